@@ -1,0 +1,108 @@
+#include "app/common/AppMain.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "engine/Engine.h"
+
+namespace app {
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 < argc) out = argv[++i];
+            else o.errors.push_back(a + " needs a value");
+        };
+        if (a == "--headless") o.headless = true;
+        else if (a == "--frames") {
+            std::string v;
+            value(v);
+            try {
+                o.frames = std::stoi(v);
+                if (o.frames < 0) throw std::invalid_argument("negative");
+            } catch (...) {
+                o.errors.push_back("--frames needs a whole number, not '" + v + "'");
+            }
+        } else if (a == "--screenshot") value(o.screenshot);
+        else if (a == "--data") value(o.dataDir);
+        else if (a == "--assets") value(o.assetsDir);
+        else if (a == "--input") value(o.inputFile);
+        else if (a == "--scene") value(o.scene);
+        else if (a == "--help" || a == "-h") o.help = true;
+        else o.errors.push_back("unknown flag " + a);
+    }
+    return o;
+}
+
+std::string HelpText(const std::string& program) {
+    return "usage: " + program + " [flags]\n"
+           "  --headless         run with no window and no sound device\n"
+           "  --frames N         stop after N frames (headless frames are 1/60 s of game time)\n"
+           "  --screenshot FILE  save the last frame as a PNG\n"
+           "  --data DIR         the player's data folder (default $XDG_DATA_HOME/goldshot\n"
+           "                     or ~/.local/share/goldshot)\n"
+           "  --assets DIR       the game data folder (default: ./assets)\n"
+           "  --input FILE       scripted presses, moves, releases and keys\n"
+           "  --scene NAME       start in this scene instead of the first one\n"
+           "  --help             this text\n";
+}
+
+std::string FindAssets(const std::string& flag, const char* argv0) {
+    namespace fs = std::filesystem;
+    if (!flag.empty()) return flag;
+    std::error_code ec;
+    if (fs::is_regular_file("assets/Game.json", ec)) return "assets";
+    fs::path exe = fs::weakly_canonical(fs::path(argv0), ec).parent_path();
+    for (fs::path p = exe; !p.empty() && p != p.root_path(); p = p.parent_path())
+        if (fs::is_regular_file(p / "assets" / "Game.json", ec)) return (p / "assets").string();
+#ifdef GAME_SOURCE_DIR
+    return std::string(GAME_SOURCE_DIR) + "/assets";
+#else
+    return "assets";
+#endif
+}
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+int Main(int argc, char** argv, const std::string& program, bool editor) {
+    using namespace engine;
+    Options o = ParseOptions(argc, argv);
+    if (o.help) {
+        std::cout << HelpText(program);
+        return 0;
+    }
+    if (!o.errors.empty()) {
+        for (auto& e : o.errors) std::cerr << program << ": " << e << "\n";
+        std::cerr << HelpText(program);
+        return 2;
+    }
+    Application::SetHeadless(o.headless);
+    Application::SetIsEditor(editor);
+    if (!o.dataDir.empty()) Application::SetPersistentDataPath(o.dataDir);
+    Resources::SetRoot(FindAssets(o.assetsDir, argv[0]));
+    Log::Info(Str(program, ": assets at ", Resources::Root().string(), ", data at ",
+                  Application::persistentDataPath().string(), o.headless ? ", headless" : ""));
+
+    for (auto& h : hooks().beforeStart)
+        if (!h(o)) return 1;
+
+    std::string first = !o.scene.empty() ? o.scene : SceneManager::FirstSceneName();
+    if (!SceneManager::SceneExists(first)) {
+        Log::Error(Str("The start scene '", first, "' does not exist under ", Resources::Root().string()));
+        return 1;
+    }
+    Engine& engine = Engine::Instance();
+    SceneManager::LoadScene(first);
+    int frames = engine.Run(o.frames, !o.headless);
+    for (auto& h : hooks().afterRun) h(o);
+    engine.Quit();
+    Log::Info(Str(program, ": stopped after ", frames, " frames"));
+    return 0;
+}
+
+}  // namespace app

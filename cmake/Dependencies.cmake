@@ -1,0 +1,23 @@
+# Every outside library the game uses, as Debian packages them.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(GIF REQUIRED)
+find_package(GTest REQUIRED)
+if(GAME_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
+pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+
+add_library(game_deps INTERFACE)
+target_link_libraries(game_deps INTERFACE
+  nlohmann_json::nlohmann_json SDL2::SDL2 GIF::GIF Threads::Threads
+  PkgConfig::BULLET PkgConfig::EPOXY PkgConfig::CRYPTOPP PkgConfig::SQLITE
+  PkgConfig::CURL PkgConfig::FONTCONFIG)
+target_include_directories(game_deps INTERFACE /usr/include/stb)

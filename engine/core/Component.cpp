@@ -1,0 +1,196 @@
+#include "engine/core/Component.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace detail {
+double GameClock() { return Engine::Instance().clock().time; }
+double RealClock() { return Engine::Instance().clock().realtime; }
+}  // namespace detail
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return mOwner->transform(); }
+const std::string& Component::name() const { return mOwner->name; }
+
+const char* Component::TypeName() const {
+    // Fallback for classes without COMPONENT(): the demangled class name, cached per type.
+    thread_local std::string buffer;
+    int status = 0;
+    char* d = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
+    buffer = (status == 0 && d) ? d : typeid(*this).name();
+    std::free(d);
+    return buffer.c_str();
+}
+
+bool Component::isActiveAndEnabled() const {
+    return mEnabled && mOwner && mOwner->activeInHierarchy() && !mState.destroyed;
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (mEnabled == enabled) return;
+    mEnabled = enabled;
+    if (!mOwner || mState.destroyed || !mState.awoken || !mOwner->activeInHierarchy()) return;
+    Engine& e = Engine::Instance();
+    if (enabled && !mState.enabledCalled) {
+        mState.enabledCalled = true;
+        e.RegisterRunning(this);
+        if (!mState.started) e.QueueStart(this);
+        Engine::SafeCall("OnEnable", this, [this] { OnEnable(); });
+    } else if (!enabled && mState.enabledCalled) {
+        mState.enabledCalled = false;
+        e.UnregisterRunning(this);
+        Engine::SafeCall("OnDisable", this, [this] { OnDisable(); });
+    }
+}
+
+void Component::RegisterMessage(const std::string& name, std::function<void(const MessageArg&)> fn) {
+    for (auto& [n, f] : mMessages)
+        if (n == name) { f = std::move(fn); return; }
+    mMessages.emplace_back(name, std::move(fn));
+}
+
+bool Component::HasMessage(const std::string& name) const {
+    for (auto& [n, f] : mMessages)
+        if (n == name) return true;
+    return false;
+}
+
+bool Component::ReceiveMessage(const std::string& name, const MessageArg& arg) {
+    for (auto& [n, f] : mMessages) {
+        if (n != name) continue;
+        auto fn = f;  // the handler may register more messages
+        Engine::SafeCall(name.c_str(), this, [&] { fn(arg); });
+        return true;
+    }
+    return false;
+}
+
+void Component::Invoke(const std::string& method, float delay) {
+    mInvokes.push_back({method, Engine::Instance().clock().time + delay, 0.0f, false});
+}
+
+void Component::InvokeRepeating(const std::string& method, float delay, float rate) {
+    mInvokes.push_back({method, Engine::Instance().clock().time + delay, rate, rate > 0.0f});
+}
+
+void Component::CancelInvoke() { mInvokes.clear(); }
+
+void Component::CancelInvoke(const std::string& method) {
+    std::erase_if(mInvokes, [&](const InvokeEntry& e) { return e.method == method; });
+}
+
+bool Component::IsInvoking() const { return !mInvokes.empty(); }
+
+bool Component::IsInvoking(const std::string& method) const {
+    for (auto& e : mInvokes)
+        if (e.method == method) return true;
+    return false;
+}
+
+void Component::RunInvokes() {
+    if (mInvokes.empty()) return;
+    const double now = Engine::Instance().clock().time;
+    Ref<Component> self(this);
+    // Entries are examined by index: a call may add or cancel invokes.
+    for (size_t i = 0; i < mInvokes.size();) {
+        if (mInvokes[i].due > now) { ++i; continue; }
+        std::string method = mInvokes[i].method;
+        if (mInvokes[i].repeating) {
+            mInvokes[i].due += mInvokes[i].rate;
+            if (mInvokes[i].due <= now) mInvokes[i].due = now + mInvokes[i].rate;
+            ++i;
+        } else {
+            mInvokes.erase(mInvokes.begin() + static_cast<long>(i));
+        }
+        if (!ReceiveMessage(method, {}))
+            Log::Warning(Str("Invoke: ", TypeName(), " on '", mOwner->name, "' has no method '", method, "'"));
+        if (!self) return;
+    }
+}
+
+RoutineId Component::StartRoutine(Routine routine) {
+    if (!routine.valid()) return 0;
+    if (!mOwner || !mOwner->activeInHierarchy()) {
+        Log::Warning(Str("StartRoutine: '", mOwner ? mOwner->name : "?", "' is inactive; the routine does not start"));
+        return 0;
+    }
+    RoutineId id = mNextRoutine++;
+    RoutineEntry entry{id, std::move(routine), false};
+    Ref<Component> self(this);
+    if (!StepRoutine(entry) || !self) return id;
+    mRoutines.push_back(std::move(entry));
+    return id;
+}
+
+void Component::StopRoutine(RoutineId id) {
+    for (auto& r : mRoutines)
+        if (r.id == id) { r.stopped = true; r.routine.Reset(); }
+}
+
+void Component::StopAllRoutines() {
+    for (auto& r : mRoutines) { r.stopped = true; r.routine.Reset(); }
+}
+
+bool Component::IsRoutineRunning(RoutineId id) const {
+    for (auto& r : mRoutines)
+        if (r.id == id) return !r.routine.done();
+    return false;
+}
+
+bool Component::StepRoutine(RoutineEntry& r) {
+    auto h = r.routine.handle();
+    if (!h || h.done()) return false;
+    h.promise().wait = {};
+    h.resume();
+    if (h.promise().error) {
+        try {
+            std::rethrow_exception(h.promise().error);
+        } catch (const std::exception& ex) {
+            Log::Error(Str("Exception in routine of ", TypeName(), " on '", mOwner->name, "': ", ex.what()));
+        } catch (...) {
+            Log::Error(Str("Exception in routine of ", TypeName(), " on '", mOwner->name, "'"));
+        }
+        return false;
+    }
+    return !h.done();
+}
+
+void Component::RunRoutines() {
+    if (mRoutines.empty()) return;
+    Ref<Component> self(this);
+    const auto& clock = Engine::Instance().clock();
+    for (size_t i = 0; i < mRoutines.size(); ++i) {
+        auto h = mRoutines[i].routine.handle();
+        if (!h || h.done()) continue;
+        const RoutineWait& w = h.promise().wait;
+        bool ready = true;
+        switch (w.kind) {
+            case WaitKind::None:
+            case WaitKind::NextFrame: ready = true; break;
+            case WaitKind::GameSeconds: ready = clock.time >= w.until; break;
+            case WaitKind::RealSeconds: ready = clock.realtime >= w.until; break;
+            case WaitKind::Until: ready = !w.predicate || w.predicate(); break;
+            case WaitKind::Operation: ready = !w.operation || w.operation->isDone; break;
+        }
+        if (!ready) continue;
+        // Move out while it runs: the routine may start others (which appends).
+        Routine running = std::move(mRoutines[i].routine);
+        RoutineEntry tmp{mRoutines[i].id, std::move(running), false};
+        bool alive = StepRoutine(tmp);
+        if (!self) return;
+        if (alive && !mRoutines[i].stopped) mRoutines[i].routine = std::move(tmp.routine);
+    }
+    std::erase_if(mRoutines, [](const RoutineEntry& r) { return r.routine.done(); });
+}
+
+}  // namespace engine

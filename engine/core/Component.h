@@ -1,0 +1,180 @@
+// Component: the base of every behaviour on a scene object.
+// Lifecycle, in engine order (see Engine.h for the frame):
+//   Awake      once, when the object is first active in the hierarchy (inside AddComponent
+//              when it already is); OnEnable right after, and on every later enable;
+//   Start      once, before the component's first Update;
+//   FixedUpdate per fixed step; Update, routines and delayed calls; LateUpdate;
+//   OnDisable  on disable or deactivate; OnDestroy once, if Awake ran.
+#pragma once
+#include <any>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class TemplateContext;
+class Collider;
+struct Collision;
+
+// The argument of a message sent by name: empty, or a bool, int, float, double, string,
+// vector, SceneObject* or anything else the sender and receiver agree on.
+using MessageArg = std::any;
+
+namespace detail {
+// Reads a message argument as T, converting between the number types and from C strings.
+template <typename T>
+T MessageArgAs(const MessageArg& a);
+}  // namespace detail
+
+using RoutineId = int;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    SceneObject& gameObject() const { return *mOwner; }
+    Transform& transform() const;
+    const std::string& name() const;
+
+    // Behaviour's enabled flag; a disabled component gets no Update and no OnEnable.
+    bool enabled() const { return mEnabled; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    // Class name for logs and the template registry.
+    virtual const char* TypeName() const;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool paused) {}
+    virtual void OnApplicationFocus(bool focused) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+
+    // Reads the component's own fields from a template; references to other objects of the
+    // template go through ctx and are resolved once the whole hierarchy exists.
+    virtual void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) {}
+
+    // Messages by name: the methods that SendMessage, Invoke and animation events can call.
+    void RegisterMessage(const std::string& name, std::function<void(const MessageArg&)> fn);
+    template <typename C>
+    void RegisterMethod(const std::string& name, void (C::*m)()) {
+        C* self = static_cast<C*>(this);
+        RegisterMessage(name, [self, m](const MessageArg&) { (self->*m)(); });
+    }
+    template <typename C, typename A>
+    void RegisterMethod(const std::string& name, void (C::*m)(A)) {
+        C* self = static_cast<C*>(this);
+        RegisterMessage(name, [self, m](const MessageArg& a) {
+            (self->*m)(detail::MessageArgAs<std::remove_cvref_t<A>>(a));
+        });
+    }
+    bool HasMessage(const std::string& name) const;
+    // Calls the named method of this component; false when it has none.
+    bool ReceiveMessage(const std::string& name, const MessageArg& arg);
+
+    // Delayed calls by method name, in scaled game time.
+    void Invoke(const std::string& method, float delay);
+    void InvokeRepeating(const std::string& method, float delay, float rate);
+    void CancelInvoke();
+    void CancelInvoke(const std::string& method);
+    bool IsInvoking() const;
+    bool IsInvoking(const std::string& method) const;
+
+    // Routines start at once and run until their first wait.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+    bool IsRoutineRunning(RoutineId id) const;
+
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+
+    // Engine bookkeeping (called by SceneObject and Engine only).
+    struct State {
+        bool awoken = false;
+        bool enabledCalled = false;  // OnEnable ran and OnDisable has not
+        bool started = false;
+        bool destroyed = false;
+        bool startQueued = false;
+        int activeIndex = -1;  // slot in the engine's list of running components
+    };
+    State& state() { return mState; }
+    void SetOwner(SceneObject* owner) { mOwner = owner; }
+    void RunRoutines();
+    void RunInvokes();
+    bool HasPendingWork() const { return !mRoutines.empty() || !mInvokes.empty(); }
+
+private:
+    struct RoutineEntry {
+        RoutineId id;
+        Routine routine;
+        bool stopped = false;
+    };
+    struct InvokeEntry {
+        std::string method;
+        double due;
+        float rate;
+        bool repeating;
+    };
+    bool StepRoutine(RoutineEntry& r);  // false when finished
+
+    SceneObject* mOwner = nullptr;
+    bool mEnabled = true;
+    State mState;
+    std::vector<std::pair<std::string, std::function<void(const MessageArg&)>>> mMessages;
+    std::vector<RoutineEntry> mRoutines;
+    std::vector<InvokeEntry> mInvokes;
+    RoutineId mNextRoutine = 1;
+};
+
+// Declares a component's type name: COMPONENT(ClassName) inside the class body.
+#define COMPONENT(T) \
+public:              \
+    const char* TypeName() const override { return #T; }
+
+namespace detail {
+template <typename T>
+T MessageArgAs(const MessageArg& a) {
+    if (!a.has_value()) return T{};
+    if (auto p = std::any_cast<T>(&a)) return *p;
+    if constexpr (std::is_arithmetic_v<T>) {
+        if (auto p = std::any_cast<int>(&a)) return static_cast<T>(*p);
+        if (auto p = std::any_cast<float>(&a)) return static_cast<T>(*p);
+        if (auto p = std::any_cast<double>(&a)) return static_cast<T>(*p);
+        if (auto p = std::any_cast<long>(&a)) return static_cast<T>(*p);
+        if (auto p = std::any_cast<long long>(&a)) return static_cast<T>(*p);
+        if (auto p = std::any_cast<bool>(&a)) return static_cast<T>(*p);
+    }
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (auto p = std::any_cast<const char*>(&a)) return std::string(*p);
+    }
+    return T{};
+}
+}  // namespace detail
+
+}  // namespace engine

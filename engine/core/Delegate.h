@@ -1,0 +1,152 @@
+// Delegates with identity and multicast events.
+//   Delegate<void(int)> d(this, &Foo::OnHit);   // equals any other (this, &Foo::OnHit)
+//   Event<int> ED_OnHit;  ED_OnHit += d;  ED_OnHit(3);  ED_OnHit -= d;
+// A lambda delegate is equal only to its own copies; Event::Add returns a handle for removal.
+// A member delegate whose target (an engine Object) is destroyed is skipped when called.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+namespace detail {
+inline uint64_t NextDelegateId() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+}  // namespace detail
+
+template <typename Sig>
+class Delegate;
+
+template <typename R, typename... Args>
+class Delegate<R(Args...)> {
+public:
+    Delegate() = default;
+    Delegate(std::nullptr_t) {}
+
+    template <typename C, typename M>
+        requires std::is_member_function_pointer_v<M>
+    Delegate(C* target, M method) {
+        mFn = [target, method](Args... a) -> R { return (target->*method)(std::forward<Args>(a)...); };
+        mTarget = target;
+        static_assert(sizeof(M) <= sizeof(mMethod), "member pointer too large");
+        std::memcpy(mMethod.data(), &method, sizeof(M));
+        mMethodType = &typeid(M);
+        if constexpr (std::is_base_of_v<Object, C>) {
+            if (target) mToken = static_cast<const Object*>(target)->lifeToken();
+        }
+    }
+
+    template <typename F>
+        requires(!std::is_same_v<std::decay_t<F>, Delegate> && std::is_invocable_r_v<R, F, Args...> &&
+                 !std::is_null_pointer_v<std::decay_t<F>>)
+    Delegate(F&& f) : mFn(std::forward<F>(f)), mId(detail::NextDelegateId()) {}
+
+    explicit operator bool() const { return static_cast<bool>(mFn); }
+    bool IsTargetAlive() const { return !mToken || mToken->alive; }
+    const void* Target() const { return mTarget; }
+
+    R operator()(Args... a) const {
+        if (!mFn || !IsTargetAlive()) {
+            if constexpr (std::is_void_v<R>) return;
+            else return R{};
+        }
+        return mFn(std::forward<Args>(a)...);
+    }
+
+    bool operator==(const Delegate& o) const {
+        if (!mFn || !o.mFn) return !mFn && !o.mFn;
+        if (mId || o.mId) return mId == o.mId;
+        return mTarget == o.mTarget && mMethodType == o.mMethodType && mMethod == o.mMethod;
+    }
+
+private:
+    std::function<R(Args...)> mFn;
+    const void* mTarget = nullptr;
+    std::array<unsigned char, 16> mMethod{};
+    const std::type_info* mMethodType = nullptr;
+    uint64_t mId = 0;
+    std::shared_ptr<LifeToken> mToken;
+};
+
+// Multicast event: listeners run in the order they were added; a listener may add or
+// remove listeners (itself included) while the event is being raised.
+template <typename... Args>
+class Event {
+public:
+    using Listener = Delegate<void(Args...)>;
+    using Handle = uint64_t;
+
+    Handle Add(Listener l) {
+        if (!l) return 0;
+        Handle h = mNextHandle++;
+        mEntries.push_back({std::move(l), h, false});
+        return h;
+    }
+    // Removes the most recently added equal listener.
+    void Remove(const Listener& l) {
+        for (size_t i = mEntries.size(); i-- > 0;) {
+            if (!mEntries[i].removed && mEntries[i].listener == l) { Drop(i); return; }
+        }
+    }
+    void RemoveHandle(Handle h) {
+        for (size_t i = 0; i < mEntries.size(); ++i)
+            if (!mEntries[i].removed && mEntries[i].handle == h) { Drop(i); return; }
+    }
+    Event& operator+=(Listener l) { Add(std::move(l)); return *this; }
+    Event& operator-=(const Listener& l) { Remove(l); return *this; }
+    void Clear() {
+        if (mRaising) { for (auto& e : mEntries) e.removed = true; mDirty = true; }
+        else mEntries.clear();
+    }
+    bool HasListeners() const {
+        for (auto& e : mEntries) if (!e.removed) return true;
+        return false;
+    }
+    explicit operator bool() const { return HasListeners(); }
+
+    // Raised only for the listeners present when it starts.
+    void Invoke(Args... args) {
+        size_t n = mEntries.size();
+        if (n == 0) return;
+        ++mRaising;
+        struct Guard { Event* e; ~Guard() { if (--e->mRaising == 0 && e->mDirty) e->Compact(); } } guard{this};
+        for (size_t i = 0; i < n && i < mEntries.size(); ++i) {
+            if (mEntries[i].removed) continue;
+            Listener l = mEntries[i].listener;  // the entry may move if a listener adds another
+            l(args...);
+        }
+    }
+    void operator()(Args... args) { Invoke(args...); }
+
+private:
+    struct Entry {
+        Listener listener;
+        Handle handle;
+        bool removed;
+    };
+    void Drop(size_t i) {
+        if (mRaising) { mEntries[i].removed = true; mDirty = true; }
+        else mEntries.erase(mEntries.begin() + static_cast<long>(i));
+    }
+    void Compact() {
+        std::erase_if(mEntries, [](const Entry& e) { return e.removed; });
+        mDirty = false;
+    }
+
+    std::vector<Entry> mEntries;
+    Handle mNextHandle = 1;
+    int mRaising = 0;
+    bool mDirty = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,495 @@
+#include "engine/core/Engine.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/services/PlayerPrefs.h"
+
+namespace engine {
+
+Engine& Engine::Instance() {
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine() {
+    mRunning.reserve(1024);
+    mStartQueue.reserve(256);
+    mStartBatch.reserve(256);
+}
+
+void Engine::ReportException(const char* what, const Component* origin, const char* message) {
+    std::string where = origin ? Str(origin->TypeName(), ".", what, " on '",
+                                     origin->IsAlive() ? origin->gameObject().Path() : std::string("?"), "'")
+                               : std::string(what);
+    Log::Error(Str("Exception in ", where, ": ", message));
+}
+
+void Engine::LeaveCall() {
+    if (--mCallDepth > 0 || mPendingLoads.empty() || mLoadingScene) return;
+    // Run the loads asked for during the call that just returned (not the next-frame ones).
+    for (size_t i = 0; i < mPendingLoads.size();) {
+        if (mPendingLoads[i].nextFrame) { ++i; continue; }
+        PendingLoad load = std::move(mPendingLoads[i]);
+        mPendingLoads.erase(mPendingLoads.begin() + static_cast<long>(i));
+        LoadSceneNow(load.name, load.mode);
+        if (load.op) { load.op->isDone = true; load.op->progress = 1.0f; }
+        i = 0;
+    }
+}
+
+// ---- running components ----------------------------------------------------------------
+
+void Engine::RegisterRunning(Component* c) {
+    auto& st = c->state();
+    if (st.activeIndex >= 0) return;
+    st.activeIndex = static_cast<int>(mRunning.size());
+    mRunning.push_back(c);
+}
+
+void Engine::UnregisterRunning(Component* c) {
+    auto& st = c->state();
+    if (st.activeIndex < 0) return;
+    mRunning[static_cast<size_t>(st.activeIndex)] = nullptr;
+    st.activeIndex = -1;
+    ++mRunningHoles;
+}
+
+void Engine::CompactRunning() {
+    if (mRunningHoles == 0) return;
+    size_t w = 0;
+    for (size_t r = 0; r < mRunning.size(); ++r) {
+        if (Component* c = mRunning[r]) {
+            c->state().activeIndex = static_cast<int>(w);
+            mRunning[w++] = c;
+        }
+    }
+    mRunning.resize(w);
+    mRunningHoles = 0;
+}
+
+void Engine::QueueStart(Component* c) {
+    if (c->state().startQueued) return;
+    c->state().startQueued = true;
+    mStartQueue.emplace_back(c);
+}
+
+void Engine::RunStarts() {
+    for (int guard = 0; guard < 64 && !mStartQueue.empty(); ++guard) {
+        mStartBatch.swap(mStartQueue);
+        for (auto& ref : mStartBatch) {
+            Component* c = ref.get();
+            if (!c) continue;
+            c->state().startQueued = false;
+            if (c->state().started || !c->isActiveAndEnabled()) continue;
+            c->state().started = true;
+            SafeCall("Start", c, [c] { c->Start(); });
+        }
+        mStartBatch.clear();
+    }
+}
+
+template <typename F>
+void Engine::ForEachRunning(const char* what, F&& f) {
+    // By index: calls may add (appended) or remove (slot cleared) components.
+    for (size_t i = 0; i < mRunning.size(); ++i) {
+        Component* c = mRunning[i];
+        if (!c || !c->state().started) continue;
+        SafeCall(what, c, [&] { f(c); });
+    }
+}
+
+// ---- the frame -------------------------------------------------------------------------
+
+void Engine::Tick(double realDelta) {
+    if (realDelta < 0) realDelta = 0;
+    Clock& k = mClock;
+    k.unscaledDeltaTime = realDelta;
+    k.unscaledTime += realDelta;
+    k.realtime += realDelta;
+    double dt = std::min(realDelta, static_cast<double>(k.maximumDeltaTime)) * k.timeScale;
+    k.deltaTime = dt;
+    k.time += dt;
+    ++k.frameCount;
+
+    DrainInbound();
+    for (auto* s : mSystems) SafeCall(s->SystemName(), nullptr, [s] { s->BeginFrame(); });
+
+    // Asynchronous loads asked for before this frame.
+    for (size_t i = 0; i < mPendingLoads.size();) {
+        if (!mPendingLoads[i].nextFrame) { ++i; continue; }
+        PendingLoad load = std::move(mPendingLoads[i]);
+        mPendingLoads.erase(mPendingLoads.begin() + static_cast<long>(i));
+        LoadSceneNow(load.name, load.mode);
+        if (load.op) { load.op->isDone = true; load.op->progress = 1.0f; }
+    }
+
+    RunStarts();
+
+    k.fixedAccumulator += dt;
+    const double step = k.fixedDeltaTime > 1e-6f ? k.fixedDeltaTime : 0.02;
+    for (int n = 0; k.fixedAccumulator + 1e-9 >= step && n < 50; ++n) {
+        k.inFixedStep = true;
+        for (auto* s : mSystems) SafeCall(s->SystemName(), nullptr, [s, step] { s->FixedStep(static_cast<float>(step)); });
+        ForEachRunning("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+        k.inFixedStep = false;
+        k.fixedTime += step;
+        k.fixedAccumulator -= step;
+    }
+    if (k.fixedAccumulator > step) k.fixedAccumulator = 0;  // too far behind: drop the backlog
+
+    RunStarts();
+    ForEachRunning("Update", [](Component* c) { c->Update(); });
+    for (size_t i = 0; i < mRunning.size(); ++i) {
+        Component* c = mRunning[i];
+        if (!c || !c->HasPendingWork()) continue;
+        SafeCall("routine", c, [c] {
+            Ref<Component> alive(c);
+            c->RunInvokes();
+            if (alive) c->RunRoutines();
+        });
+    }
+    ForEachRunning("LateUpdate", [](Component* c) { c->LateUpdate(); });
+    for (auto* s : mSystems) SafeCall(s->SystemName(), nullptr, [s] { s->LateFrame(); });
+    for (auto* s : mSystems) SafeCall(s->SystemName(), nullptr, [s] { s->Render(); });
+    for (auto* s : mSystems) SafeCall(s->SystemName(), nullptr, [s] { s->EndFrame(); });
+
+    RunDestroys(false);
+    CompactRunning();
+}
+
+int Engine::Run(int maxFrames, bool paced) {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    int frames = 0;
+    while (!mQuitRequested && (maxFrames <= 0 || frames < maxFrames)) {
+        double delta;
+        if (paced) {
+            auto now = clock::now();
+            delta = std::chrono::duration<double>(now - last).count();
+            last = now;
+            if (frames == 0) delta = 1.0 / 60.0;
+        } else {
+            int fps = Application::targetFrameRate();
+            delta = 1.0 / (fps > 0 ? fps : 60);
+        }
+        Tick(delta);
+        ++frames;
+        if (paced) {
+            int fps = Application::targetFrameRate();
+            if (fps > 0) {
+                auto target = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+                std::this_thread::sleep_until(target);
+            }
+        }
+    }
+    return frames;
+}
+
+// ---- destroy ---------------------------------------------------------------------------
+
+void Engine::QueueDestroy(SceneObject* o, Component* c, float delay) {
+    mDestroyQueue.push_back({Ref<SceneObject>(o), Ref<Component>(c), mClock.time + std::max(0.0f, delay)});
+}
+
+void Engine::RunDestroys(bool all) {
+    if (mDestroyQueue.empty()) return;
+    // Destroys asked for by OnDestroy calls run in the same pass.
+    for (size_t i = 0; i < mDestroyQueue.size();) {
+        if (!all && mDestroyQueue[i].due > mClock.time + 1e-9) { ++i; continue; }
+        PendingDestroy d = std::move(mDestroyQueue[i]);
+        mDestroyQueue.erase(mDestroyQueue.begin() + static_cast<long>(i));
+        if (SceneObject* o = d.object.get()) DestroyNow(o);
+        if (Component* c = d.component.get()) DestroyNow(c);
+    }
+}
+
+static void RetireComponent(Engine& e, Component* c) {
+    auto& st = c->state();
+    c->StopAllRoutines();
+    c->CancelInvoke();
+    if (st.enabledCalled) {
+        st.enabledCalled = false;
+        e.UnregisterRunning(c);
+        Engine::SafeCall("OnDisable", c, [c] { c->OnDisable(); });
+    }
+    e.UnregisterRunning(c);
+}
+
+void Engine::DestroyNow(SceneObject* o) {
+    if (!o || !o->IsAlive()) return;
+    std::vector<SceneObject*> subtree;
+    o->CollectSubtree(subtree);
+    std::vector<Ref<Component>> comps;
+    for (SceneObject* so : subtree)
+        for (auto& c : so->components()) comps.emplace_back(c.get());
+    for (SceneObject* so : subtree) so->MarkDestroyed();
+    for (auto& r : comps)
+        if (Component* c = r.get()) RetireComponent(*this, c);
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c) continue;
+        auto& st = c->state();
+        if (st.awoken && !st.destroyed) {
+            st.destroyed = true;
+            SafeCall("OnDestroy", c, [c] { c->OnDestroy(); });
+        }
+        st.destroyed = true;
+    }
+    for (auto& r : comps)
+        if (Component* c = r.get()) { UnregisterRunning(c); c->MarkDestroyed(); }
+    std::unique_ptr<SceneObject> owned;
+    if (SceneObject* p = o->parent()) owned = p->DetachChild(o);
+    else if (Scene* s = o->scene()) owned = s->RemoveRoot(o);
+    // `owned` frees the subtree here; an object that belonged nowhere is leaked on purpose.
+}
+
+void Engine::DestroyNow(Component* c) {
+    if (!c || !c->IsAlive()) return;
+    RetireComponent(*this, c);
+    auto& st = c->state();
+    if (st.awoken && !st.destroyed) {
+        st.destroyed = true;
+        SafeCall("OnDestroy", c, [c] { c->OnDestroy(); });
+    }
+    st.destroyed = true;
+    UnregisterRunning(c);
+    c->MarkDestroyed();
+    c->gameObject().RemoveComponentNow(c);
+}
+
+// ---- scenes ----------------------------------------------------------------------------
+
+const std::vector<Scene*>& Engine::loadedScenes() {
+    mLoadedCache.clear();
+    for (auto& s : mScenes)
+        if (s->isLoaded()) mLoadedCache.push_back(s.get());
+    if (mRunLong) mLoadedCache.push_back(mRunLong.get());
+    return mLoadedCache;
+}
+
+Scene* Engine::runLongScene() {
+    if (!mRunLong) {
+        mRunLong = std::make_unique<Scene>("DontDestroyOnLoad");
+        mRunLong->SetLoaded(true);
+    }
+    return mRunLong.get();
+}
+
+void Engine::RequestSceneLoad(const std::string& name, LoadSceneMode mode, std::shared_ptr<AsyncOperation> op,
+                              bool nextFrame) {
+    if (!nextFrame && mCallDepth == 0 && !mLoadingScene) {
+        LoadSceneNow(name, mode);
+        if (op) { op->isDone = true; op->progress = 1.0f; }
+        return;
+    }
+    mPendingLoads.push_back({name, mode, std::move(op), nextFrame});
+}
+
+void Engine::UnloadSceneNow(Scene* scene) {
+    if (!scene) return;
+    while (!scene->roots().empty()) {
+        SceneObject* root = scene->roots().back().get();
+        DestroyNow(root);
+        if (!scene->roots().empty() && scene->roots().back().get() == root) scene->RemoveRoot(root);
+    }
+    scene->SetLoaded(false);
+    if (mActiveScene == scene) mActiveScene = nullptr;
+    std::erase_if(mScenes, [scene](const std::unique_ptr<Scene>& s) { return s.get() == scene; });
+    if (!mActiveScene && !mScenes.empty()) mActiveScene = mScenes.back().get();
+}
+
+Scene* Engine::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
+    auto doc = Resources::LoadJson("Scenes/" + name + ".scene");
+    if (!doc || !doc->is_object()) {
+        Log::Error(Str("LoadScene: scene '", name, "' was not found or does not parse"));
+        return nullptr;
+    }
+    mLoadingScene = true;
+    ++mCallDepth;
+    if (mode == LoadSceneMode::Single) {
+        while (!mScenes.empty()) UnloadSceneNow(mScenes.back().get());
+    }
+    auto scene = std::make_unique<Scene>(name);
+    Scene* raw = scene.get();
+    mScenes.push_back(std::move(scene));
+    raw->SetLoaded(true);
+    if (mode == LoadSceneMode::Single || !mActiveScene) mActiveScene = raw;
+
+    const std::string origin = "Scenes/" + name + ".scene.json";
+    TemplateContext ctx(origin, nullptr);
+    ctx.SetScene(raw);
+    std::vector<SceneObject*> built;
+    if (auto it = doc->find("objects"); it != doc->end() && it->is_array()) {
+        for (const auto& node : *it) {
+            auto obj = BuildFromNode(node, origin, doc, &ctx);
+            if (!obj) continue;
+            built.push_back(obj.get());
+            raw->AddRoot(std::move(obj));
+        }
+    }
+    ctx.ResolveNow();
+    mLoadingScene = false;
+    // Every object of the scene exists before the first Awake.
+    std::vector<Ref<SceneObject>> refs(built.begin(), built.end());
+    for (auto& r : refs)
+        if (SceneObject* o = r.get()) o->SetConstructing(false);
+    for (auto& r : refs)
+        if (SceneObject* o = r.get(); o && o->activeInHierarchy()) o->PropagateActivation(true);
+    Log::Info(Str("Scene loaded: ", name, mode == LoadSceneMode::Additive ? " (additive)" : ""));
+    LeaveCall();
+    return raw;
+}
+
+// ---- inbound messages and application state --------------------------------------------
+
+void Engine::PostMessage(const std::string& objectName, const std::string& method, MessageArg arg) {
+    std::lock_guard lock(mInboundMutex);
+    mInbound.push_back({objectName, method, std::move(arg), {}});
+}
+
+void Engine::PostTask(std::function<void()> task) {
+    std::lock_guard lock(mInboundMutex);
+    mInbound.push_back({{}, {}, {}, std::move(task)});
+}
+
+void Engine::DrainInbound() {
+    {
+        std::lock_guard lock(mInboundMutex);
+        if (mInbound.empty()) return;
+        mInboundBatch.swap(mInbound);
+    }
+    for (auto& m : mInboundBatch) {
+        if (m.task) {
+            SafeCall("posted task", nullptr, m.task);
+            continue;
+        }
+        auto targets = SceneObject::FindAllNamed(m.object);
+        if (targets.empty()) {
+            Log::Warning(Str("Message '", m.method, "' to '", m.object, "': no such object"));
+            continue;
+        }
+        targets.front()->SendMessage(m.method, m.arg);
+    }
+    mInboundBatch.clear();
+}
+
+template <typename F>
+static void ForEveryComponent(Engine& e, const char* what, F f) {
+    std::vector<Ref<Component>> all;
+    for (Scene* s : e.loadedScenes())
+        for (auto& root : s->roots()) {
+            for (Component* c : root->GetComponentsInChildren<Component>(false)) all.emplace_back(c);
+        }
+    for (auto& r : all)
+        if (Component* c = r.get(); c && c->isActiveAndEnabled()) Engine::SafeCall(what, c, [&] { f(c); });
+}
+
+void Engine::SetFocus(bool focused) {
+    ForEveryComponent(*this, "OnApplicationFocus", [focused](Component* c) { c->OnApplicationFocus(focused); });
+}
+
+void Engine::SetPaused(bool paused) {
+    ForEveryComponent(*this, "OnApplicationPause", [paused](Component* c) { c->OnApplicationPause(paused); });
+}
+
+void Engine::Quit() {
+    ForEveryComponent(*this, "OnApplicationQuit", [](Component* c) { c->OnApplicationQuit(); });
+    for (auto* s : mSystems) SafeCall(s->SystemName(), nullptr, [s] { s->OnQuit(); });
+    PlayerPrefs::Save();
+    mQuitRequested = true;
+}
+
+// ---- systems and reset -----------------------------------------------------------------
+
+void Engine::AddSystem(EngineSystem* system) {
+    if (!system) return;
+    for (auto* s : mSystems)
+        if (s == system) return;
+    auto it = mSystems.begin();
+    while (it != mSystems.end() && (*it)->Order() <= system->Order()) ++it;
+    mSystems.insert(it, system);
+}
+
+void Engine::RemoveSystem(EngineSystem* system) { std::erase(mSystems, system); }
+
+void Engine::Reset() {
+    ++mCallDepth;
+    mPendingLoads.clear();
+    while (!mScenes.empty()) UnloadSceneNow(mScenes.back().get());
+    if (mRunLong) {
+        while (!mRunLong->roots().empty()) {
+            SceneObject* root = mRunLong->roots().back().get();
+            DestroyNow(root);
+            if (!mRunLong->roots().empty() && mRunLong->roots().back().get() == root) mRunLong->RemoveRoot(root);
+        }
+    }
+    --mCallDepth;
+    mPendingLoads.clear();
+    mDestroyQueue.clear();
+    mStartQueue.clear();
+    mRunning.clear();
+    mRunningHoles = 0;
+    mActiveScene = nullptr;
+    {
+        std::lock_guard lock(mInboundMutex);
+        mInbound.clear();
+    }
+    mClock = Clock{};
+    mQuitRequested = false;
+    for (auto* s : mSystems) s->OnReset();
+}
+
+EngineStats Engine::Stats() const {
+    EngineStats st;
+    for (auto* c : mRunning)
+        if (c) ++st.runningComponents;
+    std::vector<SceneObject*> all;
+    auto count = [&](const Scene& s) {
+        for (auto& r : s.roots()) { all.clear(); r->CollectSubtree(all); st.objects += static_cast<int>(all.size()); }
+    };
+    for (auto& s : mScenes) count(*s);
+    if (mRunLong) count(*mRunLong);
+    return st;
+}
+
+// ---- Application -----------------------------------------------------------------------
+
+namespace {
+struct AppState {
+    std::filesystem::path dataPath;
+    int targetFrameRate = 60;
+    bool editor = false;
+    bool headless = false;
+};
+AppState& app() {
+    static AppState s;
+    return s;
+}
+}  // namespace
+
+const std::filesystem::path& Application::persistentDataPath() {
+    auto& s = app();
+    if (s.dataPath.empty()) {
+        if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) s.dataPath = std::filesystem::path(xdg) / "goldshot";
+        else if (const char* home = std::getenv("HOME"); home && *home)
+            s.dataPath = std::filesystem::path(home) / ".local" / "share" / "goldshot";
+        else s.dataPath = std::filesystem::temp_directory_path() / "goldshot";
+    }
+    return s.dataPath;
+}
+void Application::SetPersistentDataPath(const std::filesystem::path& p) { app().dataPath = p; }
+int Application::targetFrameRate() { return app().targetFrameRate; }
+void Application::SetTargetFrameRate(int fps) { app().targetFrameRate = fps; }
+bool Application::isEditor() { return app().editor; }
+void Application::SetIsEditor(bool e) { app().editor = e; }
+bool Application::isHeadless() { return app().headless; }
+void Application::SetHeadless(bool h) { app().headless = h; }
+
+}  // namespace engine

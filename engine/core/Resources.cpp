@@ -1,0 +1,288 @@
+#include "engine/core/Resources.h"
+
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+namespace {
+struct Store {
+    std::filesystem::path root = "assets";
+    std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> json;
+    std::set<std::string> warned;
+    std::mutex mutex;
+};
+Store& store() {
+    static Store s;
+    return s;
+}
+void WarnOnce(const std::string& key, const std::string& message) {
+    if (store().warned.insert(key).second) Log::Warning(message);
+}
+bool ReadFile(const std::filesystem::path& p, std::string& out) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+}  // namespace
+
+namespace Resources {
+
+void SetRoot(const std::filesystem::path& root) {
+    store().root = root;
+    ClearCache();
+}
+
+const std::filesystem::path& Root() { return store().root; }
+
+std::filesystem::path Locate(const std::string& path, const std::vector<std::string>& endings) {
+    std::error_code ec;
+    for (const auto& e : endings) {
+        std::filesystem::path p = store().root / (path + e);
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    }
+    return {};
+}
+
+std::optional<std::string> LoadText(const std::string& path) {
+    auto file = Locate(path, {"", ".txt", ".json", ".bytes"});
+    std::string text;
+    if (file.empty() || !ReadFile(file, text)) {
+        WarnOnce("text:" + path, Str("Resource not found: '", path, "' under ", store().root.string()));
+        return std::nullopt;
+    }
+    return text;
+}
+
+static std::shared_ptr<const nlohmann::json> LoadJsonFile(const std::string& key, const std::filesystem::path& file) {
+    auto& s = store();
+    if (auto it = s.json.find(key); it != s.json.end()) return it->second;
+    std::string text;
+    if (file.empty() || !ReadFile(file, text)) {
+        WarnOnce("json:" + key, Str("Resource not found: '", key, "' under ", s.root.string()));
+        return nullptr;
+    }
+    try {
+        auto doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text));
+        s.json[key] = doc;
+        return doc;
+    } catch (const std::exception& ex) {
+        WarnOnce("json:" + key, Str("Malformed JSON in ", file.string(), ": ", ex.what()));
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const nlohmann::json> LoadJson(const std::string& path) {
+    return LoadJsonFile(path, Locate(path, {".json", ""}));
+}
+
+std::shared_ptr<const nlohmann::json> LoadTemplate(const std::string& path) {
+    return LoadJsonFile(path + ".prefab", Locate(path, {".prefab.json"}));
+}
+
+bool TemplateExists(const std::string& path) { return !Locate(path, {".prefab.json"}).empty(); }
+
+SceneObject* Instantiate(const std::string& path, SceneObject* parent, bool worldPositionStays) {
+    auto doc = LoadTemplate(path);
+    if (!doc) return nullptr;
+    auto built = BuildFromNode(*doc, path + ".prefab.json", doc);
+    if (!built) return nullptr;
+    return AttachBuilt(std::move(built), parent, worldPositionStays);
+}
+
+void UnloadUnusedAssets() {
+    std::erase_if(store().json, [](const auto& kv) { return kv.second.use_count() == 1; });
+}
+
+void ClearCache() {
+    store().json.clear();
+    store().warned.clear();
+}
+
+}  // namespace Resources
+
+// ---- templates -------------------------------------------------------------------------
+
+void TemplateContext::Resolve(const nlohmann::json& path, std::function<void(SceneObject*)> assign) {
+    if (!path.is_string()) return;
+    mPending.emplace_back(path.get<std::string>(), std::move(assign));
+}
+
+void TemplateContext::ResolveNow() {
+    auto pending = std::move(mPending);
+    mPending.clear();
+    for (auto& [path, assign] : pending) {
+        SceneObject* target = nullptr;
+        if (mRoot) target = path.empty() ? mRoot : mRoot->FindChild(path);
+        else if (mScene) target = mScene->FindRoot(path);
+        if (!target) Warn(Str("reference '", path, "' not found"));
+        assign(target);
+    }
+}
+
+void TemplateContext::Warn(const std::string& what) const { Log::Warning(Str(mOrigin, ": ", what)); }
+
+namespace ComponentRegistry {
+namespace {
+std::unordered_map<std::string, Factory>& factories() {
+    static std::unordered_map<std::string, Factory> f;
+    return f;
+}
+}  // namespace
+bool Register(const std::string& name, Factory factory) {
+    factories()[name] = std::move(factory);
+    return true;
+}
+std::unique_ptr<Component> Create(const std::string& name) {
+    auto it = factories().find(name);
+    return it == factories().end() ? nullptr : it->second();
+}
+bool Has(const std::string& name) { return factories().count(name) > 0; }
+}  // namespace ComponentRegistry
+
+namespace {
+bool ReadVec3(const nlohmann::json& j, Vector3& out) {
+    if (!j.is_array() || j.size() != 3) return false;
+    for (auto& v : j)
+        if (!v.is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return true;
+}
+
+void ReadTransform(const nlohmann::json& t, SceneObject& obj, const std::string& origin) {
+    if (!t.is_object()) return;
+    Transform& tr = obj.transform();
+    Vector3 v;
+    if (auto it = t.find("position"); it != t.end()) {
+        if (ReadVec3(*it, v)) tr.SetLocalPosition(v);
+        else Log::Warning(Str(origin, ": '", obj.name, "' position is not [x, y, z]"));
+    }
+    if (auto it = t.find("rotation"); it != t.end()) {
+        if (ReadVec3(*it, v)) tr.SetLocalEulerAngles(v);
+        else if (it->is_array() && it->size() == 4)
+            tr.SetLocalRotation(Quaternion{(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
+                                           (*it)[3].get<float>()}.normalized());
+        else Log::Warning(Str(origin, ": '", obj.name, "' rotation is not [x, y, z]"));
+    }
+    if (auto it = t.find("scale"); it != t.end()) {
+        if (it->is_number()) tr.SetLocalScale(Vector3::one() * it->get<float>());
+        else if (ReadVec3(*it, v)) tr.SetLocalScale(v);
+        else Log::Warning(Str(origin, ": '", obj.name, "' scale is not [x, y, z]"));
+    }
+}
+
+std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::string& origin,
+                                       const std::shared_ptr<const nlohmann::json>& doc, TemplateContext& ctx,
+                                       int depth) {
+    if (!node.is_object()) {
+        Log::Warning(Str(origin, ": an object entry is not a JSON object"));
+        return nullptr;
+    }
+    if (depth > 64) {
+        Log::Warning(Str(origin, ": hierarchy too deep"));
+        return nullptr;
+    }
+    std::unique_ptr<SceneObject> obj;
+    // "template": build from another template, then apply this node's overrides.
+    if (auto it = node.find("template"); it != node.end() && it->is_string()) {
+        const std::string path = it->get<std::string>();
+        auto inner = Resources::LoadTemplate(path);
+        if (!inner) return nullptr;
+        TemplateContext innerCtx(path + ".prefab.json", nullptr);
+        obj = BuildNode(*inner, path + ".prefab.json", inner, innerCtx, depth + 1);
+        if (!obj) return nullptr;
+        innerCtx.SetRoot(obj.get());
+        innerCtx.ResolveNow();
+    } else {
+        obj = std::make_unique<SceneObject>(node.value("name", std::string("GameObject")));
+    }
+    // Nothing in the tree wakes while it is being built.
+    obj->SetConstructing(true);
+    try {
+        if (auto it = node.find("name"); it != node.end() && it->is_string()) obj->name = it->get<std::string>();
+        if (auto it = node.find("tag"); it != node.end() && it->is_string()) obj->tag = it->get<std::string>();
+        if (auto it = node.find("layer"); it != node.end() && it->is_number_integer()) obj->SetLayer(it->get<int>());
+        if (auto it = node.find("active"); it != node.end() && it->is_boolean()) obj->SetActive(it->get<bool>());
+        if (auto it = node.find("transform"); it != node.end()) ReadTransform(*it, *obj, origin);
+    } catch (const std::exception& ex) {
+        Log::Warning(Str(origin, ": '", obj->name, "': ", ex.what()));
+    }
+    if (auto it = node.find("components"); it != node.end() && it->is_array()) {
+        for (const auto& cj : *it) {
+            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+                Log::Warning(Str(origin, ": a component of '", obj->name, "' has no \"type\""));
+                continue;
+            }
+            const std::string type = cj["type"].get<std::string>();
+            auto comp = ComponentRegistry::Create(type);
+            if (!comp) {
+                Log::Warning(Str(origin, ": unknown component type '", type, "' on '", obj->name, "'"));
+                continue;
+            }
+            comp->SetOwner(obj.get());
+            Component* raw = comp.get();
+            obj->AttachComponent(std::move(comp));  // no lifecycle yet: the tree is still being built
+            try {
+                raw->Deserialize(cj, ctx);
+            } catch (const std::exception& ex) {
+                Log::Warning(Str(origin, ": ", type, " on '", obj->name, "': bad field: ", ex.what()));
+            }
+        }
+    }
+    if (auto it = node.find("children"); it != node.end() && it->is_array()) {
+        for (const auto& ch : *it)
+            if (auto c = BuildNode(ch, origin, doc, ctx, depth + 1)) {
+                c->SetConstructing(false);  // the parent still is
+                obj->AdoptChild(std::move(c));
+            }
+    }
+    obj->SetSourceNode(doc, &node);
+    return obj;
+}
+}  // namespace
+
+std::unique_ptr<SceneObject> BuildFromNode(const nlohmann::json& node, const std::string& origin,
+                                           std::shared_ptr<const nlohmann::json> doc, TemplateContext* ctx) {
+    if (ctx) return BuildNode(node, origin, doc, *ctx, 0);
+    TemplateContext own(origin, nullptr);
+    auto obj = BuildNode(node, origin, doc, own, 0);
+    if (obj) {
+        own.SetRoot(obj.get());
+        own.ResolveNow();
+    }
+    return obj;
+}
+
+SceneObject* AttachBuilt(std::unique_ptr<SceneObject> built, SceneObject* parent, bool worldPositionStays) {
+    if (!built) return nullptr;
+    SceneObject* raw = built.get();
+    raw->SetConstructing(true);
+    Vector3 wp = raw->transform().localPosition();
+    Quaternion wr = raw->transform().localRotation();
+    if (parent) parent->AdoptChild(std::move(built));
+    else {
+        Scene* target = SceneManager::GetActiveScene();
+        if (!target) target = SceneManager::RunLongScene();
+        target->AddRoot(std::move(built));
+    }
+    if (parent && worldPositionStays) {
+        raw->transform().SetPosition(wp);
+        raw->transform().SetRotation(wr);
+    }
+    raw->SetConstructing(false);
+    Ref<SceneObject> alive(raw);
+    if (raw->activeInHierarchy()) raw->PropagateActivation(true);
+    return alive.get();
+}
+
+}  // namespace engine

@@ -1,0 +1,257 @@
+// SceneObject (the engine's game object) and its Transform.
+// Roots are owned by their Scene, children by their parent, components by their object.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Scene;
+class SceneObject;
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : mOwner(owner) {}
+    SceneObject& gameObject() const { return mOwner; }
+
+    Vector3 localPosition() const { return mLocalPosition; }
+    void SetLocalPosition(Vector3 p) { mLocalPosition = p; }
+    Quaternion localRotation() const { return mLocalRotation; }
+    void SetLocalRotation(Quaternion q) { mLocalRotation = q; }
+    Vector3 localEulerAngles() const { return mLocalRotation.eulerAngles(); }
+    void SetLocalEulerAngles(Vector3 e) { mLocalRotation = Quaternion::Euler(e); }
+    Vector3 localScale() const { return mLocalScale; }
+    void SetLocalScale(Vector3 s) { mLocalScale = s; }
+
+    Vector3 position() const;
+    void SetPosition(Vector3 p);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion q);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+    void SetForward(Vector3 f) { SetRotation(Quaternion::LookRotation(f)); }
+
+    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
+    Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
+    Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(Vector3 d) const { return rotation().inverse() * d; }
+    Vector3 TransformVector(Vector3 v) const { return localToWorldMatrix().MultiplyVector(v); }
+
+    void Translate(Vector3 delta, bool worldSpace = false);
+    void Rotate(Vector3 eulerDegrees, bool worldSpace = false);
+    void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::up());
+
+    // Hierarchy (forwards to the owning object).
+    Transform* parent() const;
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const;
+    Transform* GetChild(int index) const;
+    // A child path "a/b/c" below this transform; inactive children included.
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    bool IsChildOf(const Transform* ancestor) const;
+    Transform* root() const;
+
+private:
+    SceneObject& mOwner;
+    Vector3 mLocalPosition;
+    Quaternion mLocalRotation;
+    Vector3 mLocalScale = Vector3::one();
+};
+
+class SceneObject : public Object {
+public:
+    explicit SceneObject(std::string name = "GameObject");
+    ~SceneObject() override;
+
+    // A new active object: a root of the active scene, or a child of parent.
+    static SceneObject* Create(std::string name = "GameObject", SceneObject* parent = nullptr);
+
+    std::string name;
+    std::string tag = "Untagged";
+
+    int layer() const { return mLayer; }
+    void SetLayer(int layer) { mLayer = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+    void SetLayerRecursively(int layer);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    Transform& transform() { return mTransform; }
+    const Transform& transform() const { return mTransform; }
+
+    bool activeSelf() const { return mActiveSelf; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+
+    Scene* scene() const;
+    SceneObject* parent() const { return mParent; }
+    const std::vector<std::unique_ptr<SceneObject>>& children() const { return mChildren; }
+    int childCount() const { return static_cast<int>(mChildren.size()); }
+    SceneObject* GetChild(int index) const;
+    void SetParent(SceneObject* parent, bool worldPositionStays = true);
+    // A direct child path "a/b"; inactive objects included.
+    SceneObject* FindChild(std::string_view path) const;
+    // The first object named `name` anywhere below this one (itself excluded), inactive included.
+    SceneObject* FindInHierarchy(std::string_view name) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    std::string Path() const;  // "Root/Child/This", for logs
+
+    template <typename T, typename... A>
+    T* AddComponent(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c));
+        return raw;
+    }
+    // By registered type name; null (and a log line) when the name is unknown.
+    Component* AddComponent(const std::string& typeName);
+    template <typename T>
+    T* GetComponent() const {
+        for (auto& c : mComponents)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->state().destroyed) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : mComponents)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->state().destroyed) out.push_back(t);
+        return out;
+    }
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto& ch : mChildren)
+            if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren(out, includeInactive);
+        return out;
+    }
+    template <typename T>
+    T* GetComponentInParent() const {
+        for (const SceneObject* o = this; o; o = o->mParent)
+            if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return mComponents; }
+
+    // Calls `method` on every component of this object that registered it; an unknown
+    // name is logged. Returns whether any component received it.
+    bool SendMessage(const std::string& method, const MessageArg& arg = {});
+    // The same on this object and every descendant.
+    void BroadcastMessage(const std::string& method, const MessageArg& arg = {});
+
+    // An active object in the loaded scenes by name or path ("Canvas/TopParent").
+    static SceneObject* Find(std::string_view nameOrPath);
+    // Every object in the loaded scenes (inactive too) with this name.
+    static std::vector<SceneObject*> FindAllNamed(std::string_view name);
+    template <typename T>
+    static T* FindObjectOfType(bool includeInactive = false);
+    template <typename T>
+    static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
+    // A fresh copy: from the template node the object was built from, else an empty copy
+    // with the same name, pose and component types.
+    SceneObject* Clone(SceneObject* parent = nullptr) const;
+    std::unique_ptr<SceneObject> CloneDetached() const;
+
+    // Engine bookkeeping.
+    void AttachComponent(std::unique_ptr<Component> c);
+    void RemoveComponentNow(Component* c);
+    std::unique_ptr<SceneObject> DetachChild(SceneObject* child);
+    void AdoptChild(std::unique_ptr<SceneObject> child, int index = -1);
+    void SetSceneRoot(Scene* scene) { mScene = scene; }
+    void SetConstructing(bool constructing) { mConstructing = constructing; }
+    bool constructing() const { return mConstructing; }
+    void SetSourceNode(std::shared_ptr<const nlohmann::json> doc, const nlohmann::json* node) {
+        mSourceDoc = std::move(doc);
+        mSourceNode = node;
+    }
+    // Runs Awake/OnEnable below this object where it is now active, or OnDisable where not.
+    void PropagateActivation(bool nowActive);
+    // Collects this object and all descendants, parents first.
+    void CollectSubtree(std::vector<SceneObject*>& out);
+
+private:
+    template <typename T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto& c : mComponents)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->state().destroyed) out.push_back(t);
+        for (auto& ch : mChildren) ch->CollectInChildren(out, includeInactive);
+    }
+    void ActivateComponent(Component* c);
+
+    Transform mTransform;
+    int mLayer = 0;
+    bool mActiveSelf = true;
+    bool mConstructing = false;
+    SceneObject* mParent = nullptr;
+    Scene* mScene = nullptr;  // set on roots only
+    std::vector<std::unique_ptr<SceneObject>> mChildren;
+    std::vector<std::unique_ptr<Component>> mComponents;
+    std::shared_ptr<const nlohmann::json> mSourceDoc;
+    const nlohmann::json* mSourceNode = nullptr;
+};
+
+template <typename T>
+T* Component::GetComponent() const { return mOwner ? mOwner->GetComponent<T>() : nullptr; }
+template <typename T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return mOwner ? mOwner->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+
+// Destroy at the end of the frame (after `delay` seconds of game time when given).
+void Destroy(SceneObject* object, float delay = 0.0f);
+void Destroy(Component* component, float delay = 0.0f);
+// Destroy at once: for pools and the editor.
+void DestroyImmediate(SceneObject* object);
+void DestroyImmediate(Component* component);
+// Moves the object's root into the run-long scene.
+void DontDestroyOnLoad(SceneObject* object);
+
+}  // namespace engine
+
+#include "engine/core/Scene.h"
+
+namespace engine {
+template <typename T>
+T* SceneObject::FindObjectOfType(bool includeInactive) {
+    for (Scene* s : SceneManager::LoadedScenes())
+        for (auto& root : s->roots())
+            if (auto* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+template <typename T>
+std::vector<T*> SceneObject::FindObjectsOfType(bool includeInactive) {
+    std::vector<T*> out;
+    for (Scene* s : SceneManager::LoadedScenes())
+        for (auto& root : s->roots()) {
+            auto v = root->GetComponentsInChildren<T>(includeInactive);
+            out.insert(out.end(), v.begin(), v.end());
+        }
+    return out;
+}
+}  // namespace engine
