@@ -1,0 +1,145 @@
+#include "framework/TimerManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Time.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(TimerManager);
+
+void TimerManager::TimerHandler::Clear() {
+    method = nullptr;
+    genericMethod.reset();
+    invoke = nullptr;
+    equals = nullptr;
+    args.clear();
+}
+
+TimerManager::TimerManager() { timerList.push_back(this); }
+
+TimerManager::~TimerManager() { RemoveTimerMgr(this); }
+
+void TimerManager::RemoveTimerMgr(TimerManager* timerMgr) {
+    std::erase(timerList, static_cast<IAnimatable*>(timerMgr));
+}
+
+int64_t TimerManager::CurrentTime() const { return static_cast<int64_t>(Time::time() * 1000.0f); }
+
+TimerManager::TimerHandler& TimerManager::Take(bool useFrame, bool repeat, int delay, int repeatRate) {
+    if (repeat && repeatRate <= 0) {
+        Log::Warning(Str("TimerManager: repeating timer with period ", repeatRate, " runs every 1 ", useFrame ? "frame" : "ms"));
+        repeatRate = 1;
+    }
+    std::unique_ptr<TimerHandler> h;
+    if (!_pool.empty()) {
+        h = std::move(_pool.back());
+        _pool.pop_back();
+    } else {
+        h = std::make_unique<TimerHandler>();
+    }
+    h->repeat = repeat;
+    h->userFrame = useFrame;
+    h->repeatRate = repeatRate;
+    h->exeTime = (useFrame ? _currFrame : CurrentTime()) + delay;
+    _handlers.push_back(std::move(h));
+    return *_handlers.back();
+}
+
+Handler<> TimerManager::Create(bool useFrame, bool repeat, int delay, int repeatRate, Handler<> method) {
+    if (!method) return {};
+    TimerHandler& h = Take(useFrame, repeat, delay, repeatRate);
+    h.method = method;
+    return method;
+}
+
+void TimerManager::ClearTimer(const Handler<>& method) {
+    if (!method) return;
+    ClearFirst([&](const TimerHandler& h) { return h.method && h.method == method; });
+}
+
+void TimerManager::ClearAllTimer() {
+    while (!_handlers.empty()) RemoveAt(0);
+}
+
+void TimerManager::RemoveAt(size_t index) {
+    std::unique_ptr<TimerHandler> h = std::move(_handlers[index]);
+    _handlers.erase(_handlers.begin() + static_cast<long>(index));
+    if (_inPass && static_cast<long>(index) <= _walkIndex) --_walkIndex;
+    ++h->generation;
+    if (h.get() == _running) {
+        _runningReleased = std::move(h);
+        return;
+    }
+    h->Clear();
+    _pool.push_back(std::move(h));
+}
+
+void TimerManager::RunDue(size_t index, int64_t now) {
+    TimerHandler* h = _handlers[index].get();
+    struct Running {
+        TimerManager& tm;
+        TimerHandler* previous;
+        ~Running() {
+            tm._running = previous;
+            if (tm._runningReleased) {
+                tm._runningReleased->Clear();
+                tm._pool.push_back(std::move(tm._runningReleased));
+            }
+        }
+    } running{*this, _running};
+    _running = h;
+    auto call = [h] {
+        if (h->method) h->method();
+        else if (h->invoke) h->invoke(h->genericMethod, h->args);
+    };
+    if (h->repeat) {
+        // Once per elapsed period; stops when the callback cancels this timer.
+        const uint32_t generation = h->generation;
+        do {
+            h->exeTime += h->repeatRate;
+            call();
+        } while (h->generation == generation && h->exeTime <= now);
+    } else {
+        // Cancelled before it runs, so the callback may schedule the same delegate again.
+        RemoveAt(index);
+        call();
+    }
+}
+
+void TimerManager::AdvanceTime() {
+    if (_inPass) {
+        Log::Warning("TimerManager: AdvanceTime called from inside a timer callback; ignored");
+        return;
+    }
+    ++_currFrame;
+    struct Pass {
+        TimerManager& tm;
+        ~Pass() { tm._inPass = false; tm._walkIndex = -1; }
+    } pass{*this};
+    _inPass = true;
+    for (_walkIndex = 0; _walkIndex < static_cast<long>(_handlers.size()); ++_walkIndex) {
+        TimerHandler& h = *_handlers[static_cast<size_t>(_walkIndex)];
+        int64_t now = h.userFrame ? _currFrame : CurrentTime();
+        if (now < h.exeTime) continue;
+        RunDue(static_cast<size_t>(_walkIndex), now);
+    }
+}
+
+void TimerManager::AdvanceAll() {
+    // By index: a service destroyed during a pass leaves the list.
+    for (size_t i = 0; i < timerList.size(); ++i) timerList[i]->AdvanceTime();
+}
+
+Routine TimerManager::DoTask(float delay, Task task) {
+    co_await WaitForSeconds(delay);
+    task();
+}
+
+void TimerManager::Schedule(Component* target, float delay, Task task) {
+    behaviour = target;
+    if (!target) return;
+    target->StartRoutine(DoTask(delay, std::move(task)));
+}
