@@ -1,0 +1,106 @@
+#include <nlohmann/json.hpp>
+
+#include "engine/services/Analytics.h"
+#include "engine/services/LocalClock.h"
+#include "engine/services/RemoteSettings.h"
+#include "engine/services/Social.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+
+class ServicesRemote : public EngineTest {};
+
+TEST_F(ServicesRemote, ShippedDefaults) {
+    EXPECT_FALSE(RemoteSettings::GetBool("EnableBanner", true));
+    EXPECT_TRUE(RemoteSettings::GetBool("CanAdsByRemote", false));
+    EXPECT_EQ(RemoteSettings::GetInt("show_interstitial_ads_time", 0), 1);
+    EXPECT_TRUE(RemoteSettings::GetBool("show_interstitial_ads_mask", false));
+    EXPECT_EQ(RemoteSettings::GetString("no_such_key", "d"), "d");
+}
+
+TEST_F(ServicesRemote, WrongTypeAndBadFileAnswerDefaults) {
+    RemoteSettings::Set("EnableBanner", "yes");
+    EXPECT_TRUE(RemoteSettings::GetBool("EnableBanner", true));
+    EXPECT_TRUE(log.Contains("'EnableBanner' has the wrong type"));
+
+    WriteFile("assets/Config/RemoteSettings.json", "{ not json");
+    Resources::SetRoot(tempDir() / "assets");
+    RemoteSettings::Reload();
+    EXPECT_TRUE(RemoteSettings::GetBool("CanAdsByRemote", true));
+    EXPECT_FALSE(RemoteSettings::HasKey("CanAdsByRemote"));
+    EXPECT_TRUE(log.Contains("Config/RemoteSettings is missing or malformed"));
+}
+
+class ServicesAnalytics : public EngineTest {};
+
+TEST_F(ServicesAnalytics, KeepsEventsInOrderAndLogsEach) {
+    Analytics::CustomEvent("first");
+    Analytics::CustomEvent("second", AnalyticsParams{{"time", 12}, {"ok", true}, {"outLv", std::string("-1")}});
+    const auto& sent = Analytics::Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].name, "first");
+    EXPECT_FALSE(sent[0].parameters.has_value());
+    EXPECT_EQ(sent[1].name, "second");
+    EXPECT_EQ(ParamsText(*sent[1].parameters), "time:12 ok:True outLv:-1 ");
+    EXPECT_TRUE(log.Contains("Analytics event second : time:12 ok:True outLv:-1"));
+}
+
+TEST_F(ServicesAnalytics, InvariantText) {
+    struct Case {
+        AnalyticsValue value;
+        const char* text;
+    } cases[] = {
+        {true, "True"}, {false, "False"}, {-7, "-7"}, {9000000000LL, "9000000000"},
+        {2.5, "2.5"},   {0.1, "0.1"},     {std::string("a,b"), "a,b"}, {std::monostate{}, ""},
+    };
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // a comma-decimal locale must not leak in
+    for (const auto& c : cases) EXPECT_EQ(ToInvariantText(c.value), c.text);
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST_F(ServicesAnalytics, EngineResetClearsTheRecord) {
+    Analytics::CustomEvent("x");
+    engine().Reset();
+    EXPECT_TRUE(Analytics::Sent().empty());
+}
+
+class ServicesSocial : public EngineTest {};
+
+TEST_F(ServicesSocial, NotAuthenticatedKeepsNothing) {
+    bool answer = true;
+    Social::Authenticate([&](bool ok) { answer = ok; });
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(Social::localUser().authenticated);
+    Social::ReportScore(10, "board", [&](bool ok) { answer = ok; });
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(Social::LocalScores("board").empty());
+}
+
+TEST_F(ServicesSocial, LocalBoardsSortBestFirst) {
+    Social::SetAuthenticated(true);
+    for (long long s : {5LL, 30LL, 10LL, 5000000000LL}) Social::ReportScore(s, "board");
+    EXPECT_EQ(Social::LocalScores("board"), (std::vector<long long>{5000000000LL, 30, 10, 5}));
+    Social::ReportProgress("ach", 50);
+    Social::ReportProgress("ach", 20);
+    EXPECT_EQ(Social::LocalProgress("ach"), 50);
+    engine().Reset();
+    EXPECT_FALSE(Social::localUser().authenticated);
+}
+
+class ServicesClock : public EngineTest {};
+
+TEST_F(ServicesClock, FixedClockAdvancesAndDatesRollOver) {
+    LocalClock::SetFixed({2024, 2, 28, 23, 59, 30});
+    EXPECT_EQ(LocalClock::Now().ToString(), "2024-02-28 23:59:30");
+    LocalClock::Advance(45);
+    EXPECT_EQ(LocalClock::Now().ToString(), "2024-02-29 00:00:15");
+    EXPECT_EQ(LocalClock::Now().AddDays(1).ToString(), "2024-03-01 00:00:15");
+    EXPECT_EQ(LocalClock::Now().At(12, 15, 0).ToString(), "2024-02-29 12:15:00");
+    EXPECT_EQ(LocalClock::Now().DayOfWeek(), 4);  // a Thursday
+    EXPECT_EQ(LocalDateTime{}.WallSeconds(), 0.0);
+    EXPECT_EQ(LocalDateTime::FromWallSeconds(-1).ToString(), "1969-12-31 23:59:59");
+    EXPECT_EQ((LocalDateTime{1970, 1, 1}).Ticks(), 621355968000000000LL);
+    engine().Reset();
+    EXPECT_FALSE(LocalClock::IsFixed());
+}
