@@ -1,0 +1,103 @@
+#include "framework/PoolManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Time.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(PoolManager);
+
+const char* PoolTypePrefix(PoolType type) {
+    switch (type) {
+        case PoolType::Bullet: return "Entities/Prefabs/Bullets/";
+        case PoolType::Weapon: return "Entities/Prefabs/Weapon/";
+        case PoolType::Object: return "Entities/Prefabs/";
+        case PoolType::Effect: return "Effect/";
+        case PoolType::Map: return "Entities/Prefabs/Map/";
+        default: return "";
+    }
+}
+
+void PoolManager::Awake() { RegisterMethod("UpdateRecycleList", &PoolManager::UpdateRecycleList); }
+
+SceneObject* PoolManager::CreatePool(const std::string& objName, PoolType type, Transform* parent) {
+    if (auto it = _poolDic.find(objName); it != _poolDic.end()) {
+        auto& resting = it->second;
+        while (!resting.empty()) {
+            SceneObject* obj = resting.front().get();
+            resting.pop_front();
+            if (!obj) continue;  // destroyed while resting
+            obj->SetActive(true);
+            return obj;
+        }
+    }
+    auto [prefab, added] = _prefabs.try_emplace(objName);
+    if (added) {
+        std::string path = PoolTypePrefix(type) + objName;
+        if (Resources::TemplateExists(path)) prefab->second = path;
+    }
+    SceneObject* obj = prefab->second.empty()
+                           ? nullptr
+                           : Resources::Instantiate(prefab->second, parent ? &parent->gameObject() : nullptr);
+    if (!obj) {
+        Log::Error(Str("PoolManager: no object template for '", objName, "' (", PoolTypePrefix(type), objName, ")"));
+        return nullptr;
+    }
+    obj->name = objName;
+    return obj;
+}
+
+void PoolManager::RecycleObj(SceneObject* obj) {
+    if (!obj || !obj->IsAlive()) return;
+    auto& resting = _poolDic[obj->name];
+    for (auto& r : resting)
+        if (r.get() == obj) {
+            Log::Warning(Str("PoolManager: '", obj->name, "' returned twice; it rests once"));
+            return;
+        }
+    obj->SetActive(false);
+    resting.emplace_back(obj);
+}
+
+void PoolManager::RecyclePool(float dtime, SceneObject* pool, bool isNullParent) {
+    _lis_AwaitRecycle.push_back({dtime, Time::time(), isNullParent, Ref<SceneObject>(pool)});
+    if (!IsInvoking("UpdateRecycleList")) InvokeRepeating("UpdateRecycleList", 0.0f, 0.1f);
+}
+
+void PoolManager::UpdateRecycleList() {
+    _cancellation = static_cast<int>(_lis_AwaitRecycle.size());
+    if (_cancellation == 0) return;
+    const float now = Time::time();
+    for (size_t i = 0; i < _lis_AwaitRecycle.size();) {
+        AwaitRecycle& entry = _lis_AwaitRecycle[i];
+        if (!(entry.AwaitTime < now - entry.StartTime)) { ++i; continue; }
+        SceneObject* obj = entry.Pool.get();
+        if (entry.IsNullParent && obj) obj->SetParent(nullptr, true);
+        _lis_AwaitRecycle.erase(_lis_AwaitRecycle.begin() + static_cast<long>(i));
+        RecycleObj(obj);
+        if (--_cancellation <= 0) CancelInvoke("UpdateRecycleList");
+    }
+}
+
+void PoolManager::DestroyAllObj() {
+    for (auto& [name, resting] : _poolDic)
+        for (auto& r : resting)
+            if (SceneObject* obj = r.get()) Destroy(obj);
+    _poolDic.clear();
+}
+
+void PoolManager::DestroyObj(SceneObject* obj) {
+    if (!obj) return;
+    if (auto it = _poolDic.find(obj->name); it != _poolDic.end())
+        std::erase_if(it->second, [obj](const Ref<SceneObject>& r) { return r.rawUnchecked() == obj; });
+    if (obj->IsAlive()) Destroy(obj);
+}
+
+size_t PoolManager::RestingCount(const std::string& objName) const {
+    auto it = _poolDic.find(objName);
+    if (it == _poolDic.end()) return 0;
+    return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(), [](auto& r) { return r.get() != nullptr; }));
+}

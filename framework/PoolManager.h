@@ -1,0 +1,53 @@
+// PoolManager: resting (inactive) scene objects by object name, handed out again instead of
+// instantiating their template anew; objects can also be returned after game-time seconds.
+//   auto* go = Singleton<PoolManager>::Instance()->CreatePool("coloured", PoolType::Effect, parent);
+//   Singleton<PoolManager>::Instance()->RecyclePool(2.0f, go, false);
+// The template cache is keyed by name alone: the first PoolType asked for a name sticks.
+#pragma once
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "framework/Singleton.h"
+
+enum class PoolType { None = 0, Bullet = 1, Weapon = 2, Object = 3, Effect = 4, Map = 5 };
+
+// The resource folder of a pooled object ("" for None and any unknown value).
+const char* PoolTypePrefix(PoolType type);
+
+class PoolManager : public Singleton<PoolManager> {
+    COMPONENT(PoolManager)
+public:
+    struct AwaitRecycle {
+        float AwaitTime = 0;
+        float StartTime = 0;
+        bool IsNullParent = false;
+        engine::Ref<engine::SceneObject> Pool;
+    };
+
+    void Awake() override;
+
+    // An active object named objName: a resting one, or a new one under parent.
+    // Null, with an error logged, when the template cannot be loaded.
+    engine::SceneObject* CreatePool(const std::string& objName, PoolType type, engine::Transform* parent);
+    engine::SceneObject* CreatePool(const std::string& objName, engine::Transform* parent) {
+        return CreatePool(objName, PoolType::None, parent);
+    }
+    void RecycleObj(engine::SceneObject* obj);
+    void RecyclePool(float dtime, engine::SceneObject* pool, bool isNullParent);
+    void UpdateRecycleList();
+    void DestroyAllObj();
+    void DestroyObj(engine::SceneObject* obj);
+
+    size_t RestingCount(const std::string& objName) const;
+    size_t PendingReturns() const { return _lis_AwaitRecycle.size(); }
+
+private:
+    std::unordered_map<std::string, std::deque<engine::Ref<engine::SceneObject>>> _poolDic;
+    // Resource path of each name's template; "" when it failed to load.
+    std::unordered_map<std::string, std::string> _prefabs;
+    std::vector<AwaitRecycle> _lis_AwaitRecycle;
+    int _cancellation = 0;
+};

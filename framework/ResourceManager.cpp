@@ -1,0 +1,82 @@
+#include "framework/ResourceManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Log.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace ResourceManager {
+namespace {
+fs::path JsonPath(const std::string& path, const std::string& name) { return fs::path(path + "//" + name + ".json"); }
+
+std::optional<std::string> ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+}  // namespace
+
+void CreateFile(const std::string& path) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        Log::Info("This file is already exists!");
+        return;
+    }
+    fs::create_directories(path, ec);
+    if (ec) Log::Error(Str("ResourceManager: cannot create folder '", path, "': ", ec.message()));
+    else Log::Info(Str("Create File=", path));
+}
+
+bool CreateFile(const std::string& path, const std::string& name, const std::string& info) {
+    const fs::path target = JsonPath(path, name);
+    fs::path temp = target;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << "\xEF\xBB\xBF" << info;
+        out.close();
+        if (!out) {
+            Log::Error(Str("ResourceManager: cannot write '", target.string(), "'"));
+            std::error_code ec;
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        Log::Error(Str("ResourceManager: cannot write '", target.string(), "': ", ec.message()));
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> LoadFile(const std::string& path, const std::string& name) {
+    auto text = ReadAll(JsonPath(path, name));
+    if (text && text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
+    return text;
+}
+
+std::optional<std::vector<unsigned char>> LoadImageByte(const std::string& imagePath, const std::string& name) {
+    auto bytes = ReadAll(fs::path(imagePath + "/" + name + ".png"));
+    if (!bytes) return std::nullopt;
+    return std::vector<unsigned char>(bytes->begin(), bytes->end());
+}
+
+bool DeleteFile(const std::string& path, const std::string& name) {
+    std::error_code ec;
+    const fs::path target = JsonPath(path, name);
+    if (!fs::remove(target, ec) || ec) {
+        Log::Error(Str("ResourceManager: cannot delete '", target.string(), "'", ec ? ": " + ec.message() : ""));
+        return false;
+    }
+    return true;
+}
+}  // namespace ResourceManager

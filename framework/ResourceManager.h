@@ -1,0 +1,20 @@
+// ResourceManager: the level editor's JSON and picture files on disk.
+//   ResourceManager::CreateFile(dir, "Map_1001", json);   // dir//Map_1001.json, UTF-8 with BOM
+//   std::optional<std::string> text = ResourceManager::LoadFile(dir, "Map_1001");
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ResourceManager {
+// Makes the folder (and its parents) when it does not exist.
+void CreateFile(const std::string& path);
+// Writes info to path//name.json, replacing any file there; false (logged) on a file error.
+bool CreateFile(const std::string& path, const std::string& name, const std::string& info);
+// The text of path//name.json without its byte-order mark; none when it cannot be read.
+std::optional<std::string> LoadFile(const std::string& path, const std::string& name);
+// The bytes of imagePath/name.png; none when it cannot be read.
+std::optional<std::vector<unsigned char>> LoadImageByte(const std::string& imagePath, const std::string& name);
+// Deletes path//name.json; false (logged) on a file error.
+bool DeleteFile(const std::string& path, const std::string& name);
+}  // namespace ResourceManager

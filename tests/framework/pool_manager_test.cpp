@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "framework/PoolManager.h"
+#include "framework/ResourceManager.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+class FwPool : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        WriteFile("assets/Effect/spark.prefab.json", R"({"name":"SparkTemplate"})");
+        Resources::ClearCache();
+        Resources::SetRoot(tempDir() / "assets");
+        parent = SceneObject::Create("Parent");
+    }
+    void TearDown() override {
+        Resources::ClearCache();
+        EngineTest::TearDown();
+    }
+    PoolManager* pool() { return Singleton<PoolManager>::Instance(); }
+    SceneObject* parent = nullptr;
+};
+
+TEST_F(FwPool, ReturnedObjectIsHandedOutAgainUnderItsOwnParent) {
+    SceneObject* a = pool()->CreatePool("spark", PoolType::Effect, &parent->transform());
+    SceneObject* b = pool()->CreatePool("spark", PoolType::Effect, &parent->transform());
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->name, "spark");
+    EXPECT_EQ(a->parent(), parent);
+    pool()->RecycleObj(a);
+    EXPECT_FALSE(a->activeSelf());
+    SceneObject* other = SceneObject::Create("Other");
+    SceneObject* again = pool()->CreatePool("spark", PoolType::Effect, &other->transform());
+    EXPECT_EQ(again, a);
+    EXPECT_TRUE(again->activeSelf());
+    EXPECT_EQ(again->parent(), parent);
+}
+
+TEST_F(FwPool, ReturnedTwiceRestsOnce) {
+    SceneObject* a = pool()->CreatePool("spark", PoolType::Effect, nullptr);
+    pool()->RecycleObj(a);
+    pool()->RecycleObj(a);
+    EXPECT_EQ(pool()->RestingCount("spark"), 1u);
+    EXPECT_TRUE(log.Contains("returned twice"));
+    EXPECT_EQ(pool()->CreatePool("spark", PoolType::Effect, nullptr), a);
+    EXPECT_NE(pool()->CreatePool("spark", PoolType::Effect, nullptr), a);
+}
+
+TEST_F(FwPool, DestroyedRestingObjectIsSkipped) {
+    SceneObject* a = pool()->CreatePool("spark", PoolType::Effect, nullptr);
+    pool()->RecycleObj(a);
+    DestroyImmediate(a);
+    SceneObject* fresh = pool()->CreatePool("spark", PoolType::Effect, &parent->transform());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->parent(), parent);
+}
+
+TEST_F(FwPool, MissingTemplateGivesNullEveryTime) {
+    EXPECT_EQ(pool()->CreatePool("nothing", PoolType::Bullet, nullptr), nullptr);
+    EXPECT_EQ(pool()->CreatePool("nothing", PoolType::Effect, nullptr), nullptr);
+    EXPECT_EQ(log.Count("no object template for 'nothing'"), 2);
+}
+
+TEST_F(FwPool, FirstFolderOfANameSticks) {
+    ASSERT_NE(pool()->CreatePool("spark", PoolType::Effect, nullptr), nullptr);
+    EXPECT_NE(pool()->CreatePool("spark", PoolType::Map, nullptr), nullptr);
+}
+
+struct DelayCase {
+    float timeScale;
+    float dtime;
+    double notYet;  // real seconds at which the object is still out
+    double back;    // real seconds by which it has returned
+};
+
+class FwPoolDelay : public FwPool, public ::testing::WithParamInterface<DelayCase> {};
+
+TEST_P(FwPoolDelay, DelayedReturnCountsGameSeconds) {
+    const DelayCase& c = GetParam();
+    Time::SetTimeScale(c.timeScale);
+    SceneObject* a = pool()->CreatePool("spark", PoolType::Effect, &parent->transform());
+    pool()->RecyclePool(c.dtime, a, true);
+    Frames(static_cast<int>(c.notYet / 0.05), 0.05);
+    EXPECT_TRUE(a->activeSelf());
+    Frames(static_cast<int>((c.back - c.notYet) / 0.05), 0.05);
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_FALSE(pool()->IsInvoking("UpdateRecycleList"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FwPoolDelay,
+                         ::testing::Values(DelayCase{1.0f, 2.0f, 1.95, 2.2}, DelayCase{0.5f, 2.0f, 3.9, 4.4},
+                                           DelayCase{1.0f, 0.0f, 0.0, 0.2}));
+
+TEST_F(FwPool, RepeatingCheckRestartsWithTheNextDelayedReturn) {
+    SceneObject* a = pool()->CreatePool("spark", PoolType::Effect, nullptr);
+    pool()->RecyclePool(0.1f, a, false);
+    Frames(10, 0.05);
+    EXPECT_FALSE(pool()->IsInvoking("UpdateRecycleList"));
+    a = pool()->CreatePool("spark", PoolType::Effect, nullptr);
+    pool()->RecyclePool(0.1f, a, false);
+    EXPECT_TRUE(pool()->IsInvoking("UpdateRecycleList"));
+    Frames(10, 0.05);
+    EXPECT_FALSE(a->activeSelf());
+}
+
+TEST_F(FwPool, DestroyAllObjEmptiesTheRestingLists) {
+    SceneObject* a = pool()->CreatePool("spark", PoolType::Effect, nullptr);
+    pool()->RecycleObj(a);
+    pool()->DestroyAllObj();
+    Frames(1);
+    EXPECT_EQ(pool()->RestingCount("spark"), 0u);
+    EXPECT_NE(pool()->CreatePool("spark", PoolType::Effect, nullptr), nullptr);
+}
+
+class FwResourceFiles : public testing_support::EngineTest {};
+
+TEST_F(FwResourceFiles, WriteReadDelete) {
+    std::string dir = (tempDir() / "maps" / "a").string();
+    ResourceManager::CreateFile(dir);
+    EXPECT_TRUE(log.Contains("Create File=" + dir));
+    ResourceManager::CreateFile(dir);
+    EXPECT_TRUE(log.Contains("This file is already exists!"));
+    ASSERT_TRUE(ResourceManager::CreateFile(dir, "m1", "{\"k\":1}"));
+    ASSERT_TRUE(ResourceManager::CreateFile(dir, "m1", "{\"k\":2}"));
+    EXPECT_EQ(ResourceManager::LoadFile(dir, "m1"), std::optional<std::string>("{\"k\":2}"));
+    EXPECT_TRUE(ResourceManager::DeleteFile(dir, "m1"));
+    EXPECT_EQ(ResourceManager::LoadFile(dir, "m1"), std::nullopt);
+    EXPECT_FALSE(ResourceManager::DeleteFile(dir, "m1"));
+    EXPECT_EQ(ResourceManager::LoadImageByte(dir, "none"), std::nullopt);
+}
+
+}  // namespace
