@@ -1,0 +1,149 @@
+#include "engine/render/Material.h"
+
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+
+namespace engine {
+
+namespace {
+bool IsMainColor(const std::string& p) { return p == "_Color" || p == "_TintColor" || p == "_MainColor" || p == "_BaseColor"; }
+}  // namespace
+
+void Material::SetColor(const std::string& property, Color c) {
+    if (IsMainColor(property)) color = c;
+    else if (property == "_EmissionColor") emission = c;
+    else mColors[property] = c;
+}
+
+Color Material::GetColor(const std::string& property) const {
+    if (IsMainColor(property)) return color;
+    if (property == "_EmissionColor") return emission;
+    auto it = mColors.find(property);
+    return it != mColors.end() ? it->second : Color::clear();
+}
+
+float Material::GetFloat(const std::string& property) const {
+    auto it = mFloats.find(property);
+    return it != mFloats.end() ? it->second : 0.0f;
+}
+
+bool Material::HasProperty(const std::string& property) const {
+    return IsMainColor(property) || property == "_EmissionColor" || property == "_MainTex" || mColors.count(property) ||
+           mFloats.count(property);
+}
+
+bool ReadColor(const nlohmann::json& j, Color& out) {
+    if (j.is_string()) return Color::TryParseHtml(j.get<std::string>().c_str(), out);
+    if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
+    for (auto& v : j)
+        if (!v.is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+    return true;
+}
+
+bool ReadVector2(const nlohmann::json& j, Vector2& out) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+}
+
+bool ReadVector3(const nlohmann::json& j, Vector3& out) {
+    if (!j.is_array() || j.size() != 3) return false;
+    for (auto& v : j)
+        if (!v.is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return true;
+}
+
+void Material::Read(const nlohmann::json& j, const std::string& origin) {
+    if (!j.is_object()) {
+        Log::Warning(Str(origin, ": a material must be an object"));
+        return;
+    }
+    auto field = [&](const char* key) -> const nlohmann::json* {
+        auto it = j.find(key);
+        return it != j.end() ? &*it : nullptr;
+    };
+    auto warn = [&](const char* key) { Log::Warning(Str(origin, ": material field '", key, "' is malformed")); };
+    if (auto* f = field("name"); f && f->is_string()) name = f->get<std::string>();
+    if (auto* f = field("color"); f && !ReadColor(*f, color)) warn("color");
+    if (auto* f = field("emission"); f && !ReadColor(*f, emission)) warn("emission");
+    if (auto* f = field("tiling"); f && !ReadVector2(*f, mainTextureScale)) warn("tiling");
+    if (auto* f = field("offset"); f && !ReadVector2(*f, mainTextureOffset)) warn("offset");
+    if (auto* f = field("texture")) {
+        if (f->is_string()) mainTexture = Texture2D::Load(f->get<std::string>());
+        else if (!f->is_null()) warn("texture");
+    }
+    if (auto* f = field("transparent"); f && f->is_boolean() && f->get<bool>()) blend = BlendMode::Transparent;
+    if (auto* f = field("additive"); f && f->is_boolean() && f->get<bool>()) blend = BlendMode::Additive;
+    if (auto* f = field("unlit"); f && f->is_boolean()) lit = !f->get<bool>();
+    if (auto* f = field("renderQueue"); f && f->is_number_integer()) renderQueue = f->get<int>();
+}
+
+std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, const std::string& origin) {
+    auto m = std::make_shared<Material>();
+    m->Read(j, origin);
+    return m;
+}
+
+namespace {
+std::mutex& CacheMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, std::shared_ptr<Material>>& Cache() {
+    static std::map<std::string, std::shared_ptr<Material>> c;
+    return c;
+}
+}  // namespace
+
+std::shared_ptr<Material> Material::Load(const std::string& path) {
+    auto file = Resources::Locate(path, {".material.json"});
+    std::string key = file.empty() ? "missing:" + (Resources::Root() / path).string() : file.string();
+    {
+        std::lock_guard lock(CacheMutex());
+        if (auto it = Cache().find(key); it != Cache().end()) return it->second;
+    }
+    std::shared_ptr<Material> m;
+    if (auto doc = Resources::LoadJson(path + ".material")) {
+        m = FromJson(*doc, file.string());
+        if (m->name == "Default") m->name = path;
+    } else {
+        Log::Warning(Str("Material '", path, "' is missing or malformed; drawing a placeholder"));
+        m = Placeholder(path);
+    }
+    std::lock_guard lock(CacheMutex());
+    return Cache().emplace(key, m).first->second;
+}
+
+std::shared_ptr<Material> Material::FromField(const nlohmann::json& field, const std::string& origin) {
+    if (field.is_string()) return Load(field.get<std::string>());
+    if (field.is_object()) return FromJson(field, origin);
+    if (!field.is_null()) Log::Warning(Str(origin, ": 'material' must be a path or an object"));
+    return Default();
+}
+
+std::shared_ptr<Material> Material::Default() {
+    static std::shared_ptr<Material> m = std::make_shared<Material>();
+    return m;
+}
+
+std::shared_ptr<Material> Material::Placeholder(const std::string& forPath) {
+    auto m = std::make_shared<Material>();
+    m->name = forPath;
+    m->color = Color::magenta();
+    m->lit = false;
+    m->isPlaceholder = true;
+    return m;
+}
+
+void Material::ClearCache() {
+    std::lock_guard lock(CacheMutex());
+    Cache().clear();
+}
+
+}  // namespace engine

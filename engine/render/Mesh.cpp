@@ -1,0 +1,383 @@
+#include "engine/render/Mesh.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+
+namespace engine {
+
+void Bounds::SetMinMax(Vector3 lo, Vector3 hi) {
+    center = (lo + hi) * 0.5f;
+    extents = (hi - lo) * 0.5f;
+}
+
+void Bounds::Encapsulate(Vector3 p) {
+    Vector3 lo = min(), hi = max();
+    SetMinMax({std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)},
+              {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)});
+}
+
+void Bounds::Encapsulate(const Bounds& b) {
+    Encapsulate(b.min());
+    Encapsulate(b.max());
+}
+
+bool Bounds::Contains(Vector3 p) const {
+    Vector3 lo = min(), hi = max();
+    return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+}
+
+Bounds Bounds::Transformed(const Matrix4x4& m) const {
+    Bounds out;
+    out.center = m.MultiplyPoint3x4(center);
+    for (int row = 0; row < 3; ++row) {
+        float e = std::fabs(m.at(row, 0)) * extents.x + std::fabs(m.at(row, 1)) * extents.y +
+                  std::fabs(m.at(row, 2)) * extents.z;
+        (row == 0 ? out.extents.x : row == 1 ? out.extents.y : out.extents.z) = e;
+    }
+    return out;
+}
+
+void Mesh::RecalculateBounds() {
+    if (vertices.empty()) {
+        mBounds = Bounds();
+        return;
+    }
+    mBounds.SetMinMax(vertices[0], vertices[0]);
+    for (const Vector3& v : vertices) mBounds.Encapsulate(v);
+}
+
+void Mesh::RecalculateNormals() {
+    normals.assign(vertices.size(), Vector3::zero());
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        uint32_t a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+        if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size()) continue;
+        Vector3 n = Vector3::Cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
+        normals[a] += n;
+        normals[b] += n;
+        normals[c] += n;
+    }
+    for (Vector3& n : normals) n = n.sqrMagnitude() > 0 ? n.normalized() : Vector3::up();
+    MarkModified();
+}
+
+bool Mesh::Validate(std::string* why) const {
+    auto fail = [&](const std::string& m) {
+        if (why) *why = m;
+        return false;
+    };
+    if (triangles.size() % 3 != 0) return fail("index count is not a multiple of 3");
+    for (uint32_t i : triangles)
+        if (i >= vertices.size()) return fail(Str("index ", i, " is past the ", vertices.size(), " vertices"));
+    if (!normals.empty() && normals.size() != vertices.size()) return fail("normals and vertices differ in count");
+    if (!uv.empty() && uv.size() != vertices.size()) return fail("uvs and vertices differ in count");
+    if (!colors.empty() && colors.size() != vertices.size()) return fail("colours and vertices differ in count");
+    return true;
+}
+
+namespace {
+
+// Turns every triangle to face the way its vertex normals point, so generators can list
+// corners in any order.
+void OrientByNormals(Mesh& m) {
+    for (size_t i = 0; i + 2 < m.triangles.size(); i += 3) {
+        uint32_t a = m.triangles[i], b = m.triangles[i + 1], c = m.triangles[i + 2];
+        Vector3 face = Vector3::Cross(m.vertices[b] - m.vertices[a], m.vertices[c] - m.vertices[a]);
+        Vector3 n = m.normals[a] + m.normals[b] + m.normals[c];
+        if (Vector3::Dot(face, n) < 0) std::swap(m.triangles[i + 1], m.triangles[i + 2]);
+    }
+}
+
+void AddQuad(Mesh& m, uint32_t bl, uint32_t br, uint32_t tl, uint32_t tr) {
+    m.triangles.insert(m.triangles.end(), {bl, tl, tr, bl, tr, br});
+}
+
+uint32_t AddVertex(Mesh& m, Vector3 p, Vector3 n, Vector2 uv) {
+    m.vertices.push_back(p);
+    m.normals.push_back(n);
+    m.uv.push_back(uv);
+    return static_cast<uint32_t>(m.vertices.size() - 1);
+}
+
+// A flat face of size w x h centred at c, facing n, with `up` along its height.
+void AddFace(Mesh& m, Vector3 c, Vector3 n, Vector3 up, float w, float h) {
+    Vector3 right = Vector3::Cross(n, up);
+    Vector3 r = right * (w * 0.5f), u = up * (h * 0.5f);
+    uint32_t bl = AddVertex(m, c - r - u, n, {0, 0});
+    uint32_t br = AddVertex(m, c + r - u, n, {1, 0});
+    uint32_t tl = AddVertex(m, c - r + u, n, {0, 1});
+    uint32_t tr = AddVertex(m, c + r + u, n, {1, 1});
+    AddQuad(m, bl, br, tl, tr);
+}
+
+// Rows of a surface of revolution around Y: each row is (radius, y, normal y-part, v).
+struct Row {
+    float radius, y, ny, nr, v;
+};
+void AddRevolution(Mesh& m, const std::vector<Row>& rows, int segments) {
+    uint32_t first = static_cast<uint32_t>(m.vertices.size());
+    for (const Row& row : rows)
+        for (int j = 0; j <= segments; ++j) {
+            float phi = 2.0f * Mathf::PI * j / segments;
+            float cx = std::cos(phi), cz = std::sin(phi);
+            AddVertex(m, {row.radius * cx, row.y, row.radius * cz}, Vector3{row.nr * cx, row.ny, row.nr * cz}.normalized(),
+                      {1.0f - static_cast<float>(j) / segments, row.v});
+        }
+    uint32_t stride = segments + 1;
+    for (size_t i = 0; i + 1 < rows.size(); ++i)
+        for (int j = 0; j < segments; ++j) {
+            uint32_t a = first + i * stride + j, b = a + 1, c = a + stride, d = c + 1;
+            if (rows[i].radius > 0) m.triangles.insert(m.triangles.end(), {a, b, c});
+            if (rows[i + 1].radius > 0) m.triangles.insert(m.triangles.end(), {b, d, c});
+        }
+}
+
+void AddDisc(Mesh& m, float y, float radius, float ny, int segments) {
+    uint32_t centre = AddVertex(m, {0, y, 0}, {0, ny, 0}, {0.5f, 0.5f});
+    for (int j = 0; j <= segments; ++j) {
+        float phi = 2.0f * Mathf::PI * j / segments;
+        AddVertex(m, {radius * std::cos(phi), y, radius * std::sin(phi)}, {0, ny, 0},
+                  {0.5f + 0.5f * std::cos(phi), 0.5f + 0.5f * std::sin(phi)});
+    }
+    for (int j = 0; j < segments; ++j) m.triangles.insert(m.triangles.end(), {centre, centre + 1 + j, centre + 2 + j});
+}
+
+// Half a sphere's rows from the pole to the equator (top) or equator to pole (bottom).
+void AddCapRows(std::vector<Row>& rows, float radius, float yOffset, bool top, int steps, float v0, float v1) {
+    for (int i = 0; i <= steps; ++i) {
+        float t = static_cast<float>(i) / steps;
+        float theta = (top ? t : 1.0f + t) * Mathf::PI * 0.5f;  // from +y down
+        float s = std::sin(theta), c = std::cos(theta);
+        rows.push_back({radius * s, yOffset + radius * c, c, s, v0 + (v1 - v0) * t});
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type) {
+    auto m = std::make_shared<Mesh>();
+    const int seg = 24;
+    switch (type) {
+    case PrimitiveType::Cube: {
+        m->name = "Cube";
+        const Vector3 axes[6] = {Vector3::right(), Vector3::left(), Vector3::up(), Vector3::down(), Vector3::forward(), Vector3::back()};
+        for (Vector3 n : axes) {
+            Vector3 up = std::fabs(n.y) > 0.5f ? Vector3{0, 0, n.y} : Vector3::up();
+            AddFace(*m, n * 0.5f, n, up, 1, 1);
+        }
+        break;
+    }
+    case PrimitiveType::Sphere: {
+        m->name = "Sphere";
+        std::vector<Row> rows;
+        AddCapRows(rows, 0.5f, 0, true, 8, 1.0f, 0.5f);
+        rows.pop_back();
+        AddCapRows(rows, 0.5f, 0, false, 8, 0.5f, 0.0f);
+        AddRevolution(*m, rows, seg);
+        break;
+    }
+    case PrimitiveType::Capsule: {
+        m->name = "Capsule";
+        std::vector<Row> rows;
+        AddCapRows(rows, 0.5f, 0.5f, true, 8, 1.0f, 0.75f);
+        AddCapRows(rows, 0.5f, -0.5f, false, 8, 0.25f, 0.0f);
+        AddRevolution(*m, rows, seg);
+        break;
+    }
+    case PrimitiveType::Cylinder: {
+        m->name = "Cylinder";
+        AddRevolution(*m, {{0.5f, 1, 0, 1, 1}, {0.5f, -1, 0, 1, 0}}, seg);
+        AddDisc(*m, 1, 0.5f, 1, seg);
+        AddDisc(*m, -1, 0.5f, -1, seg);
+        break;
+    }
+    case PrimitiveType::Plane: {
+        m->name = "Plane";
+        const int n = 10;
+        for (int z = 0; z <= n; ++z)
+            for (int x = 0; x <= n; ++x)
+                AddVertex(*m, {x - 5.0f, 0, z - 5.0f}, Vector3::up(), {x / 10.0f, z / 10.0f});
+        for (int z = 0; z < n; ++z)
+            for (int x = 0; x < n; ++x) {
+                uint32_t bl = z * (n + 1) + x;
+                AddQuad(*m, bl, bl + 1, bl + n + 1, bl + n + 2);
+            }
+        break;
+    }
+    case PrimitiveType::Quad:
+        m->name = "Quad";
+        AddFace(*m, Vector3::zero(), Vector3::back(), Vector3::up(), 1, 1);
+        break;
+    }
+    OrientByNormals(*m);
+    m->RecalculateBounds();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type) {
+    static std::mutex mutex;
+    static std::map<PrimitiveType, std::shared_ptr<Mesh>> cache;
+    std::lock_guard lock(mutex);
+    auto& slot = cache[type];
+    if (!slot) slot = CreatePrimitive(type);
+    return slot;
+}
+
+std::optional<PrimitiveType> Mesh::ParsePrimitive(std::string_view name) {
+    static const std::pair<std::string_view, PrimitiveType> names[] = {
+        {"Cube", PrimitiveType::Cube},         {"Sphere", PrimitiveType::Sphere}, {"Capsule", PrimitiveType::Capsule},
+        {"Cylinder", PrimitiveType::Cylinder}, {"Plane", PrimitiveType::Plane},   {"Quad", PrimitiveType::Quad}};
+    for (auto& [n, t] : names)
+        if (n == name) return t;
+    return std::nullopt;
+}
+
+namespace {
+
+bool ParseFloats(std::istringstream& in, float* out, int count) {
+    for (int i = 0; i < count; ++i)
+        if (!(in >> out[i])) return false;
+    return true;
+}
+
+// "7", "7/2", "7//3", "7/2/3" (1-based, negative from the end) to 0-based indices; -1 when absent.
+bool ParseCorner(const std::string& token, size_t nv, size_t nt, size_t nn, int out[3]) {
+    out[0] = out[1] = out[2] = -1;
+    size_t counts[3] = {nv, nt, nn};
+    int part = 0;
+    size_t start = 0;
+    while (part < 3 && start <= token.size()) {
+        size_t slash = token.find('/', start);
+        std::string_view piece(token.data() + start, (slash == std::string::npos ? token.size() : slash) - start);
+        if (!piece.empty()) {
+            long v = 0;
+            auto [p, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v);
+            if (ec != std::errc() || p != piece.data() + piece.size() || v == 0) return false;
+            long idx = v > 0 ? v - 1 : static_cast<long>(counts[part]) + v;
+            if (idx < 0 || idx >= static_cast<long>(counts[part])) return false;
+            out[part] = static_cast<int>(idx);
+        }
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+        ++part;
+    }
+    return out[0] >= 0;
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> Mesh::FromObj(std::string_view text, const std::string& name, std::string* error) {
+    std::vector<Vector3> pos, nrm;
+    std::vector<Vector2> tex;
+    auto m = std::make_shared<Mesh>();
+    m->name = name;
+    std::map<std::tuple<int, int, int>, uint32_t> corners;
+    bool anyNormal = true;
+    int lineNo = 0, skipped = 0;
+    std::istringstream all{std::string(text)};
+    std::string line;
+    while (std::getline(all, line)) {
+        ++lineNo;
+        std::istringstream in(line);
+        std::string tag;
+        if (!(in >> tag) || tag[0] == '#') continue;
+        float f[3] = {0, 0, 0};
+        if (tag == "v") {
+            if (!ParseFloats(in, f, 3)) { ++skipped; continue; }
+            pos.push_back({-f[0], f[1], f[2]});
+        } else if (tag == "vt") {
+            if (!ParseFloats(in, f, 2)) { ++skipped; continue; }
+            tex.push_back({f[0], f[1]});
+        } else if (tag == "vn") {
+            if (!ParseFloats(in, f, 3)) { ++skipped; continue; }
+            nrm.push_back(Vector3{-f[0], f[1], f[2]}.normalized());
+        } else if (tag == "f") {
+            std::vector<uint32_t> poly;
+            std::string tok;
+            bool ok = true;
+            while (in >> tok) {
+                int c[3];
+                if (!ParseCorner(tok, pos.size(), tex.size(), nrm.size(), c)) { ok = false; break; }
+                auto key = std::make_tuple(c[0], c[1], c[2]);
+                auto it = corners.find(key);
+                if (it == corners.end()) {
+                    m->vertices.push_back(pos[c[0]]);
+                    m->uv.push_back(c[1] >= 0 ? tex[c[1]] : Vector2{});
+                    m->normals.push_back(c[2] >= 0 ? nrm[c[2]] : Vector3::up());
+                    if (c[2] < 0) anyNormal = false;
+                    it = corners.emplace(key, static_cast<uint32_t>(m->vertices.size() - 1)).first;
+                }
+                poly.push_back(it->second);
+            }
+            if (!ok || poly.size() < 3) { ++skipped; continue; }
+            // Mirroring x turns the winding, so the fan is laid the other way round.
+            for (size_t i = 1; i + 1 < poly.size(); ++i)
+                m->triangles.insert(m->triangles.end(), {poly[0], poly[i + 1], poly[i]});
+        }
+    }
+    if (m->triangles.empty()) {
+        if (error) *error = pos.empty() ? "no vertices" : "no usable faces";
+        return nullptr;
+    }
+    if (skipped > 0) Log::Warning(Str("Mesh '", name, "': skipped ", skipped, " malformed lines"));
+    if (!anyNormal) m->RecalculateNormals();
+    m->RecalculateBounds();
+    return m;
+}
+
+namespace {
+std::mutex& CacheMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, std::shared_ptr<Mesh>>& FileCache() {
+    static std::map<std::string, std::shared_ptr<Mesh>> c;
+    return c;
+}
+}  // namespace
+
+std::shared_ptr<Mesh> Mesh::Placeholder(const std::string& forPath) {
+    auto m = CreatePrimitive(PrimitiveType::Cube);
+    m->name = forPath;
+    m->isPlaceholder = true;
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Load(const std::string& nameOrPath) {
+    if (auto p = ParsePrimitive(nameOrPath)) return Primitive(*p);
+    auto file = Resources::Locate(nameOrPath, {".obj", ""});
+    std::string key = file.empty() ? "missing:" + (Resources::Root() / nameOrPath).string() : file.string();
+    {
+        std::lock_guard lock(CacheMutex());
+        if (auto it = FileCache().find(key); it != FileCache().end()) return it->second;
+    }
+    std::shared_ptr<Mesh> mesh;
+    if (file.empty()) {
+        Log::Warning(Str("Mesh not found: '", nameOrPath, "' under ", Resources::Root().string(), "; drawing a placeholder"));
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string why = "unreadable";
+        if (in) mesh = FromObj(text.str(), nameOrPath, &why);
+        if (!mesh) Log::Warning(Str("Mesh ", file.string(), " cannot be used (", why, "); drawing a placeholder"));
+    }
+    if (!mesh) mesh = Placeholder(nameOrPath);
+    std::lock_guard lock(CacheMutex());
+    return FileCache().emplace(key, mesh).first->second;
+}
+
+void Mesh::ClearCache() {
+    std::lock_guard lock(CacheMutex());
+    FileCache().clear();
+}
+
+}  // namespace engine

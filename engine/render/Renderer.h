@@ -1,0 +1,56 @@
+// Renderer: the base of everything the cameras draw in the 3D pass (mesh, line and trail
+// renderers). MeshFilter holds the mesh a MeshRenderer draws.
+// Data: {"type":"MeshFilter","mesh":"Cube" | "Models/Gun"}
+//       {"type":"MeshRenderer","material":"Materials/Gold" | {...inline material...},"enabled":true}
+#pragma once
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class Renderer : public Component {
+    COMPONENT(Renderer)
+public:
+    Renderer();
+    std::shared_ptr<Material> sharedMaterial;
+    // The renderer's own material: a copy of the shared one made on first use, as engines do,
+    // so tinting one object leaves the others alone.
+    Material* material();
+    void SetMaterial(std::shared_ptr<Material> m) { sharedMaterial = std::move(m); mOwnsMaterial = false; }
+    int sortingOrder = 0;  // among blended renderers of the same queue, higher draws later
+    // World-space box (empty for renderers that draw nothing).
+    virtual Bounds bounds() const { return {}; }
+    void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+
+private:
+    bool mOwnsMaterial = false;
+};
+
+class MeshFilter : public Component {
+    COMPONENT(MeshFilter)
+public:
+    std::shared_ptr<Mesh> sharedMesh;
+    // The filter's own mesh: a copy made on first use, so editing it leaves shared meshes alone.
+    Mesh* mesh();
+    void SetMesh(std::shared_ptr<Mesh> m) { sharedMesh = std::move(m); mOwnsMesh = false; }
+    void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+
+private:
+    bool mOwnsMesh = false;
+};
+
+class MeshRenderer : public Renderer {
+    COMPONENT(MeshRenderer)
+public:
+    Bounds bounds() const override;
+};
+
+// A new object with a MeshFilter of the primitive and a MeshRenderer, as engines make them
+// (physics adds its collider through its own helper).
+class SceneObject;
+SceneObject* CreatePrimitiveObject(PrimitiveType type, const std::string& name = "", SceneObject* parent = nullptr);
+
+}  // namespace engine

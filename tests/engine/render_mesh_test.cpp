@@ -1,0 +1,173 @@
+// Meshes, materials and textures as data: primitive sizes, OBJ files, placeholders.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Resources.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+void ExpectNear(Vector3 a, Vector3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+struct PrimitiveCase {
+    PrimitiveType type;
+    Vector3 size;
+};
+
+class RenderPrimitiveTest : public ::testing::TestWithParam<PrimitiveCase> {};
+
+TEST_P(RenderPrimitiveTest, HasEngineSizeAndFacesOutward) {
+    auto mesh = Mesh::CreatePrimitive(GetParam().type);
+    std::string why;
+    ASSERT_TRUE(mesh->Validate(&why)) << why;
+    ExpectNear(mesh->bounds().size(), GetParam().size);
+    ExpectNear(mesh->bounds().center, Vector3::zero());
+    // Every primitive is convex (the plane and quad are flat): each face's winding normal
+    // points away from the centre, or along the surface normal for the flat ones.
+    Vector3 size = mesh->bounds().size();
+    bool flat = size.x == 0 || size.y == 0 || size.z == 0;
+    for (size_t i = 0; i < mesh->triangles.size(); i += 3) {
+        Vector3 a = mesh->vertices[mesh->triangles[i]], b = mesh->vertices[mesh->triangles[i + 1]],
+                c = mesh->vertices[mesh->triangles[i + 2]];
+        Vector3 face = Vector3::Cross(b - a, c - a);
+        ASSERT_GT(face.magnitude(), 0.0f) << "degenerate triangle " << i / 3;
+        Vector3 out = (a + b + c) / 3.0f;
+        if (flat) out = mesh->normals[mesh->triangles[i]];
+        EXPECT_GT(Vector3::Dot(face, out), 0.0f) << "triangle " << i / 3 << " faces inward";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderPrimitiveTest,
+                         ::testing::Values(PrimitiveCase{PrimitiveType::Cube, {1, 1, 1}},
+                                           PrimitiveCase{PrimitiveType::Sphere, {1, 1, 1}},
+                                           PrimitiveCase{PrimitiveType::Cylinder, {1, 2, 1}},
+                                           PrimitiveCase{PrimitiveType::Capsule, {1, 2, 1}},
+                                           PrimitiveCase{PrimitiveType::Plane, {10, 0, 10}},
+                                           PrimitiveCase{PrimitiveType::Quad, {1, 1, 0}}));
+
+TEST(RenderMesh, QuadFacesTheCameraBehindIt) {
+    auto quad = Mesh::Primitive(PrimitiveType::Quad);
+    for (const Vector3& n : quad->normals) ExpectNear(n, Vector3::back());
+}
+
+TEST(RenderMesh, ObjIsMirroredAndKeepsFacingOutward) {
+    // A right-handed triangle facing +z (counter-clockwise seen from +z), with a quad given by
+    // negative indices; after import it faces +z still and x is mirrored.
+    const char* obj =
+        "# test\n"
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+        "vt 0 0\nvt 1 0\nvt 0 1\n"
+        "vn 0 0 1\n"
+        "f 1/1/1 2/2/1 3/3/1\n"
+        "f -4//1 -3//1 -1//1 -2//1\n"
+        "o ignored\nusemtl ignored\n";
+    std::string error;
+    auto mesh = Mesh::FromObj(obj, "tri", &error);
+    ASSERT_TRUE(mesh) << error;
+    EXPECT_EQ(mesh->triangleCount(), 3);
+    ExpectNear(mesh->vertices[1], {-1, 0, 0});
+    ExpectNear(mesh->normals[0], {0, 0, 1});
+    for (size_t i = 0; i < mesh->triangles.size(); i += 3) {
+        Vector3 a = mesh->vertices[mesh->triangles[i]], b = mesh->vertices[mesh->triangles[i + 1]],
+                c = mesh->vertices[mesh->triangles[i + 2]];
+        EXPECT_GT(Vector3::Cross(b - a, c - a).z, 0.0f);
+    }
+}
+
+TEST(RenderMesh, ObjWithoutFacesIsRejected) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "no vertices"},
+        {"v 0 0 0\nv 1 0 0\n", "no usable faces"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\nf 1 2\nf a b c\n", "no usable faces"},
+    };
+    for (auto [text, reason] : cases) {
+        std::string error;
+        EXPECT_EQ(Mesh::FromObj(text, "bad", &error), nullptr) << text;
+        EXPECT_EQ(error, reason);
+    }
+}
+
+class RenderAssetTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Resources::SetRoot(tempDir());
+        Mesh::ClearCache();
+        Texture2D::ClearCache();
+        Material::ClearCache();
+    }
+};
+
+TEST_F(RenderAssetTest, MissingOrBadFilesGivePlaceholders) {
+    WriteFile("Models/Broken.obj", "this is not a mesh\n");
+    WriteFile("Textures/Broken.png", "not a png");
+    auto missingMesh = Mesh::Load("Models/Nothing");
+    auto badMesh = Mesh::Load("Models/Broken");
+    auto missingTex = Texture2D::Load("Textures/Nothing");
+    auto badTex = Texture2D::Load("Textures/Broken");
+    auto missingMat = Material::Load("Materials/Nothing");
+    for (bool placeholder : {missingMesh->isPlaceholder, badMesh->isPlaceholder, missingTex->isPlaceholder,
+                             badTex->isPlaceholder, missingMat->isPlaceholder})
+        EXPECT_TRUE(placeholder);
+    EXPECT_EQ(missingTex->GetPixel(0, 0), Color::magenta());
+    EXPECT_EQ(missingMat->color, Color::magenta());
+    EXPECT_TRUE(log.Contains("Models/Nothing"));
+    EXPECT_TRUE(log.Contains("Broken.obj"));
+    EXPECT_TRUE(log.Contains("Textures/Nothing"));
+    EXPECT_TRUE(log.Contains("Broken.png"));
+    // Cached: asking again logs nothing new.
+    log.Clear();
+    EXPECT_EQ(Mesh::Load("Models/Nothing"), missingMesh);
+    EXPECT_EQ(Texture2D::Load("Textures/Nothing"), missingTex);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(RenderAssetTest, TextureRoundTripsThroughPng) {
+    Texture2D tex(3, 2, Color::black());
+    tex.SetPixel(2, 1, Color::red());
+    tex.SetPixel(0, 0, {0, 0, 1, 0.5f});
+    auto file = tempDir() / "Textures" / "Small.png";
+    ASSERT_TRUE(tex.SavePNG(file));
+    auto loaded = Texture2D::Load("Textures/Small");
+    ASSERT_FALSE(loaded->isPlaceholder);
+    EXPECT_EQ(loaded->width(), 3);
+    EXPECT_EQ(loaded->height(), 2);
+    EXPECT_EQ(loaded->GetPixel(2, 1), Color::red());
+    EXPECT_NEAR(loaded->GetPixel(0, 0).a, 0.5f, 0.01f);
+}
+
+TEST_F(RenderAssetTest, MaterialReadsItsDataAndLogsBadFields) {
+    WriteFile("Materials/Gold.material.json",
+              R"({"color":"#FFC000","transparent":true,"unlit":true,"tiling":[2,3],"emission":"nope"})");
+    auto gold = Material::Load("Materials/Gold");
+    EXPECT_FALSE(gold->isPlaceholder);
+    EXPECT_NEAR(gold->color.g, 0.75f, 0.01f);
+    EXPECT_EQ(gold->blend, BlendMode::Transparent);
+    EXPECT_FALSE(gold->lit);
+    EXPECT_EQ(gold->queue(), 3000);
+    EXPECT_EQ(gold->mainTextureScale, (Vector2{2, 3}));
+    EXPECT_TRUE(log.Contains("'emission' is malformed"));
+}
+
+TEST_F(RenderAssetTest, RendererMaterialIsItsOwnCopy) {
+    SceneObject* a = CreatePrimitiveObject(PrimitiveType::Cube);
+    SceneObject* b = CreatePrimitiveObject(PrimitiveType::Cube);
+    auto shared = Material::FromJson({{"color", "#00FF00"}}, "test");
+    a->GetComponent<MeshRenderer>()->SetMaterial(shared);
+    b->GetComponent<MeshRenderer>()->SetMaterial(shared);
+    a->GetComponent<MeshRenderer>()->material()->color = Color::red();
+    EXPECT_EQ(b->GetComponent<MeshRenderer>()->sharedMaterial->color, Color::green());
+    EXPECT_EQ(a->GetComponent<MeshRenderer>()->sharedMaterial->color, Color::red());
+}
+
+}  // namespace
