@@ -1,0 +1,304 @@
+#include "gameplay/MapConfigFile.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "framework/EncryptHelper.h"
+
+namespace MapConfigFile {
+using engine::Vector2;
+using engine::Vector3;
+
+std::string FormatInteger(int value) { return std::to_string(value); }
+
+std::string FormatDecimal(float value) {
+    if (!std::isfinite(value)) return "0";
+    if (value == 0.0f) return "0";  // -0 too
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 7);
+    std::string s(buf, res.ptr);
+    // to_chars writes "1e-05"; the file writes "1E-05".
+    for (char& c : s)
+        if (c == 'e') c = 'E';
+    return s;
+}
+
+bool TryParseInteger(std::string_view t, int& out) {
+    if (t.empty()) return false;
+    const char* b = t.data();
+    const char* e = b + t.size();
+    if (*b == '+') return false;
+    int v = 0;
+    auto r = std::from_chars(b, e, v);
+    if (r.ec != std::errc() || r.ptr != e) return false;
+    out = v;
+    return true;
+}
+
+bool TryParseDecimal(std::string_view t, float& out) {
+    // Leading and trailing blanks are allowed, as the usual number parsers allow them.
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (t.empty()) return false;
+    float v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+static std::vector<std::string_view> Split(std::string_view text, char sep) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text[i] == sep) {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    return parts;
+}
+
+bool ParseLinePos(std::string_view text, Vector2& out) {
+    auto parts = Split(text, '|');
+    float x, y;
+    if (parts.size() < 2 || !TryParseDecimal(parts[0], x) || !TryParseDecimal(parts[1], y)) return false;
+    out = {x, y};
+    return true;
+}
+
+std::vector<Vector3> ParseTrack(std::string_view text) {
+    std::vector<Vector3> points;
+    if (text.empty()) return points;
+    auto parts = Split(text, '|');
+    for (size_t i = 0; i + 2 < parts.size(); i += 3) {
+        float x, y, t;
+        if (!TryParseDecimal(parts[i], x) || !TryParseDecimal(parts[i + 1], y) || !TryParseDecimal(parts[i + 2], t)) break;
+        points.push_back({x, y, t});
+    }
+    return points;
+}
+
+std::string FormatLinePos(Vector2 p) { return FormatDecimal(p.x) + "|" + FormatDecimal(p.y); }
+
+std::string FormatTrack(const std::vector<Vector3>& points) {
+    std::string s;
+    for (const auto& p : points) s += FormatDecimal(p.x) + "|" + FormatDecimal(p.y) + "|" + FormatDecimal(p.z) + "|";
+    return s;
+}
+
+static std::string Quote(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+static void Member(std::string& out, const char* key, const std::string& value, bool first = false) {
+    if (!first) out += ',';
+    out += '"';
+    out += key;
+    out += "\":";
+    out += Quote(value);
+}
+
+std::string LineBody(const MapLine& l) {
+    std::string s;
+    Member(s, "name", l.name, true);
+    Member(s, "objz", FormatDecimal(l.objz));
+    Member(s, "movetype", FormatInteger(l.movetype));
+    Member(s, "interval", FormatDecimal(l.interval));
+    Member(s, "delayed", FormatDecimal(l.delayed));
+    Member(s, "istarger", FormatInteger(l.istarger));
+    Member(s, "loadlevel", FormatInteger(l.loadlevel));
+    Member(s, "shieldlevel", FormatInteger(l.shieldlevel));
+    Member(s, "speed", FormatDecimal(l.speed));
+    Member(s, "objname", l.objname);
+    if (l.name == kBoss) {
+        s += ",\"unlock\":[";
+        for (size_t i = 0; i < l.unlock.size(); ++i) {
+            if (i) s += ',';
+            MapLine piece = l.unlock[i];
+            piece.name = kUnlock;
+            piece.unlock.clear();
+            s += "{" + LineBody(piece) + "}";
+        }
+        s += "]";
+    }
+    Member(s, "linepos", FormatLinePos(l.linepos));
+    Member(s, "vec", FormatTrack(l.vec));
+    return s;
+}
+
+std::string ToPlainJson(const MapDocument& doc) {
+    std::string s = "{\"root\":[";
+    s += "{\"name\":\"Edit_Guide\",\"guide\":\"" + std::string(doc.guide ? "1" : "0") + "\"},";
+    s += "{\"name\":\"Edit_Length\",\"one\":" + Quote(FormatDecimal(doc.one)) + ",\"two\":" + Quote(FormatDecimal(doc.two)) +
+         ",\"three\":" + Quote(FormatDecimal(doc.three)) + "},";
+    for (const auto& l : doc.objects) {
+        if (l.name == kUnlock || l.name == kGuide || l.name == kLength) continue;
+        s += "{" + LineBody(l) + "},";
+    }
+    s.pop_back();  // the last ","
+    s += "]}";
+    return s;
+}
+
+static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+std::string EncryptText(const std::string& plain) { return std::string(kBom) + EncryptHelper::DESEncrypt(plain, ""); }
+
+std::string DecryptText(std::string_view text) {
+    if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+    return EncryptHelper::DESDecrypt(std::string(text), "");
+}
+
+std::optional<nlohmann::ordered_json> ParseRoot(const std::string& plain, const std::string& origin) {
+    if (plain.empty()) {
+        engine::Log::Warning(engine::Str("Map config ", origin, ": nothing to read (it does not decrypt)"));
+        return std::nullopt;
+    }
+    try {
+        auto doc = nlohmann::ordered_json::parse(plain);
+        auto it = doc.find("root");
+        if (it == doc.end() || !it->is_array()) {
+            engine::Log::Warning(engine::Str("Map config ", origin, ": no \"root\" array"));
+            return std::nullopt;
+        }
+        return *it;
+    } catch (const std::exception& ex) {
+        engine::Log::Warning(engine::Str("Map config ", origin, ": does not parse: ", ex.what()));
+        return std::nullopt;
+    }
+}
+
+std::string MemberText(const nlohmann::ordered_json& node, const char* key, const std::string& fallback) {
+    if (!node.is_object()) return fallback;
+    auto it = node.find(key);
+    if (it == node.end() || it->is_null()) return fallback;
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number() || it->is_boolean()) return it->dump();
+    return fallback;
+}
+
+int MemberInt(const nlohmann::ordered_json& node, const char* key, int fallback) {
+    int v;
+    std::string t = MemberText(node, key, "");
+    return TryParseInteger(t, v) ? v : fallback;
+}
+
+float MemberFloat(const nlohmann::ordered_json& node, const char* key, float fallback) {
+    float v;
+    std::string t = MemberText(node, key, "");
+    return TryParseDecimal(t, v) ? v : fallback;
+}
+
+static MapLine ReadLine(const nlohmann::ordered_json& n) {
+    MapLine l;
+    l.name = MemberText(n, "name", kTarget);
+    l.objz = MemberFloat(n, "objz", 10);
+    l.movetype = MemberInt(n, "movetype", 0);
+    l.interval = MemberFloat(n, "interval", 0);
+    l.delayed = MemberFloat(n, "delayed", 0);
+    l.istarger = MemberInt(n, "istarger", -1);
+    l.loadlevel = MemberInt(n, "loadlevel", 0);
+    l.shieldlevel = MemberInt(n, "shieldlevel", -1);
+    l.speed = MemberFloat(n, "speed", 0);
+    l.objname = MemberText(n, "objname", "");
+    if (!ParseLinePos(MemberText(n, "linepos", ""), l.linepos)) l.linepos = {};
+    l.vec = ParseTrack(MemberText(n, "vec", ""));
+    if (auto it = n.find("unlock"); it != n.end() && it->is_array())
+        for (const auto& piece : *it)
+            if (piece.is_object()) l.unlock.push_back(ReadLine(piece));
+    return l;
+}
+
+MapDocument ReadDocument(const nlohmann::ordered_json& root) {
+    MapDocument doc;
+    if (!root.is_array()) return doc;
+    for (const auto& n : root) {
+        std::string name = MemberText(n, "name", "");
+        if (name == kGuide) {
+            doc.guide = MemberInt(n, "guide", 0) == 1;
+        } else if (name == kLength) {
+            doc.one = MemberFloat(n, "one", 0);
+            doc.two = MemberFloat(n, "two", 0);
+            doc.three = MemberFloat(n, "three", 0);
+        } else if (name == kTarget || name == kBoss || name == kGoldTarget || name == kObstacle || name == kPitfall) {
+            doc.objects.push_back(ReadLine(n));
+        }
+    }
+    return doc;
+}
+
+static MapLine LineFromSource(const nlohmann::json& o, const std::string& where, std::vector<std::string>& errors) {
+    MapLine l;
+    std::string kind = o.value("kind", std::string("Target"));
+    static const char* kinds[] = {"Target", "Boss", "GoldTarget", "Obstacle", "Pitfall", "Unlock"};
+    bool known = false;
+    for (const char* k : kinds) known = known || kind == k;
+    if (!known) errors.push_back(where + ": unknown kind '" + kind + "'");
+    l.name = "Edit_" + kind;
+    l.objz = o.value("objz", l.objz);
+    l.movetype = o.value("movetype", l.movetype);
+    l.interval = o.value("interval", l.interval);
+    l.delayed = o.value("delayed", l.delayed);
+    l.istarger = o.value("target", false) ? 1 : o.value("istarger", l.istarger);
+    l.loadlevel = o.value("loadlevel", l.loadlevel);
+    l.shieldlevel = o.value("shieldlevel", l.shieldlevel);
+    l.speed = o.value("speed", l.speed);
+    l.objname = o.value("objname", l.objname);
+    if (!IsPlainName(l.objname)) errors.push_back(where + ": objname '" + l.objname + "' is not a plain name");
+    if (auto it = o.find("linepos"); it != o.end()) {
+        if (it->is_array() && it->size() == 2) l.linepos = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+        else errors.push_back(where + ": linepos must be [x, y]");
+    }
+    if (auto it = o.find("track"); it != o.end()) {
+        l.vec.clear();
+        for (const auto& p : *it) {
+            if (p.is_array() && p.size() == 3) l.vec.push_back({p[0].get<float>(), p[1].get<float>(), p[2].get<float>()});
+            else errors.push_back(where + ": a track point must be [x, y, stop time]");
+        }
+    } else {
+        l.vec = {{l.linepos.x - 1, l.linepos.y, 1}, {l.linepos.x + 1, l.linepos.y, 1}};
+    }
+    if (auto it = o.find("unlock"); it != o.end() && it->is_array()) {
+        int i = 0;
+        for (const auto& piece : *it) {
+            MapLine u = LineFromSource(piece, where + " unlock " + std::to_string(i++), errors);
+            u.name = kUnlock;
+            l.unlock.push_back(u);
+        }
+    }
+    return l;
+}
+
+MapDocument FromSource(const nlohmann::json& src, std::vector<std::string>& errors) {
+    MapDocument doc;
+    if (!src.is_object()) {
+        errors.push_back("a map source must be a JSON object");
+        return doc;
+    }
+    try {
+        doc.guide = src.value("pigLevel", false);
+        doc.one = src.value("pigs", 0.0f);
+        doc.two = src.value("pigHealth", 0.0f);
+        doc.three = src.value("three", 0.0f);
+        int i = 0;
+        for (const auto& o : src.value("objects", nlohmann::json::array()))
+            doc.objects.push_back(LineFromSource(o, "object " + std::to_string(i++), errors));
+    } catch (const std::exception& ex) {
+        errors.push_back(std::string("bad value: ") + ex.what());
+    }
+    return doc;
+}
+
+bool IsPlainName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    if (name.find("..") != std::string_view::npos) return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+    return true;
+}
+
+}  // namespace MapConfigFile

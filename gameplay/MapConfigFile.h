@@ -1,0 +1,97 @@
+// The map config file: one map's object layout, shared by the game's loader and the editor.
+// The file is Base64 text (with a byte-order mark) of the DES-encrypted plain document
+// {"root":[guide node, length node, object nodes...]}; every member value is a string
+// except a boss's "unlock" array. Members stand in a fixed order and every node carries all.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Math.h"
+
+namespace MapConfigFile {
+
+// The kinds a node's "name" can hold.
+inline constexpr const char* kGuide = "Edit_Guide";
+inline constexpr const char* kLength = "Edit_Length";
+inline constexpr const char* kTarget = "Edit_Target";
+inline constexpr const char* kBoss = "Edit_Boss";
+inline constexpr const char* kGoldTarget = "Edit_GoldTarget";
+inline constexpr const char* kObstacle = "Edit_Obstacle";
+inline constexpr const char* kPitfall = "Edit_Pitfall";
+inline constexpr const char* kUnlock = "Edit_Unlock";
+
+// One placed object (a map line), with a new object's values as defaults.
+struct MapLine {
+    std::string name = kTarget;
+    float objz = 10;
+    int movetype = 0;
+    float interval = -1;
+    float delayed = -1;
+    int istarger = -1;
+    int loadlevel = 0;
+    int shieldlevel = -1;
+    float speed = 0;
+    std::string objname;
+    std::vector<MapLine> unlock;  // written for bosses only
+    engine::Vector2 linepos;
+    std::vector<engine::Vector3> vec{{-1, 0, 1}, {1, 0, 1}};  // x, y, stop time
+};
+
+struct MapDocument {
+    bool guide = false;  // a golden-pig level
+    float one = 0;       // pig count
+    float two = 0;       // pig health
+    float three = 0;     // kept by the editor only
+    std::vector<MapLine> objects;
+};
+
+// Number texts: integers plainly; decimals with at most 7 significant digits, no trailing
+// zeros, exponent form ("1E-05", "1.234568E+07") below 1e-4 and from 1e7. Invariant format.
+std::string FormatInteger(int value);
+std::string FormatDecimal(float value);
+// Whole numbers only ("2.5" and "12abc" fail).
+bool TryParseInteger(std::string_view text, int& out);
+// Integers, decimals and the exponent form.
+bool TryParseDecimal(std::string_view text, float& out);
+
+// "x|y" -> the model's position; false unless both parts parse.
+bool ParseLinePos(std::string_view text, engine::Vector2& out);
+// "x|y|t|x|y|t|" -> track points; a triple is taken only when all three parts exist and parse.
+std::vector<engine::Vector3> ParseTrack(std::string_view text);
+std::string FormatLinePos(engine::Vector2 p);
+std::string FormatTrack(const std::vector<engine::Vector3>& points);
+
+// The body of a node without its braces, members in the file's order.
+std::string LineBody(const MapLine& line);
+// The whole plain document, one line, no white space outside values.
+std::string ToPlainJson(const MapDocument& doc);
+
+// Plain document -> file text (byte-order mark + Base64 of the DES cipher), and back.
+// Decrypt gives "" for anything that does not decode or decrypt.
+std::string EncryptText(const std::string& plain);
+std::string DecryptText(std::string_view fileText);
+
+// The "root" array of a plain document, in member order; nothing when it does not parse
+// or has no "root" array (the reason is logged with `origin`).
+std::optional<nlohmann::ordered_json> ParseRoot(const std::string& plain, const std::string& origin);
+
+// A member read as text, int or float with a fallback for missing, null or unparsable values.
+std::string MemberText(const nlohmann::ordered_json& node, const char* key, const std::string& fallback);
+int MemberInt(const nlohmann::ordered_json& node, const char* key, int fallback);
+float MemberFloat(const nlohmann::ordered_json& node, const char* key, float fallback);
+
+// Reads a whole document back (the editor's reader: missing values take the new-object values).
+MapDocument ReadDocument(const nlohmann::ordered_json& root);
+
+// A readable map source (the form kept in the repository, see tools/mapc.cpp) -> document.
+// Unknown kinds and malformed members are reported in `errors`.
+MapDocument FromSource(const nlohmann::json& source, std::vector<std::string>& errors);
+
+// True for a model or map name that can stand in a resource path: no separators, no "..".
+bool IsPlainName(std::string_view name);
+
+}  // namespace MapConfigFile
