@@ -1,0 +1,95 @@
+#include "engine/audio/AudioClip.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+
+namespace engine {
+
+std::shared_ptr<AudioClip> AudioClip::FromMono(const std::string& name, const std::vector<float>& mono, int frequency) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    clip->mFrequency = std::max(1, frequency);
+    clip->data.reserve(mono.size() * 2);
+    for (float s : mono) clip->data.insert(clip->data.end(), {s, s});
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromWav(const std::string& name, const void* bytes, size_t size, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::shared_ptr<AudioClip> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    if (!rw) return fail(SDL_GetError());
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) return fail(SDL_GetError());
+    // To float stereo at the file's own rate; the mixer steps through clips at their rate.
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, spec.freq) < 0) {
+        SDL_FreeWAV(buffer);
+        return fail(SDL_GetError());
+    }
+    std::vector<Uint8> work(static_cast<size_t>(length) * std::max(1, cvt.len_mult));
+    std::memcpy(work.data(), buffer, length);
+    SDL_FreeWAV(buffer);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return fail(SDL_GetError());
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    clip->mFrequency = spec.freq;
+    int converted = cvt.needed ? cvt.len_cvt : static_cast<int>(length);
+    clip->data.assign(reinterpret_cast<const float*>(work.data()), reinterpret_cast<const float*>(work.data()) + converted / sizeof(float));
+    clip->data.resize(clip->data.size() / kChannels * kChannels);
+    return clip;
+}
+
+namespace {
+std::mutex& CacheMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, std::shared_ptr<AudioClip>>& Cache() {
+    static std::map<std::string, std::shared_ptr<AudioClip>> c;
+    return c;
+}
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
+    auto file = Resources::Locate(path, {".wav", ""});
+    std::string key = file.empty() ? "missing:" + (Resources::Root() / path).string() : file.string();
+    {
+        std::lock_guard lock(CacheMutex());
+        if (auto it = Cache().find(key); it != Cache().end()) return it->second;
+    }
+    std::shared_ptr<AudioClip> clip;
+    if (file.empty()) {
+        Log::Warning(Str("Sound not found: '", path, "' under ", Resources::Root().string()));
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string why = "empty file";
+        if (!bytes.empty()) clip = FromWav(path, bytes.data(), bytes.size(), &why);
+        if (!clip) Log::Warning(Str("Sound ", file.string(), " cannot be read: ", why));
+    }
+    std::lock_guard lock(CacheMutex());
+    Cache().emplace(key, clip);
+    return clip;
+}
+
+void AudioClip::ClearCache() {
+    std::lock_guard lock(CacheMutex());
+    Cache().clear();
+}
+
+}  // namespace engine

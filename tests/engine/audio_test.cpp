@@ -1,0 +1,177 @@
+// Sound through the null device: clips from WAV bytes, one-shots, loops, delays, volumes, 3D.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Resources.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+// A 16-bit PCM WAV of a constant level, mono.
+std::string MakeWav(int rate, int frames, int16_t level) {
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+    std::string pcm;
+    for (int i = 0; i < frames; ++i) pcm += u16(static_cast<uint16_t>(level));
+    return "RIFF" + u32(36 + pcm.size()) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2) +
+           u16(2) + u16(16) + "data" + u32(pcm.size()) + pcm;
+}
+
+class AudioTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Resources::SetRoot(tempDir());
+        AudioClip::ClearCache();
+        WriteFile("Sounds/Loop.wav", MakeWav(22050, 2205, 16000));   // 0.1 s
+        WriteFile("Sounds/Shot.wav", MakeWav(44100, 2205, 16000));   // 0.05 s
+        source = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
+    }
+    AudioSystem& audio() { return AudioSystem::Instance(); }
+    AudioSource* source = nullptr;
+};
+
+TEST_F(AudioTest, ClipsAreConvertedToTheMixingFormat) {
+    auto loop = AudioClip::Load("Sounds/Loop");
+    ASSERT_TRUE(loop);
+    EXPECT_EQ(loop->channels(), 2);
+    EXPECT_EQ(loop->frequency(), 22050);
+    EXPECT_NEAR(loop->length(), 0.1f, 0.002f);
+    EXPECT_NEAR(loop->data[loop->data.size() / 2], 16000.0f / 32768.0f, 0.01f);
+
+    std::string error;
+    EXPECT_EQ(AudioClip::FromWav("junk", "RIFFjunk", 8, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    WriteFile("Sounds/Junk.wav", "not a wav at all");
+    EXPECT_EQ(AudioClip::Load("Sounds/Junk"), nullptr);
+    EXPECT_EQ(AudioClip::Load("Sounds/Missing"), nullptr);
+    EXPECT_EQ(AudioClip::Load("Sounds/Missing"), nullptr);
+    EXPECT_TRUE(log.Contains("Junk.wav"));
+    EXPECT_EQ(log.Count("Sounds/Missing"), 1);
+}
+
+TEST_F(AudioTest, NullDeviceRecordsAOneShotAndALoop) {
+    source->clip = AudioClip::Load("Sounds/Loop");
+    source->loop = true;
+    source->volume = 0.5f;
+    source->Play();
+    source->PlayOneShot(AudioClip::Load("Sounds/Shot"), 0.8f);
+    ASSERT_EQ(audio().played().size(), 2u);
+    const auto& loop = audio().played()[0];
+    const auto& shot = audio().played()[1];
+    EXPECT_EQ(loop.clip, "Sounds/Loop");
+    EXPECT_EQ(loop.object, "Speaker");
+    EXPECT_TRUE(loop.loop);
+    EXPECT_FALSE(loop.oneShot);
+    EXPECT_EQ(shot.clip, "Sounds/Shot");
+    EXPECT_TRUE(shot.oneShot);
+    EXPECT_FLOAT_EQ(shot.volume, 0.4f);
+
+    Frames(1);
+    EXPECT_GT(audio().lastPeak(), 0.0f);
+    EXPECT_EQ(audio().Voices().size(), 2u);
+    // 0.25 s: the one-shot has ended, the loop wrapped round twice and goes on.
+    Frames(14);
+    auto voices = audio().Voices();
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_EQ(voices[0].clip, "Sounds/Loop");
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_LT(source->time(), 0.1f);
+    source->Stop();
+    EXPECT_FALSE(source->isPlaying());
+    Frames(1);
+    EXPECT_EQ(audio().lastPeak(), 0.0f);
+}
+
+TEST_F(AudioTest, ClipEndsAndDelayedStartWaits) {
+    source->clip = AudioClip::Load("Sounds/Shot");
+    source->PlayDelayed(0.1f);
+    Frames(3);  // 0.05 s
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(source->time(), 0.0f);
+    EXPECT_EQ(audio().lastPeak(), 0.0f);
+    EXPECT_FLOAT_EQ(audio().played().back().delay, 0.1f);
+    Frames(4);  // 0.117 s: sounding
+    EXPECT_GT(audio().lastPeak(), 0.0f);
+    Frames(6);  // 0.217 s: past the end
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioTest, VolumesMuteAndListenerSetWhatIsHeard) {
+    struct Case {
+        float volume;
+        bool mute;
+        float listener;
+        bool listenerPause;
+        bool heard;
+    } cases[] = {
+        {1, false, 1, false, true}, {0, false, 1, false, false}, {1, true, 1, false, false},
+        {1, false, 0, false, false}, {1, false, 1, true, false},
+    };
+    source->clip = AudioClip::Load("Sounds/Loop");
+    source->loop = true;
+    for (const Case& c : cases) {
+        source->volume = c.volume;
+        source->mute = c.mute;
+        AudioListener::SetVolume(c.listener);
+        AudioListener::SetPause(c.listenerPause);
+        source->Play();
+        Frames(2);
+        EXPECT_EQ(audio().lastPeak() > 0.0f, c.heard) << c.volume << " " << c.mute << " " << c.listener;
+        EXPECT_TRUE(source->isPlaying());
+    }
+}
+
+TEST_F(AudioTest, DisablingOrDestroyingTheSourceStopsIt) {
+    source->clip = AudioClip::Load("Sounds/Loop");
+    source->loop = true;
+    source->Play();
+    source->gameObject().SetActive(false);
+    EXPECT_FALSE(source->isPlaying());
+    source->Play();  // inactive: nothing starts
+    EXPECT_FALSE(source->isPlaying());
+    source->gameObject().SetActive(true);  // play on awake restarts it
+    EXPECT_TRUE(source->isPlaying());
+    DestroyImmediate(&source->gameObject());
+    EXPECT_TRUE(audio().Voices().empty());
+}
+
+TEST_F(AudioTest, ThreeDSourcesFadeWithDistanceAndPan) {
+    SceneObject* ear = SceneObject::Create("Ear");
+    ear->AddComponent<AudioListener>();
+    source->clip = AudioClip::Load("Sounds/Loop");
+    source->loop = true;
+    source->spatialBlend = 1;
+    source->minDistance = 1;
+    source->transform().SetPosition({10, 0, 0});  // to the listener's right
+    source->Play();
+    Frames(1);
+    auto v = audio().Voices().at(0);
+    float gain = std::sqrt((v.gainL * v.gainL + v.gainR * v.gainR) / 2);
+    EXPECT_NEAR(gain, 0.1f, 0.01f);
+    EXPECT_NEAR(v.gainL, 0.0f, 1e-3f);
+    source->spatialBlend = 0;
+    Frames(1);
+    v = audio().Voices().at(0);
+    EXPECT_FLOAT_EQ(v.gainL, v.gainR);
+    EXPECT_NEAR(v.gainL, 1.0f, 1e-4f);
+}
+
+TEST_F(AudioTest, TemplateSourcePlaysOnAwake) {
+    WriteFile("Speaker.prefab.json",
+              R"({"name":"Rain","components":[{"type":"AudioSource","clip":"Sounds/Loop","loop":true,"volume":0.3}]})");
+    SceneObject* rain = Resources::Instantiate("Speaker");
+    ASSERT_TRUE(rain);
+    auto* s = rain->GetComponent<AudioSource>();
+    ASSERT_TRUE(s && s->clip);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_FLOAT_EQ(audio().played().back().volume, 0.3f);
+}
+
+}  // namespace
