@@ -4,7 +4,7 @@
 
 #include "archive/LargeNumberController.h"
 #include "engine/core/Log.h"
-#include "engine/services/PlayerPrefs.h"
+#include "framework/CPlayerPrefs.h"
 
 using namespace engine;
 
@@ -20,7 +20,7 @@ constexpr int kGroups = LargeNumberController::kGroupCount;
 
 ScientificCountList& CurrencyController::Lis_SilverBalance() {
     if (!sBalance) {
-        std::string text = PlayerPrefs::GetString(kStoreKey, kDefaultBalance);
+        std::string text = CPlayerPrefs::GetString(kStoreKey, kDefaultBalance);
         ScientificCountList list = LargeNumberController::ToScientificCountForCache(text);
         if (list.size() != kGroups) {
             Log::Warning(Str("CurrencyController: \"", kStoreKey, "\" holds ", list.size(),
@@ -110,6 +110,6 @@ void CurrencyController::SubBalance(int index, const ScientificCountList& dic_Un
 std::string CurrencyController::GetTextBalance(int index) { return LargeNumberController::ToText(Lis_SilverBalance()); }
 
 void CurrencyController::Store() {
-    PlayerPrefs::SetString(kStoreKey, LargeNumberController::ToCacheText(Lis_SilverBalance()));
-    PlayerPrefs::Save();
+    CPlayerPrefs::SetString(kStoreKey, LargeNumberController::ToCacheText(Lis_SilverBalance()));
+    CPlayerPrefs::Save();
 }

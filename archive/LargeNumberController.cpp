@@ -135,6 +135,14 @@ ScientificCountList LargeNumberController::ToScientificCountForCache(const std::
     return list;
 }
 
+std::string LargeNumberController::ToWholeText(float num) {
+    if (std::isnan(num)) return "NaN";
+    if (std::isinf(num)) return num > 0 ? "Infinity" : "-Infinity";
+    Whole w = ToWhole(num);
+    if (w.digits.empty()) return "0";
+    return (w.negative ? "-" : "") + w.digits;
+}
+
 std::string LargeNumberController::ToCacheText(const ScientificCountList& groups) {
     std::string text;
     for (size_t i = 0; i < groups.size(); ++i) {

@@ -1,0 +1,22 @@
+// What the player archive asks of the application object: analytics, the leaderboard
+// service, the banner advert and the top banner of achievement tips. One place, so the
+// archive does not care how the application reaches the platform.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/services/Analytics.h"
+
+namespace ArchivePlatform {
+void EngineAnalyticsCustom(const std::string& name, const engine::AnalyticsParams& params);
+bool IsAndroid();
+bool LeaderboardSupported();
+void ReportScoreToLeaderboard(int64_t score, const std::string& identifier);
+void HideBanner();
+// The icon-and-text banner of an achievement tip.
+void PopupTopTip(const std::string& icon, const std::string& text);
+// Tests: answer `supported` for the leaderboard service instead of the platform (until an
+// engine reset or nullopt).
+void SetLeaderboardSupported(std::optional<bool> supported);
+}  // namespace ArchivePlatform

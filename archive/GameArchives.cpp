@@ -1,0 +1,266 @@
+#include "archive/GameArchives.h"
+
+#include <charconv>
+
+#include "archive/ArchivePlatform.h"
+#include "archive/CurrencyController.h"
+#include "engine/core/Log.h"
+#include "engine/services/PlayerPrefs.h"
+#include "engine/services/ServiceReset.h"
+#include "engine/services/Social.h"
+#include "framework/TimerManager.h"
+#include "lobby/ParkingPlayerPrefs.h"
+
+using namespace engine;
+
+namespace {
+
+const char* const kAchievementNames[] = {
+    "gameStart01", "Collector01", "Collector02", "arrive01", "arrive02", "arrive03", "arrive04", "arrive05",
+    "arrive06",    "arrive07",    "arrive08",    "arrive09", "login01",  "login02",  "login03",  "RanKing01",
+    "RanKing02",   "Ranking03",   "arms01",      "RewardModel01", "RewardModel02", "HellMode01", "HellMode02",
+    "HellMode03"};
+
+struct Tip {
+    int threshold;
+    const char* stage;
+    const char* flag;
+};
+const Tip kLoginTips[] = {{1, "gameStart01", "GA-ReachgameStart01"},
+                          {2, "login01", "GA-ReachLoginTimes_2"},
+                          {3, "login02", "GA-ReachLoginTimes_3"},
+                          {7, "login03", "GA-ReachLoginTimes_7"}};
+const Tip kLevelTips[] = {{10, "arrive01", "GA-Reachlevel_10"},     {30, "arrive02", "GA-Reachlevel_30"},
+                          {50, "arrive03", "GA-Reachlevel_50"},     {100, "arrive04", "GA-Reachlevel_100"},
+                          {200, "arrive05", "GA-Reachlevel_200"},   {500, "arrive06", "GA-Reachlevel_500"},
+                          {1000, "arrive07", "GA-Reachlevel_1000"}, {2000, "arrive08", "GA-Reachlevel_2000"},
+                          {5000, "arrive09", "GA-Reachlevel_5000"}};
+
+// The first touch of the archive in a run: its clocks start and an engine reset (a fresh
+// test) starts it over.
+void TouchClass() {
+    static bool touched = false;
+    if (touched) return;
+    touched = true;
+    GameArchives::ResetRun();
+    ResetWithEngine("GameArchives", [] { GameArchives::ResetRun(); });
+}
+
+void SetAndSave(const char* key, int value) {
+    PlayerPrefs::SetInt(key, value);
+    PlayerPrefs::Save();
+}
+
+}  // namespace
+
+void GameArchives::ResetRun() {
+    isInit = false;
+    sStoreChecked = false;
+    sGoldCount = sGemCount = sLoginTimes = sTipsUseTimes = sRestartUseTimes = 0;
+    sPlayerModel.clear();
+    sPlayerName.clear();
+    sPlayerFastestTime = TimeSpan{0};
+    androidAchievementDict.clear();
+    OnLineGameTimes = BossAndGlodGameTimes = ComboCount = PlayerExp = 0;
+    IsProbationPlayer = IsChangeName = false;
+    PlayerProbationTempKey.clear();
+    t_play_map_key = "-1";
+    s_start_game_time = s_end_game_time = s_last_show_ads_time = s_game_time = s_game_try_use_gun_time =
+        LocalClock::Now();
+    CurrencyController::ReloadFromStore();
+}
+
+void GameArchives::CleanStoreOnce() {
+    TouchClass();
+    if (sStoreChecked) return;
+    sStoreChecked = true;
+    if (PlayerPrefs::GetInt(kCleanKey, 0) != 0) return;
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt(kCleanKey, 1);
+    PlayerPrefs::Save();
+    // Nothing held from before the wipe may be written back over the empty store.
+    sGoldCount = sGemCount = 0;
+    CurrencyController::ReloadFromStore();
+    Log::Info("GameArchives: store wiped once (new install or old save)");
+}
+
+void GameArchives::Init() {
+    if (isInit) return;
+    TouchClass();
+    isInit = true;
+    Login();
+    ShowBanner();
+    InitInfo();
+}
+
+void GameArchives::InitInfo() {
+    PlayerExp = PlayerPrefs::GetInt("GA-PlayerExp", 0);
+    IsChangeName = PlayerPrefs::GetInt("GA-IsChangeName", 0) != 0;
+    sPlayerModel = PlayerPrefs::GetString("GA-PlayerModel", "1001");
+    PlayerPrefs::SetInt("GA-Unlock-1001", 1);
+    std::string fastest = PlayerPrefs::GetString("GA-PlayerFastestTime", "0");
+    int64_t ticks = 0;
+    auto [end, ec] = std::from_chars(fastest.data(), fastest.data() + fastest.size(), ticks);
+    if (ec != std::errc() || end != fastest.data() + fastest.size()) {
+        Log::Warning(Str("GameArchives: \"GA-PlayerFastestTime\" is not a tick count: \"", fastest, "\", read as 0"));
+        ticks = 0;
+    }
+    sPlayerFastestTime = TimeSpan{ticks};
+    SetGoldCount(PlayerPrefs::GetInt("GA-GoldCount", 0));
+    SetGemCount(PlayerPrefs::GetInt("GA-GemCount", 0));
+}
+
+void GameArchives::Login() {
+    androidAchievementDict.clear();
+    // The platform identifiers are the names themselves until a release configures them.
+    for (const char* name : kAchievementNames) androidAchievementDict[name] = name;
+    CleanStoreOnce();
+    sLoginTimes = PlayerPrefs::GetInt("GA-LoginTimes", 0);
+    LocalDateTime now = LocalClock::Now();
+    std::string today = Str(now.year, "-", now.month, "-", now.day);
+    if (today != PlayerPrefs::GetString("GA-LastLoginDate", "")) {
+        ++sLoginTimes;
+        Parking::ParkingPlayerPrefs::SetWheelSurfTimes(5);
+        SetBountyTimes(3);
+        PlayerPrefs::SetInt("GA-LoginTimes", sLoginTimes);
+        PlayerPrefs::SetString("GA-LastLoginDate", today);
+        PlayerPrefs::Save();
+    }
+    // Runs for the whole process; each tip shows at most once.
+    if (auto* timers = TimerManager::Instance())
+        timers->DoLoop(0, 5000, Handler<>([] { GameArchives::OnLoadSendReach(); }));
+}
+
+int GameArchives::GoldCount() { return sGoldCount; }
+
+void GameArchives::SetGoldCount(int value) {
+    sGoldCount = value;
+    SetAndSave("GA-GoldCount", value);
+}
+
+int GameArchives::GemCount() { return sGemCount; }
+
+void GameArchives::SetGemCount(int value) {
+    sGemCount = value;
+    SetAndSave("GA-GemCount", value);
+}
+
+int GameArchives::LevelIndex() { return PlayerPrefs::GetInt("GA-LevelIndex", 1); }
+
+void GameArchives::AddLevelIndex() {
+    int level = LevelIndex();
+    SetAndSave("GA-LevelIndex", level + 1);
+    SubmitTopScore("RanKing01", level + 1);
+    if (level == 1 || level == 5) {
+        SendSingleUseData("HC", Str("Pass_Level_", level), true);
+        return;
+    }
+    LevelTips(level + 1);
+}
+
+void GameArchives::LevelTips(int level) {
+    for (const Tip& tip : kLevelTips) {
+        if (tip.threshold > level) return;
+        if (PlayerPrefs::GetInt(tip.flag, 0) == 0) SendReach(tip.stage, tip.flag);
+    }
+}
+
+int GameArchives::MaxHellLevelIndex() { return PlayerPrefs::GetInt("GA-HellLevelIndex", 1); }
+
+void GameArchives::SetMaxHellLevelIndex(int max) {
+    if (MaxHellLevelIndex() >= max) return;
+    SubmitTopScore("Ranking03", max);
+    SetAndSave("GA-HellLevelIndex", max);
+}
+
+int GameArchives::BountyTimes() { return PlayerPrefs::GetInt("GA-BountyTimes", 3); }
+
+void GameArchives::SetBountyTimes(int value) { PlayerPrefs::SetInt("GA-BountyTimes", value); }
+
+bool GameArchives::IsUnlockModel(const std::string& key) { return PlayerPrefs::GetInt("GA-Unlock-" + key, 0) != 0; }
+
+void GameArchives::SetSelectModel(const std::string& key) {
+    if (key != sPlayerModel && PlayerPrefs::GetInt("GA-ChangeModel", 0) == 0) PlayerPrefs::SetInt("GA-ChangeModel", 1);
+    sPlayerModel = key;
+    PlayerPrefs::SetString("GA-PlayerModel", key);
+    PlayerPrefs::Save();
+}
+
+void GameArchives::SetPlayerName(const std::string& name) {
+    if (sPlayerName != name && !sPlayerName.empty()) {
+        IsChangeName = true;
+        PlayerPrefs::SetInt("GA-IsChangeName", 1);
+    }
+    sPlayerName = name;
+    PlayerPrefs::SetString("GA-PlayerName", name);
+    PlayerPrefs::Save();
+}
+
+void GameArchives::SetTipsUseTimes(int value) {
+    sTipsUseTimes = value;
+    SetAndSave("GA-TipsUseTimes", value);
+}
+
+void GameArchives::SetRestartUseTimes(int value) {
+    sRestartUseTimes = value;
+    SetAndSave("GA-RestartUseTimes", value);
+}
+
+void GameArchives::AddAdsTimes(int count) { SetAndSave("GA-AdsTimes", PlayerPrefs::GetInt("GA-AdsTimes", 0) + count); }
+
+void GameArchives::UseAdsTimes(int count) { SetAndSave("GA-AdsTimes", PlayerPrefs::GetInt("GA-AdsTimes", 0) - count); }
+
+bool GameArchives::IsUnclockObj(const std::string& key) { return PlayerPrefs::GetInt("UnClock-" + key, 0) == 1; }
+
+bool GameArchives::SetPlayerGameNewTime(TimeSpan time) {
+    if (time < sPlayerFastestTime || sPlayerFastestTime == TimeSpan{0}) {
+        sPlayerFastestTime = time;
+        PlayerPrefs::SetString("GA-PlayerFastestTime", std::to_string(time.count()));
+        return true;
+    }
+    return false;
+}
+
+void GameArchives::OnLoadSendReach() {
+    if (!ArchivePlatform::IsAndroid() && !Social::localUser().authenticated) return;
+    for (const Tip& tip : kLoginTips)
+        if (sLoginTimes >= tip.threshold && PlayerPrefs::GetInt(tip.flag, 0) == 0) SendReach(tip.stage, tip.flag);
+}
+
+void GameArchives::SendReach(const std::string& stage, const std::string& playerkey) {
+    if (!ArchivePlatform::LeaderboardSupported() || PlayerPrefs::GetInt(playerkey, 0) == 1) return;
+    Log::Error(stage);
+    ArchivePlatform::PopupTopTip(stage, stage);
+    Log::Info("*** 成就进度上传  Reach" + stage);
+    PlayerPrefs::SetInt(playerkey, 1);
+}
+
+void GameArchives::SubmitTopScore(const std::string& key, int score) {
+    if (!ArchivePlatform::LeaderboardSupported()) return;
+    if (ArchivePlatform::IsAndroid()) {
+        auto it = androidAchievementDict.find(key);
+        ArchivePlatform::ReportScoreToLeaderboard(score, it != androidAchievementDict.end() ? it->second : key);
+        return;
+    }
+    if (!Social::localUser().authenticated) {
+        Log::Info("Failed to authenticate :score");
+        return;
+    }
+    Social::ReportScore(score, key, [key, score](bool ok) {
+        Log::Info(Str(ok ? "*** 最高分上传 " : "*** 最高分上传失败 ", key, "=", score));
+    });
+}
+
+void GameArchives::SendSingleUseData(const std::string& prefix, const std::string& events, const std::string& data,
+                                     bool isOnce) {
+    CleanStoreOnce();
+    std::string name = prefix + "-" + events;
+    if (isOnce) {
+        if (PlayerPrefs::GetInt(name, 0) != 0) return;
+        PlayerPrefs::SetInt(name, 1);
+    }
+    ArchivePlatform::EngineAnalyticsCustom(name, {{"data", data}});
+    Log::Error(name + "   =  data = " + data);
+}
+
+void GameArchives::ShowBanner() { ArchivePlatform::HideBanner(); }

@@ -1,0 +1,122 @@
+// The player's profile: gold, gems, campaign and Hell levels, daily Bounty entries, guns,
+// login days, achievement tips, leaderboard reports and once-only analytics events.
+// Static, main thread only. Stored under "GA-" keys of the settings store; every change is
+// written when it is made (most are flushed at once).
+//   GameArchives::Init();             // once per run, by the first scene
+//   GameArchives::AddGold(5);         // stored and flushed
+//   GameArchives::SendSingleUseData("HC", "EnterMainPanel", true);   // "HC-EnterMainPanel" once ever
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "engine/services/LocalClock.h"
+
+class GameArchives {
+public:
+    // 100-ns ticks, the unit of stored round times.
+    using TimeSpan = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
+
+    // Build switches.
+    static constexpr bool IsParkingOpen() { return true; }
+    static constexpr bool IsTestFlightPackage() { return false; }
+    static constexpr bool IsAndroidPackage() { return true; }
+    static constexpr bool IsDomesticAdChannel() { return false; }
+
+    static constexpr const char* kCleanKey = "GA-Clean-2019-9-10";
+
+    // Start-up: Login, ShowBanner, InitInfo; once per run however many scenes start.
+    static void Init();
+    static void InitInfo();
+    static void Login();
+    // The one-time wipe of the whole store (stores without "GA-Clean-2019-9-10"). Runs before
+    // anything else of the run reads or writes the store: the first call of any archive entry
+    // point does it, so a guard written earlier in the run cannot be wiped afterwards.
+    static void CleanStoreOnce();
+
+    // Gold and gems: cached, written and flushed on every change; no bounds.
+    static int GoldCount();
+    static void SetGoldCount(int value);
+    static int GemCount();
+    static void SetGemCount(int value);
+    static void AddGold(int count) { SetGoldCount(count + GoldCount()); }
+    static void UseGold(int count) { SetGoldCount(GoldCount() - count); }
+    static void AddGem(int count) { SetGemCount(count + GemCount()); }
+    static void UseGem(int count) { SetGemCount(GemCount() - count); }
+
+    // Levels and daily entries, read from the store on each call.
+    static int LevelIndex();
+    static void AddLevelIndex();
+    static int MaxHellLevelIndex();
+    static void SetMaxHellLevelIndex(int max);
+    static int BountyTimes();
+    static void SetBountyTimes(int value);  // not flushed
+
+    // Guns.
+    static bool IsUnlockModel(const std::string& key);
+    static void SetSelectModel(const std::string& key);
+    static const std::string& PlayerModel() { return sPlayerModel; }
+    static void SetPlayerModel(const std::string& key) { sPlayerModel = key; }  // memory only
+
+    // Smaller stored values.
+    static const std::string& PlayerName() { return sPlayerName; }
+    static void SetPlayerName(const std::string& name);
+    static int TipsUseTimes() { return sTipsUseTimes; }
+    static void SetTipsUseTimes(int value);
+    static int RestartUseTimes() { return sRestartUseTimes; }
+    static void SetRestartUseTimes(int value);
+    static void AddAdsTimes(int count);
+    static void UseAdsTimes(int count);
+    static bool IsUnclockObj(const std::string& key);
+    static TimeSpan PlayerFastestTime() { return sPlayerFastestTime; }
+    // Keeps `time` as the best round time when it is shorter (or no best yet); not flushed.
+    static bool SetPlayerGameNewTime(TimeSpan time);
+
+    // Login days, tips, leaderboards and once-only events.
+    static int LoginTimes() { return sLoginTimes; }
+    static void OnLoadSendReach();
+    // Shows the achievement tip of `stage` once (flag `playerkey`), where leaderboards exist.
+    static void SendReach(const std::string& stage, const std::string& playerkey);
+    static void SubmitTopScore(const std::string& key, int score);
+    // Sends prefix + "-" + events with "data"; with isOnce only the first time ever (stored guard).
+    static void SendSingleUseData(const std::string& prefix, const std::string& events, const std::string& data,
+                                  bool isOnce);
+    static void SendSingleUseData(const std::string& prefix, const std::string& events, bool isOnce) {
+        SendSingleUseData(prefix, events, events, isOnce);
+    }
+    static void ShowBanner();
+
+    // Shared in-memory values (not stored).
+    static inline int OnLineGameTimes = 0;
+    static inline int BossAndGlodGameTimes = 0;
+    static inline int ComboCount = 0;
+    static inline bool IsProbationPlayer = false;
+    static inline std::string PlayerProbationTempKey;
+    static inline std::string t_play_map_key = "-1";
+    static inline bool IsChangeName = false;
+    static inline int PlayerExp = 0;
+    static inline engine::LocalDateTime s_start_game_time;
+    static inline engine::LocalDateTime s_end_game_time;
+    static inline engine::LocalDateTime s_last_show_ads_time;
+    static inline engine::LocalDateTime s_game_time;
+    static inline engine::LocalDateTime s_game_try_use_gun_time;
+
+    // Forgets everything in memory, as a new run starts (the engine's reset does it too).
+    static void ResetRun();
+
+private:
+    static void LevelTips(int level);
+
+    static inline bool isInit = false;
+    static inline bool sStoreChecked = false;
+    static inline int sGoldCount = 0;
+    static inline int sGemCount = 0;
+    static inline int sLoginTimes = 0;
+    static inline int sTipsUseTimes = 0;
+    static inline int sRestartUseTimes = 0;
+    static inline std::string sPlayerModel;
+    static inline std::string sPlayerName;
+    static inline TimeSpan sPlayerFastestTime{0};
+    static inline std::map<std::string, std::string> androidAchievementDict;
+};

@@ -1,0 +1,100 @@
+#include "lobby/ParkingPlayerPrefs.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "archive/GameArchives.h"
+#include "archive/LargeNumberController.h"
+#include "engine/core/Log.h"
+#include "engine/services/LocalClock.h"
+#include "framework/CPlayerPrefs.h"
+
+using namespace engine;
+
+namespace Parking {
+
+namespace {
+
+double Now() { return LocalClock::NowSeconds(); }
+std::string TimeKey(const std::string& action) { return action + "_time"; }
+
+}  // namespace
+
+void ParkingPlayerPrefs::SetNumOfPlaces(int number) { CPlayerPrefs::SetInt("num_of_places", number); }
+int ParkingPlayerPrefs::GetNumOfPlaces() { return CPlayerPrefs::GetInt("num_of_places", 2); }
+
+float ParkingPlayerPrefs::GetPrice(int index, float defaultprice, float discount) {
+    std::string key = Str("plane_price_", index);
+    std::string text = CPlayerPrefs::GetString(key, LargeNumberController::ToWholeText(defaultprice));
+    float price = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), price);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        Log::Warning(Str("ParkingPlayerPrefs: \"", key, "\" is not a price: \"", text, "\", the base price is used"));
+        price = defaultprice;
+    }
+    return price * (1 - discount * 0.01f);
+}
+
+void ParkingPlayerPrefs::SetPrice(int index, float defaultprice) {
+    SetShopTimes(index);
+    float growth = static_cast<float>(std::pow(static_cast<double>(1.07f), GetShopTimes(index) - 1));
+    CPlayerPrefs::SetString(Str("plane_price_", index), LargeNumberController::ToWholeText(growth * defaultprice));
+}
+
+void ParkingPlayerPrefs::SetShopTimes(int index) {
+    CPlayerPrefs::SetInt(Str("plane_shop_times_", index), GetShopTimes(index) + 1);
+}
+int ParkingPlayerPrefs::GetShopTimes(int index) { return CPlayerPrefs::GetInt(Str("plane_shop_times_", index), 0); }
+
+void ParkingPlayerPrefs::SetWheelSurfTimes(int index) { CPlayerPrefs::SetInt("plane_wheelsurf_times", index); }
+int ParkingPlayerPrefs::GetWheelSurfTimes() {
+    int times = CPlayerPrefs::GetInt("plane_wheelsurf_times", 5);
+    return times < 0 ? 0 : times;
+}
+
+void ParkingPlayerPrefs::SetGainLevel(int level, int gaintype) {
+    CPlayerPrefs::SetInt(Str("unlocked_gainlevel_", gaintype), level);
+}
+int ParkingPlayerPrefs::GetGainLevel(int gaintype) {
+    return CPlayerPrefs::GetInt(Str("unlocked_gainlevel_", gaintype), gaintype * 1000 + 1);
+}
+
+bool ParkingPlayerPrefs::IsSpeedX2() { return Now() < GetActionTime("speed_x2"); }
+bool ParkingPlayerPrefs::IsGainGoldX5() { return Now() < GetActionTime("gaingold_x5"); }
+bool ParkingPlayerPrefs::IsFreeLevelUp() { return Now() > GetActionTime("ads_levelup"); }
+
+void ParkingPlayerPrefs::SetBuyedPlane(int num, int level) { CPlayerPrefs::SetInt(Str("buyed_plane_", level), num); }
+int ParkingPlayerPrefs::GetBuyedPlane(int level) { return CPlayerPrefs::GetInt(Str("buyed_plane_", level), 0); }
+
+void ParkingPlayerPrefs::SetPlayerLevel(int level) { CPlayerPrefs::SetInt("player_level", level); }
+int ParkingPlayerPrefs::GetPlayerLevel() { return CPlayerPrefs::GetInt("player_level", 1); }
+
+void ParkingPlayerPrefs::SetXPPoint(int point) { CPlayerPrefs::SetInt("e_point", point); }
+int ParkingPlayerPrefs::GetXPPoint() { return CPlayerPrefs::GetInt("e_point", 0); }
+
+void ParkingPlayerPrefs::SetUnlockedPlaneLevel(int level) {
+    if (level == 3) GameArchives::SendSingleUseData("HC", "Compound3LevelGun", true);
+    GameArchives::SendSingleUseData("HC", Str("UnlockedGunLevel=", level), true);
+    CPlayerPrefs::SetInt("unlocked_plane", level);
+}
+int ParkingPlayerPrefs::GetUnlockedPlaneLevel() { return CPlayerPrefs::GetInt("unlocked_plane", 1); }
+
+void ParkingPlayerPrefs::SetMergedPlane() { CPlayerPrefs::SetBool("merged_plane", true); }
+bool ParkingPlayerPrefs::GetMergedPlane() { return CPlayerPrefs::GetBool("merged_plane", false); }
+
+void ParkingPlayerPrefs::SetReturnedPlane() {
+    GameArchives::SendSingleUseData("HC", "GuideEnd", true);
+    CPlayerPrefs::SetBool("returned_plane", true);
+}
+bool ParkingPlayerPrefs::GetReturnedPlane() { return CPlayerPrefs::GetBool("returned_plane", false); }
+
+void ParkingPlayerPrefs::SetActionTime(const std::string& action, double time) { CPlayerPrefs::SetDouble(TimeKey(action), time); }
+void ParkingPlayerPrefs::SetActionTime(const std::string& action) { SetActionTime(action, Now()); }
+double ParkingPlayerPrefs::GetActionTime(const std::string& action) { return CPlayerPrefs::GetDouble(TimeKey(action)); }
+
+double ParkingPlayerPrefs::GetActionDeltaTime(const std::string& action) {
+    double stored = GetActionTime(action);
+    return stored == 0 ? 0 : Now() - stored;
+}
+
+}  // namespace Parking
