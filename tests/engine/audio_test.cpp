@@ -175,3 +175,19 @@ TEST_F(AudioTest, TemplateSourcePlaysOnAwake) {
 }
 
 }  // namespace
+
+namespace {
+TEST(AudioShipped, EveryShippedSoundDecodes) {
+    Resources::SetRoot(testing_support::AssetsDir());
+    int count = 0;
+    for (auto& e : std::filesystem::directory_iterator(testing_support::AssetsDir() / "Sounds")) {
+        if (e.path().extension() != ".wav") continue;
+        auto clip = AudioClip::Load("Sounds/" + e.path().stem().string());
+        ASSERT_TRUE(clip) << e.path();
+        EXPECT_GT(clip->length(), 0.02f) << e.path();
+        EXPECT_LT(clip->length(), 5.0f) << e.path();
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+}
+}  // namespace

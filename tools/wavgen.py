@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Makes the game's short sound effects as 16-bit mono WAV files.
+
+usage: python3 tools/wavgen.py [OUT_DIR]   (default: assets/Sounds next to this script)
+The sounds are drawn from a fixed random seed, so the files come out the same each run.
+"""
+import math
+import os
+import random
+import struct
+import sys
+import wave
+
+RATE = 22050
+
+
+def envelope(t, length, attack=0.005, decay_power=2.0):
+    if t < attack:
+        return t / attack
+    return max(0.0, 1.0 - (t - attack) / (length - attack)) ** decay_power
+
+
+def render(length, voice):
+    return [voice(i / RATE, length) for i in range(int(length * RATE))]
+
+
+def gunshot(rng):
+    def v(t, n):
+        noise = rng.uniform(-1, 1)
+        thump = math.sin(2 * math.pi * 90 * t) * math.exp(-t * 25)
+        return 0.8 * envelope(t, n, 0.002, 4) * (0.7 * noise + 0.5 * thump)
+    return render(0.35, v)
+
+
+def click(rng):
+    return render(0.06, lambda t, n: 0.6 * envelope(t, n, 0.001, 3) * math.sin(2 * math.pi * 1800 * t))
+
+
+def coin(rng):
+    def v(t, n):
+        f = 988 if t < 0.08 else 1319
+        return 0.5 * envelope(t, n, 0.003, 1.5) * (1 if math.sin(2 * math.pi * f * t) > 0 else -1) * 0.6
+    return render(0.4, v)
+
+
+def shatter(rng):
+    def v(t, n):
+        crack = rng.uniform(-1, 1) * math.exp(-t * 12)
+        ring = sum(math.sin(2 * math.pi * f * t) for f in (2100, 3300, 4700)) / 3 * math.exp(-t * 8)
+        return 0.7 * envelope(t, n, 0.001, 1.5) * (0.7 * crack + 0.4 * ring)
+    return render(0.5, v)
+
+
+def arpeggio(notes, step, tone=1.0):
+    def v(t, n):
+        k = min(int(t / step), len(notes) - 1)
+        local = t - k * step
+        return 0.45 * envelope(local, step if k < len(notes) - 1 else n - k * step, 0.005, 1.2) * \
+            math.sin(2 * math.pi * notes[k] * tone * t)
+    return v
+
+
+def win(rng):
+    return render(0.8, arpeggio([523, 659, 784, 1047], 0.15))
+
+
+def lose(rng):
+    return render(0.9, arpeggio([392, 330, 262, 196], 0.2))
+
+
+def hit(rng):
+    def v(t, n):
+        f = 600 * math.exp(-t * 10) + 120
+        return 0.7 * envelope(t, n, 0.001, 2) * (0.6 * math.sin(2 * math.pi * f * t) + 0.3 * rng.uniform(-1, 1))
+    return render(0.2, v)
+
+
+def music(rng):
+    # A soft two-chord pad that loops without a click: whole cycles of every partial.
+    length = 4.0
+    chords = [(220, 277.18, 329.63), (196, 246.94, 293.66)]
+    def v(t, n):
+        chord = chords[int(t / 2) % 2]
+        fade = min(1.0, (t % 2) / 0.05, (2 - t % 2) / 0.05)
+        return 0.18 * fade * sum(math.sin(2 * math.pi * f * t) for f in chord) / 3
+    return render(length, v)
+
+
+SOUNDS = {
+    "Gunshot": gunshot,
+    "Click": click,
+    "Coin": coin,
+    "Shatter": shatter,
+    "Hit": hit,
+    "Win": win,
+    "Lose": lose,
+    "Music": music,
+}
+
+
+def write(path, samples):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s)) * 32767)) for s in samples))
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "Sounds")
+    os.makedirs(out, exist_ok=True)
+    for name, make in SOUNDS.items():
+        write(os.path.join(out, name + ".wav"), make(random.Random(name)))
+        print(os.path.join(out, name + ".wav"))
+
+
+if __name__ == "__main__":
+    main()
