@@ -1,0 +1,210 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/JsonFields.h"
+#include "engine/ui/LayoutGroup.h"
+
+namespace engine {
+
+REGISTER_COMPONENT(Canvas);
+REGISTER_COMPONENT(CanvasGroup);
+
+namespace {
+struct CanvasRegistry {
+    std::vector<Ref<Canvas>> enabled;
+    unsigned long nextAge = 1;
+};
+CanvasRegistry& registry() {
+    static CanvasRegistry r;
+    return r;
+}
+
+// Keeps canvases sized and laid out after animators and tweens moved things, before drawing.
+class CanvasSystem : public EngineSystem {
+public:
+    const char* SystemName() const override { return "Canvas"; }
+    int Order() const override { return 100; }
+    void LateFrame() override { Canvas::UpdateAll(); }
+    void OnReset() override {
+        registry().enabled.clear();
+        SpriteAtlas::ClearCache();
+    }
+};
+
+void EnsureSystem() {
+    static CanvasSystem sys;
+    static bool added = false;
+    if (!added) {
+        added = true;
+        Engine::Instance().AddSystem(&sys);
+    }
+}
+
+void Collect(SceneObject& obj, std::vector<Graphic*>& out) {
+    if (!obj.activeSelf()) return;
+    for (auto& c : obj.components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && !c->state().destroyed) out.push_back(g);
+    for (auto& ch : obj.children()) Collect(*ch, out);
+}
+}  // namespace
+
+void Canvas::OnEnable() {
+    EnsureSystem();
+    if (!mAge) mAge = registry().nextAge++;
+    auto& v = registry().enabled;
+    if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+    if (isRootCanvas()) Refresh();
+}
+
+void Canvas::OnDisable() {
+    auto& v = registry().enabled;
+    std::erase_if(v, [this](const Ref<Canvas>& c) { return !c || c.get() == this; });
+}
+
+std::vector<Canvas*> Canvas::All() {
+    std::vector<Canvas*> out;
+    for (auto& r : registry().enabled)
+        if (Canvas* c = r.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+        return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->mAge < b->mAge;
+    });
+    return out;
+}
+
+void Canvas::UpdateAll() {
+    for (Canvas* c : All()) c->Refresh();
+}
+
+bool Canvas::isRootCanvas() const {
+    for (SceneObject* p = gameObject().parent(); p; p = p->parent())
+        if (auto* c = p->GetComponent<Canvas>(); c && c->enabled()) return false;
+    return true;
+}
+
+Canvas* Canvas::rootCanvas() {
+    Canvas* root = this;
+    for (SceneObject* p = gameObject().parent(); p; p = p->parent())
+        if (auto* c = p->GetComponent<Canvas>(); c && c->enabled()) root = c;
+    return root;
+}
+
+Camera* Canvas::eventCamera() const {
+    if (renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
+    return worldCamera.get();
+}
+
+float Canvas::ComputeScale(Vector2 px) const {
+    if (scaleMode == CanvasScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    float lw = std::log2(px.x / referenceResolution.x), lh = std::log2(px.y / referenceResolution.y);
+    return std::pow(2.0f, Mathf::Lerp(lw, lh, matchWidthOrHeight));
+}
+
+void Canvas::Refresh() {
+    RectTransform* rt = rectTransform();
+    Camera* cam = worldCamera.get();
+    if (renderMode != RenderMode::WorldSpace) {
+        bool overlay = renderMode == RenderMode::ScreenSpaceOverlay || !cam;
+        Vector2 px = overlay ? Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()))
+                             : Vector2(static_cast<float>(cam->pixelWidth()), static_cast<float>(cam->pixelHeight()));
+        mScale = ComputeScale(px);
+        rt->SetAnchors({0, 0}, {0, 0});
+        rt->SetPivot({0.5f, 0.5f});
+        rt->SetSizeDelta(px / mScale);
+        Transform& t = transform();
+        if (overlay) {
+            t.SetPosition({px.x * 0.5f, px.y * 0.5f, 0});
+            t.SetRotation(Quaternion::identity());
+            t.SetLocalScale(Vector3::one() * mScale);
+        } else {
+            // In front of the camera at planeDistance, filling its view.
+            Transform& ct = cam->transform();
+            float viewH = cam->orthographic ? cam->orthographicSize * 2.0f
+                                            : 2.0f * planeDistance * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
+            t.SetPosition(ct.position() + ct.forward() * planeDistance);
+            t.SetRotation(ct.rotation());
+            t.SetLocalScale(Vector3::one() * (viewH / (px.y / mScale)));
+        }
+        rt->Sync();
+    } else {
+        mScale = 1.0f;
+    }
+    LayoutGroup::LayoutTree(gameObject());
+}
+
+std::vector<Graphic*> Canvas::Graphics() {
+    std::vector<Graphic*> out;
+    Collect(gameObject(), out);
+    return out;
+}
+
+Rect Canvas::safeArea() const {
+    Rect s = Screen::safeArea();
+    float k = mScale > 0 ? mScale : 1.0f;
+    return {s.x / k, s.y / k, s.width / k, s.height / k};
+}
+
+void Canvas::Deserialize(const nlohmann::json& f, TemplateContext& ctx) {
+    using namespace json_fields;
+    static const char* const modes[] = {"ScreenSpaceOverlay", "ScreenSpaceCamera", "WorldSpace"};
+    ReadEnum(f, "renderMode", modes, renderMode);
+    static const char* const scales[] = {"ConstantPixelSize", "ScaleWithScreenSize"};
+    ReadEnum(f, "scaleMode", scales, scaleMode);
+    Read(f, "planeDistance", planeDistance);
+    Read(f, "sortingOrder", sortingOrder);
+    Read(f, "referenceResolution", referenceResolution);
+    Read(f, "matchWidthOrHeight", matchWidthOrHeight);
+    Read(f, "scaleFactor", constantScaleFactor);
+    if (auto* cam = Find(f, "worldCamera"))
+        ctx.Resolve(*cam, [self = Ref<Canvas>(this)](SceneObject* o) {
+            if (self && o) self->worldCamera = o->GetComponent<Camera>();
+        });
+}
+
+float CanvasGroup::AlphaOf(const SceneObject& obj) {
+    float a = 1.0f;
+    for (const SceneObject* o = &obj; o; o = o->parent()) {
+        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled()) {
+            a *= g->alpha;
+            if (g->ignoreParentGroups) break;
+        }
+    }
+    return a;
+}
+
+bool CanvasGroup::AllowsRaycasts(const SceneObject& obj) {
+    for (const SceneObject* o = &obj; o; o = o->parent()) {
+        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled()) {
+            if (!g->blocksRaycasts) return false;
+            if (g->ignoreParentGroups) break;
+        }
+    }
+    return true;
+}
+
+bool CanvasGroup::AllowsInteraction(const SceneObject& obj) {
+    for (const SceneObject* o = &obj; o; o = o->parent()) {
+        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled()) {
+            if (!g->interactable) return false;
+            if (g->ignoreParentGroups) break;
+        }
+    }
+    return true;
+}
+
+void CanvasGroup::Deserialize(const nlohmann::json& f, TemplateContext&) {
+    using namespace json_fields;
+    Read(f, "alpha", alpha);
+    Read(f, "interactable", interactable);
+    Read(f, "blocksRaycasts", blocksRaycasts);
+    Read(f, "ignoreParentGroups", ignoreParentGroups);
+}
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+#include "engine/ui/Font.h"
+
+#include <fstream>
+#include <iterator>
+
+#include <fontconfig/fontconfig.h>
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_truetype.h>
+#pragma GCC diagnostic pop
+
+#include "engine/core/Log.h"
+#include "engine/ui/Utf8.h"
+
+namespace engine {
+
+struct Font::Info {
+    stbtt_fontinfo face{};
+};
+
+namespace {
+std::string MatchFile(const std::string& family) {
+    std::string out;
+    if (!FcInit()) return out;
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!pat) return out;
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    if (FcPattern* match = FcFontMatch(nullptr, pat, &res)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+            out = reinterpret_cast<const char*>(file);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return out;
+}
+
+std::map<std::string, std::unique_ptr<Font>>& faces() {
+    static std::map<std::string, std::unique_ptr<Font>> f;
+    return f;
+}
+}  // namespace
+
+Font* Font::Default() { return Find("DejaVu Sans"); }
+
+Font* Font::Find(const std::string& family) {
+    auto& all = faces();
+    if (auto it = all.find(family); it != all.end()) return it->second.get();
+    std::string file = MatchFile(family);
+    if (file.empty()) Log::Warning(Str("font '", family, "': no font file found, text will not draw"));
+    Font* f = all.emplace(family, std::make_unique<Font>(file)).first->second.get();
+    return f;
+}
+
+Font::Font(const std::string& file) : mFile(file), mInfo(std::make_unique<Info>()) {
+    mAtlas.assign(static_cast<size_t>(mAtlasSize) * mAtlasSize, 0);
+    if (file.empty()) return;
+    std::ifstream in(file, std::ios::binary);
+    mData.assign(std::istreambuf_iterator<char>(in), {});
+    if (mData.empty() || !stbtt_InitFont(&mInfo->face, mData.data(), stbtt_GetFontOffsetForIndex(mData.data(), 0))) {
+        Log::Warning(Str("font file ", file, " cannot be read"));
+        mData.clear();
+        return;
+    }
+    stbtt_GetFontVMetrics(&mInfo->face, &mAscent, &mDescent, &mLineGap);
+}
+
+Font::~Font() = default;
+
+float Font::Scale(float px) const { return loaded() ? stbtt_ScaleForMappingEmToPixels(&mInfo->face, px) : 0.0f; }
+float Font::Ascent(float px) const { return loaded() ? mAscent * Scale(px) : px * 0.8f; }
+float Font::Descent(float px) const { return loaded() ? mDescent * Scale(px) : -px * 0.2f; }
+float Font::LineHeight(float px) const { return loaded() ? (mAscent - mDescent + mLineGap) * Scale(px) : px * 1.15f; }
+
+float Font::Advance(uint32_t cp, float px) const {
+    if (!loaded()) return px * 0.5f;
+    int adv = 0, lsb = 0;
+    stbtt_GetCodepointHMetrics(&mInfo->face, static_cast<int>(cp), &adv, &lsb);
+    return adv * Scale(px);
+}
+
+float Font::Kerning(uint32_t a, uint32_t b, float px) const {
+    if (!loaded()) return 0;
+    return stbtt_GetCodepointKernAdvance(&mInfo->face, static_cast<int>(a), static_cast<int>(b)) * Scale(px);
+}
+
+float Font::MeasureWidth(std::string_view s, float px) const {
+    float w = 0;
+    uint32_t prev = 0;
+    for (size_t i = 0; i < s.size();) {
+        uint32_t cp = utf8::Next(s, i);
+        if (prev) w += Kerning(prev, cp, px);
+        w += Advance(cp, px);
+        prev = cp;
+    }
+    return w;
+}
+
+void Font::GrowAtlas() {
+    // Doubling keeps earlier glyphs at the same pixels; their uvs are recomputed.
+    int old = mAtlasSize;
+    std::vector<uint8_t> bigger(static_cast<size_t>(old) * 2 * old * 2, 0);
+    for (int y = 0; y < old; ++y)
+        std::copy_n(mAtlas.begin() + static_cast<long>(y) * old, old, bigger.begin() + static_cast<long>(y) * old * 2);
+    mAtlas.swap(bigger);
+    mAtlasSize = old * 2;
+    for (auto& [key, g] : mGlyphs) g.uv = {g.uv.x / 2, g.uv.y / 2, g.uv.width / 2, g.uv.height / 2};
+}
+
+const Glyph& Font::GetGlyph(uint32_t cp, int px) {
+    auto key = std::make_pair(cp, px);
+    if (auto it = mGlyphs.find(key); it != mGlyphs.end()) return it->second;
+    Glyph g;
+    g.advance = Advance(cp, static_cast<float>(px));
+    if (loaded()) {
+        float sc = Scale(static_cast<float>(px));
+        int x0, y0, x1, y1;
+        stbtt_GetCodepointBitmapBox(&mInfo->face, static_cast<int>(cp), sc, sc, &x0, &y0, &x1, &y1);
+        int w = x1 - x0, h = y1 - y0;
+        if (w > 0 && h > 0 && w < 1024 && h < 1024) {
+            while (true) {
+                if (mPenX + w + 1 > mAtlasSize) {
+                    mPenX = 1;
+                    mPenY += mRowHeight + 1;
+                    mRowHeight = 0;
+                }
+                if (mPenY + h + 1 <= mAtlasSize) break;
+                if (mAtlasSize >= 4096) { w = 0; break; }  // full: the glyph goes without a bitmap
+                GrowAtlas();
+            }
+            if (w > 0) {
+                stbtt_MakeCodepointBitmap(&mInfo->face, mAtlas.data() + static_cast<long>(mPenY) * mAtlasSize + mPenX, w,
+                                          h, mAtlasSize, sc, sc, static_cast<int>(cp));
+                float as = static_cast<float>(mAtlasSize);
+                g.uv = {mPenX / as, mPenY / as, w / as, h / as};
+                g.left = static_cast<float>(x0);
+                g.top = static_cast<float>(-y0);
+                g.width = static_cast<float>(w);
+                g.height = static_cast<float>(h);
+                g.hasBitmap = true;
+                mPenX += w + 1;
+                mRowHeight = std::max(mRowHeight, h);
+                ++mAtlasVersion;
+            }
+        }
+    }
+    return mGlyphs.emplace(key, g).first->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+// Text: a UI label measured with the UI font. Layout() gives the lines where the renderer draws
+// them (local coordinates of the element's rect, pen x at the line start, y at the baseline).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+class Font;
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class HorizontalWrapMode { Wrap, Overflow };
+enum class VerticalWrapMode { Truncate, Overflow };
+
+class Text : public Graphic {
+    COMPONENT(Text)
+public:
+    std::string fontName;  // fontconfig family; empty: the default font
+    int fontSize = 14;
+    float lineSpacing = 1.0f;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+    bool resizeTextForBestFit = false;
+    int resizeTextMinSize = 10, resizeTextMaxSize = 40;
+
+    virtual const std::string& text() const { return mText; }
+    virtual void SetText(const std::string& t) { mText = t; }
+
+    Font* font() const;
+
+    struct Line {
+        std::string text;
+        float x = 0;         // pen start
+        float baseline = 0;
+        float width = 0;
+    };
+    struct TextLayout {
+        int fontSize = 0;  // after best fit
+        float lineHeight = 0;
+        std::vector<Line> lines;
+    };
+    TextLayout Layout();
+    // The size the text wants on one line (width) and wrapped to the rect's width (height).
+    float preferredWidth();
+    float preferredHeight();
+
+    void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+
+protected:
+    std::string mText;
+
+private:
+    std::vector<std::string> Wrap(const std::string& s, float px, float maxWidth, bool wrap) const;
+};
+
+}  // namespace engine

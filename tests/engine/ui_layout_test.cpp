@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Text.h"
+#include "tests/engine/ui_support.h"
+
+using namespace engine;
+using namespace ui_test;
+
+class UiRectTransform : public testing_support::EngineTest {};
+
+TEST_F(UiRectTransform, StretchedAnchorsFollowTheParentSize) {
+    Canvas* canvas = MakeCanvas();
+    auto* panel = MakeRect(&canvas->gameObject(), "Panel", {400, 300}, {400, 200});
+    auto* bar = RectTransform::Of(SceneObject::Create("Bar", &panel->gameObject()));
+    bar->SetAnchors({0, 1}, {1, 1});  // stretched along the top edge
+    bar->SetPivot({0.5f, 1});
+    bar->SetSizeDelta({-20, 30});
+    bar->SetAnchoredPosition({0, -5});
+    EXPECT_EQ(bar->rect().size(), Vector2(380, 30));
+    auto c = bar->GetWorldCorners();
+    EXPECT_FLOAT_EQ(c[1].x, 210);  // top-left: panel's left edge 200 + 10
+    EXPECT_FLOAT_EQ(c[1].y, 395);  // panel's top 400 - 5
+
+    panel->SetSizeDelta({600, 200});
+    EXPECT_FLOAT_EQ(bar->rect().width, 580);
+    EXPECT_FLOAT_EQ(bar->GetWorldCorners()[1].x, 110);
+}
+
+TEST_F(UiRectTransform, MovingTheTransformMovesTheAnchoredPosition) {
+    Canvas* canvas = MakeCanvas();
+    auto* rt = MakeRect(&canvas->gameObject(), "Box", {100, 100}, {50, 50});
+    Vector3 lp = rt->transform().localPosition();
+    rt->transform().SetLocalPosition(lp + Vector3{30, -10, 0});
+    EXPECT_EQ(rt->anchoredPosition(), Vector2(130, 90));
+    rt->SetOffsetMax(rt->offsetMax() + Vector2{10, 0});  // right edge out by 10
+    EXPECT_EQ(rt->sizeDelta(), Vector2(60, 50));
+    EXPECT_EQ(rt->anchoredPosition(), Vector2(135, 90));
+}
+
+TEST_F(UiRectTransform, ScreenPointToLocalThroughOverlayCanvas) {
+    Canvas* canvas = MakeCanvas();
+    canvas->scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    canvas->referenceResolution = {400, 300};  // the 800 x 600 screen is twice as large
+    canvas->Refresh();
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2.0f);
+    EXPECT_EQ(canvas->rectTransform()->rect().size(), Vector2(400, 300));
+    auto* rt = MakeRect(&canvas->gameObject(), "Box", {100, 50}, {40, 40});
+    Vector2 local;
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {210, 110}, nullptr, local));
+    EXPECT_NEAR(local.x, 5, 1e-4);
+    EXPECT_NEAR(local.y, 5, 1e-4);
+    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(*rt, {170, 70}, nullptr));
+    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(*rt, {160, 50}, nullptr));
+}
+
+class UiLayout : public testing_support::EngineTest {
+protected:
+    RectTransform* group = nullptr;
+    std::vector<RectTransform*> kids;
+    void Build(int n, Vector2 groupSize, Vector2 childSize) {
+        Canvas* canvas = MakeCanvas();
+        group = MakeRect(&canvas->gameObject(), "Group", {400, 300}, groupSize);
+        group->SetPivot({0, 1});
+        for (int i = 0; i < n; ++i) kids.push_back(MakeRect(&group->gameObject(), "Item", {0, 0}, childSize));
+    }
+    // A child's top-left corner relative to the group's top-left corner (y down).
+    Vector2 TopLeft(int i) {
+        auto c = kids[i]->GetWorldCorners()[1];
+        auto g = group->GetWorldCorners()[1];
+        return {c.x - g.x, g.y - c.y};
+    }
+};
+
+TEST_F(UiLayout, HorizontalGroupPlacesChildrenWithPaddingAndSpacing) {
+    Build(3, {400, 100}, {50, 40});
+    auto* h = group->gameObject().AddComponent<HorizontalLayoutGroup>();
+    h->padding = {10, 10, 5, 5};
+    h->spacing = 20;
+    h->childForceExpandWidth = false;
+    h->childForceExpandHeight = false;
+    h->SetLayout();
+    EXPECT_EQ(TopLeft(0), Vector2(10, 5));
+    EXPECT_EQ(TopLeft(1), Vector2(80, 5));
+    EXPECT_EQ(TopLeft(2), Vector2(150, 5));
+
+    h->childAlignment = TextAnchor::MiddleRight;  // the row ends at the right padding, centred down
+    h->SetLayout();
+    EXPECT_EQ(TopLeft(2), Vector2(340, 30));
+    EXPECT_EQ(TopLeft(0), Vector2(200, 30));
+}
+
+TEST_F(UiLayout, VerticalGroupControllingSizesSharesTheSpace) {
+    Build(2, {200, 300}, {50, 40});
+    auto* v = group->gameObject().AddComponent<VerticalLayoutGroup>();
+    v->spacing = 10;
+    v->childControlWidth = v->childControlHeight = true;
+    v->childForceExpandWidth = v->childForceExpandHeight = true;
+    v->SetLayout();
+    EXPECT_EQ(kids[0]->rect().size(), Vector2(200, 145));
+    EXPECT_EQ(TopLeft(1), Vector2(0, 155));
+}
+
+TEST_F(UiLayout, GridFillsRowsAndSkipsInactiveChildren) {
+    Build(5, {330, 400}, {10, 10});
+    kids[1]->gameObject().SetActive(false);
+    auto* g = group->gameObject().AddComponent<GridLayoutGroup>();
+    g->cellSize = {100, 50};
+    g->spacing = {10, 5};
+    g->SetLayout();  // 330 wide holds three 100-wide cells with 10 between
+    EXPECT_EQ(kids[0]->rect().size(), Vector2(100, 50));
+    EXPECT_EQ(TopLeft(0), Vector2(0, 0));
+    EXPECT_EQ(TopLeft(2), Vector2(110, 0));
+    EXPECT_EQ(TopLeft(3), Vector2(220, 0));
+    EXPECT_EQ(TopLeft(4), Vector2(0, 55));
+    EXPECT_FLOAT_EQ(g->PreferredSize(1), 105);
+
+    g->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+    g->constraintCount = 2;
+    g->startCorner = GridLayoutGroup::Corner::UpperRight;
+    g->SetLayout();
+    EXPECT_EQ(TopLeft(0), Vector2(110, 0));
+    EXPECT_EQ(TopLeft(2), Vector2(0, 0));
+    EXPECT_EQ(TopLeft(4), Vector2(0, 55));
+}
+
+TEST_F(UiLayout, ContentSizeFitterGrowsWithTheGrid) {
+    Build(7, {220, 10}, {10, 10});
+    auto* g = group->gameObject().AddComponent<GridLayoutGroup>();
+    g->cellSize = {100, 100};
+    g->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+    auto* fit = group->gameObject().AddComponent<ContentSizeFitter>();
+    fit->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    Frames(1);
+    EXPECT_FLOAT_EQ(group->rect().height, 400);
+}
+
+class UiText : public testing_support::EngineTest {};
+
+TEST_F(UiText, WrapsAlignsAndTruncates) {
+    Canvas* canvas = MakeCanvas();
+    auto* rt = MakeRect(&canvas->gameObject(), "Label", {400, 300}, {120, 50});
+    auto* t = rt->gameObject().AddComponent<Text>();
+    t->fontSize = 20;
+    t->SetText("one two three four five six");
+    t->alignment = TextAnchor::UpperCenter;
+    t->verticalOverflow = VerticalWrapMode::Overflow;
+    auto all = t->Layout();
+    ASSERT_GE(all.lines.size(), 2u);
+    for (auto& l : all.lines) {
+        EXPECT_LE(l.width, 120.01f) << l.text;
+        EXPECT_NEAR(l.x + l.width * 0.5f, 0, 0.01f) << "centred on the pivot";
+    }
+    EXPECT_GT(all.lines[0].baseline, all.lines[1].baseline);
+
+    t->verticalOverflow = VerticalWrapMode::Truncate;
+    auto cut = t->Layout();
+    EXPECT_EQ(cut.lines.size(), static_cast<size_t>(50 / cut.lineHeight));
+
+    t->resizeTextForBestFit = true;
+    t->resizeTextMinSize = 6;
+    t->resizeTextMaxSize = 30;
+    auto fit = t->Layout();
+    EXPECT_LT(fit.fontSize, 20);
+    EXPECT_LE(fit.lines.size() * fit.lineHeight, 50.01f);
+}
+
+TEST_F(UiText, LongWordBreaksInsideAndNewlinesKeep) {
+    Canvas* canvas = MakeCanvas();
+    auto* t = MakeRect(&canvas->gameObject(), "Label", {400, 300}, {40, 500})->gameObject().AddComponent<Text>();
+    t->SetText("abcdefghijklmnop\nx");
+    auto l = t->Layout();
+    ASSERT_GE(l.lines.size(), 3u);
+    EXPECT_EQ(l.lines.back().text, "x");
+    std::string joined;
+    for (size_t i = 0; i + 1 < l.lines.size(); ++i) joined += l.lines[i].text;
+    EXPECT_EQ(joined, "abcdefghijklmnop");
+}
