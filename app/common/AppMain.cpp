@@ -1,5 +1,6 @@
 #include "app/common/AppMain.h"
 
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 
@@ -18,13 +19,16 @@ Options ParseOptions(int argc, char** argv) {
         if (a == "--headless") o.headless = true;
         else if (a == "--frames") {
             std::string v;
-            value(v);
-            try {
-                o.frames = std::stoi(v);
-                if (o.frames < 0) throw std::invalid_argument("negative");
-            } catch (...) {
-                o.errors.push_back("--frames needs a whole number, not '" + v + "'");
+            if (i + 1 >= argc) {
+                o.errors.push_back("--frames needs a value");
+                continue;
             }
+            v = argv[++i];
+            int n = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || end != v.data() + v.size() || v.empty() || n < 0)
+                o.errors.push_back("--frames needs a whole number of 0 or more, not '" + v + "'");
+            else o.frames = n;
         } else if (a == "--screenshot") value(o.screenshot);
         else if (a == "--data") value(o.dataDir);
         else if (a == "--assets") value(o.assetsDir);
@@ -101,6 +105,10 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
     int frames = engine.Run(o.frames, !o.headless);
     for (auto& h : hooks().afterRun) h(o);
     engine.Quit();
+    // Tear the scenes down while every service is still alive, so OnDestroy runs as on a
+    // real quit; anything written there is saved too.
+    engine.Reset();
+    PlayerPrefs::Close();
     Log::Info(Str(program, ": stopped after ", frames, " frames"));
     return 0;
 }

@@ -15,6 +15,7 @@ namespace engine {
 namespace detail {
 double GameClock() { return Engine::Instance().clock().time; }
 double RealClock() { return Engine::Instance().clock().realtime; }
+int FrameCount() { return Engine::Instance().clock().frameCount; }
 }  // namespace detail
 
 Component::~Component() = default;
@@ -54,9 +55,10 @@ void Component::SetEnabled(bool enabled) {
 }
 
 void Component::RegisterMessage(const std::string& name, std::function<void(const MessageArg&)> fn) {
+    auto handler = std::make_shared<const std::function<void(const MessageArg&)>>(std::move(fn));
     for (auto& [n, f] : mMessages)
-        if (n == name) { f = std::move(fn); return; }
-    mMessages.emplace_back(name, std::move(fn));
+        if (n == name) { f = std::move(handler); return; }
+    mMessages.emplace_back(name, std::move(handler));
 }
 
 bool Component::HasMessage(const std::string& name) const {
@@ -69,7 +71,7 @@ bool Component::ReceiveMessage(const std::string& name, const MessageArg& arg) {
     for (auto& [n, f] : mMessages) {
         if (n != name) continue;
         auto fn = f;  // the handler may register more messages
-        Engine::SafeCall(name.c_str(), this, [&] { fn(arg); });
+        Engine::SafeCall(name.c_str(), this, [&] { (*fn)(arg); });
         return true;
     }
     return false;
@@ -104,12 +106,14 @@ void Component::RunInvokes() {
     // Entries are examined by index: a call may add or cancel invokes.
     for (size_t i = 0; i < mInvokes.size();) {
         if (mInvokes[i].due > now) { ++i; continue; }
-        std::string method = mInvokes[i].method;
+        std::string method;
         if (mInvokes[i].repeating) {
+            method = mInvokes[i].method;
             mInvokes[i].due += mInvokes[i].rate;
             if (mInvokes[i].due <= now) mInvokes[i].due = now + mInvokes[i].rate;
             ++i;
         } else {
+            method = std::move(mInvokes[i].method);
             mInvokes.erase(mInvokes.begin() + static_cast<long>(i));
         }
         if (!ReceiveMessage(method, {}))
@@ -173,6 +177,7 @@ void Component::RunRoutines() {
         auto h = mRoutines[i].routine.handle();
         if (!h || h.done()) continue;
         const RoutineWait& w = h.promise().wait;
+        if (w.kind != WaitKind::None && w.frame >= clock.frameCount) continue;
         bool ready = true;
         switch (w.kind) {
             case WaitKind::None:

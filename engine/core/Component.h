@@ -8,6 +8,7 @@
 #pragma once
 #include <any>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -146,7 +147,8 @@ private:
     SceneObject* mOwner = nullptr;
     bool mEnabled = true;
     State mState;
-    std::vector<std::pair<std::string, std::function<void(const MessageArg&)>>> mMessages;
+    // Shared so a call can hold its handler while the handler registers more.
+    std::vector<std::pair<std::string, std::shared_ptr<const std::function<void(const MessageArg&)>>>> mMessages;
     std::vector<RoutineEntry> mRoutines;
     std::vector<InvokeEntry> mInvokes;
     RoutineId mNextRoutine = 1;

@@ -4,6 +4,7 @@
 // A lambda delegate is equal only to its own copies; Event::Add returns a handle for removal.
 // A member delegate whose target (an engine Object) is destroyed is skipped when called.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -33,17 +35,17 @@ public:
     Delegate() = default;
     Delegate(std::nullptr_t) {}
 
+    // Member delegates keep the target and the method themselves (no allocation).
     template <typename C, typename M>
         requires std::is_member_function_pointer_v<M>
     Delegate(C* target, M method) {
-        mFn = [target, method](Args... a) -> R { return (target->*method)(std::forward<Args>(a)...); };
-        mTarget = target;
         static_assert(sizeof(M) <= sizeof(mMethod), "member pointer too large");
+        if (!target) return;
+        mTarget = const_cast<void*>(static_cast<const void*>(target));
         std::memcpy(mMethod.data(), &method, sizeof(M));
         mMethodType = &typeid(M);
-        if constexpr (std::is_base_of_v<Object, C>) {
-            if (target) mToken = static_cast<const Object*>(target)->lifeToken();
-        }
+        mThunk = &CallMember<C, M>;
+        if constexpr (std::is_base_of_v<Object, C>) mToken = static_cast<const Object*>(target)->lifeToken();
     }
 
     template <typename F>
@@ -51,27 +53,34 @@ public:
                  !std::is_null_pointer_v<std::decay_t<F>>)
     Delegate(F&& f) : mFn(std::forward<F>(f)), mId(detail::NextDelegateId()) {}
 
-    explicit operator bool() const { return static_cast<bool>(mFn); }
+    explicit operator bool() const { return mThunk || static_cast<bool>(mFn); }
     bool IsTargetAlive() const { return !mToken || mToken->alive; }
     const void* Target() const { return mTarget; }
 
     R operator()(Args... a) const {
-        if (!mFn || !IsTargetAlive()) {
-            if constexpr (std::is_void_v<R>) return;
-            else return R{};
-        }
-        return mFn(std::forward<Args>(a)...);
+        if (mThunk && IsTargetAlive()) return mThunk(*this, std::forward<Args>(a)...);
+        if (mFn) return mFn(std::forward<Args>(a)...);
+        if constexpr (std::is_void_v<R>) return;
+        else return R{};
     }
 
     bool operator==(const Delegate& o) const {
-        if (!mFn || !o.mFn) return !mFn && !o.mFn;
+        if (!*this || !o) return !*this && !o;
         if (mId || o.mId) return mId == o.mId;
-        return mTarget == o.mTarget && mMethodType == o.mMethodType && mMethod == o.mMethod;
+        return mTarget == o.mTarget && mMethod == o.mMethod && *mMethodType == *o.mMethodType;
     }
 
 private:
-    std::function<R(Args...)> mFn;
-    const void* mTarget = nullptr;
+    template <typename C, typename M>
+    static R CallMember(const Delegate& d, Args... a) {
+        M method;
+        std::memcpy(&method, d.mMethod.data(), sizeof(M));
+        return (static_cast<C*>(d.mTarget)->*method)(std::forward<Args>(a)...);
+    }
+
+    std::function<R(Args...)> mFn;  // lambdas and other callables
+    R (*mThunk)(const Delegate&, Args...) = nullptr;
+    void* mTarget = nullptr;
     std::array<unsigned char, 16> mMethod{};
     const std::type_info* mMethodType = nullptr;
     uint64_t mId = 0;
@@ -86,30 +95,39 @@ public:
     using Listener = Delegate<void(Args...)>;
     using Handle = uint64_t;
 
+    Event() = default;
+    Event(const Event& o) { CopyFrom(o); }
+    Event& operator=(const Event& o) {
+        if (this != &o) { Clear(); CopyFrom(o); }
+        return *this;
+    }
+    Event(Event&&) noexcept = default;
+    Event& operator=(Event&&) noexcept = default;
+
     Handle Add(Listener l) {
         if (!l) return 0;
         Handle h = mNextHandle++;
-        mEntries.push_back({std::move(l), h, false});
+        mEntries.push_back(std::make_unique<Entry>(Entry{std::move(l), h, false}));
         return h;
     }
     // Removes the most recently added equal listener.
     void Remove(const Listener& l) {
         for (size_t i = mEntries.size(); i-- > 0;) {
-            if (!mEntries[i].removed && mEntries[i].listener == l) { Drop(i); return; }
+            if (!mEntries[i]->removed && mEntries[i]->listener == l) { Drop(i); return; }
         }
     }
     void RemoveHandle(Handle h) {
         for (size_t i = 0; i < mEntries.size(); ++i)
-            if (!mEntries[i].removed && mEntries[i].handle == h) { Drop(i); return; }
+            if (!mEntries[i]->removed && mEntries[i]->handle == h) { Drop(i); return; }
     }
     Event& operator+=(Listener l) { Add(std::move(l)); return *this; }
     Event& operator-=(const Listener& l) { Remove(l); return *this; }
     void Clear() {
-        if (mRaising) { for (auto& e : mEntries) e.removed = true; mDirty = true; }
+        if (mRaising) { for (auto& e : mEntries) e->removed = true; mDirty = true; }
         else mEntries.clear();
     }
     bool HasListeners() const {
-        for (auto& e : mEntries) if (!e.removed) return true;
+        for (auto& e : mEntries) if (!e->removed) return true;
         return false;
     }
     explicit operator bool() const { return HasListeners(); }
@@ -121,9 +139,9 @@ public:
         ++mRaising;
         struct Guard { Event* e; ~Guard() { if (--e->mRaising == 0 && e->mDirty) e->Compact(); } } guard{this};
         for (size_t i = 0; i < n && i < mEntries.size(); ++i) {
-            if (mEntries[i].removed) continue;
-            Listener l = mEntries[i].listener;  // the entry may move if a listener adds another
-            l(args...);
+            // Entries live on the heap: a listener that adds another does not move this one.
+            const Entry& e = *mEntries[i];
+            if (!e.removed) e.listener(args...);
         }
     }
     void operator()(Args... args) { Invoke(args...); }
@@ -135,15 +153,20 @@ private:
         bool removed;
     };
     void Drop(size_t i) {
-        if (mRaising) { mEntries[i].removed = true; mDirty = true; }
+        if (mRaising) { mEntries[i]->removed = true; mDirty = true; }
         else mEntries.erase(mEntries.begin() + static_cast<long>(i));
     }
+    void CopyFrom(const Event& o) {
+        for (auto& e : o.mEntries)
+            if (!e->removed) mEntries.push_back(std::make_unique<Entry>(*e));
+        mNextHandle = std::max(mNextHandle, o.mNextHandle);
+    }
     void Compact() {
-        std::erase_if(mEntries, [](const Entry& e) { return e.removed; });
+        std::erase_if(mEntries, [](const std::unique_ptr<Entry>& e) { return e->removed; });
         mDirty = false;
     }
 
-    std::vector<Entry> mEntries;
+    std::vector<std::unique_ptr<Entry>> mEntries;
     Handle mNextHandle = 1;
     int mRaising = 0;
     bool mDirty = false;

@@ -267,6 +267,9 @@ void Engine::DestroyNow(Component* c) {
 // ---- scenes ----------------------------------------------------------------------------
 
 const std::vector<Scene*>& Engine::loadedScenes() {
+    // Rebuilt only when the set changes, so a loop over it may call it again.
+    if (!mLoadedDirty) return mLoadedCache;
+    mLoadedDirty = false;
     mLoadedCache.clear();
     for (auto& s : mScenes)
         if (s->isLoaded()) mLoadedCache.push_back(s.get());
@@ -278,6 +281,7 @@ Scene* Engine::runLongScene() {
     if (!mRunLong) {
         mRunLong = std::make_unique<Scene>("DontDestroyOnLoad");
         mRunLong->SetLoaded(true);
+        mLoadedDirty = true;
     }
     return mRunLong.get();
 }
@@ -300,6 +304,7 @@ void Engine::UnloadSceneNow(Scene* scene) {
         if (!scene->roots().empty() && scene->roots().back().get() == root) scene->RemoveRoot(root);
     }
     scene->SetLoaded(false);
+    mLoadedDirty = true;
     if (mActiveScene == scene) mActiveScene = nullptr;
     std::erase_if(mScenes, [scene](const std::unique_ptr<Scene>& s) { return s.get() == scene; });
     if (!mActiveScene && !mScenes.empty()) mActiveScene = mScenes.back().get();
@@ -320,31 +325,36 @@ Scene* Engine::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
     Scene* raw = scene.get();
     mScenes.push_back(std::move(scene));
     raw->SetLoaded(true);
+    mLoadedDirty = true;
     if (mode == LoadSceneMode::Single || !mActiveScene) mActiveScene = raw;
 
     const std::string origin = "Scenes/" + name + ".scene.json";
     TemplateContext ctx(origin, nullptr);
     ctx.SetScene(raw);
-    std::vector<SceneObject*> built;
+    std::vector<Ref<SceneObject>> built;
     if (auto it = doc->find("objects"); it != doc->end() && it->is_array()) {
         for (const auto& node : *it) {
             auto obj = BuildFromNode(node, origin, doc, &ctx);
             if (!obj) continue;
-            built.push_back(obj.get());
+            built.emplace_back(obj.get());
             raw->AddRoot(std::move(obj));
         }
+    } else {
+        Log::Warning(Str(origin, ": no \"objects\" list"));
     }
     ctx.ResolveNow();
     mLoadingScene = false;
     // Every object of the scene exists before the first Awake.
-    std::vector<Ref<SceneObject>> refs(built.begin(), built.end());
-    for (auto& r : refs)
+    for (auto& r : built)
         if (SceneObject* o = r.get()) o->SetConstructing(false);
-    for (auto& r : refs)
+    for (auto& r : built)
         if (SceneObject* o = r.get(); o && o->activeInHierarchy()) o->PropagateActivation(true);
     Log::Info(Str("Scene loaded: ", name, mode == LoadSceneMode::Additive ? " (additive)" : ""));
     LeaveCall();
-    return raw;
+    // A wake in the scene may have loaded another in its place.
+    for (auto& sc : mScenes)
+        if (sc.get() == raw) return raw;
+    return nullptr;
 }
 
 // ---- inbound messages and application state --------------------------------------------
@@ -430,10 +440,13 @@ void Engine::Reset() {
             if (!mRunLong->roots().empty() && mRunLong->roots().back().get() == root) mRunLong->RemoveRoot(root);
         }
     }
-    --mCallDepth;
+    mCallDepth = 0;
+    mLoadingScene = false;
+    mLoadedDirty = true;
     mPendingLoads.clear();
     mDestroyQueue.clear();
     mStartQueue.clear();
+    mStartBatch.clear();
     mRunning.clear();
     mRunningHoles = 0;
     mActiveScene = nullptr;

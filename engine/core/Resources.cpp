@@ -1,5 +1,6 @@
 #include "engine/core/Resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -26,6 +27,18 @@ Store& store() {
 void WarnOnce(const std::string& key, const std::string& message) {
     if (store().warned.insert(key).second) Log::Warning(message);
 }
+// The templates being built, innermost last: a template that includes itself is cut off.
+struct TemplateExpansion {
+    static std::vector<std::string>& stack() {
+        static std::vector<std::string> s;
+        return s;
+    }
+    explicit TemplateExpansion(const std::string& path) : cycle(std::find(stack().begin(), stack().end(), path) != stack().end()) {
+        stack().push_back(path);
+    }
+    ~TemplateExpansion() { stack().pop_back(); }
+    const bool cycle;
+};
 bool ReadFile(const std::filesystem::path& p, std::string& out) {
     std::ifstream in(p, std::ios::binary);
     if (!in) return false;
@@ -95,7 +108,11 @@ bool TemplateExists(const std::string& path) { return !Locate(path, {".prefab.js
 SceneObject* Instantiate(const std::string& path, SceneObject* parent, bool worldPositionStays) {
     auto doc = LoadTemplate(path);
     if (!doc) return nullptr;
-    auto built = BuildFromNode(*doc, path + ".prefab.json", doc);
+    std::unique_ptr<SceneObject> built;
+    {
+        TemplateExpansion expanding(path);
+        built = BuildFromNode(*doc, path + ".prefab.json", doc);
+    }
     if (!built) return nullptr;
     return AttachBuilt(std::move(built), parent, worldPositionStays);
 }
@@ -126,7 +143,11 @@ void TemplateContext::ResolveNow() {
         if (mRoot) target = path.empty() ? mRoot : mRoot->FindChild(path);
         else if (mScene) target = mScene->FindRoot(path);
         if (!target) Warn(Str("reference '", path, "' not found"));
-        assign(target);
+        try {
+            assign(target);
+        } catch (const std::exception& ex) {
+            Warn(Str("reference '", path, "': ", ex.what()));
+        }
     }
 }
 
@@ -145,7 +166,13 @@ bool Register(const std::string& name, Factory factory) {
 }
 std::unique_ptr<Component> Create(const std::string& name) {
     auto it = factories().find(name);
-    return it == factories().end() ? nullptr : it->second();
+    if (it == factories().end()) return nullptr;
+    try {
+        return it->second();
+    } catch (const std::exception& ex) {
+        Log::Error(Str("Creating component '", name, "' failed: ", ex.what()));
+        return nullptr;
+    }
 }
 bool Has(const std::string& name) { return factories().count(name) > 0; }
 }  // namespace ComponentRegistry
@@ -196,6 +223,11 @@ std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::st
     // "template": build from another template, then apply this node's overrides.
     if (auto it = node.find("template"); it != node.end() && it->is_string()) {
         const std::string path = it->get<std::string>();
+        TemplateExpansion expanding(path);
+        if (expanding.cycle) {
+            Log::Warning(Str(origin, ": template '", path, "' includes itself"));
+            return nullptr;
+        }
         auto inner = Resources::LoadTemplate(path);
         if (!inner) return nullptr;
         TemplateContext innerCtx(path + ".prefab.json", nullptr);
@@ -204,12 +236,15 @@ std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::st
         innerCtx.SetRoot(obj.get());
         innerCtx.ResolveNow();
     } else {
-        obj = std::make_unique<SceneObject>(node.value("name", std::string("GameObject")));
+        obj = std::make_unique<SceneObject>();
     }
     // Nothing in the tree wakes while it is being built.
     obj->SetConstructing(true);
     try {
-        if (auto it = node.find("name"); it != node.end() && it->is_string()) obj->name = it->get<std::string>();
+        if (auto it = node.find("name"); it != node.end()) {
+            if (it->is_string()) obj->name = it->get<std::string>();
+            else Log::Warning(Str(origin, ": an object's \"name\" is not a text: ", it->dump()));
+        }
         if (auto it = node.find("tag"); it != node.end() && it->is_string()) obj->tag = it->get<std::string>();
         if (auto it = node.find("layer"); it != node.end() && it->is_number_integer()) obj->SetLayer(it->get<int>());
         if (auto it = node.find("active"); it != node.end() && it->is_boolean()) obj->SetActive(it->get<bool>());
@@ -253,14 +288,19 @@ std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::st
 
 std::unique_ptr<SceneObject> BuildFromNode(const nlohmann::json& node, const std::string& origin,
                                            std::shared_ptr<const nlohmann::json> doc, TemplateContext* ctx) {
-    if (ctx) return BuildNode(node, origin, doc, *ctx, 0);
-    TemplateContext own(origin, nullptr);
-    auto obj = BuildNode(node, origin, doc, own, 0);
-    if (obj) {
-        own.SetRoot(obj.get());
-        own.ResolveNow();
+    try {
+        if (ctx) return BuildNode(node, origin, doc, *ctx, 0);
+        TemplateContext own(origin, nullptr);
+        auto obj = BuildNode(node, origin, doc, own, 0);
+        if (obj) {
+            own.SetRoot(obj.get());
+            own.ResolveNow();
+        }
+        return obj;
+    } catch (const std::exception& ex) {
+        Log::Warning(Str(origin, ": ", ex.what()));
+        return nullptr;
     }
-    return obj;
 }
 
 SceneObject* AttachBuilt(std::unique_ptr<SceneObject> built, SceneObject* parent, bool worldPositionStays) {

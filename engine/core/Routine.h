@@ -24,6 +24,7 @@ struct RoutineWait {
     double until = 0;  // clock value for the seconds waits
     std::function<bool()> predicate;
     std::shared_ptr<AsyncOperation> operation;
+    int frame = 0;  // the frame it began in: a wait never ends in that same frame
 };
 
 class Routine {
@@ -63,10 +64,14 @@ private:
 };
 
 namespace detail {
+int FrameCount();
 struct WaitAwaiter {
     RoutineWait wait;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) { h.promise().wait = std::move(wait); }
+    void await_suspend(Routine::Handle h) {
+        wait.frame = FrameCount();
+        h.promise().wait = std::move(wait);
+    }
     void await_resume() const noexcept {}
 };
 double GameClock();

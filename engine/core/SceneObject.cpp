@@ -203,9 +203,9 @@ Component* SceneObject::AddComponent(const std::string& typeName) {
         Log::Warning(Str("AddComponent: unknown component type '", typeName, "' on '", name, "'"));
         return nullptr;
     }
-    Component* raw = c.get();
+    Ref<Component> added(c.get());
     AttachComponent(std::move(c));
-    return raw;
+    return added.get();
 }
 
 void SceneObject::RemoveComponentNow(Component* c) {

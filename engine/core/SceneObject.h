@@ -113,12 +113,14 @@ public:
     void SetSiblingIndex(int index);
     std::string Path() const;  // "Root/Child/This", for logs
 
+    // Wakes the component at once when the object is active. Null when that wake (or a scene
+    // load it asked for) destroyed the new component.
     template <typename T, typename... A>
     T* AddComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
-        T* raw = c.get();
+        Ref<T> added(c.get());
         AttachComponent(std::move(c));
-        return raw;
+        return added.get();
     }
     // By registered type name; null (and a log line) when the name is unknown.
     Component* AddComponent(const std::string& typeName);

@@ -104,6 +104,10 @@ struct Store {
                          std::chrono::system_clock::now().time_since_epoch()).count();
         std::filesystem::path aside = file;
         aside += ".corrupt-" + std::to_string(stamp);
+        for (int n = 1; std::filesystem::exists(aside, ec); ++n) {  // never over an earlier one
+            aside = file;
+            aside += ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
+        }
         std::filesystem::rename(file, aside, ec);
         Log::Error(Str("Settings store ", file.string(), " could not be read; moved aside to ", aside.string(),
                        " and starting fresh"));

@@ -1,0 +1,139 @@
+// Templates with inner references, scenes, and what bad data does (log line, null, no crash).
+#include "engine/Engine.h"
+#include "tests/engine/core_support.h"
+
+using namespace engine;
+
+namespace {
+
+// Keeps the objects its fields name; notes whether they were there when it woke.
+class CoreRefHolder : public Component {
+    COMPONENT(CoreRefHolder)
+public:
+    Ref<SceneObject> button, self, missing;
+    bool resolvedAtAwake = false;
+    void Deserialize(const nlohmann::json& f, TemplateContext& ctx) override {
+        if (f.contains("button")) ctx.Resolve(f["button"], [this](SceneObject* o) { button = o; });
+        if (f.contains("self")) ctx.Resolve(f["self"], [this](SceneObject* o) { self = o; });
+        if (f.contains("missing")) ctx.Resolve(f["missing"], [this](SceneObject* o) { missing = o; });
+    }
+    void Awake() override { resolvedAtAwake = static_cast<bool>(button); }
+};
+REGISTER_COMPONENT(CoreRefHolder);
+
+class CoreTemplate : public core_test::CoreTest {};
+
+TEST_F(CoreTemplate, InnerReferencesPointIntoTheirOwnCopy) {
+    SceneObject* a = Resources::Instantiate("Core/Panel");
+    SceneObject* b = Resources::Instantiate("Core/Panel");
+    ASSERT_TRUE(a && b);
+    for (SceneObject* p : {a, b}) {
+        auto* h = p->GetComponent<CoreRefHolder>();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->button.get(), p->FindChild("Frame/Button")) << "inactive objects are reachable too";
+        EXPECT_EQ(h->self.get(), p);
+        EXPECT_FALSE(h->missing);
+        EXPECT_TRUE(h->resolvedAtAwake);
+        // A nested template resolves its paths from its own root, under the outer name.
+        SceneObject* badge = p->FindChild("BadgeA");
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->GetComponent<CoreRefHolder>()->button.get(), badge->FindChild("Icon"));
+    }
+    EXPECT_NE(a->FindChild("Frame/Button"), b->FindChild("Frame/Button"));
+    EXPECT_TRUE(log.Contains("Core/Panel.prefab.json: reference 'Frame/Nope' not found"));
+}
+
+TEST_F(CoreTemplate, CloneAndParent) {
+    SceneObject* holder = SceneObject::Create("Holder");
+    holder->transform().SetPosition({10, 0, 0});
+    SceneObject* p = Resources::Instantiate("Core/Panel", holder);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->parent(), holder);
+    EXPECT_EQ(p->transform().position(), Vector3(10, 0, 0));
+    SceneObject* copy = p->Clone(holder);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name, "Panel");
+    EXPECT_EQ(copy->GetComponent<CoreRefHolder>()->button.get(), copy->FindChild("Frame/Button"));
+}
+
+TEST_F(CoreTemplate, SceneReferencesStartAtARoot) {
+    SceneManager::LoadScene("CoreLife");
+    Scene* s = SceneManager::GetActiveScene();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->FindRoot("Hidden/Deep"), s->roots()[1]->GetChild(0));
+    EXPECT_EQ(SceneManager::FirstSceneName(), "CoreLife");
+}
+
+struct BadCase {
+    const char* name;
+    std::function<bool()> act;  // true when the result is the safe one (null or empty)
+    const char* logged;
+};
+
+class CoreBadInput : public core_test::CoreTest, public ::testing::WithParamInterface<BadCase> {};
+
+const BadCase kBadCases[] = {
+    {"MalformedTemplate", [] { return Resources::Instantiate("Core/Broken") == nullptr; }, "Core/Broken.prefab.json"},
+    {"TemplateNotAnObject", [] { return Resources::Instantiate("Core/NotObject") == nullptr; },
+     "Core/NotObject.prefab.json"},
+    {"TemplateIncludesItself",
+     [] {
+         SceneObject* o = Resources::Instantiate("Core/Self");
+         return o && o->childCount() == 0;
+     },
+     "Core/Self.prefab.json: template 'Core/Self' includes itself"},
+    {"MissingTemplate", [] { return Resources::Instantiate("Core/Missing") == nullptr; }, "'Core/Missing.prefab'"},
+    {"MissingText", [] { return !Resources::LoadText("Config/Nothing").has_value(); }, "'Config/Nothing'"},
+    {"UnknownComponentType",
+     [] {
+         SceneObject* o = Resources::Instantiate("Core/Unknown");
+         return o && o->components().size() == 1;  // the known one is kept
+     },
+     "unknown component type 'NoSuchType' on 'Unknown'"},
+    {"ComponentWithoutType", [] { return Resources::Instantiate("Core/Unknown") != nullptr; }, "has no \"type\""},
+    {"UnknownTypeByName", [] { return SceneObject::Create("X")->AddComponent("Nope") == nullptr; }, "'Nope'"},
+    {"MissingScene",
+     [] {
+         SceneManager::LoadScene("NoScene");
+         return SceneManager::GetActiveScene() == nullptr;
+     },
+     "scene 'NoScene'"},
+    {"MalformedScene",
+     [] {
+         SceneManager::LoadScene("CoreBroken");
+         return SceneManager::GetActiveScene() == nullptr;
+     },
+     "CoreBroken.scene.json"},
+    {"SceneWithWrongTypes",
+     [] {
+         SceneManager::LoadScene("CoreOddTypes");
+         // The objects still come in; the bad fields are skipped.
+         return SceneManager::GetActiveScene() && SceneObject::Find("Fine") != nullptr;
+     },
+     "CoreOddTypes.scene.json"},
+    {"UnknownMessage", [] { return !SceneObject::Create("Target")->SendMessage("NoSuchCall"); },
+     "no component of 'Target' has a method 'NoSuchCall'"},
+    {"MessageToMissingObject",
+     [] {
+         Engine::Instance().PostMessage("Nobody", "Call");
+         Engine::Instance().Tick(0.01);
+         return true;
+     },
+     "'Call' to 'Nobody'"},
+};
+
+TEST_P(CoreBadInput, LogsNamesItAndGoesOn) {
+    EXPECT_TRUE(GetParam().act());
+    EXPECT_TRUE(log.Contains(GetParam().logged)) << ::testing::PrintToString(log.lines());
+    // The engine still loads and runs a good scene afterwards.
+    SceneManager::LoadScene("CoreOther");
+    Frames(2);
+    ASSERT_NE(SceneManager::GetActiveScene(), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "CoreOther");
+    EXPECT_NE(SceneObject::Find("O"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoreBadInput, ::testing::ValuesIn(kBadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
