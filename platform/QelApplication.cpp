@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -13,8 +14,6 @@
 using namespace engine;
 
 namespace {
-float gMasterVolume = 1.0f;
-
 std::mt19937& Rng() {
     static std::mt19937 rng{std::random_device{}()};
     return rng;
@@ -207,8 +206,8 @@ void QelApplication::callback_failedFacebookLogin() {
 
 // --- helpers -----------------------------------------------------------------------------
 
-float QelApplication::masterVolume() { return gMasterVolume; }
-void QelApplication::SetMasterVolume(float volume) { gMasterVolume = volume; }
+float QelApplication::masterVolume() { return AudioListener::volume(); }
+void QelApplication::SetMasterVolume(float volume) { AudioListener::SetVolume(volume); }
 
 const char* QelApplication::TapticName(TapticImpactType type) {
     switch (type) {

@@ -21,6 +21,12 @@ QelApplicationImp::~QelApplicationImp() = default;
 void QelApplicationImp::UseStandalone(bool standalone) { gUseStandalone = standalone; }
 bool QelApplicationImp::UsesStandalone() { return gUseStandalone; }
 
+// The desktop keeps the plain wake step: no native classes to open.
+void QelApplicationImp::Awake() {
+    if (mStandalone) QelApplication::Awake();
+    else QelApplicationAndroidImp::Awake();
+}
+
 void QelApplicationImp::Update() { ROUTE(Update()); }
 
 void QelApplicationImp::ShowBanner(bool isTop, const std::string& tag) { ROUTE(ShowBanner(isTop, tag)); }

@@ -21,6 +21,7 @@ public:
     static bool UsesStandalone();
     bool standalone() const { return mStandalone != nullptr; }
 
+    void Awake() override;
     void Update() override;
     void ShowBanner(bool isTop, const std::string& tag) override;
     void ShowBanner(bool isTop) override;

@@ -1,0 +1,66 @@
+#include "platform/GameApplication.h"
+
+#include "archive/GameArchives.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/services/LocalClock.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(GameApplication);
+
+GameApplication* GameApplication::Instance() {
+    if (auto* app = _instance.get()) return app;
+    // The wake step, run inside AddComponent, records the instance and names the object.
+    return SceneObject::Create()->AddComponent<GameApplication>();
+}
+
+void GameApplication::Awake() {
+    if (_instance && _instance.get() != this) {
+        // A scene carrying the application was loaded again: the first one stays.
+        mDuplicate = true;
+        Log::Info(Str("GameApplication: one already runs; the copy on '", gameObject().name, "' removes itself"));
+        Destroy(&gameObject());
+        return;
+    }
+    _instance = this;
+    QelApplicationImp::Awake();
+    Log::Info("GameApplication: start-up");
+    GameArchives::SendSingleUseData("HC", "LoadGame", true);
+    Application::SetTargetFrameRate(60);
+    Login();
+    RegisterLocalNotification();
+    if (!StartupScene.empty()) {
+        Log::Info("GameApplication: to " + StartupScene);
+    }
+}
+
+void GameApplication::OnDestroy() {
+    if (_instance.get() == this) _instance = nullptr;
+}
+
+void GameApplication::OnApplicationFocus(bool isFocus) {
+    if (mDuplicate) return;
+    ClearAllLocalNotifications();
+}
+
+void GameApplication::OnApplicationPause(bool pause) {
+    if (mDuplicate) return;
+    if (!pause) {
+        GameArchives::s_game_time = LocalClock::Now();
+        return;
+    }
+    const double seconds = LocalClock::NowSeconds() - GameArchives::s_game_time.WallSeconds();
+    const auto time = static_cast<int>(static_cast<long long>(seconds));
+    EngineAnalyticsCustom("background", AnalyticsParams{
+                                            {"time", time},
+                                            {"Number", GameArchives::OnLineGameTimes},
+                                            {"allNumber", GameArchives::LevelIndex()},
+                                            {"outLv", GameArchives::t_play_map_key},
+                                        });
+    GameArchives::OnLineGameTimes = 0;
+}
+
+void GameApplication::OnAdRewardsAddGem() { GameArchives::CleanStoreOnce(); }
