@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "archive/CurrencyBallance.h"
 #include "archive/CurrencyController.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Text.h"
 #include "archive/LargeNumberController.h"
 #include "engine/services/PlayerPrefs.h"
 #include "support/EngineTest.h"
@@ -95,6 +98,19 @@ TEST_F(ArchiveCurrency, StoredBalanceIsReadOnFirstUse) {
     CurrencyController::ReloadFromStore();
     EXPECT_EQ(CurrencyController::GetTextBalance(0), "3.002m");
     EXPECT_TRUE(log.Contains("instead of 12"));
+}
+
+TEST_F(ArchiveCurrency, BalanceLabelFollowsTheBalance) {
+    auto* go = engine::SceneObject::Create("silver_label");
+    auto* text = go->AddComponent<engine::Text>();
+    go->AddComponent<CurrencyBallance>();
+    Frames(1);
+    EXPECT_EQ(text->text(), "2k");
+    CurrencyController::CreditBalance(0, 500.0f);
+    EXPECT_EQ(text->text(), "2.5k");
+    engine::DestroyImmediate(go);
+    CurrencyController::CreditBalance(0, 500.0f);
+    EXPECT_FALSE(CurrencyController::onBalanceChanged.HasListeners());
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#include "archive/CurrencyBallance.h"
+
+#include "archive/CurrencyController.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Text.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(CurrencyBallance);
+
+void CurrencyBallance::Deserialize(const nlohmann::json& fields, TemplateContext& ctx) {
+    currencyIndex = fields.value("currencyIndex", 0);
+}
+
+void CurrencyBallance::Start() {
+    UpdateBalance();
+    CurrencyController::onBalanceChanged += ED_Void::Listener(this, &CurrencyBallance::OnBalanceChanged);
+    mSubscribed = true;
+}
+
+void CurrencyBallance::OnDestroy() {
+    if (mSubscribed) CurrencyController::onBalanceChanged -= ED_Void::Listener(this, &CurrencyBallance::OnBalanceChanged);
+    mSubscribed = false;
+}
+
+void CurrencyBallance::UpdateBalance() {
+    if (auto* label = gameObject().GetComponent<Text>()) label->SetText(CurrencyController::GetTextBalance(currencyIndex));
+}
