@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/services/ServiceReset.h"
+#include "platform/GameApplication.h"
 
 using namespace engine;
 
@@ -19,18 +20,21 @@ std::optional<bool>& LeaderboardOverride() {
 void SetLeaderboardSupported(std::optional<bool> supported) { LeaderboardOverride() = supported; }
 
 void EngineAnalyticsCustom(const std::string& name, const AnalyticsParams& params) {
-    Analytics::CustomEvent(name, params);
+    GameApplication::Instance()->EngineAnalyticsCustom(name, params);
 }
 
-bool IsAndroid() { return false; }
+bool IsAndroid() { return !QelApplicationImp::UsesStandalone(); }
 
-bool LeaderboardSupported() { return LeaderboardOverride().value_or(false); }
+bool LeaderboardSupported() {
+    if (LeaderboardOverride()) return *LeaderboardOverride();
+    return GameApplication::Instance()->leaderboardSupported();
+}
 
 void ReportScoreToLeaderboard(int64_t score, const std::string& identifier) {
-    Log::Info(Str("ReportScoreToLeaderboard ", identifier, " ", score));
+    GameApplication::Instance()->ReportScoreToLeaderboard(score, identifier);
 }
 
-void HideBanner() {}
+void HideBanner() { GameApplication::Instance()->HideBanner(); }
 
 void PopupTopTip(const std::string& icon, const std::string& text) {
     Log::Info(Str("Top tip ", icon, " ", text));

@@ -6,6 +6,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/services/LocalClock.h"
 #include "engine/services/PlayerPrefs.h"
+#include "platform/GameApplication.h"
 #include "support/EngineTest.h"
 
 class ArchiveTest : public testing_support::EngineTest {
@@ -13,6 +14,11 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         engine::LocalClock::SetFixed({2026, 3, 7, 10, 0, 0});
+        GameApplication::StartupScene = "";  // the application object stays in this scene
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        GameApplication::StartupScene = "GameScene";
     }
     // Ends this run and starts the next over the same store, `days` later.
     void NewRun(int days = 0) {

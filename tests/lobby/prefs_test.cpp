@@ -3,6 +3,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/services/LocalClock.h"
 #include "engine/services/PlayerPrefs.h"
+#include "platform/GameApplication.h"
 #include "lobby/ParkingPlayerPrefs.h"
 #include "support/EngineTest.h"
 
@@ -16,6 +17,11 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         engine::LocalClock::SetFixed({2026, 3, 7, 10, 0, 0});
+        GameApplication::StartupScene = "";  // the application object stays in this scene
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        GameApplication::StartupScene = "GameScene";
     }
     static double Now() { return engine::LocalClock::NowSeconds(); }
     static int Sent(const std::string& name) {
