@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/services/LocalClock.h"
 
 using namespace engine;
@@ -31,6 +32,7 @@ void GameApplication::Awake() {
     GameArchives::SendSingleUseData("HC", "LoadGame", true);
     Application::SetTargetFrameRate(60);
     Login();
+    Input::SetMultiTouchEnabled(false);
     RegisterLocalNotification();
     if (!StartupScene.empty()) {
         Log::Info("GameApplication: to " + StartupScene);

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 
 using namespace engine;
 
@@ -31,7 +32,10 @@ void QelApplicationStandaloneImp::SetCoin(std::function<bool()> coin) {
     if (coin) Coin() = std::move(coin);
 }
 
-void QelApplicationStandaloneImp::Update() {}
+void QelApplicationStandaloneImp::Update() {
+    if (!Input::GetKeyDown(KeyCode::F5)) return;
+    if (Scene* active = SceneManager::GetActiveScene()) SceneManager::LoadScene(active->name());
+}
 
 void QelApplicationStandaloneImp::ShowBanner(bool, const std::string&) { Log::Info("ShowBanner"); }
 void QelApplicationStandaloneImp::ShowBanner(bool isTop) { ShowBanner(isTop, "banner"); }

@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/LocalClock.h"
 #include "engine/services/Social.h"
@@ -180,4 +181,19 @@ TEST_F(PlatStandalone, ScheduleVariantsAndEmptyTexts) {
     EXPECT_TRUE(probe->added[0].first == "x" || probe->added[0].first == "y");
     for (int i = 1; i < 4; ++i) EXPECT_TRUE(probe->added[i].first == "z" || probe->added[i].first.empty());
     EXPECT_TRUE(log.Contains("the third-day message is empty"));
+}
+
+TEST_F(PlatStandalone, F5ReloadsTheActiveScene) {
+    SceneManager::LoadScene("StartScene");
+    Frames(1);
+    Ref<SceneObject> camera = SceneObject::Find("Main Camera");
+    ASSERT_TRUE(camera);
+    Input::InjectKey(KeyCode::F5, true);
+    Frames(1);
+    Input::InjectKey(KeyCode::F5, false);
+    Frames(1);
+    EXPECT_FALSE(camera);  // the old scene's objects are gone
+    EXPECT_NE(SceneObject::Find("Main Camera"), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "StartScene");
+    EXPECT_TRUE(app->IsAlive());  // the application survives the reload
 }
