@@ -1,0 +1,263 @@
+#include "framework/Sound2D.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/services/PlayerPrefs.h"
+#include "framework/Singleton.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(Sound2D);
+REGISTER_COMPONENT(Sound3D);
+
+namespace {
+
+constexpr const char* kAppObject = "__qelapplication__";
+constexpr const char* kEffectMuteKey = "IsSoundEffectMute";
+constexpr const char* kMusicMuteKey = "IsBackgroundMute";
+
+// The application object normally carries the sound components; without one (tools, tests)
+// they go on a run-long object of their own.
+SceneObject& HostObject() {
+    for (SceneObject* o : SceneObject::FindAllNamed(kAppObject)) return *o;
+    for (SceneObject* o : SceneObject::FindAllNamed("__sound__")) return *o;
+    Log::Info("Sound: no application object; the sound components go on '__sound__'");
+    auto* o = SceneObject::Create("__sound__");
+    DontDestroyOnLoad(o);
+    return *o;
+}
+
+AudioSource* Find(const std::map<int, Ref<AudioSource>>& sources, int id) {
+    auto it = sources.find(id);
+    return it == sources.end() ? nullptr : it->second.get();
+}
+
+bool ReadFlag(bool& firstRead, bool& value, const char* key) {
+    if (firstRead) {
+        value = PlayerPrefs::GetInt(key, 0) == 1;
+        firstRead = false;
+    }
+    return value;
+}
+
+void StartSource(AudioSource& s, const std::string& clipResName, bool isLoop, float delay, float volume, bool mute) {
+    s.clip = clipResName.empty() ? nullptr : AudioClip::Load(clipResName);
+    s.loop = isLoop;
+    s.mute = mute;
+    s.volume = volume;
+    if (delay > 0) s.PlayDelayed(delay);
+    else s.Play();
+}
+
+// Ids whose source has stopped or is gone; `scratch` is the caller's list, left empty.
+template <typename OnGone>
+void DropFinished(std::map<int, Ref<AudioSource>>& sources, std::vector<int>& scratch, OnGone onGone) {
+    if (sources.empty()) return;
+    for (auto& [id, ref] : sources) {
+        AudioSource* s = ref.get();
+        if (!s || !s->isPlaying()) {
+            scratch.push_back(id);
+            onGone(s);
+        }
+    }
+    for (int id : scratch) sources.erase(id);
+    scratch.clear();
+}
+
+}  // namespace
+
+// ---- Sound2D
+
+Sound2D& Sound2D::Host() {
+    if (!_instance) HostObject().AddComponent<Sound2D>();
+    return *_instance.get();
+}
+
+void Sound2D::Awake() {
+    static const bool hooked = (singleton_detail::OnEngineReset([] {
+        sFirstReadSoundEffectMute = sFirstReadBackgroundMute = true;
+        sLastClipResName.clear();
+        sAudioEffectSources.clear();
+        sAudioEffectSourceBuffer.clear();
+        sFading = false;
+    }), true);
+    (void)hooked;
+    _instance = this;
+    if (!gameObject().GetComponent<AudioListener>()) gameObject().AddComponent<AudioListener>();
+}
+
+int Sound2D::PlayEffect(const std::string& clipResName, bool isLoop, float delay, float volume) {
+    int id = ++sAutomaticId;
+    AudioSource* source = nullptr;
+    for (auto& ref : sAudioEffectSourceBuffer)
+        if (ref && !ref->isPlaying()) {
+            source = ref.get();
+            break;
+        }
+    if (source) {
+        // Ids of the source's earlier sounds must not reach the new one.
+        std::erase_if(sAudioEffectSources, [source](const auto& entry) { return entry.second.get() == source; });
+    } else {
+        source = Host().gameObject().AddComponent<AudioSource>();
+        source->playOnAwake = false;
+        sAudioEffectSourceBuffer.emplace_back(source);
+    }
+    sAudioEffectSources[id] = source;
+    source->playOnAwake = false;
+    StartSource(*source, clipResName, isLoop, delay, volume, IsSoundEffectMute());
+    return id;
+}
+
+void Sound2D::StopEffect(int id) {
+    if (AudioSource* s = Find(sAudioEffectSources, id)) s->Stop();
+    sAudioEffectSources.erase(id);
+}
+
+void Sound2D::StopAllEffect() {
+    for (auto& [id, ref] : sAudioEffectSources)
+        if (ref) ref->Stop();
+    sAudioEffectSources.clear();
+}
+
+bool Sound2D::IsEffectPlaying(int id) {
+    AudioSource* s = Find(sAudioEffectSources, id);
+    return s && s->isPlaying();
+}
+
+float Sound2D::GetEffectTime(int id) {
+    AudioSource* s = Find(sAudioEffectSources, id);
+    return s ? s->time() : 0.0f;
+}
+
+AudioSource* Sound2D::QueryEffect(int id) {
+    AudioSource* s = Find(sAudioEffectSources, id);
+    return s && s->isPlaying() ? s : nullptr;
+}
+
+void Sound2D::PlayBackground(const std::string& clipResName, float volume, float fadeInDuration) {
+    if (!sAudioBackgroundSource) {
+        sAudioBackgroundSource = Host().gameObject().AddComponent<AudioSource>();
+        sAudioBackgroundSource->playOnAwake = false;
+    }
+    AudioSource& music = *sAudioBackgroundSource.get();
+    if (music.isPlaying() && sLastClipResName == clipResName) return;
+    sLastClipResName = clipResName;
+    music.clip = clipResName.empty() ? nullptr : AudioClip::Load(clipResName);
+    music.loop = true;
+    music.mute = IsBackgroundMute();
+    // Any running ramp is replaced by this one.
+    sFadeTarget = volume;
+    sFadeDuration = std::max(0.0f, fadeInDuration);
+    sFadeElapsed = 0.0f;
+    sFading = sFadeDuration > 0.0f;
+    music.volume = sFading ? 0.0f : volume;
+    music.Play();
+}
+
+void Sound2D::StopBackground() {
+    AudioSource* music = sAudioBackgroundSource.get();
+    if (music && music->isPlaying()) {
+        music->Stop();
+        sLastClipResName.clear();
+        sFading = false;
+    }
+}
+
+bool Sound2D::IsSoundEffectMute() { return ReadFlag(sFirstReadSoundEffectMute, sIsSoundEffectMute, kEffectMuteKey); }
+bool Sound2D::IsBackgroundMute() { return ReadFlag(sFirstReadBackgroundMute, sIsBackgroundMute, kMusicMuteKey); }
+
+void Sound2D::SetSoundEffectMute(bool mute) {
+    PlayerPrefs::SetInt(kEffectMuteKey, mute ? 1 : 0);
+    sIsSoundEffectMute = mute;
+    sFirstReadSoundEffectMute = false;
+    for (auto& ref : sAudioEffectSourceBuffer)
+        if (ref) ref->mute = mute;
+}
+
+void Sound2D::SetBackgroundMute(bool mute) {
+    PlayerPrefs::SetInt(kMusicMuteKey, mute ? 1 : 0);
+    sIsBackgroundMute = mute;
+    sFirstReadBackgroundMute = false;
+    if (AudioSource* music = sAudioBackgroundSource.get()) music->mute = mute;
+}
+
+void Sound2D::Update() {
+    if (sFading) {
+        AudioSource* music = sAudioBackgroundSource.get();
+        sFadeElapsed += Time::deltaTime();
+        float t = std::min(1.0f, sFadeElapsed / sFadeDuration);
+        if (music) music->volume = sFadeTarget * t;
+        sFading = music && t < 1.0f;
+    }
+    DropFinished(sAudioEffectSources, mWaitRemoveList, [](AudioSource*) {});
+}
+
+// ---- Sound3D
+
+void Sound3D::EnsureHost() {
+    if (!_instance) HostObject().AddComponent<Sound3D>();
+}
+
+void Sound3D::Awake() {
+    static const bool hooked = (singleton_detail::OnEngineReset([] { sAudioEffectSources.clear(); }), true);
+    (void)hooked;
+    _instance = this;
+}
+
+int Sound3D::PlayEffect(SceneObject* playobj, const std::string& clipResName, bool isLoop, float delay, float volume) {
+    if (!playobj) {
+        Log::Warning(Str("Sound3D: no object to play '", clipResName, "' at"));
+        return 0;
+    }
+    EnsureHost();
+    int id = ++sAutomaticId;
+    auto* obj = SceneObject::Create("Sound3D " + clipResName);
+    obj->transform().SetPosition(playobj->transform().position());
+    auto* source = obj->AddComponent<AudioSource>();
+    source->spatialBlend = 1.0f;
+    source->rolloffMode = AudioRolloffMode::Logarithmic;
+    source->minDistance = 5.0f;
+    source->playOnAwake = true;
+    sAudioEffectSources[id] = source;
+    StartSource(*source, clipResName, isLoop, delay, volume, Sound2D::IsSoundEffectMute());
+    return id;
+}
+
+void Sound3D::StopEffect(int id) {
+    if (AudioSource* s = Find(sAudioEffectSources, id)) s->Stop();
+}
+
+void Sound3D::StopAllEffect() {
+    for (auto& [id, ref] : sAudioEffectSources)
+        if (ref) ref->Stop();
+}
+
+bool Sound3D::IsEffectPlaying(int id) {
+    AudioSource* s = Find(sAudioEffectSources, id);
+    return s && s->isPlaying();
+}
+
+float Sound3D::GetEffectTime(int id) {
+    AudioSource* s = Find(sAudioEffectSources, id);
+    return s ? s->time() : 0.0f;
+}
+
+AudioSource* Sound3D::QueryEffect(int id) { return Find(sAudioEffectSources, id); }
+
+void Sound3D::SetAudioListener(SceneObject* obj) {
+    for (SceneObject* app : SceneObject::FindAllNamed(kAppObject))
+        if (auto* l = app->GetComponent<AudioListener>()) DestroyImmediate(l);
+    if (AudioListener* previous = _listener.get()) DestroyImmediate(previous);
+    _listener = obj ? obj->AddComponent<AudioListener>() : nullptr;
+}
+
+void Sound3D::Update() {
+    // Stopped sources lose their objects here, in the frame after they end.
+    DropFinished(sAudioEffectSources, mWaitRemoveList, [](AudioSource* s) {
+        if (s) Destroy(&s->gameObject());
+    });
+}
