@@ -8,6 +8,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -27,8 +29,14 @@ std::vector<Camera*> Camera::allCameras() {
     return out;
 }
 
-int Camera::pixelWidth() const { return hasTargetSize() ? mTargetW : Screen::width(); }
-int Camera::pixelHeight() const { return hasTargetSize() ? mTargetH : Screen::height(); }
+int Camera::pixelWidth() const {
+    return targetTexture ? targetTexture->width() : hasTargetSize() ? mTargetW : Screen::width();
+}
+int Camera::pixelHeight() const {
+    return targetTexture ? targetTexture->height() : hasTargetSize() ? mTargetH : Screen::height();
+}
+
+void Camera::Render() { RenderSystem::Instance().RenderCamera(*this); }
 
 Rect Camera::pixelRect() const {
     float w = static_cast<float>(pixelWidth()), h = static_cast<float>(pixelHeight());

@@ -2,12 +2,15 @@
 // Screen points are pixels with the origin at the bottom-left; z is the distance in front.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
 namespace engine {
+
+class RenderTexture;
 
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
@@ -24,6 +27,8 @@ public:
     uint32_t cullingMask = 0xFFFFFFFFu;
     float depth = 0.0f;          // cameras draw in rising depth order
     Rect rect{0, 0, 1, 1};       // normalized viewport
+    // Draw into this texture instead of the screen (editor thumbnails, the share picture).
+    std::shared_ptr<RenderTexture> targetTexture;
 
     // The main camera: the first enabled, active camera tagged "MainCamera".
     static Camera* main();
@@ -51,6 +56,9 @@ public:
     Vector3 ViewportToScreenPoint(Vector3 viewport) const;
     Ray ViewportPointToRay(Vector2 viewport) const;
     Ray ScreenPointToRay(Vector2 screen) const;
+
+    // Draws this camera now, into targetTexture or the screen buffer (nothing with no GL context).
+    void Render();
 
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
 

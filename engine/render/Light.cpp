@@ -22,6 +22,7 @@ void Light::Deserialize(const nlohmann::json& j, TemplateContext& ctx) {
 }
 
 Color RenderSettings::ambientLight;
+Color RenderSettings::skyboxColor;
 bool RenderSettings::fog;
 FogMode RenderSettings::fogMode;
 Color RenderSettings::fogColor;
@@ -31,6 +32,7 @@ float RenderSettings::fogDensity;
 
 void RenderSettings::Reset() {
     ambientLight = {0.21f, 0.23f, 0.26f, 1};
+    skyboxColor = {0.53f, 0.71f, 0.88f, 1};
     fog = false;
     fogMode = FogMode::Linear;
     fogColor = {0.5f, 0.5f, 0.5f, 1};
@@ -48,6 +50,7 @@ void RenderSettingsComponent::Deserialize(const nlohmann::json& j, TemplateConte
     };
     color("ambientLight", RenderSettings::ambientLight);
     color("fogColor", RenderSettings::fogColor);
+    color("skyboxColor", RenderSettings::skyboxColor);
     RenderSettings::fog = j.value("fog", RenderSettings::fog);
     RenderSettings::fogStartDistance = j.value("fogStart", RenderSettings::fogStartDistance);
     RenderSettings::fogEndDistance = j.value("fogEnd", RenderSettings::fogEndDistance);

@@ -25,6 +25,7 @@ enum class FogMode { Linear, Exponential, ExponentialSquared };
 class RenderSettings {
 public:
     static Color ambientLight;
+    static Color skyboxColor;  // what cameras that clear to the skybox clear to
     static bool fog;
     static FogMode fogMode;  // only Linear is drawn
     static Color fogColor;
@@ -35,7 +36,7 @@ public:
 };
 
 // Sets RenderSettings when it wakes: {"type":"RenderSettings","ambientLight":"#505050",
-//   "fog":true,"fogColor":"#A0C0E0","fogStart":20,"fogEnd":80}
+//   "skyboxColor":"#87B5E0","fog":true,"fogColor":"#A0C0E0","fogStart":20,"fogEnd":80}
 class RenderSettingsComponent : public Component {
     COMPONENT(RenderSettings)
 public:

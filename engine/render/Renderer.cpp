@@ -5,13 +5,32 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Graphics.h"
 
 namespace engine {
 
 REGISTER_COMPONENT(MeshFilter);
 REGISTER_COMPONENT(MeshRenderer);
 
+namespace {
+std::vector<Renderer*>& Registry() {
+    static std::vector<Renderer*> r;
+    return r;
+}
+void Unregister(Renderer* r) { std::erase(Registry(), r); }
+}  // namespace
+
 Renderer::Renderer() : sharedMaterial(Material::Default()) {}
+Renderer::~Renderer() { Unregister(this); }
+
+const std::vector<Renderer*>& Renderer::Active() { return Registry(); }
+
+void Renderer::OnEnable() {
+    Unregister(this);
+    Registry().push_back(this);
+}
+
+void Renderer::OnDisable() { Unregister(this); }
 
 Material* Renderer::material() {
     if (!mOwnsMaterial) {
@@ -47,6 +66,12 @@ Bounds MeshRenderer::bounds() const {
     auto* filter = GetComponent<MeshFilter>();
     if (!filter || !filter->sharedMesh) return {};
     return filter->sharedMesh->bounds().Transformed(gameObject().transform().localToWorldMatrix());
+}
+
+void MeshRenderer::Draw(const Camera&) {
+    auto* filter = GetComponent<MeshFilter>();
+    if (!filter || !filter->sharedMesh || !sharedMaterial) return;
+    Graphics::DrawMesh(*filter->sharedMesh, gameObject().transform().localToWorldMatrix(), *sharedMaterial);
 }
 
 SceneObject* CreatePrimitiveObject(PrimitiveType type, const std::string& name, SceneObject* parent) {

@@ -4,6 +4,7 @@
 //       {"type":"MeshRenderer","material":"Materials/Gold" | {...inline material...},"enabled":true}
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
@@ -11,10 +12,13 @@
 
 namespace engine {
 
+class Camera;
+
 class Renderer : public Component {
     COMPONENT(Renderer)
 public:
     Renderer();
+    ~Renderer() override;
     std::shared_ptr<Material> sharedMaterial;
     // The renderer's own material: a copy of the shared one made on first use, as engines do,
     // so tinting one object leaves the others alone.
@@ -23,6 +27,16 @@ public:
     int sortingOrder = 0;  // among blended renderers of the same queue, higher draws later
     // World-space box (empty for renderers that draw nothing).
     virtual Bounds bounds() const { return {}; }
+    // Draws itself for `camera` with the view already set (the render system calls it).
+    virtual void Draw(const Camera& camera) {}
+    // The queue to draw in: the material's.
+    int queue() const { return sharedMaterial ? sharedMaterial->queue() : 2000; }
+
+    // Every enabled renderer of an active object, in the order they were enabled.
+    static const std::vector<Renderer*>& Active();
+
+    void OnEnable() override;
+    void OnDisable() override;
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
 
 private:
@@ -46,6 +60,7 @@ class MeshRenderer : public Renderer {
     COMPONENT(MeshRenderer)
 public:
     Bounds bounds() const override;
+    void Draw(const Camera& camera) override;
 };
 
 // A new object with a MeshFilter of the primitive and a MeshRenderer, as engines make them

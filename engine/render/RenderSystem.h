@@ -1,0 +1,48 @@
+// The render system: at the end of each frame, every enabled camera in depth order draws the
+// renderers on its culling mask (opaque first, then blended ones back to front) into its
+// target texture or the screen buffer; then the screen canvases go on top and the frame is
+// shown in the window. With no GL context (headless, no display) nothing is drawn.
+// ScreenCapture reads frames back for PNGs (test screenshots, editor thumbnails, sharing).
+#pragma once
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+class Camera;
+
+class RenderSystem : public EngineSystem {
+public:
+    static RenderSystem& Instance();
+    const char* SystemName() const override { return "Render"; }
+    int Order() const override { return 1000; }
+    void Render() override;
+    void OnReset() override;
+    void OnQuit() override;
+
+    // One whole frame into the screen buffer (Screen::width x height) and the window.
+    void RenderFrame();
+    // One camera into its target texture, else the screen buffer.
+    void RenderCamera(Camera& camera);
+    // False in headless runs: frames are drawn only when asked (screenshots, tests).
+    bool drawEachFrame = true;
+
+private:
+    RenderSystem();
+    void DrawCamera(Camera& camera, bool toScreen);
+};
+
+namespace ScreenCapture {
+// The last frame of the screen buffer; null with no GL context or before the first frame.
+std::shared_ptr<Texture2D> CaptureScreenshotAsTexture();
+// Draws a fresh frame (making an off-screen context when there is none) and writes it as PNG.
+bool CaptureScreenshot(const std::filesystem::path& file);
+// The camera's view at width x height as a texture. Never null: with no GL context it is the
+// camera's clear colour (and says so once).
+std::shared_ptr<Texture2D> RenderCamera(Camera& camera, int width, int height);
+}  // namespace ScreenCapture
+
+}  // namespace engine
