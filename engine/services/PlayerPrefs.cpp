@@ -20,6 +20,7 @@ struct Store {
     std::filesystem::path file;
     std::unordered_map<std::string, Value> values;
     bool inTransaction = false;
+    bool walMode = false;
     bool opened = false;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
@@ -40,6 +41,7 @@ struct Store {
         if (!db) return;
         if (inTransaction) Exec("COMMIT");
         inTransaction = false;
+        walMode = false;
         sqlite3_finalize(upsert);
         sqlite3_finalize(remove);
         upsert = remove = nullptr;
@@ -53,8 +55,6 @@ struct Store {
         if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             return false;
         sqlite3_busy_timeout(db, 2000);
-        // A commit survives a crash of the game without waiting for the disk each time.
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         char* err = nullptr;
         if (sqlite3_exec(db,
                          "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
@@ -129,7 +129,14 @@ struct Store {
     }
 
     void Begin() {
-        if (db && !inTransaction) inTransaction = Exec("BEGIN");
+        if (!db || inTransaction) return;
+        if (!walMode) {
+            // Set before the first write, so a store only read pays nothing. In WAL mode a
+            // commit survives a crash of the game without waiting for the disk each time.
+            sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+            walMode = true;
+        }
+        inTransaction = Exec("BEGIN");
     }
 
     void Write(const std::string& key, const Value& v) {
