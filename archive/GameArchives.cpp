@@ -9,7 +9,12 @@
 #include "engine/services/ServiceReset.h"
 #include "engine/services/Social.h"
 #include "framework/TimerManager.h"
+#include "framework/tables/AchievementTemplate.h"
+#include "framework/tables/ExpTemplate.h"
+#include "framework/tables/SkinTemplate.h"
+#include "framework/tables/StringTemplate.h"
 #include "lobby/ParkingPlayerPrefs.h"
+#include "panels/SharePanel.h"
 
 using namespace engine;
 
@@ -46,7 +51,7 @@ void TouchClass() {
     ResetWithEngine("GameArchives", [] { GameArchives::ResetRun(); });
 }
 
-void SetAndSave(const char* key, int value) {
+void SetAndSave(const std::string& key, int value) {
     PlayerPrefs::SetInt(key, value);
     PlayerPrefs::Save();
 }
@@ -60,6 +65,7 @@ void GameArchives::ResetRun() {
     sPlayerModel.clear();
     sPlayerName.clear();
     sPlayerFastestTime = TimeSpan{0};
+    sPlayerExpTemp = nullptr;
     androidAchievementDict.clear();
     OnLineGameTimes = BossAndGlodGameTimes = ComboCount = PlayerExp = 0;
     IsProbationPlayer = IsChangeName = false;
@@ -96,6 +102,7 @@ void GameArchives::Init() {
 void GameArchives::InitInfo() {
     PlayerExp = PlayerPrefs::GetInt("GA-PlayerExp", 0);
     IsChangeName = PlayerPrefs::GetInt("GA-IsChangeName", 0) != 0;
+    sPlayerExpTemp = GetExpTemp();
     sPlayerModel = PlayerPrefs::GetString("GA-PlayerModel", "1001");
     PlayerPrefs::SetInt("GA-Unlock-1001", 1);
     std::string fastest = PlayerPrefs::GetString("GA-PlayerFastestTime", "0");
@@ -108,6 +115,7 @@ void GameArchives::InitInfo() {
     sPlayerFastestTime = TimeSpan{ticks};
     SetGoldCount(PlayerPrefs::GetInt("GA-GoldCount", 0));
     SetGemCount(PlayerPrefs::GetInt("GA-GemCount", 0));
+    UnclokReach();
 }
 
 void GameArchives::Login() {
@@ -179,6 +187,107 @@ void GameArchives::SetBountyTimes(int value) { PlayerPrefs::SetInt("GA-BountyTim
 
 bool GameArchives::IsUnlockModel(const std::string& key) { return PlayerPrefs::GetInt("GA-Unlock-" + key, 0) != 0; }
 
+void GameArchives::UnlockModel(const SkinTemplate& temp, int from) {
+    SetAndSave("GA-Unlock-" + temp.key, 1);
+    ArchivePlatform::EngineAnalyticsCustom("unlockGun",
+                                           {{"key", temp.key}, {"name", temp.BulletModel}, {"from", from}});
+    SharePanel::OpenSharePanel(temp);
+    UnclokReach();
+}
+
+void GameArchives::UnlockModel(const std::string& key, int from) {
+    if (SkinTemplate* temp = SkinTemplate::Tem(key)) UnlockModel(*temp, from);
+    else Log::Warning(Str("GameArchives: no gun \"", key, "\" to unlock"));
+}
+
+bool GameArchives::UnlockModel(const std::string& key, bool isShop) {
+    SkinTemplate* temp = SkinTemplate::Tem(key);
+    if (key == "1013" && isShop) SendReach("arms01", "unlockGun_arms01");
+    if (!temp) {
+        Log::Warning(Str("GameArchives: no gun \"", key, "\" to buy"));
+        return false;
+    }
+    switch (temp->CurrencyType) {
+    case 3:
+        if (GemCount() < temp->AdsPrice) return false;
+        if (!isShop) return true;
+        UseGem(temp->AdsPrice);
+        break;
+    case 2:
+        if (PlayerPrefs::GetInt("GA-AdsTimes" + key, 0) < temp->AdsTimes) return false;
+        if (!isShop) return true;
+        break;
+    case 1:
+        if (GoldCount() < temp->Price) return false;
+        if (!isShop) return true;
+        UseGold(temp->Price);
+        break;
+    default:
+        return false;
+    }
+    UnlockModel(*temp, 0);
+    return true;
+}
+
+void GameArchives::UnclokReach() {
+    int all = 0, ads = 0, gold = 0, unlocked = 0, unlockedAds = 0, unlockedGold = 0;
+    for (SkinTemplate* gun : SkinTemplate::Lis()) {
+        bool owned = IsUnlockModel(gun->key);
+        ++all;
+        unlocked += owned;
+        if (gun->CurrencyType == 2) ++ads, unlockedAds += owned;
+        if (gun->CurrencyType == 1) ++gold, unlockedGold += owned;
+    }
+    PlayerPrefs::SetInt("GA-UnlockGunCount", unlocked);
+    if (unlocked == 8 && PlayerPrefs::GetInt("GA-ReachModel_7", 0) == 0) SendReach("Collector02", "GA-ReachModel_7");
+    else if (unlocked == 3 && PlayerPrefs::GetInt("GA-ReachModel_3", 0) == 0) SendReach("Collector01", "GA-ReachModel_3");
+    const std::pair<const char*, bool> complete[] = {
+        {"unlockAllGun", unlocked == all}, {"unlockAllAdsGun", unlockedAds == ads}, {"unlockAllGoldGun", unlockedGold == gold}};
+    for (const auto& [name, done] : complete) {
+        if (!done || PlayerPrefs::GetInt(name, 0) != 0) continue;
+        PlayerPrefs::SetInt(name, 1);
+        ArchivePlatform::EngineAnalyticsCustom(name, {{"unlock", 1}});
+    }
+    PlayerPrefs::Save();
+}
+
+void GameArchives::PopupNewGun() {
+    if (SkinTemplate* temp = SkinTemplate::Tem("1014")) SharePanel::OpenSharePanel(*temp);
+}
+
+ExpTemplate* GameArchives::GetExpTemp() {
+    std::vector<ExpTemplate*> rows = ExpTemplate::Lis();
+    for (ExpTemplate* row : rows)
+        if (row->MaxExp > PlayerExp) return row;
+    return rows.empty() ? nullptr : rows.back();
+}
+
+float GameArchives::GetExpProgress() {
+    std::vector<ExpTemplate*> rows = ExpTemplate::Lis();
+    int prev = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i]->MaxExp > PlayerExp)
+            return static_cast<float>(PlayerExp - prev) / static_cast<float>(rows[i]->MaxExp - prev);
+        prev = rows[i]->MaxExp;
+        if (i + 1 == rows.size() - 1) return 1.0f;
+    }
+    return rows.empty() ? 0.0f : 1.0f;
+}
+
+int GameArchives::AddExp(int exp) {
+    PlayerExp += exp;
+    SetAndSave("GA-PlayerExp", PlayerExp);
+    if (ArchivePlatform::LeaderboardSupported()) ArchivePlatform::ReportScoreToLeaderboard(PlayerExp, "grp.HexabloomScore");
+    ExpTemplate* old = sPlayerExpTemp;
+    ExpTemplate* now = GetExpTemp();
+    if (!old || old == now || !now) return 0;
+    int gained = 0;
+    for (ExpTemplate* row : ExpTemplate::Lis())
+        if (row->Level > old->Level && row->Level <= now->Level) ++gained;
+    sPlayerExpTemp = now;
+    return gained;
+}
+
 void GameArchives::SetSelectModel(const std::string& key) {
     if (key != sPlayerModel && PlayerPrefs::GetInt("GA-ChangeModel", 0) == 0) PlayerPrefs::SetInt("GA-ChangeModel", 1);
     sPlayerModel = key;
@@ -230,7 +339,12 @@ void GameArchives::OnLoadSendReach() {
 void GameArchives::SendReach(const std::string& stage, const std::string& playerkey) {
     if (!ArchivePlatform::LeaderboardSupported() || PlayerPrefs::GetInt(playerkey, 0) == 1) return;
     Log::Error(stage);
-    ArchivePlatform::PopupTopTip(stage, stage);
+    if (AchievementTemplate* row = AchievementTemplate::Tem(stage)) {
+        StringTemplate* name = StringTemplate::Tem(row->AchievementName);
+        ArchivePlatform::PopupTopTip(row->IconName, name ? name->text : row->AchievementName);
+    } else {
+        Log::Warning(Str("GameArchives: no achievement row \"", stage, "\" for its tip"));
+    }
     Log::Info("*** 成就进度上传  Reach" + stage);
     PlayerPrefs::SetInt(playerkey, 1);
 }

@@ -13,6 +13,9 @@
 
 #include "engine/services/LocalClock.h"
 
+class SkinTemplate;
+class ExpTemplate;
+
 class GameArchives {
 public:
     // 100-ns ticks, the unit of stored round times.
@@ -53,8 +56,17 @@ public:
     static int BountyTimes();
     static void SetBountyTimes(int value);  // not flushed
 
-    // Guns.
+    // Guns. Types 4 and 6 are owned without purchase; UnlockModel never stores them.
     static bool IsUnlockModel(const std::string& key);
+    // Unlocks, flushes, sends "unlockGun", opens the share panel once, recounts.
+    static void UnlockModel(const SkinTemplate& temp, int from);
+    static void UnlockModel(const std::string& key, int from);
+    // The purchase: with isShop false only whether the gun can be had now; with true it also
+    // pays (gold or gems; a video gun costs nothing more) and unlocks.
+    static bool UnlockModel(const std::string& key, bool isShop);
+    // Counts the unlocked guns: collector tips and the once-only "unlockAll..." events.
+    static void UnclokReach();
+    static void PopupNewGun();
     static void SetSelectModel(const std::string& key);
     static const std::string& PlayerModel() { return sPlayerModel; }
     static void SetPlayerModel(const std::string& key) { sPlayerModel = key; }  // memory only
@@ -70,6 +82,11 @@ public:
     static void UseAdsTimes(int count);
     static bool IsUnclockObj(const std::string& key);
     static TimeSpan PlayerFastestTime() { return sPlayerFastestTime; }
+    static ExpTemplate* PlayerExpTemp() { return sPlayerExpTemp; }
+    static ExpTemplate* GetExpTemp();
+    static float GetExpProgress();
+    // Adds experience; answers the number of player levels gained.
+    static int AddExp(int exp);
     // Keeps `time` as the best round time when it is shorter (or no best yet); not flushed.
     static bool SetPlayerGameNewTime(TimeSpan time);
 
@@ -119,4 +136,5 @@ private:
     static inline std::string sPlayerName;
     static inline TimeSpan sPlayerFastestTime{0};
     static inline std::map<std::string, std::string> androidAchievementDict;
+    static inline ExpTemplate* sPlayerExpTemp = nullptr;
 };
