@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/services/LocalClock.h"
+#include "framework/tables/MessageTemplate.h"
 
 using namespace engine;
 
@@ -43,9 +44,22 @@ void GameApplication::OnDestroy() {
     if (_instance.get() == this) _instance = nullptr;
 }
 
+namespace {
+// The first text of a notification message row; "" (logged) when the row or its text is missing.
+std::string NotificationText(const std::string& key) {
+    const MessageTemplate* row = MessageTemplate::Tem(key);
+    if (row && row->text && !row->text->text.empty()) return row->text->text;
+    Log::Warning("GameApplication: MessageTemplate row '" + key + "' is missing or has no text");
+    return "";
+}
+}  // namespace
+
 void GameApplication::OnApplicationFocus(bool isFocus) {
     if (mDuplicate) return;
     ClearAllLocalNotifications();
+    if (isFocus) return;
+    AddCommonLocalNotifications(NotificationText("notify:nextday"), NotificationText("notify:thirdday"),
+                                NotificationText("notify:fourthday"));
 }
 
 void GameApplication::OnApplicationPause(bool pause) {

@@ -2,6 +2,7 @@
 #include "engine/Engine.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/LocalClock.h"
+#include "framework/tables/ConfigManager.h"
 #include "platform/GameApplication.h"
 #include "tests/platform/PlatformTest.h"
 
@@ -95,4 +96,30 @@ TEST_F(PlatGameApp, GainingFocusOnlyClearsNotifications) {
     log.Clear();
     engine().SetFocus(true);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"ClearAllLocalNotifications"}));
+}
+
+TEST_F(PlatGameApp, LosingFocusSchedulesTheComebackNotifications) {
+    GameApplication::Instance();
+    log.Clear();
+    engine().SetFocus(false);
+    auto added = LinesStartingWith("AddLocalNotification:");
+    ASSERT_EQ(added.size(), 7u);
+    EXPECT_EQ(log.lines().front(), "ClearAllLocalNotifications");
+    EXPECT_EQ(added[0], "AddLocalNotification:Your guns miss you! Come back for a free gift.  wait:24h");
+}
+
+TEST_F(PlatGameApp, MissingMessageRowSkipsItsNotifications) {
+    WriteFile("assets/Config/MessageTemplate.txt", "# key%^%StringKeys\nnotify:nextday%^%@1801\nnotify:thirdday%^%\n");
+    WriteFile("assets/Config/StringTemplate.txt", "# key%^%text\n@1801%^%Come back\n");
+    Resources::SetRoot(tempDir() / "assets");
+    ConfigManager::Reset();
+    GameApplication::Instance();
+    log.Clear();
+    engine().SetFocus(false);
+    EXPECT_EQ(LinesStartingWith("AddLocalNotification:"),
+              (std::vector<std::string>{"AddLocalNotification:Come back  wait:24h"}));
+    EXPECT_TRUE(log.Contains("row 'notify:thirdday' is missing or has no text"));
+    EXPECT_TRUE(log.Contains("row 'notify:fourthday' is missing or has no text"));
+    Resources::SetRoot(testing_support::AssetsDir());
+    ConfigManager::Reset();
 }
