@@ -7,6 +7,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/JsonFields.h"
 #include "engine/ui/LayoutGroup.h"
@@ -57,6 +58,7 @@ void Collect(SceneObject& obj, std::vector<Graphic*>& out) {
 
 void Canvas::OnEnable() {
     EnsureSystem();
+    EventSystem::current();  // pointers reach the UI from the first canvas on
     if (!mAge) mAge = registry().nextAge++;
     auto& v = registry().enabled;
     if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);

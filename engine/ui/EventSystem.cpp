@@ -1,0 +1,319 @@
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Resources.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/JsonFields.h"
+
+namespace engine {
+
+REGISTER_COMPONENT(PhysicsRaycaster);
+REGISTER_COMPONENT(EventTrigger);
+
+namespace {
+constexpr float kDoubleClickTime = 0.3f;
+
+SceneObject* CommonRoot(SceneObject* a, SceneObject* b) {
+    for (SceneObject* x = a; x; x = x->parent())
+        for (SceneObject* y = b; y; y = y->parent())
+            if (x == y) return x;
+    return nullptr;
+}
+}  // namespace
+
+SceneObject* BaseEventData::selectedObject() const { return EventSystem::current().currentSelectedGameObject(); }
+
+EventSystem& EventSystem::current() {
+    static EventSystem* sys = [] {
+        static EventSystem s;
+        Engine::Instance().AddSystem(&s);
+        return &s;
+    }();
+    return *sys;
+}
+
+void EventSystem::SetSceneRaycaster(SceneRaycastFn fn) { current().mSceneRaycast = std::move(fn); }
+
+void EventSystem::OnReset() {
+    mPointers.clear();
+    mHits.clear();
+    mSelected = nullptr;
+}
+
+void EventSystem::BeginFrame() {
+    if (enabled) Process();
+}
+
+std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) {
+    PointerEventData d;
+    d.position = screen;
+    std::vector<RaycastResult> out;
+    RaycastAll(d, out);
+    return out;
+}
+
+void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& results) {
+    results.clear();
+    auto canvases = Canvas::All();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        Canvas* canvas = *it;
+        Camera* cam = canvas->eventCamera();
+        size_t first = results.size();
+        auto graphics = canvas->Graphics();
+        for (size_t i = 0; i < graphics.size(); ++i) {
+            Graphic* g = graphics[i];
+            if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
+            if (!CanvasGroup::AllowsRaycasts(g->gameObject())) continue;
+            if (!g->Raycast(data.position, cam)) continue;
+            RaycastResult r;
+            if (cam) {
+                Vector3 w;
+                if (!RectTransformUtility::ScreenPointToWorldPointInRectangle(*g->rectTransform(), data.position, cam, w))
+                    continue;
+                Vector3 toHit = w - cam->transform().position();
+                if (Vector3::Dot(toHit, cam->transform().forward()) <= 0) continue;  // behind the camera
+                r.distance = toHit.magnitude();
+                r.worldPosition = w;
+            }
+            r.gameObject = &g->gameObject();
+            r.graphic = g;
+            r.camera = cam;
+            r.sortingOrder = canvas->sortingOrder;
+            r.depth = static_cast<int>(i);
+            r.screenPosition = data.position;
+            results.push_back(std::move(r));
+        }
+        std::stable_sort(results.begin() + static_cast<long>(first), results.end(),
+                         [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
+    }
+    if (!mSceneRaycast) return;
+    std::vector<SceneHit> hits;
+    for (PhysicsRaycaster* pr : SceneObject::FindObjectsOfType<PhysicsRaycaster>()) {
+        if (!pr->isActiveAndEnabled()) continue;
+        Camera* cam = pr->GetComponent<Camera>();
+        if (!cam || !cam->isActiveAndEnabled() || !cam->pixelRect().Contains(data.position)) continue;
+        hits.clear();
+        mSceneRaycast(cam->ScreenPointToRay(data.position), cam->farClipPlane - cam->nearClipPlane,
+                      pr->eventMask & cam->cullingMask, hits);
+        for (auto& h : hits) {
+            if (!h.object) continue;
+            RaycastResult r;
+            r.gameObject = h.object;
+            r.camera = cam;
+            r.distance = h.distance;
+            r.worldPosition = h.point;
+            r.worldNormal = h.normal;
+            r.screenPosition = data.position;
+            results.push_back(std::move(r));
+        }
+    }
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+    for (auto& p : mPointers)
+        if ((pointerId < 0 || p->pointerId == pointerId) && p->pointerCurrentRaycast.isValid() && p->pointerCurrentRaycast.graphic)
+            return true;
+    return false;
+}
+
+const PointerEventData* EventSystem::GetPointer(int id) const {
+    for (auto& p : mPointers)
+        if (p->pointerId == id) return p.get();
+    return nullptr;
+}
+
+PointerEventData& EventSystem::Pointer(int id) {
+    for (auto& p : mPointers)
+        if (p->pointerId == id) return *p;
+    mPointers.push_back(std::make_unique<PointerEventData>());
+    mPointers.back()->pointerId = id;
+    return *mPointers.back();
+}
+
+void EventSystem::SetSelectedGameObject(SceneObject* obj) {
+    if (mSelected.get() == obj) return;
+    BaseEventData e;
+    if (SceneObject* old = mSelected.get()) ExecuteEvents::Execute<IDeselectHandler>(old, e, &IDeselectHandler::OnDeselect);
+    mSelected = obj;
+    if (obj) ExecuteEvents::Execute<ISelectHandler>(obj, e, &ISelectHandler::OnSelect);
+}
+
+void EventSystem::DeselectIfSelectionChanged(SceneObject* over) {
+    SceneObject* selectable = ExecuteEvents::GetEventHandler<ISelectHandler>(over);
+    if (selectable != mSelected.get()) SetSelectedGameObject(nullptr);
+}
+
+void EventSystem::Process() {
+    bool used = SendUpdateSelected();
+    for (const Touch& t : Input::touches()) {
+        PointerEventData& d = Pointer(t.fingerId);
+        bool pressed = t.phase == TouchPhase::Began;
+        bool released = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        d.used = false;
+        d.delta = pressed ? Vector2{} : t.position - d.position;
+        d.position = t.position;
+        d.scrollDelta = {};
+        RaycastAll(d, mHits);
+        d.pointerCurrentRaycast = mHits.empty() ? RaycastResult{} : mHits.front();
+        ProcessPress(d, pressed, released);
+        if (!released) {
+            ProcessMove(d);
+            ProcessDrag(d);
+        } else {
+            std::erase_if(mPointers, [&](const std::unique_ptr<PointerEventData>& p) { return p.get() == &d; });
+        }
+    }
+    // The wheel scrolls whatever is under the mouse.
+    Vector2 wheel = Input::mouseScrollDelta();
+    if (wheel.sqrMagnitude() > 0) {
+        PointerEventData d;
+        d.pointerId = -1;
+        d.position = Input::mousePosition();
+        d.scrollDelta = wheel;
+        RaycastAll(d, mHits);
+        if (!mHits.empty()) {
+            d.pointerCurrentRaycast = mHits.front();
+            ExecuteEvents::ExecuteHierarchy<IScrollHandler>(mHits.front().gameObject.get(), d, &IScrollHandler::OnScroll);
+        }
+    }
+    if (sendNavigationEvents && !used) SendNavigation();
+}
+
+void EventSystem::ProcessPress(PointerEventData& d, bool pressed, bool released) {
+    SceneObject* over = d.pointerCurrentRaycast.gameObject.get();
+    if (pressed) {
+        d.eligibleForClick = true;
+        d.delta = {};
+        d.dragging = false;
+        d.useDragThreshold = true;
+        d.pressPosition = d.position;
+        d.pointerPressRaycast = d.pointerCurrentRaycast;
+        DeselectIfSelectionChanged(over);
+        if (d.pointerEnter.get() != over) HandleExitAndEnter(d, over);
+        SceneObject* newPressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, d, &IPointerDownHandler::OnPointerDown);
+        if (!newPressed) newPressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+        float now = Time::unscaledTime();
+        if (newPressed && newPressed == d.lastPress.get()) d.clickCount = now - d.clickTime < kDoubleClickTime ? d.clickCount + 1 : 1;
+        else d.clickCount = 1;
+        d.clickTime = now;
+        d.pointerPress = newPressed;
+        d.rawPointerPress = over;
+        d.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(over);
+        if (SceneObject* drag = d.pointerDrag.get())
+            ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag, d, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+    }
+    if (released) {
+        if (SceneObject* press = d.pointerPress.get()) ExecuteEvents::Execute<IPointerUpHandler>(press, d, &IPointerUpHandler::OnPointerUp);
+        SceneObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+        SceneObject* press = d.pointerPress.get();
+        if (press && press == clickHandler && d.eligibleForClick)
+            ExecuteEvents::Execute<IPointerClickHandler>(press, d, &IPointerClickHandler::OnPointerClick);
+        else if (d.pointerDrag && d.dragging)
+            ExecuteEvents::ExecuteHierarchy<IDropHandler>(over, d, &IDropHandler::OnDrop);
+        d.eligibleForClick = false;
+        d.lastPress = d.pointerPress;
+        d.pointerPress = nullptr;
+        d.rawPointerPress = nullptr;
+        if (SceneObject* drag = d.pointerDrag.get(); drag && d.dragging)
+            ExecuteEvents::Execute<IEndDragHandler>(drag, d, &IEndDragHandler::OnEndDrag);
+        d.dragging = false;
+        d.pointerDrag = nullptr;
+        HandleExitAndEnter(d, nullptr);  // a lifted finger hovers nothing
+    }
+}
+
+void EventSystem::ProcessMove(PointerEventData& d) { HandleExitAndEnter(d, d.pointerCurrentRaycast.gameObject.get()); }
+
+void EventSystem::ProcessDrag(PointerEventData& d) {
+    SceneObject* drag = d.pointerDrag.get();
+    if (!d.IsPointerMoving() || !drag) return;
+    if (!d.dragging) {
+        float th = static_cast<float>(pixelDragThreshold);
+        if (!d.useDragThreshold || (d.pressPosition - d.position).sqrMagnitude() >= th * th) {
+            ExecuteEvents::Execute<IBeginDragHandler>(drag, d, &IBeginDragHandler::OnBeginDrag);
+            d.dragging = true;
+        }
+    }
+    if (!d.dragging) return;
+    // Dragging something other than what was pressed cancels the press.
+    if (SceneObject* press = d.pointerPress.get(); press && press != drag) {
+        ExecuteEvents::Execute<IPointerUpHandler>(press, d, &IPointerUpHandler::OnPointerUp);
+        d.eligibleForClick = false;
+        d.pointerPress = nullptr;
+        d.rawPointerPress = nullptr;
+    }
+    if ((drag = d.pointerDrag.get())) ExecuteEvents::Execute<IDragHandler>(drag, d, &IDragHandler::OnDrag);
+}
+
+void EventSystem::HandleExitAndEnter(PointerEventData& d, SceneObject* newEnter) {
+    if (!newEnter || !d.pointerEnter) {
+        auto hovered = d.hovered;
+        d.hovered.clear();
+        for (auto& h : hovered)
+            if (SceneObject* o = h.get()) ExecuteEvents::Execute<IPointerExitHandler>(o, d, &IPointerExitHandler::OnPointerExit);
+        if (!newEnter) {
+            d.pointerEnter = nullptr;
+            return;
+        }
+    }
+    if (d.pointerEnter.get() == newEnter) return;
+    SceneObject* root = CommonRoot(d.pointerEnter.get(), newEnter);
+    for (SceneObject* t = d.pointerEnter.get(); t && t != root; t = t->parent()) {
+        ExecuteEvents::Execute<IPointerExitHandler>(t, d, &IPointerExitHandler::OnPointerExit);
+        std::erase_if(d.hovered, [t](const Ref<SceneObject>& r) { return r.get() == t || !r; });
+    }
+    d.pointerEnter = newEnter;
+    for (SceneObject* t = newEnter; t && t != root; t = t->parent()) {
+        ExecuteEvents::Execute<IPointerEnterHandler>(t, d, &IPointerEnterHandler::OnPointerEnter);
+        d.hovered.push_back(t);
+    }
+}
+
+bool EventSystem::SendUpdateSelected() {
+    SceneObject* sel = mSelected.get();
+    if (!sel) return false;
+    BaseEventData e;
+    ExecuteEvents::Execute<IUpdateSelectedHandler>(sel, e, &IUpdateSelectedHandler::OnUpdateSelected);
+    return e.used;
+}
+
+void EventSystem::SendNavigation() {
+    SceneObject* sel = mSelected.get();
+    if (!sel) return;
+    AxisEventData move;
+    if (Input::GetKeyDown(KeyCode::LeftArrow)) move.moveDir = MoveDirection::Left, move.moveVector = {-1, 0};
+    else if (Input::GetKeyDown(KeyCode::RightArrow)) move.moveDir = MoveDirection::Right, move.moveVector = {1, 0};
+    else if (Input::GetKeyDown(KeyCode::UpArrow)) move.moveDir = MoveDirection::Up, move.moveVector = {0, 1};
+    else if (Input::GetKeyDown(KeyCode::DownArrow)) move.moveDir = MoveDirection::Down, move.moveVector = {0, -1};
+    if (move.moveDir != MoveDirection::None) ExecuteEvents::Execute<IMoveHandler>(sel, move, &IMoveHandler::OnMove);
+    if (!(sel = mSelected.get())) return;
+    BaseEventData e;
+    if (Input::GetKeyDown(KeyCode::Return)) ExecuteEvents::Execute<ISubmitHandler>(sel, e, &ISubmitHandler::OnSubmit);
+    if (Input::GetKeyDown(KeyCode::Escape) && (sel = mSelected.get()))
+        ExecuteEvents::Execute<ICancelHandler>(sel, e, &ICancelHandler::OnCancel);
+}
+
+void PhysicsRaycaster::Deserialize(const nlohmann::json& f, TemplateContext&) {
+    int mask = static_cast<int>(eventMask);
+    json_fields::Read(f, "eventMask", mask);
+    eventMask = static_cast<uint32_t>(mask);
+}
+
+void EventTrigger::AddTrigger(EventTriggerType type, std::function<void(BaseEventData&)> fn) {
+    mTriggers.emplace_back(type, std::move(fn));
+}
+
+void EventTrigger::Fire(EventTriggerType type, BaseEventData& e) {
+    for (size_t i = 0; i < mTriggers.size(); ++i)
+        if (mTriggers[i].first == type) {
+            auto fn = mTriggers[i].second;
+            fn(e);
+        }
+}
+
+}  // namespace engine
