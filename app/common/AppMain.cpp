@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/common/Display.h"
 #include "engine/Engine.h"
 
 namespace app {
@@ -92,6 +93,7 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
     Log::Info(Str(program, ": assets at ", Resources::Root().string(), ", data at ",
                   Application::persistentDataPath().string(), o.headless ? ", headless" : ""));
 
+    StartDisplay(o, program);
     for (auto& h : hooks().beforeStart)
         if (!h(o)) return 1;
 
@@ -102,15 +104,16 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
     }
     Engine& engine = Engine::Instance();
     SceneManager::LoadScene(first);
-    int frames = engine.Run(o.frames, !o.headless);
+    int frames = engine.Run(o.frames, !Application::isHeadless());
     for (auto& h : hooks().afterRun) h(o);
+    bool saved = SaveScreenshot(o);
     engine.Quit();
     // Tear the scenes down while every service is still alive, so OnDestroy runs as on a
     // real quit; anything written there is saved too.
     engine.Reset();
     PlayerPrefs::Close();
     Log::Info(Str(program, ": stopped after ", frames, " frames"));
-    return 0;
+    return saved ? 0 : 1;
 }
 
 }  // namespace app

@@ -376,7 +376,15 @@ namespace Graphics {
 bool OpenWindow(const std::string& title, int width, int height, std::string* why) {
     std::string error;
     if (S().context) Shutdown();
-    bool ok = InitVideo(nullptr, error) && MakeContext(title, width, height, true, error);
+    bool ok = InitVideo(nullptr, error);
+    // SDL falls back to drivers that show nothing when there is no display server.
+    const char* driver = ok ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (ok && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                         std::strcmp(driver, "evdev") == 0)) {
+        error = Str("only the ", driver, " video driver is available");
+        ok = false;
+    }
+    ok = ok && MakeContext(title, width, height, true, error);
     if (!ok) {
         QuitVideo();
         if (why) *why = error;
