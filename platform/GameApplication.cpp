@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/services/LocalClock.h"
+#include "framework/SampleSound2D.h"
 #include "framework/tables/MessageTemplate.h"
 
 using namespace engine;
@@ -32,6 +33,8 @@ void GameApplication::Awake() {
     Log::Info("GameApplication: start-up");
     GameArchives::SendSingleUseData("HC", "LoadGame", true);
     Application::SetTargetFrameRate(60);
+    SampleSound2D::OnKey2Audio = Sound2DKey2AudioProxy::OnKey2Audio;
+    SampleSound2D::OnKey2AudioNoParam = Sound2DKey2AudioProxy::OnKey2AudioNoParam;
     Login();
     Input::SetMultiTouchEnabled(false);
     RegisterLocalNotification();

@@ -10,6 +10,7 @@
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/RemoteSettings.h"
 #include "engine/services/Social.h"
+#include "framework/Sound2D.h"
 
 using namespace engine;
 
@@ -36,8 +37,8 @@ QelApplication::QelApplication() {
 
 void QelApplication::Awake() {
     gameObject().name = kObjectName;
-    gameObject().AddComponent("Sound2D");
-    gameObject().AddComponent("Sound3D");
+    gameObject().AddComponent<Sound2D>();
+    gameObject().AddComponent<Sound3D>();
     InitRemoteSetting();
     DontDestroyOnLoad(&gameObject());
 }

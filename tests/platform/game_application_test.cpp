@@ -2,6 +2,8 @@
 #include "engine/Engine.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/LocalClock.h"
+#include "framework/SampleSound2D.h"
+#include "framework/Sound2D.h"
 #include "framework/tables/ConfigManager.h"
 #include "platform/GameApplication.h"
 #include "tests/platform/PlatformTest.h"
@@ -39,6 +41,9 @@ TEST_F(PlatGameApp, InstanceCreatesTheApplicationAndRunsStartUp) {
     EXPECT_EQ(app->gameObject().name, "__qelapplication__");
     EXPECT_EQ(app->gameObject().scene(), SceneManager::RunLongScene());
     EXPECT_TRUE(app->standalone());
+    EXPECT_NE(app->GetComponent<Sound2D>(), nullptr);
+    EXPECT_NE(app->GetComponent<Sound3D>(), nullptr);
+    EXPECT_TRUE(SampleSound2D::OnKey2Audio);
     EXPECT_EQ(Application::targetFrameRate(), 60);
     EXPECT_TRUE(log.Contains("RegisterLocalNotification"));
     EXPECT_TRUE(nativeCalls.empty());  // the desktop answers without a native layer
