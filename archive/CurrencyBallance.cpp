@@ -3,7 +3,7 @@
 #include "archive/CurrencyController.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/Text.h"
+#include "framework/ZebTools.h"
 
 using namespace engine;
 
@@ -25,5 +25,5 @@ void CurrencyBallance::OnDestroy() {
 }
 
 void CurrencyBallance::UpdateBalance() {
-    if (auto* label = gameObject().GetComponent<Text>()) label->SetText(CurrencyController::GetTextBalance(currencyIndex));
+    ZebTools::SetText(&gameObject(), CurrencyController::GetTextBalance(currencyIndex));
 }

@@ -6,8 +6,8 @@
 #include "archive/GameArchives.h"
 #include "archive/LargeNumberController.h"
 #include "engine/core/Log.h"
-#include "engine/services/LocalClock.h"
 #include "framework/CPlayerPrefs.h"
+#include "framework/ZebTools.h"
 
 using namespace engine;
 
@@ -15,7 +15,7 @@ namespace Parking {
 
 namespace {
 
-double Now() { return LocalClock::NowSeconds(); }
+double Now() { return ZebTools::GetCurrentTime(); }
 std::string TimeKey(const std::string& action) { return action + "_time"; }
 
 }  // namespace
