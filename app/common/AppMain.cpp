@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/common/Display.h"
+#include "archive/GameArchives.h"
 #include "engine/Engine.h"
 
 namespace app {
@@ -92,6 +93,8 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
     Resources::SetRoot(FindAssets(o.assetsDir, argv[0]));
     Log::Info(Str(program, ": assets at ", Resources::Root().string(), ", data at ",
                   Application::persistentDataPath().string(), o.headless ? ", headless" : ""));
+    // The one-time wipe of an old store comes before anything of the run reads or writes it.
+    GameArchives::CleanStoreOnce();
 
     StartDisplay(o, program);
     for (auto& h : hooks().beforeStart)
