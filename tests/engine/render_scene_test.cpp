@@ -9,6 +9,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderSystem.h"
 #include "support/EngineTest.h"
@@ -174,6 +176,29 @@ TEST_F(RenderSceneTest, ViewportRectAndDepthOrder) {
     auto frame = Frame();
     ExpectColor(*frame, kW / 4, kH / 2, Color::gray(), "left half from the main camera");
     ExpectColor(*frame, kW * 3 / 4, kH / 2, Color::green(), "right half from the second camera");
+}
+
+TEST_F(RenderSceneTest, LinesAndParticlesAreDrawn) {
+    cube->SetActive(false);
+    auto* line = SceneObject::Create("Laser")->AddComponent<LineRenderer>();
+    line->SetPositions({{-3, -1, 0}, {3, -1, 0}});
+    line->style.startWidth = line->style.endWidth = 0.3f;
+    line->style.startColor = line->style.endColor = Color::red();
+    SceneObject* sparks = SceneObject::Create("Sparks");
+    sparks->transform().SetPosition({0, 1, 0});
+    auto* ps = sparks->AddComponent<ParticleSystem>();
+    ps->Stop();
+    ps->shapeRadius = 0;
+    ps->startSpeed = 0;
+    ps->startSize = 1;
+    ps->startColor = Color::green();
+    ps->Emit(1);
+    auto frame = Frame();
+    Vector3 onLine = camera->WorldToScreenPoint({0, -1, 0});
+    Vector3 onSpark = camera->WorldToScreenPoint({0, 1, 0});
+    ExpectColor(*frame, static_cast<int>(onLine.x), static_cast<int>(onLine.y), Color::red(), "line");
+    ExpectColor(*frame, static_cast<int>(onSpark.x), static_cast<int>(onSpark.y), Color::green(), "particle");
+    ExpectColor(*frame, kW / 2, kH / 2, Color::gray(), "between them");
 }
 
 }  // namespace

@@ -1,0 +1,248 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+
+namespace engine {
+
+REGISTER_COMPONENT(ParticleSystem);
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+
+// A soft round dot, the look of particles with no texture of their own.
+std::shared_ptr<Material> DotMaterial() {
+    static std::shared_ptr<Material> m = [] {
+        const int n = 32;
+        auto tex = std::make_shared<Texture2D>(n, n, Color::clear());
+        tex->name = "ParticleDot";
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+                float a = Mathf::Clamp01(1.0f - std::sqrt(dx * dx + dy * dy));
+                tex->SetPixel(x, y, {1, 1, 1, a * a * (3 - 2 * a)});
+            }
+        auto mat = std::make_shared<Material>();
+        mat->name = "Particle";
+        mat->lit = false;
+        mat->blend = BlendMode::Transparent;
+        mat->mainTexture = tex;
+        return mat;
+    }();
+    return m;
+}
+
+bool ReadMinMax(const nlohmann::json& j, MinMax& out) {
+    if (j.is_number()) {
+        out = MinMax(j.get<float>());
+        return true;
+    }
+    if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
+        out = MinMax(j[0].get<float>(), j[1].get<float>());
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+ParticleSystem::ParticleSystem() { sharedMaterial = DotMaterial(); }
+
+template <typename F>
+void ParticleSystem::ForTree(bool withChildren, F&& f) {
+    if (!withChildren) {
+        f(*this);
+        return;
+    }
+    for (ParticleSystem* p : gameObject().GetComponentsInChildren<ParticleSystem>(true)) f(*p);
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    ForTree(withChildren, [](ParticleSystem& p) {
+        if (!p.mPlaying) {
+            p.mTime = 0;
+            p.mNextBurst = 0;
+            p.mEmitDebt = 0;
+        }
+        p.mPlaying = true;
+        p.mStarted = true;
+    });
+}
+
+void ParticleSystem::Stop(bool withChildren, bool clear) {
+    ForTree(withChildren, [clear](ParticleSystem& p) {
+        p.mPlaying = false;
+        if (clear) p.mParticles.clear();
+    });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    ForTree(withChildren, [](ParticleSystem& p) { p.mParticles.clear(); });
+}
+
+float ParticleSystem::Pick(const MinMax& m) {
+    if (m.min == m.max) return m.min;
+    return m.min + (m.max - m.min) * std::uniform_real_distribution<float>(0, 1)(mRng);
+}
+
+void ParticleSystem::Emit(int count) {
+    std::uniform_real_distribution<float> u(-1, 1);
+    const Transform& t = gameObject().transform();
+    for (int i = 0; i < count && static_cast<int>(mParticles.size()) < maxParticles; ++i) {
+        // Direction and start point in the system's own space: cones open along +Z, hemispheres toward +Z.
+        Vector3 dir, at;
+        if (shape == ParticleShape::Cone) {
+            float a = std::tan(shapeAngle * Mathf::Deg2Rad);
+            Vector2 disc;
+            do disc = {u(mRng), u(mRng)};
+            while (disc.sqrMagnitude() > 1);
+            at = Vector3{disc.x, disc.y, 0} * shapeRadius;
+            dir = Vector3{disc.x * a, disc.y * a, 1}.normalized();
+        } else {
+            do dir = {u(mRng), u(mRng), u(mRng)};
+            while (dir.sqrMagnitude() > 1 || dir.sqrMagnitude() < 1e-6f);
+            dir = dir.normalized();
+            if (shape == ParticleShape::Hemisphere && dir.z < 0) dir.z = -dir.z;
+            at = dir * (shapeRadius * std::uniform_real_distribution<float>(0, 1)(mRng));
+        }
+        Particle p;
+        p.lifetime = std::max(0.001f, Pick(startLifetime));
+        p.size = Pick(startSize);
+        p.color = startColor;
+        p.position = at;
+        p.velocity = dir * Pick(startSpeed);
+        if (simulationSpace == SimulationSpace::World) {
+            p.position = t.TransformPoint(at);
+            p.velocity = t.TransformDirection(p.velocity);
+        }
+        mParticles.push_back(p);
+    }
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (dt <= 0) return;
+    Vector3 gravity = Vector3::down() * (kGravity * gravityModifier);
+    if (simulationSpace == SimulationSpace::Local) gravity = gameObject().transform().InverseTransformDirection(gravity);
+    for (Particle& p : mParticles) {
+        p.age += dt;
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+    }
+    std::erase_if(mParticles, [](const Particle& p) { return p.age >= p.lifetime; });
+    if (!mPlaying) return;
+
+    float before = mTime;
+    mTime += dt;
+    float local = mTime - startDelay, prevLocal = before - startDelay;
+    if (local < 0) return;
+    // Bursts and the rate, cycle by cycle, so a long step of a looping system still fires each burst.
+    while (true) {
+        float end = std::min(local, duration);
+        for (; mNextBurst < bursts.size() && bursts[mNextBurst].time <= end; ++mNextBurst) Emit(bursts[mNextBurst].count);
+        mEmitDebt += rateOverTime * (end - std::max(0.0f, prevLocal));
+        int whole = static_cast<int>(mEmitDebt);
+        if (whole > 0) Emit(whole);
+        mEmitDebt -= whole;
+        if (local < duration) break;
+        if (!loop) {
+            mPlaying = false;
+            break;
+        }
+        local -= duration;
+        prevLocal = 0;
+        mTime = local + startDelay;
+        mNextBurst = 0;
+        if (duration <= 0) break;
+    }
+}
+
+void ParticleSystem::OnEnable() {
+    Renderer::OnEnable();
+    if (playOnAwake && !mStarted) Play(false);
+}
+
+void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
+
+Vector3 ParticleSystem::ToWorld(Vector3 p) const {
+    return simulationSpace == SimulationSpace::World ? p : gameObject().transform().TransformPoint(p);
+}
+
+Bounds ParticleSystem::bounds() const {
+    Bounds b(gameObject().transform().position(), Vector3::zero());
+    for (const Particle& p : mParticles) b.Encapsulate(ToWorld(p.position));
+    return b;
+}
+
+void ParticleSystem::Draw(const Camera& camera) {
+    if (mParticles.empty() || !sharedMaterial) return;
+    Vector3 right = camera.transform().right(), up = camera.transform().up();
+    float scale = simulationSpace == SimulationSpace::Local ? gameObject().transform().lossyScale().x : 1.0f;
+    std::vector<DynamicVertex> v;
+    std::vector<uint32_t> idx;
+    v.reserve(mParticles.size() * 4);
+    idx.reserve(mParticles.size() * 6);
+    for (const Particle& p : mParticles) {
+        float t = p.age / p.lifetime;
+        float half = 0.5f * p.size * scale * (sizeOverLifetime.x + (sizeOverLifetime.y - sizeOverLifetime.x) * t);
+        Color c = p.color * Color::Lerp(colorOverLifetimeStart, colorOverLifetimeEnd, t) * sharedMaterial->color;
+        Vector3 centre = ToWorld(p.position), r = right * half, u = up * half;
+        uint32_t base = static_cast<uint32_t>(v.size());
+        v.push_back({centre - r - u, {0, 0}, c});
+        v.push_back({centre + r - u, {1, 0}, c});
+        v.push_back({centre + r + u, {1, 1}, c});
+        v.push_back({centre - r + u, {0, 1}, c});
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    Graphics::DrawTriangles(v, idx, sharedMaterial->mainTexture.get(), sharedMaterial->blend);
+}
+
+void ParticleSystem::Deserialize(const nlohmann::json& j, TemplateContext& ctx) {
+    Renderer::Deserialize(j, ctx);
+    if (j.find("material") == j.end()) sharedMaterial = DotMaterial();
+    auto warn = [&](const char* key) { Log::Warning(Str(ctx.origin(), ": ParticleSystem '", key, "' is malformed")); };
+    duration = j.value("duration", duration);
+    loop = j.value("loop", loop);
+    playOnAwake = j.value("playOnAwake", playOnAwake);
+    startDelay = j.value("startDelay", startDelay);
+    gravityModifier = j.value("gravityModifier", gravityModifier);
+    maxParticles = j.value("maxParticles", maxParticles);
+    rateOverTime = j.value("rateOverTime", rateOverTime);
+    for (auto [key, out] : {std::pair{"startLifetime", &startLifetime}, std::pair{"startSpeed", &startSpeed},
+                            std::pair{"startSize", &startSize}})
+        if (auto it = j.find(key); it != j.end() && !ReadMinMax(*it, *out)) warn(key);
+    if (auto it = j.find("startColor"); it != j.end() && !ReadColor(*it, startColor)) warn("startColor");
+    if (auto it = j.find("simulationSpace"); it != j.end())
+        simulationSpace = it->is_string() && it->get<std::string>() == "World" ? SimulationSpace::World : SimulationSpace::Local;
+    if (auto it = j.find("bursts"); it != j.end() && it->is_array()) {
+        bursts.clear();
+        for (auto& b : *it) {
+            if (!b.is_object()) { warn("bursts"); continue; }
+            bursts.push_back({b.value("time", 0.0f), b.value("count", 0)});
+        }
+        std::stable_sort(bursts.begin(), bursts.end(), [](const Burst& a, const Burst& b) { return a.time < b.time; });
+    }
+    if (auto it = j.find("shape"); it != j.end() && it->is_object()) {
+        std::string type = it->value("type", std::string("Cone"));
+        shape = type == "Sphere" ? ParticleShape::Sphere : type == "Hemisphere" ? ParticleShape::Hemisphere : ParticleShape::Cone;
+        shapeRadius = it->value("radius", shapeRadius);
+        shapeAngle = it->value("angle", shapeAngle);
+    }
+    if (auto it = j.find("sizeOverLifetime"); it != j.end() && !ReadVector2(*it, sizeOverLifetime)) warn("sizeOverLifetime");
+    if (auto it = j.find("colorOverLifetime"); it != j.end()) {
+        if (!it->is_array() || it->size() != 2 || !ReadColor((*it)[0], colorOverLifetimeStart) ||
+            !ReadColor((*it)[1], colorOverLifetimeEnd))
+            warn("colorOverLifetime");
+    }
+}
+
+}  // namespace engine

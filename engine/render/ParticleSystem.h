@@ -1,0 +1,99 @@
+// ParticleSystem: camera-facing sprites emitted from a shape at a rate and in bursts, each
+// living its lifetime, moving with its speed and gravity, with size and colour over its life.
+// Simulated in game time during Update; drawn with the renderer's material (by default an
+// unlit, blended soft dot). Play/Stop/Clear reach child systems too, as engines do.
+// Data (every field optional; a [min,max] pair picks at random):
+//   {"type":"ParticleSystem","duration":1,"loop":false,"playOnAwake":true,"startDelay":0,
+//    "startLifetime":[0.5,1],"startSpeed":4,"startSize":0.2,"startColor":"#FFD040",
+//    "gravityModifier":1,"maxParticles":200,"simulationSpace":"World","rateOverTime":0,
+//    "bursts":[{"time":0,"count":30}],"shape":{"type":"Sphere"|"Hemisphere"|"Cone","radius":0.2,"angle":25},
+//    "sizeOverLifetime":[1,0],"colorOverLifetime":["#FFFFFF","#FFFFFF00"],"material":{...}}
+#pragma once
+#include <random>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+// A constant or a random pick between two constants.
+struct MinMax {
+    float min = 0, max = 0;
+    MinMax() = default;
+    MinMax(float v) : min(v), max(v) {}
+    MinMax(float lo, float hi) : min(lo), max(hi) {}
+};
+
+enum class ParticleShape { Sphere, Hemisphere, Cone };
+enum class SimulationSpace { Local, World };
+
+class ParticleSystem : public Renderer {
+    COMPONENT(ParticleSystem)
+public:
+    ParticleSystem();
+
+    float duration = 5.0f;
+    bool loop = true;
+    bool playOnAwake = true;
+    float startDelay = 0.0f;
+    MinMax startLifetime{5.0f};
+    MinMax startSpeed{5.0f};
+    MinMax startSize{1.0f};
+    Color startColor = Color::white();
+    float gravityModifier = 0.0f;
+    int maxParticles = 1000;
+    SimulationSpace simulationSpace = SimulationSpace::Local;
+    float rateOverTime = 10.0f;
+    struct Burst {
+        float time = 0;
+        int count = 0;
+    };
+    std::vector<Burst> bursts;
+    ParticleShape shape = ParticleShape::Cone;
+    float shapeRadius = 1.0f;
+    float shapeAngle = 25.0f;  // cone half-angle, degrees
+    Vector2 sizeOverLifetime{1, 1};  // size multiplier at birth and at death
+    Color colorOverLifetimeStart = Color::white(), colorOverLifetimeEnd = Color::white();
+
+    struct Particle {
+        Vector3 position, velocity;  // in the simulation space
+        float age = 0, lifetime = 1, size = 1;
+        Color color;
+    };
+
+    void Play(bool withChildren = true);
+    // Stops emitting; living particles play out unless `clear`.
+    void Stop(bool withChildren = true, bool clear = false);
+    void Clear(bool withChildren = true);
+    void Emit(int count);
+    // Emitting, or particles still alive.
+    bool isPlaying() const { return mPlaying || !mParticles.empty(); }
+    bool isEmitting() const { return mPlaying; }
+    int particleCount() const { return static_cast<int>(mParticles.size()); }
+    const std::vector<Particle>& particles() const { return mParticles; }
+    float time() const { return mTime; }
+    // Advances the system by dt seconds (Update does it with the frame's delta).
+    void Simulate(float dt);
+
+    void OnEnable() override;
+    void Update() override;
+    Bounds bounds() const override;
+    void Draw(const Camera& camera) override;
+    void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+
+private:
+    template <typename F>
+    void ForTree(bool withChildren, F&& f);
+    float Pick(const MinMax& m);
+    Vector3 ToWorld(Vector3 p) const;
+
+    std::vector<Particle> mParticles;
+    std::minstd_rand mRng{12345};
+    float mTime = 0;         // seconds into the current cycle, delay included
+    float mEmitDebt = 0;     // fractional particles owed by the rate
+    size_t mNextBurst = 0;
+    bool mPlaying = false;
+    bool mStarted = false;   // played at least once (play on awake)
+};
+
+}  // namespace engine
