@@ -1,0 +1,132 @@
+// Colliders: box, sphere, capsule and triangle mesh. A collider on an object with a Rigidbody
+// (or below one) moves with that body; without one it is static and follows its transform
+// (tracks, tweens and animators may move it). Enabled colliders on active objects are in the
+// world; disabling or deactivating takes them out. Sizes are in local units, scaled by the
+// object's scale. A collider of zero size is kept out of the world and is never hit.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+class btCollisionShape;
+class btTriangleIndexVertexArray;
+
+namespace engine {
+
+class Mesh;
+class Rigidbody;
+struct BodyRecord;
+
+// Frees a Bullet shape where Bullet's headers are seen.
+struct ShapeDeleter {
+    void operator()(btCollisionShape* shape) const;
+};
+using ShapePtr = std::unique_ptr<btCollisionShape, ShapeDeleter>;
+
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    Vector3 center;
+    // Triggers block nothing; they get OnTriggerEnter/Stay/Exit instead of collision calls.
+    bool isTrigger = false;
+
+    // The body this collider moves with (on its object or a parent), or null.
+    Rigidbody* attachedRigidbody() const;
+    // Is the collider in the world now (enabled, active, not degenerate)?
+    bool inWorld() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+
+    // World bookkeeping (PhysicsWorld only).
+    using ShapeKey = std::array<float, 8>;
+    // The fields the shape is built from, compared each sync to notice edits.
+    virtual ShapeKey shapeKey() const = 0;
+    // The shape in the object's frame, scaled by `scale` (center not applied); null when degenerate.
+    virtual ShapePtr BuildShape(Vector3 scale) = 0;
+    // Concave shapes cannot be part of a moving body; they follow their transform instead.
+    virtual bool isConcave() const { return false; }
+    struct WorldState {
+        BodyRecord* record = nullptr;
+        int childIndex = -1;  // index in the body's compound shape
+        ShapePtr shape;
+        ShapeKey builtKey{};
+        Vector3 builtScale;
+        bool builtTrigger = false;
+        bool built = false;
+        bool registered = false;
+    };
+    WorldState& worldState() { return mWorld; }
+
+private:
+    WorldState mWorld;
+};
+
+class BoxCollider : public Collider {
+    COMPONENT(BoxCollider)
+public:
+    Vector3 size = Vector3::one();
+    ShapeKey shapeKey() const override;
+    ShapePtr BuildShape(Vector3 scale) override;
+    void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+};
+
+class SphereCollider : public Collider {
+    COMPONENT(SphereCollider)
+public:
+    float radius = 0.5f;
+    ShapeKey shapeKey() const override;
+    ShapePtr BuildShape(Vector3 scale) override;
+    void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+};
+
+class CapsuleCollider : public Collider {
+    COMPONENT(CapsuleCollider)
+public:
+    float radius = 0.5f;
+    float height = 2.0f;  // end to end, the caps included
+    int direction = 1;    // axis: 0 x, 1 y, 2 z
+    ShapeKey shapeKey() const override;
+    ShapePtr BuildShape(Vector3 scale) override;
+    void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+};
+
+// A triangle mesh in the object's local space: `sharedMesh`, else the MeshFilter's mesh.
+// A convex mesh collider uses the hull of its vertices and can move with a dynamic body;
+// a concave one is static (or follows its transform). Edits to the mesh are picked up
+// when its version changes (Mesh::MarkModified).
+class MeshCollider : public Collider {
+    COMPONENT(MeshCollider)
+public:
+    MeshCollider();
+    ~MeshCollider() override;
+    std::shared_ptr<Mesh> sharedMesh;
+    bool convex = false;
+
+    // Raw triangles (three indices each) as a mesh of the collider's own.
+    void SetTriangles(std::vector<Vector3> vertices, std::vector<int> indices);
+
+    void OnEnable() override;
+    ShapeKey shapeKey() const override;
+    ShapePtr BuildShape(Vector3 scale) override;
+    bool isConcave() const override { return !convex; }
+    // "mesh": a primitive name or an OBJ resource path; "convex": bool
+    void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+
+private:
+    // What Bullet reads: a copy taken when the shape is built, so editing the mesh is safe.
+    std::vector<Vector3> mVertices;
+    std::vector<int> mIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> mMeshData;
+    mutable const Mesh* mSeenMesh = nullptr;
+    mutable uint64_t mSeenVersion = 0;
+    mutable int mGeneration = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,281 @@
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+// An infinite query is cut here: Bullet works on segments, and a hit's precision is a
+// fraction of the segment's length.
+constexpr float kLongest = 1e5f;
+
+struct QueryFilter {
+    int mask;
+    bool triggers;
+    QueryFilter(int layerMask, QueryTriggerInteraction q)
+        : mask(layerMask),
+          triggers(q == QueryTriggerInteraction::Collide ||
+                   (q == QueryTriggerInteraction::UseGlobal && PhysicsWorld::Get().queriesHitTriggers)) {}
+    bool Accepts(const Collider* c) const {
+        if (!c || !c->IsAlive()) return false;
+        if (c->isTrigger && !triggers) return false;
+        return (static_cast<unsigned>(mask) >> c->gameObject().layer()) & 1u;
+    }
+    // A quick look at a whole world object before its shapes are tested.
+    bool MayAccept(const btCollisionObject* o) const {
+        auto* r = static_cast<const BodyRecord*>(o->getUserPointer());
+        if (!r) return false;
+        return r->single ? Accepts(r->single) : true;  // a body's colliders are checked one by one
+    }
+};
+
+// Collects hits as Bullet reports them: the nearest one, or the nearest per collider.
+class Hits {
+public:
+    Hits(const QueryFilter& f, bool all) : mFilter(f), mAll(all) {}
+    // Returns the fraction Bullet should keep searching below.
+    float Add(Collider* c, float fraction, Vector3 point, Vector3 normal, float length, int triangle, float closest) {
+        if (!mFilter.Accepts(c)) return closest;
+        RaycastHit h;
+        h.point = point;
+        h.normal = normal.normalized();
+        h.distance = fraction * length;
+        h.collider = c;
+        h.triangleIndex = triangle;
+        if (!mAll) {
+            mHits.assign(1, h);
+            return fraction;
+        }
+        auto same = std::find_if(mHits.begin(), mHits.end(), [c](const RaycastHit& x) { return x.collider.get() == c; });
+        if (same == mHits.end()) mHits.push_back(h);
+        else if (h.distance < same->distance) *same = h;
+        return closest;
+    }
+    const QueryFilter& filter() const { return mFilter; }
+    std::vector<RaycastHit> Sorted() {
+        std::stable_sort(mHits.begin(), mHits.end(),
+                         [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+        return std::move(mHits);
+    }
+
+private:
+    QueryFilter mFilter;
+    bool mAll;
+    std::vector<RaycastHit> mHits;
+};
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    Hits& hits;
+    btVector3 from, to;
+    float length;
+    RayCallback(Hits& h, btVector3 f, btVector3 t, float len) : hits(h), from(f), to(t), length(len) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return hits.filter().MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const btCollisionObject* o = r.m_collisionObject;
+        int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        auto* rec = static_cast<const BodyRecord*>(o->getUserPointer());
+        bool compound = rec && !rec->single;
+        Collider* c = PhysicsWorld::ColliderOf(o, compound ? part : -1);
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        Vector3 point = FromBt(from.lerp(to, r.m_hitFraction));
+        m_closestHitFraction = hits.Add(c, r.m_hitFraction, point, FromBt(n), length, compound ? -1 : part,
+                                        m_closestHitFraction);
+        if (m_closestHitFraction < 1.0f) m_collisionObject = o;
+        return m_closestHitFraction;
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    Hits& hits;
+    float length;
+    SweepCallback(Hits& h, float len) : hits(h), length(len) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return hits.filter().MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const btCollisionObject* o = r.m_hitCollisionObject;
+        int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        auto* rec = static_cast<const BodyRecord*>(o->getUserPointer());
+        bool compound = rec && !rec->single;
+        Collider* c = PhysicsWorld::ColliderOf(o, compound ? part : -1);
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // For sweeps Bullet's "local" hit point is in world space.
+        m_closestHitFraction = hits.Add(c, r.m_hitFraction, FromBt(r.m_hitPointLocal), FromBt(n), length,
+                                        compound ? -1 : part, m_closestHitFraction);
+        return m_closestHitFraction;
+    }
+};
+
+// Ray length as Bullet gets it; 0 when the query cannot hit anything.
+float QueryLength(Vector3 direction, float maxDistance) {
+    if (!(maxDistance > 0) || direction.sqrMagnitude() < 1e-12f) return 0;
+    return std::min(maxDistance, kLongest);
+}
+
+std::vector<RaycastHit> CastRay(const Ray& ray, float maxDistance, int mask, QueryTriggerInteraction q, bool all) {
+    Vector3 dir = ray.direction.normalized();
+    float len = QueryLength(dir, maxDistance);
+    if (len <= 0) return {};
+    PhysicsWorld& w = PhysicsWorld::Get();
+    w.Prepare();
+    Hits hits(QueryFilter(mask, q), all);
+    btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * len);
+    RayCallback cb(hits, from, to, len);
+    w.world().rayTest(from, to, cb);
+    return hits.Sorted();
+}
+
+std::vector<RaycastHit> Sweep(const btConvexShape& shape, Vector3 start, Quaternion rot, Vector3 direction,
+                              float maxDistance, int mask, QueryTriggerInteraction q, bool all) {
+    Vector3 dir = direction.normalized();
+    float len = QueryLength(dir, maxDistance);
+    if (len <= 0) return {};
+    PhysicsWorld& w = PhysicsWorld::Get();
+    w.Prepare();
+    Hits hits(QueryFilter(mask, q), all);
+    SweepCallback cb(hits, len);
+    btTransform from(ToBt(rot), ToBt(start)), to(ToBt(rot), ToBt(start + dir * len));
+    w.world().convexSweepTest(&shape, from, to, cb);
+    return hits.Sorted();
+}
+
+std::vector<RaycastHit> CastCapsule(Vector3 p1, Vector3 p2, float radius, Vector3 direction, float maxDistance,
+                                    int mask, QueryTriggerInteraction q, bool all) {
+    if (!(radius > 0)) return {};
+    Vector3 axis = p2 - p1;
+    float span = axis.magnitude();
+    Quaternion rot = span > Mathf::Epsilon ? Quaternion::FromToRotation(Vector3::up(), axis / span) : Quaternion::identity();
+    btCapsuleShape capsule(radius, span);
+    return Sweep(capsule, (p1 + p2) * 0.5f, rot, direction, maxDistance, mask, q, all);
+}
+
+bool First(std::vector<RaycastHit> hits, RaycastHit& out) {
+    if (hits.empty()) return false;
+    out = hits.front();
+    return true;
+}
+
+}  // namespace
+
+// ---- hit records --------------------------------------------------------------------------
+
+Rigidbody* RaycastHit::rigidbody() const {
+    Collider* c = collider.get();
+    return c ? c->attachedRigidbody() : nullptr;
+}
+
+Transform* RaycastHit::transform() const {
+    if (Rigidbody* rb = rigidbody()) return &rb->transform();
+    Collider* c = collider.get();
+    return c ? &c->transform() : nullptr;
+}
+
+SceneObject* Collision::gameObject() const {
+    if (Rigidbody* rb = rigidbody.get()) return &rb->gameObject();
+    Collider* c = collider.get();
+    return c ? &c->gameObject() : nullptr;
+}
+
+Transform* Collision::transform() const {
+    SceneObject* o = gameObject();
+    return o ? &o->transform() : nullptr;
+}
+
+// ---- queries ------------------------------------------------------------------------------
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+    return First(CastRay(ray, maxDistance, layerMask, q, false), hit);
+}
+
+bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+    RaycastHit hit;
+    return Raycast(ray, hit, maxDistance, layerMask, q);
+}
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction q) {
+    if (direction.sqrMagnitude() < 1e-12f) return false;
+    return Raycast(Ray(origin, direction), hit, maxDistance, layerMask, q);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+    return CastRay(ray, maxDistance, layerMask, q, true);
+}
+
+bool Physics::SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, int layerMask,
+                         QueryTriggerInteraction q) {
+    if (!(radius > 0)) return false;
+    btSphereShape sphere(radius);
+    return First(Sweep(sphere, ray.origin, Quaternion::identity(), ray.direction, maxDistance, layerMask, q, false), hit);
+}
+
+std::vector<RaycastHit> Physics::SphereCastAll(const Ray& ray, float radius, float maxDistance, int layerMask,
+                                               QueryTriggerInteraction q) {
+    if (!(radius > 0)) return {};
+    btSphereShape sphere(radius);
+    return Sweep(sphere, ray.origin, Quaternion::identity(), ray.direction, maxDistance, layerMask, q, true);
+}
+
+bool Physics::CapsuleCast(Vector3 p1, Vector3 p2, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
+                          int layerMask, QueryTriggerInteraction q) {
+    return First(CastCapsule(p1, p2, radius, direction, maxDistance, layerMask, q, false), hit);
+}
+
+std::vector<RaycastHit> Physics::CapsuleCastAll(Vector3 p1, Vector3 p2, float radius, Vector3 direction,
+                                                float maxDistance, int layerMask, QueryTriggerInteraction q) {
+    return CastCapsule(p1, p2, radius, direction, maxDistance, layerMask, q, true);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, int layerMask, QueryTriggerInteraction q) {
+    if (!(radius > 0)) return {};
+    PhysicsWorld& w = PhysicsWorld::Get();
+    w.Prepare();
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        QueryFilter filter;
+        const btCollisionObject* probe;
+        std::vector<Collider*> found;
+        Callback(QueryFilter f, const btCollisionObject* p) : filter(f), probe(p) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return filter.MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1) override {
+            if (cp.getDistance() > 0) return 0;
+            bool first = w0->getCollisionObject() != probe;
+            const btCollisionObjectWrapper* other = first ? w0 : w1;
+            int index = other->m_index >= 0 ? other->m_index : (first ? index0 : index1);
+            auto* rec = static_cast<const BodyRecord*>(other->getCollisionObject()->getUserPointer());
+            Collider* c = PhysicsWorld::ColliderOf(other->getCollisionObject(), rec && !rec->single ? index : -1);
+            if (filter.Accepts(c) && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+            return 0;
+        }
+    } cb(QueryFilter(layerMask, q), &probe);
+    w.world().contactTest(&probe, cb);
+    return cb.found;
+}
+
+// ---- settings -----------------------------------------------------------------------------
+
+Vector3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
+void Physics::SetGravity(Vector3 g) { PhysicsWorld::Get().SetGravity(g); }
+bool Physics::queriesHitTriggers() { return PhysicsWorld::Get().queriesHitTriggers; }
+void Physics::SetQueriesHitTriggers(bool hit) { PhysicsWorld::Get().queriesHitTriggers = hit; }
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { PhysicsWorld::Get().SetLayersIgnored(a, b, ignore); }
+bool Physics::GetIgnoreLayerCollision(int a, int b) { return PhysicsWorld::Get().LayersIgnored(a, b); }
+void Physics::SyncTransforms() { PhysicsWorld::Get().Prepare(); }
+void Physics::Simulate(float step) { PhysicsWorld::Get().Step(step); }
+
+}  // namespace engine

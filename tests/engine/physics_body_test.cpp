@@ -1,0 +1,145 @@
+// Rigid bodies: falling and resting, forces, constraints, kinematic bodies and the fixed step.
+#include "support/EngineTest.h"
+#include "tests/engine/physics_support.h"
+
+using namespace engine;
+using namespace physics_test;
+
+namespace {
+
+using PhysicsBodyTest = testing_support::EngineTest;
+
+TEST_F(PhysicsBodyTest, DroppedBallComesToRestOnTheFloor) {
+    Floor();
+    SceneObject* ball = Ball("Ball", {1, 3, -2});
+    auto* rb = ball->GetComponent<Rigidbody>();
+    Frames(60);
+    EXPECT_LT(ball->transform().position().y, 3.0f);  // the transform follows the body
+    Frames(240);
+    Vector3 p = ball->transform().position();
+    EXPECT_NEAR(p.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(p.y, 0.5f, 0.02f);
+    EXPECT_NEAR(p.z, -2.0f, 1e-3f);
+    EXPECT_LT(rb->velocity().magnitude(), 0.05f);
+    EXPECT_TRUE(rb->IsSleeping());
+    // Moving the transform of a resting body wakes it where it was put.
+    ball->transform().SetPosition({1, 2, -2});
+    Frames(2);  // at least one fixed step
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_LT(ball->transform().position().y, 2.0f);
+}
+
+TEST_F(PhysicsBodyTest, BodyOnAChildMovesItsParentsColliders) {
+    Floor();
+    SceneObject* body = SceneObject::Create("Body");
+    body->transform().SetPosition({0, 4, 0});
+    body->AddComponent<Rigidbody>();
+    Box("Left", {-1, 4, 0}, Vector3::one(), 0, body);
+    Box("Right", {1, 4, 0}, Vector3::one(), 0, body);
+    Frames(240);
+    // Both boxes stand on the floor, the body's origin between them.
+    EXPECT_NEAR(body->transform().position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(body->transform().Find("Left")->position().x, -1.0f, 0.02f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray({1, 5, 0}, {0, -1, 0}), hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "Right");
+    EXPECT_EQ(hit.rigidbody(), body->GetComponent<Rigidbody>());
+    EXPECT_EQ(hit.transform(), &body->transform());
+}
+
+struct ForceCase {
+    const char* what;
+    ForceMode mode;
+    Vector3 force;
+    float mass;
+    Vector3 expected;  // velocity after one 0.02 s step without gravity
+};
+
+TEST_F(PhysicsBodyTest, ForceModesChangeVelocityAsDocumented) {
+    const ForceCase cases[] = {
+        {"force over one step", ForceMode::Force, {100, 0, 0}, 2, {1, 0, 0}},
+        {"acceleration ignores mass", ForceMode::Acceleration, {0, 50, 0}, 5, {0, 1, 0}},
+        {"impulse", ForceMode::Impulse, {0, 0, 6}, 3, {0, 0, 2}},
+        {"velocity change ignores mass", ForceMode::VelocityChange, {-4, 0, 0}, 9, {-4, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SceneObject* o = Ball(c.what, {0, 10, 0});
+        auto* rb = o->GetComponent<Rigidbody>();
+        rb->SetMass(c.mass);
+        rb->SetUseGravity(false);
+        rb->AddForce(c.force, c.mode);  // before the body is in the world: kept until it is
+        Physics::Simulate(0.02f);
+        Vector3 v = rb->velocity();
+        EXPECT_NEAR(v.x, c.expected.x, 1e-4f) << c.what;
+        EXPECT_NEAR(v.y, c.expected.y, 1e-4f) << c.what;
+        EXPECT_NEAR(v.z, c.expected.z, 1e-4f) << c.what;
+        DestroyImmediate(o);
+    }
+}
+
+TEST_F(PhysicsBodyTest, ConstraintsDragAndGravitySwitch) {
+    SceneObject* pinned = Ball("Pinned", {0, 5, 0});
+    auto* p = pinned->GetComponent<Rigidbody>();
+    p->SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
+    p->SetVelocity({1, 3, 0});
+    p->AddTorque({0, 10, 0}, ForceMode::Impulse);
+    SceneObject* floating = Ball("Floating", {5, 5, 0});
+    floating->GetComponent<Rigidbody>()->SetUseGravity(false);
+    SceneObject* slowed = Ball("Slowed", {-5, 5, 0});
+    auto* s = slowed->GetComponent<Rigidbody>();
+    s->SetUseGravity(false);
+    s->SetDrag(1.0f);
+    s->SetVelocity({0, 0, 10});
+    Frames(60);
+    EXPECT_FLOAT_EQ(pinned->transform().position().y, 5.0f);
+    EXPECT_NEAR(pinned->transform().position().x, 1.0f, 0.02f);
+    EXPECT_EQ(pinned->transform().rotation(), Quaternion::identity());
+    EXPECT_EQ(floating->transform().position(), Vector3(5, 5, 0));
+    // A drag of 1 takes the speed down by about e^-1 in a second.
+    EXPECT_NEAR(s->velocity().z, 10.0f * std::exp(-1.0f), 0.1f);
+    Physics::SetGravity({0, 0, 0});
+    p->SetConstraints(RigidbodyConstraints::None);
+    p->SetVelocity({0, 3, 0});
+    Frames(10);
+    EXPECT_GT(pinned->transform().position().y, 5.4f);
+}
+
+TEST_F(PhysicsBodyTest, KinematicBodyFollowsItsTransformAndPushes) {
+    SceneObject* paddle = Box("Paddle", {-3, 0.5f, 0}, {1, 1, 1});
+    auto* k = paddle->AddComponent<Rigidbody>();
+    k->SetIsKinematic(true);
+    SceneObject* ball = Ball("Ball", {0, 0.5f, 0});
+    ball->GetComponent<Rigidbody>()->SetUseGravity(false);
+    for (int i = 0; i < 60; ++i) {
+        paddle->transform().Translate({0.1f, 0, 0});
+        Frames(1);
+    }
+    EXPECT_NEAR(paddle->transform().position().x, 3.0f, 1e-4f);  // nothing moves a kinematic body
+    EXPECT_GT(ball->transform().position().x, 3.4f);              // the ball was pushed ahead of it
+    k->MovePosition({0, 10, 0});
+    Frames(2);
+    EXPECT_EQ(paddle->transform().position(), Vector3(0, 10, 0));
+    EXPECT_EQ(k->position(), Vector3(0, 10, 0));
+}
+
+TEST_F(PhysicsBodyTest, FixedStepFollowsTheSettableStep) {
+    struct StepCounter : Component {
+        int steps = 0;
+        void FixedUpdate() override { ++steps; }
+    };
+    SceneObject* ball = Ball("Ball", {0, 100, 0});
+    auto* counter = ball->AddComponent<StepCounter>();
+    auto* rb = ball->GetComponent<Rigidbody>();
+    Time::SetFixedDeltaTime(0.01f);
+    Frames(1, 0.05);
+    EXPECT_EQ(counter->steps, 5);
+    EXPECT_NEAR(rb->velocity().y, -9.81f * 0.05f, 1e-4f);
+    // Bullet time: a slower clock and a shorter step keep the same number of steps a frame.
+    Time::SetTimeScale(0.3f);
+    Time::SetFixedDeltaTime(0.3f * 0.02f);
+    Frames(1, 0.1);
+    EXPECT_EQ(counter->steps, 10);
+    EXPECT_NEAR(rb->velocity().y, -9.81f * (0.05f + 0.03f), 1e-3f);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Contact and trigger calls, and the layer collision matrix.
+#include "support/EngineTest.h"
+#include "tests/engine/physics_support.h"
+
+using namespace engine;
+using namespace physics_test;
+
+REGISTER_COMPONENT(ContactRecorder);
+
+namespace {
+
+using PhysicsContactTest = testing_support::EngineTest;
+
+TEST_F(PhysicsContactTest, OneEnterAndOneExitPerTouch) {
+    auto* floor = Floor(11)->AddComponent<ContactRecorder>();
+    SceneObject* ball = Ball("Ball", {0, 2, 0});
+    auto* rec = ball->AddComponent<ContactRecorder>();
+    Frames(120);
+    EXPECT_EQ(rec->enter, 1);
+    EXPECT_EQ(floor->enter, 1);
+    EXPECT_EQ(rec->exit, 0);
+    EXPECT_GT(rec->stay, 10);  // every step while resting, asleep included
+
+    const Collision& hit = rec->lastEnter;
+    EXPECT_EQ(hit.collider->gameObject().name, "Floor");
+    EXPECT_EQ(hit.gameObject()->layer(), 11);
+    EXPECT_EQ(hit.rigidbody.get(), nullptr);
+    ASSERT_GT(hit.contactCount(), 0);
+    EXPECT_NEAR(hit.GetContact(0).normal.y, 1.0f, 1e-3f);  // from the floor toward the ball
+    EXPECT_NEAR(hit.GetContact(0).point.y, 0.0f, 0.02f);
+    EXPECT_EQ(hit.GetContact(0).thisCollider.get(), ball->GetComponent<Collider>());
+    EXPECT_GT(hit.relativeVelocity.y, 4.0f);  // it fell about 1.5 m
+    EXPECT_NEAR(floor->lastEnter.GetContact(0).normal.y, -1.0f, 1e-3f);
+
+    ball->transform().SetPosition({0, 3, 0});
+    Frames(2);
+    EXPECT_EQ(rec->exit, 1);
+    EXPECT_EQ(floor->exit, 1);
+    Frames(120);  // lands again: a second touch
+    EXPECT_EQ(rec->enter, 2);
+    EXPECT_EQ(rec->exit, 1);
+}
+
+TEST_F(PhysicsContactTest, TriggersReportEntryAndExitWithoutBlocking) {
+    Floor();
+    SceneObject* gate = Box("Gate", {0, 2, 0}, {2, 0.5f, 2});
+    gate->GetComponent<BoxCollider>()->isTrigger = true;
+    auto* gateRec = gate->AddComponent<ContactRecorder>();
+    SceneObject* ball = Ball("Ball", {0, 4, 0}, 0.25f);
+    auto* ballRec = ball->AddComponent<ContactRecorder>();
+    Frames(180);
+    EXPECT_NEAR(ball->transform().position().y, 0.25f, 0.02f);  // fell through the gate
+    EXPECT_EQ(gateRec->others, (std::vector<std::string>{"trigger-enter:Ball", "trigger-exit:Ball"}));
+    EXPECT_EQ(ballRec->others, (std::vector<std::string>{"trigger-enter:Gate", "trigger-exit:Gate", "enter:Floor"}));
+    EXPECT_GT(gateRec->triggerStay, 0);
+    EXPECT_EQ(gateRec->enter, 0);
+}
+
+TEST_F(PhysicsContactTest, CallsReachTheBodysObjectForCollidersOnChildren) {
+    Floor();
+    SceneObject* body = SceneObject::Create("Body");
+    body->transform().SetPosition({0, 2, 0});
+    body->AddComponent<Rigidbody>();
+    auto* bodyRec = body->AddComponent<ContactRecorder>();
+    SceneObject* shape = Box("Shape", {0, 2, 0}, Vector3::one(), 0, body);
+    auto* shapeRec = shape->AddComponent<ContactRecorder>();
+    Frames(120);
+    EXPECT_EQ(bodyRec->enter, 1);
+    EXPECT_EQ(shapeRec->enter, 1);
+    EXPECT_EQ(bodyRec->lastEnter.GetContact(0).thisCollider.get(), shape->GetComponent<Collider>());
+}
+
+TEST_F(PhysicsContactTest, DisablingATouchingColliderEndsTheTouch) {
+    auto* floor = Floor()->AddComponent<ContactRecorder>();
+    SceneObject* ball = Ball("Ball", {0, 1, 0});
+    Frames(60);
+    ASSERT_EQ(floor->enter, 1);
+    ball->GetComponent<SphereCollider>()->SetEnabled(false);
+    Frames(2);
+    EXPECT_EQ(floor->exit, 1);
+    ball->GetComponent<SphereCollider>()->SetEnabled(true);
+    ball->transform().SetPosition({0, 1, 0});
+    Frames(60);
+    EXPECT_EQ(floor->enter, 2);
+    // A component that destroys what it touches: no call after the destroy, no crash.
+    struct Breaker : Component {
+        void OnCollisionEnter(const Collision& c) override { DestroyImmediate(c.gameObject()); }
+    };
+    SceneObject* crusher = Box("Crusher", {5, 0.5f, 0}, Vector3::one());
+    crusher->AddComponent<Breaker>();
+    SceneObject* victim = Ball("Victim", {5, 2, 0});
+    victim->AddComponent<ContactRecorder>();
+    Ref<SceneObject> alive(victim);
+    Frames(60);
+    EXPECT_FALSE(alive);
+}
+
+TEST_F(PhysicsContactTest, IgnoredLayersPassThroughWithoutCalls) {
+    auto* floor = Floor(11)->AddComponent<ContactRecorder>();
+    SceneObject* ghost = Ball("Ghost", {0, 1, 0}, 0.5f, 9);
+    SceneObject* solid = Ball("Solid", {3, 1, 0}, 0.5f, 10);
+    Physics::IgnoreLayerCollision(9, 11);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(11, 9));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(10, 11));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(9, 40));
+    Physics::IgnoreLayerCollision(9, 40);  // out of range: nothing happens
+    Frames(60);
+    EXPECT_LT(ghost->transform().position().y, -1.0f);
+    EXPECT_NEAR(solid->transform().position().y, 0.5f, 0.02f);
+    EXPECT_EQ(floor->others, (std::vector<std::string>{"enter:Solid"}));
+
+    // Ignoring a pair already touching lets go of it; queries still see both layers.
+    Physics::IgnoreLayerCollision(10, 11);
+    Frames(30);
+    EXPECT_LT(solid->transform().position().y, 0.0f);
+    EXPECT_EQ(floor->exit, 1);
+    EXPECT_TRUE(Physics::Raycast(Ray({0, 5, 0}, {0, -1, 0}), Physics::Infinity, 1 << 11));
+}
+
+}  // namespace
