@@ -47,6 +47,16 @@ void QelApplicationAndroidImp::Deserialize(const nlohmann::json& fields, Templat
 
 // --- banner and interstitials ----------------------------------------------------------
 
+// Subscribes the hide handler once, remembers the callback and asks the native layer to show.
+void QelApplicationAndroidImp::ShowUntilHidden(void (QelApplicationAndroidImp::*onHide)(), QelAction& slot,
+                                               const char* nativeMethod, const std::string& tag, QelAction completed) {
+    Delegate<void()> handler(this, onHide);
+    onDidHideAd -= handler;
+    onDidHideAd += handler;
+    slot = std::move(completed);
+    Call(kU, nativeMethod, {tag});
+}
+
 void QelApplicationAndroidImp::ShowBanner(bool isTop, const std::string& tag) {
     if (CanAdsByRemote && CanShowBannerRemote) Call(kU, "ShowBanner", {isTop, tag});
 }
@@ -62,15 +72,11 @@ void QelApplicationAndroidImp::ShowInterstitialAd(QelAction completed) {
 void QelApplicationAndroidImp::ShowInterstitialAd() { ShowInterstitialAdForTag("Interstitial"); }
 
 void QelApplicationAndroidImp::ShowInterstitialAdForTag(const std::string& tag, QelAction completed) {
-    if (!IsInterstitialAdAvailableForTag(tag)) {
-        if (completed) completed();
-        return;
-    }
-    Delegate<void()> handler(this, &QelApplicationAndroidImp::onInterstitialAdDidHideAd);
-    onDidHideAd -= handler;
-    onDidHideAd += handler;
-    _lastCompleteInterstitialAdCallback = std::move(completed);
-    Call(kU, "ShowInterstitialAdForTag", {tag});
+    if (IsInterstitialAdAvailableForTag(tag))
+        ShowUntilHidden(&QelApplicationAndroidImp::onInterstitialAdDidHideAd, _lastCompleteInterstitialAdCallback,
+                        "ShowInterstitialAdForTag", tag, std::move(completed));
+    else if (completed)
+        completed();
 }
 void QelApplicationAndroidImp::ShowInterstitialAdForTag(const std::string& tag) { ShowInterstitialAdForTag(tag, nullptr); }
 
@@ -90,15 +96,12 @@ void QelApplicationAndroidImp::ShowStaticInterstitialAd(QelAction completed) {
 void QelApplicationAndroidImp::ShowStaticInterstitialAd() { ShowStaticInterstitialAdForTag("StaticInterstitial"); }
 
 void QelApplicationAndroidImp::ShowStaticInterstitialAdForTag(const std::string& tag, QelAction completed) {
-    if (!IsStaticInterstitialAdAvailableForTag(tag)) {
-        if (completed) completed();
-        return;
-    }
-    Delegate<void()> handler(this, &QelApplicationAndroidImp::onStaticInterstitialAdDidHideAd);
-    onDidHideAd -= handler;
-    onDidHideAd += handler;
-    _lastCompleteStaticInterstitialAdCallback = std::move(completed);
-    Call(kU, "ShowStaticInterstitialAdForTag", {tag});
+    if (IsStaticInterstitialAdAvailableForTag(tag))
+        ShowUntilHidden(&QelApplicationAndroidImp::onStaticInterstitialAdDidHideAd,
+                        _lastCompleteStaticInterstitialAdCallback, "ShowStaticInterstitialAdForTag", tag,
+                        std::move(completed));
+    else if (completed)
+        completed();
 }
 void QelApplicationAndroidImp::ShowStaticInterstitialAdForTag(const std::string& tag) {
     ShowStaticInterstitialAdForTag(tag, nullptr);

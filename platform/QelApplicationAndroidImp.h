@@ -92,6 +92,8 @@ public:
     static NativeArg AnalyticsParamText(const std::optional<AnalyticsParams>& parameters);
 
 private:
+    void ShowUntilHidden(void (QelApplicationAndroidImp::*onHide)(), QelAction& slot, const char* nativeMethod,
+                         const std::string& tag, QelAction completed);
     void onInterstitialAdDidHideAd();
     void onStaticInterstitialAdDidHideAd();
     void onIncentivizedAdDidHideAd();
