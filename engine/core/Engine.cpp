@@ -370,11 +370,13 @@ void Engine::PostTask(std::function<void()> task) {
 }
 
 void Engine::DrainInbound() {
+    if (mDraining) return;  // a handler that drains again waits for the next frame
     {
         std::lock_guard lock(mInboundMutex);
         if (mInbound.empty()) return;
         mInboundBatch.swap(mInbound);
     }
+    mDraining = true;
     for (auto& m : mInboundBatch) {
         if (m.task) {
             SafeCall("posted task", nullptr, m.task);
@@ -388,6 +390,7 @@ void Engine::DrainInbound() {
         targets.front()->SendMessage(m.method, m.arg);
     }
     mInboundBatch.clear();
+    mDraining = false;
 }
 
 template <typename F>
@@ -442,6 +445,7 @@ void Engine::Reset() {
     }
     mCallDepth = 0;
     mLoadingScene = false;
+    mDraining = false;
     mLoadedDirty = true;
     mPendingLoads.clear();
     mDestroyQueue.clear();

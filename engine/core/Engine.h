@@ -172,6 +172,7 @@ private:
     int mCallDepth = 0;
     bool mQuitRequested = false;
     bool mLoadingScene = false;
+    bool mDraining = false;
 };
 
 // Application-level settings and paths.

@@ -290,6 +290,33 @@ TEST_F(CoreReentrant, WakeThatCreatesObjects) {
     EXPECT_EQ(Journal(), (Steps{"Spawned.Awake", "Spawned.OnEnable", "Spawner.AwakeDone"}));
 }
 
+// A switch as a loading screen does it: a run-long object loads the next scene in a
+// routine and waits for it.
+class CoreSwitcher : public Component {
+public:
+    std::vector<std::string> seen;
+    void Awake() override {
+        DontDestroyOnLoad(&gameObject());
+        StartRoutine(Switch());
+    }
+    Routine Switch() {
+        auto op = SceneManager::LoadSceneAsync("CoreOther");
+        seen.push_back(op->isDone ? "done at once" : "pending");
+        co_await WaitFor(op);
+        seen.push_back(SceneManager::GetActiveScene()->name() + "@" + std::to_string(Time::frameCount()));
+    }
+};
+
+TEST_F(CoreReentrant, AsyncLoadFromARoutine) {
+    SceneManager::LoadScene("CoreLife");
+    auto* s = SceneObject::Create("Switcher")->AddComponent<CoreSwitcher>();
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "CoreLife") << "an async load waits for the next frame";
+    Frames(1);
+    EXPECT_EQ(s->seen, (Steps{"pending", "CoreOther@1"}));
+    EXPECT_EQ(SceneManager::GetSceneByName("CoreLife"), nullptr);
+    EXPECT_NE(SceneObject::Find("Switcher"), nullptr);
+}
+
 class CoreExceptions : public core_test::CoreTest {};
 
 TEST_F(CoreExceptions, LoggedWithOriginAndTheFrameGoesOn) {
