@@ -1,0 +1,12 @@
+#include "framework/ui/PanelManager.h"
+
+#include "engine/core/Scene.h"
+#include "framework/QelUtils.h"
+
+using namespace engine;
+
+SceneObject* PanelManager::Build(const std::string& path, SceneObject* parent) {
+    return QelUtils::Instantiate(path, parent);  // logs a missing template
+}
+
+void PanelManager::LoadScene(const std::string& sceneName) { SceneManager::LoadScene(sceneName, LoadSceneMode::Single); }
