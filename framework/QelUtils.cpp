@@ -12,6 +12,8 @@
 #include "engine/core/Screen.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/SystemLanguage.h"
+#include "engine/ui/Text.h"
+#include "framework/tables/StringTemplate.h"
 
 using namespace engine;
 
@@ -50,6 +52,26 @@ SceneObject* Instantiate(const std::string& path, SceneObject* parent, Vector3 l
                          Vector3 localScale) {
     SceneObject* obj = Instantiate(path, parent);
     return obj ? AddChild(obj, parent, localPos, localRotation, localScale) : nullptr;
+}
+
+SceneObject* InstantiateDump(const std::string& path, SceneObject* parent) {
+    SceneObject* obj = Instantiate(path, parent);
+    if (obj) LocalizeLabels(obj);
+    return obj;
+}
+
+void LocalizeLabels(SceneObject* root) {
+    if (!root) return;
+    for (Text* label : root->GetComponentsInChildren<Text>(true)) {
+        const std::string& key = label->gameObject().name;
+        if (!key.starts_with("@")) continue;
+        if (StringTemplate* row = StringTemplate::Tem(key)) {
+            label->SetText(row->text);
+        } else {
+            Log::Error(Str("QelUtils: label '", label->gameObject().Path(), "' names the missing string '", key, "'"));
+            label->SetText(key);
+        }
+    }
 }
 
 SceneObject* AddChild(SceneObject* child, SceneObject* parent) {

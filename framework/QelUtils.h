@@ -34,6 +34,10 @@ SceneObject* FindGameObject(const SceneObject* parent, std::string_view name);
 SceneObject* Instantiate(const std::string& path, SceneObject* parent = nullptr);
 SceneObject* Instantiate(const std::string& path, SceneObject* parent, Vector3 localPos, Quaternion localRotation,
                          Vector3 localScale);
+// Instantiates under parent and sets every label named "@..." (inactive ones too) from the
+// string table; a key the table lacks shows the key itself and is logged.
+SceneObject* InstantiateDump(const std::string& path, SceneObject* parent);
+void LocalizeLabels(SceneObject* root);
 SceneObject* AddChild(SceneObject* child, SceneObject* parent);
 SceneObject* AddChild(SceneObject* child, SceneObject* parent, Vector3 localPos, Quaternion localRotation,
                       Vector3 localScale);

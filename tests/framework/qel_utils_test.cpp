@@ -2,7 +2,11 @@
 
 #include "engine/Engine.h"
 #include "engine/services/SystemLanguage.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
+#include "framework/UGUIAtlas.h"
+#include "framework/tables/ConfigManager.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -74,6 +78,50 @@ TEST_F(FwQel, StreamingAssetsMissingOrEmptyGiveNothing) {
     EXPECT_EQ(QelUtils::ReadStreamingAssets("a.txt"), std::optional<std::string>("hello"));
     EXPECT_EQ(QelUtils::ReadStreamingAssets("empty.txt"), std::nullopt);
     EXPECT_EQ(QelUtils::ReadStreamingAssets("missing.txt"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FwQel, InstantiateDumpLocalisesEveryAtLabel) {
+    Resources::ClearCache();
+    Resources::SetRoot(tempDir());
+    WriteFile("Config/StringTemplate.txt", "@1019%^%Not enough gold!\n");
+    WriteFile("UI/Prefabs/Dump.prefab.json", R"({"name":"Dump","children":[
+        {"name":"@1019","active":false,"components":[{"type":"Text","text":"template"}]},
+        {"name":"@9999","components":[{"type":"Text","text":"template"}]},
+        {"name":"plain","components":[{"type":"Text","text":"kept"}]}]})");
+    SystemLanguage::SetOverride("English");
+    ConfigManager::Reset();
+    SceneObject* panel = QelUtils::InstantiateDump("UI/Prefabs/Dump", nullptr);
+    ASSERT_NE(panel, nullptr);
+    auto text = [&](const char* name) { return QelUtils::FindComponent<Text>(panel, name)->text(); };
+    EXPECT_EQ(text("@1019"), "Not enough gold!");
+    EXPECT_EQ(text("@9999"), "@9999");
+    EXPECT_EQ(text("plain"), "kept");
+    EXPECT_TRUE(log.Contains("missing string '@9999'"));
+    SystemLanguage::ClearOverride();
+    Resources::SetRoot(testing_support::AssetsDir());
+    Resources::ClearCache();
+    ConfigManager::Reset();
+}
+
+TEST_F(FwQel, AtlasSpritesAreFetchedOncePerName) {
+    Resources::ClearCache();
+    SpriteAtlas::ClearCache();
+    UGUIAtlas::Clear();
+    Resources::SetRoot(tempDir());
+    WriteFile("UI/Parking.json", R"({"sprites":[{"name":"coin","color":"#FFD000","size":[8,8]}]})");
+    auto coin = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Parking, "coin");
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Parking, "coin"), coin);
+    EXPECT_EQ(UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Parking, "none"), nullptr);
+    EXPECT_EQ(UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, "coin"), nullptr);  // no Game atlas here
+    EXPECT_EQ(UGUIAtlas::atlas.size(), 2u);
+    UGUIAtlas::Clear();
+    SpriteAtlas::ClearCache();
+    Resources::SetRoot(testing_support::AssetsDir());
 }
 
 }  // namespace
