@@ -35,10 +35,7 @@ Collider::~Collider() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    for (SceneObject* o = &gameObject(); o; o = o->parent())
-        for (Rigidbody* rb : o->GetComponents<Rigidbody>())
-            if (rb->registered) return rb;
-    return nullptr;
+    return mWorld.record ? mWorld.record->owner : FindBodyAbove(gameObject());
 }
 
 bool Collider::inWorld() const {

@@ -81,14 +81,11 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const btCollisionObject* o = r.m_collisionObject;
-        int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        auto* rec = static_cast<const BodyRecord*>(o->getUserPointer());
-        bool compound = rec && !rec->single;
-        Collider* c = PhysicsWorld::ColliderOf(o, compound ? part : -1);
+        int triangle;
+        Collider* c = PhysicsWorld::ColliderOf(o, r.m_localShapeInfo, &triangle);
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         Vector3 point = FromBt(from.lerp(to, r.m_hitFraction));
-        m_closestHitFraction = hits.Add(c, r.m_hitFraction, point, FromBt(n), length, compound ? -1 : part,
-                                        m_closestHitFraction);
+        m_closestHitFraction = hits.Add(c, r.m_hitFraction, point, FromBt(n), length, triangle, m_closestHitFraction);
         if (m_closestHitFraction < 1.0f) m_collisionObject = o;
         return m_closestHitFraction;
     }
@@ -103,14 +100,12 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         const btCollisionObject* o = r.m_hitCollisionObject;
-        int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        auto* rec = static_cast<const BodyRecord*>(o->getUserPointer());
-        bool compound = rec && !rec->single;
-        Collider* c = PhysicsWorld::ColliderOf(o, compound ? part : -1);
+        int triangle;
+        Collider* c = PhysicsWorld::ColliderOf(o, r.m_localShapeInfo, &triangle);
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         // For sweeps Bullet's "local" hit point is in world space.
-        m_closestHitFraction = hits.Add(c, r.m_hitFraction, FromBt(r.m_hitPointLocal), FromBt(n), length,
-                                        compound ? -1 : part, m_closestHitFraction);
+        m_closestHitFraction = hits.Add(c, r.m_hitFraction, FromBt(r.m_hitPointLocal), FromBt(n), length, triangle,
+                                        m_closestHitFraction);
         return m_closestHitFraction;
     }
 };
@@ -258,7 +253,7 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, in
             const btCollisionObjectWrapper* other = first ? w0 : w1;
             int index = other->m_index >= 0 ? other->m_index : (first ? index0 : index1);
             auto* rec = static_cast<const BodyRecord*>(other->getCollisionObject()->getUserPointer());
-            Collider* c = PhysicsWorld::ColliderOf(other->getCollisionObject(), rec && !rec->single ? index : -1);
+            Collider* c = PhysicsWorld::ColliderOf(other->getCollisionObject(), rec && rec->compound ? index : -1);
             if (filter.Accepts(c) && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
             return 0;
         }

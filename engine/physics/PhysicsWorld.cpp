@@ -14,9 +14,6 @@ namespace engine {
 
 namespace {
 
-// Contact points farther apart than this do not count as touching.
-constexpr float kTouchDistance = 0.001f;
-
 bool SameFrame(Vector3 p, Quaternion q, Vector3 p2, Quaternion q2) { return p == p2 && q == q2; }
 
 btTransform Frame(Vector3 p, Quaternion q) { return btTransform(ToBt(q), ToBt(p)); }
@@ -84,6 +81,13 @@ Vector3 VelocityBefore(Collider* c) {
 }
 
 }  // namespace
+
+Rigidbody* FindBodyAbove(const SceneObject& object) {
+    for (const SceneObject* o = &object; o; o = o->parent())
+        for (Rigidbody* rb : o->GetComponents<Rigidbody>())
+            if (rb->registered) return rb;
+    return nullptr;
+}
 
 int BodyRecord::layer() const {
     if (rigidbody) return rigidbody->gameObject().layer();
@@ -233,7 +237,7 @@ void PhysicsWorld::ResolveOwnership() {
     mOwnershipDirty = false;
     for (Collider* c : mColliders) {
         auto& ws = c->worldState();
-        Rigidbody* rb = c->attachedRigidbody();
+        Rigidbody* rb = FindBodyAbove(c->gameObject());
         bool alone = !rb || c->isTrigger || c->isConcave();
         BodyRecord* now = ws.record;
         if (alone) {
@@ -269,22 +273,29 @@ void PhysicsWorld::Build(BodyRecord* r) {
         r->rot = t.rotation();
         btTransform bodyFrame = Frame(r->pos, r->rot);
         btTransform toBody = bodyFrame.inverse();
-        r->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(r->colliders.size()));
         for (Collider* c : r->colliders) {
             auto& ws = c->worldState();
             ws.childIndex = -1;
             if (!ws.shape) continue;
-            btTransform local = toBody * ColliderWorldFrame(c);
-            ws.childIndex = r->compound->getNumChildShapes();
-            r->compound->addChildShape(local, ws.shape.get());
+            ws.childIndex = static_cast<int>(r->children.size());
             r->children.push_back(c);
-            r->childFrames.push_back(local);
+            r->childFrames.push_back(toBody * ColliderWorldFrame(c));
         }
         r->hasShape = !r->children.empty();
         r->trigger = false;
         r->dynamic = !rb->isKinematic();
-        btCollisionShape* shape = r->compound.get();
-        if (!r->hasShape) {
+        btCollisionShape* shape = nullptr;
+        // One collider on the body's own object, centred: its shape is the body's shape.
+        bool direct = r->children.size() == 1 && &r->children[0]->gameObject() == &rb->gameObject() &&
+                      r->children[0]->center == Vector3::zero();
+        if (direct) {
+            shape = r->children[0]->worldState().shape.get();
+        } else if (r->hasShape) {
+            r->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(r->children.size()));
+            for (size_t i = 0; i < r->children.size(); ++i)
+                r->compound->addChildShape(r->childFrames[i], r->children[i]->worldState().shape.get());
+            shape = r->compound.get();
+        } else {
             if (!r->empty) r->empty = std::make_unique<btEmptyShape>();
             shape = r->empty.get();
         }
@@ -341,7 +352,7 @@ void PhysicsWorld::SyncPose(BodyRecord* r) {
         }
         // Colliders on children that moved relative to the body.
         bool childMoved = false;
-        if (r->children.size() > 1 || (r->children.size() == 1 && &r->children[0]->gameObject() != &rb->gameObject())) {
+        if (r->compound) {
             btTransform toBody = Frame(pos, rot).inverse();
             for (size_t i = 0; i < r->children.size(); ++i) {
                 Collider* c = r->children[i];
@@ -444,8 +455,19 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) {
     BodyRecord* r = RecordOf(o);
     if (!r) return nullptr;
     if (r->single) return r->single;
+    if (!r->compound) return r->children.empty() ? nullptr : r->children[0];
     if (childIndex < 0 || childIndex >= static_cast<int>(r->children.size())) return nullptr;
     return r->children[static_cast<size_t>(childIndex)];
+}
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
+                                   int* triangle) {
+    // Bullet reports a compound's child index, or a mesh's triangle, in the same field.
+    BodyRecord* r = RecordOf(o);
+    int part = info ? info->m_triangleIndex : -1;
+    bool compound = r && r->compound;
+    *triangle = compound ? -1 : part;
+    return ColliderOf(o, compound ? part : -1);
 }
 
 void PhysicsWorld::GatherContacts(std::map<PairKey, Pair>& out) {
@@ -453,8 +475,9 @@ void PhysicsWorld::GatherContacts(std::map<PairKey, Pair>& out) {
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = mDispatcher->getManifoldByIndexInternal(i);
         for (int j = 0; j < m->getNumContacts(); ++j) {
+            // Bullet keeps points a hair apart too (within its contact margin): they count,
+            // so a touch begins with the speed of the impact, before the solver stops it.
             const btManifoldPoint& pt = m->getContactPoint(j);
-            if (pt.getDistance() > kTouchDistance) continue;
             Collider* a = ColliderOf(m->getBody0(), pt.m_index0);
             Collider* b = ColliderOf(m->getBody1(), pt.m_index1);
             if (!a || !b || a == b) continue;

@@ -22,6 +22,7 @@ namespace engine {
 
 class Collider;
 class Rigidbody;
+class SceneObject;
 
 inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
@@ -37,7 +38,7 @@ struct BodyRecord {
     std::vector<Collider*> colliders;  // body records: every collider moving with the body
     std::vector<Collider*> children;   // compound child index -> collider
     std::unique_ptr<btCollisionObject> object;
-    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCompoundShape> compound;  // null when one collider is the whole body
     std::unique_ptr<btCollisionShape> empty;  // the shape of a body with no colliders
     bool dirty = true;
     bool trigger = false, dynamic = false, hasShape = false;
@@ -66,6 +67,9 @@ public:
     btDiscreteDynamicsWorld& world() { return *mWorld; }
     // The collider of a world object; childIndex picks a body's compound child.
     static Collider* ColliderOf(const btCollisionObject* object, int childIndex);
+    // The collider a query result names, and the mesh triangle when it is one.
+    static Collider* ColliderOf(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info,
+                                int* triangle);
 
     Vector3 gravity() const { return mGravity; }
     void SetGravity(Vector3 g);
@@ -112,6 +116,9 @@ private:
     Vector3 mGravity{0, -9.81f, 0};
     uint32_t mIgnore[32] = {};
 };
+
+// The nearest body in the world on the object or above it.
+Rigidbody* FindBodyAbove(const SceneObject& object);
 
 class PhysicsSystem : public EngineSystem {
 public:
