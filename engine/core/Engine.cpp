@@ -169,23 +169,20 @@ int Engine::Run(int maxFrames, bool paced) {
     auto last = clock::now();
     int frames = 0;
     while (!mQuitRequested && (maxFrames <= 0 || frames < maxFrames)) {
-        double delta;
+        const int target = Application::targetFrameRate();
+        double delta = 1.0 / (target > 0 ? target : 60);  // unpaced frames, and the first one
         if (paced) {
             auto now = clock::now();
-            delta = std::chrono::duration<double>(now - last).count();
+            if (frames > 0) delta = std::chrono::duration<double>(now - last).count();
             last = now;
-            if (frames == 0) delta = 1.0 / 60.0;
-        } else {
-            int fps = Application::targetFrameRate();
-            delta = 1.0 / (fps > 0 ? fps : 60);
         }
         Tick(delta);
         ++frames;
         if (paced) {
             int fps = Application::targetFrameRate();
             if (fps > 0) {
-                auto target = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
-                std::this_thread::sleep_until(target);
+                auto next = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+                std::this_thread::sleep_until(next);
             }
         }
     }
