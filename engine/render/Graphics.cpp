@@ -613,6 +613,10 @@ void Present() {
     glBindFramebuffer(GL_FRAMEBUFFER, s.screenFbo);
 }
 
+void Finish() {
+    if (available()) glFinish();
+}
+
 Stats& stats() { return S().stats; }
 
 }  // namespace Graphics

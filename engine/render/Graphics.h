@@ -66,6 +66,8 @@ void SetScissor(Rect pixels);
 std::shared_ptr<Texture2D> ReadTarget(int x, int y, int width, int height);
 // Copies the screen buffer to the visible window and swaps.
 void Present();
+// Waits until the GPU has done every draw so far (benchmarks).
+void Finish();
 // Counters of the last frames, for benchmarks and tests.
 struct Stats {
     int drawCalls = 0;
