@@ -16,6 +16,22 @@ bool InTable(const std::string& key) {
     return false;
 }
 
+struct AudioInfo {
+    std::string clip;
+    bool isLoop = false;
+    float delay = 0.0f, volume = 1.0f;
+};
+
+// The key's clip and settings through the installed resolver; false (logged) without one.
+bool Resolve(const std::string& key, AudioInfo& info) {
+    if (!SampleSound2D::OnKey2Audio) {
+        Log::Error(kNoResolver);
+        return false;
+    }
+    SampleSound2D::OnKey2Audio(key, info.clip, info.isLoop, info.delay, info.volume);
+    return true;
+}
+
 int LatestId(const std::map<std::string, int>& keys, const std::string& key) {
     auto it = keys.find(key);
     return it == keys.end() ? 0 : it->second;
@@ -25,16 +41,9 @@ int LatestId(const std::map<std::string, int>& keys, const std::string& key) {
 
 void SampleSound2D::PlayEffect(const std::string& key) {
     sSoundKeys.try_emplace(key, 0);
-    if (!InTable(key)) return;
-    if (!OnKey2Audio) {
-        Log::Error(kNoResolver);
-        return;
-    }
-    std::string clip;
-    bool isLoop = false;
-    float delay = 0.0f, volume = 1.0f;
-    OnKey2Audio(key, clip, isLoop, delay, volume);
-    sSoundKeys[key] = Sound2D::PlayEffect(clip, isLoop, delay, volume);
+    AudioInfo a;
+    if (!InTable(key) || !Resolve(key, a)) return;
+    sSoundKeys[key] = Sound2D::PlayEffect(a.clip, a.isLoop, a.delay, a.volume);
 }
 
 void SampleSound2D::PlayEffect(const std::string& key, bool isLoop, float delay, float volume) {
@@ -54,15 +63,9 @@ void SampleSound2D::Play3DEffect(engine::SceneObject* obj, const std::string& ke
         Log::Error(Str("确实音效配置表！", key));
         return;
     }
-    if (!OnKey2Audio) {
-        Log::Error(kNoResolver);
-        return;
-    }
-    std::string clip;
-    bool isLoop = false;
-    float delay = 0.0f, volume = 1.0f;
-    OnKey2Audio(key, clip, isLoop, delay, volume);
-    if (int id = Sound3D::PlayEffect(obj, clip, isLoop, delay, volume)) s3DSoundKeys[key] = id;
+    AudioInfo a;
+    if (!Resolve(key, a)) return;
+    if (int id = Sound3D::PlayEffect(obj, a.clip, a.isLoop, a.delay, a.volume)) s3DSoundKeys[key] = id;
 }
 
 void SampleSound2D::StopEffect(const std::string& key) {
@@ -84,16 +87,9 @@ engine::AudioSource* SampleSound2D::QueryEffect(const std::string& key) {
 }
 
 void SampleSound2D::PlayBackground(const std::string& key, float fadeInDuration) {
-    if (!InTable(key)) return;
-    if (!OnKey2Audio) {
-        Log::Error(kNoResolver);
-        return;
-    }
-    std::string clip;
-    bool isLoop = false;
-    float delay = 0.0f, volume = 1.0f;
-    OnKey2Audio(key, clip, isLoop, delay, volume);  // the music always loops and starts at once
-    Sound2D::PlayBackground(clip, volume, fadeInDuration);
+    AudioInfo a;
+    if (!InTable(key) || !Resolve(key, a)) return;
+    Sound2D::PlayBackground(a.clip, a.volume, fadeInDuration);  // the music always loops and starts at once
 }
 
 void SampleSound2D::StopBackground() { Sound2D::StopBackground(); }

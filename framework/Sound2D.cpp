@@ -36,6 +36,21 @@ AudioSource* Find(const std::map<int, Ref<AudioSource>>& sources, int id) {
     return it == sources.end() ? nullptr : it->second.get();
 }
 
+AudioSource* Playing(const std::map<int, Ref<AudioSource>>& sources, int id) {
+    AudioSource* s = Find(sources, id);
+    return s && s->isPlaying() ? s : nullptr;
+}
+
+float TimeOf(const std::map<int, Ref<AudioSource>>& sources, int id) {
+    AudioSource* s = Find(sources, id);
+    return s ? s->time() : 0.0f;
+}
+
+void StopAll(const std::map<int, Ref<AudioSource>>& sources) {
+    for (auto& [id, ref] : sources)
+        if (ref) ref->Stop();
+}
+
 bool ReadFlag(bool& firstRead, bool& value, const char* key) {
     if (firstRead) {
         value = PlayerPrefs::GetInt(key, 0) == 1;
@@ -118,25 +133,13 @@ void Sound2D::StopEffect(int id) {
 }
 
 void Sound2D::StopAllEffect() {
-    for (auto& [id, ref] : sAudioEffectSources)
-        if (ref) ref->Stop();
+    StopAll(sAudioEffectSources);
     sAudioEffectSources.clear();
 }
 
-bool Sound2D::IsEffectPlaying(int id) {
-    AudioSource* s = Find(sAudioEffectSources, id);
-    return s && s->isPlaying();
-}
-
-float Sound2D::GetEffectTime(int id) {
-    AudioSource* s = Find(sAudioEffectSources, id);
-    return s ? s->time() : 0.0f;
-}
-
-AudioSource* Sound2D::QueryEffect(int id) {
-    AudioSource* s = Find(sAudioEffectSources, id);
-    return s && s->isPlaying() ? s : nullptr;
-}
+bool Sound2D::IsEffectPlaying(int id) { return Playing(sAudioEffectSources, id) != nullptr; }
+float Sound2D::GetEffectTime(int id) { return TimeOf(sAudioEffectSources, id); }
+AudioSource* Sound2D::QueryEffect(int id) { return Playing(sAudioEffectSources, id); }
 
 void Sound2D::PlayBackground(const std::string& clipResName, float volume, float fadeInDuration) {
     if (!sAudioBackgroundSource) {
@@ -231,22 +234,11 @@ void Sound3D::StopEffect(int id) {
     if (AudioSource* s = Find(sAudioEffectSources, id)) s->Stop();
 }
 
-void Sound3D::StopAllEffect() {
-    for (auto& [id, ref] : sAudioEffectSources)
-        if (ref) ref->Stop();
-}
+void Sound3D::StopAllEffect() { StopAll(sAudioEffectSources); }
 
-bool Sound3D::IsEffectPlaying(int id) {
-    AudioSource* s = Find(sAudioEffectSources, id);
-    return s && s->isPlaying();
-}
-
-float Sound3D::GetEffectTime(int id) {
-    AudioSource* s = Find(sAudioEffectSources, id);
-    return s ? s->time() : 0.0f;
-}
-
-AudioSource* Sound3D::QueryEffect(int id) { return Find(sAudioEffectSources, id); }
+bool Sound3D::IsEffectPlaying(int id) { return Playing(sAudioEffectSources, id) != nullptr; }
+float Sound3D::GetEffectTime(int id) { return TimeOf(sAudioEffectSources, id); }
+AudioSource* Sound3D::QueryEffect(int id) { return Playing(sAudioEffectSources, id); }
 
 void Sound3D::SetAudioListener(SceneObject* obj) {
     for (SceneObject* app : SceneObject::FindAllNamed(kAppObject))

@@ -26,6 +26,7 @@ public:
     static void StopAllEffect();
     static bool IsEffectPlaying(int id);
     static float GetEffectTime(int id);
+    // The source while the sound plays; null once it has ended (for 3D too).
     static engine::AudioSource* QueryEffect(int id);
 
     // Looping music; the same clip already playing is not restarted. The volume rises from 0
