@@ -100,7 +100,7 @@ void InputSystem::ClearState() {
 void InputSystem::BeginFrame() {
     // Scripted events due by now join the queue.
     double elapsed = Time::unscaledTime() - scriptStart;
-    while (scriptNext < script.size() && script[scriptNext].time <= elapsed + 1e-9) {
+    while (scriptNext < script.size() && script[scriptNext].time <= elapsed + 1e-4) {  // 1e-4: clock rounding
         Scripted& s = script[scriptNext++];
         if (s.xFraction) s.event.position.x *= static_cast<float>(Screen::width());
         if (s.yFraction) s.event.position.y *= static_cast<float>(Screen::height());
