@@ -48,6 +48,9 @@ void Collider::OnDisable() { PhysicsWorld::Get().RemoveCollider(this); }
 void Collider::Deserialize(const nlohmann::json& j, TemplateContext&) {
     physics_json::Read(j, "center", center);
     physics_json::Read(j, "isTrigger", isTrigger);
+    bool on = true;
+    physics_json::Read(j, "enabled", on);  // templates may ship a collider switched off
+    if (!on) SetEnabled(false);
 }
 
 // ---- BoxCollider --------------------------------------------------------------------------

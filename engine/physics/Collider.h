@@ -54,7 +54,6 @@ public:
     virtual bool isConcave() const { return false; }
     struct WorldState {
         BodyRecord* record = nullptr;
-        int childIndex = -1;  // index in the body's compound shape
         ShapePtr shape;
         ShapeKey builtKey{};
         Vector3 builtScale;

@@ -39,14 +39,20 @@ struct QueryFilter {
 // Collects hits as Bullet reports them: the nearest one, or the nearest per collider.
 class Hits {
 public:
-    Hits(const QueryFilter& f, bool all) : mFilter(f), mAll(all) {}
+    Hits(const QueryFilter& f, bool all, float length) : mFilter(f), mAll(all), mLength(length) {}
+    bool Wants(const btBroadphaseProxy* proxy) const {
+        return mFilter.MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
     // Returns the fraction Bullet should keep searching below.
-    float Add(Collider* c, float fraction, Vector3 point, Vector3 normal, float length, int triangle, float closest) {
+    float Add(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info, float fraction,
+              Vector3 point, const btVector3& normal, bool normalInWorldSpace, float closest) {
+        int triangle;
+        Collider* c = PhysicsWorld::ColliderOf(o, info, &triangle);
         if (!mFilter.Accepts(c)) return closest;
         RaycastHit h;
         h.point = point;
-        h.normal = normal.normalized();
-        h.distance = fraction * length;
+        h.normal = FromBt(normalInWorldSpace ? normal : o->getWorldTransform().getBasis() * normal).normalized();
+        h.distance = fraction * mLength;
         h.collider = c;
         h.triangleIndex = triangle;
         if (!mAll) {
@@ -58,7 +64,6 @@ public:
         else if (h.distance < same->distance) *same = h;
         return closest;
     }
-    const QueryFilter& filter() const { return mFilter; }
     std::vector<RaycastHit> Sorted() {
         std::stable_sort(mHits.begin(), mHits.end(),
                          [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
@@ -68,45 +73,31 @@ public:
 private:
     QueryFilter mFilter;
     bool mAll;
+    float mLength;
     std::vector<RaycastHit> mHits;
 };
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
     Hits& hits;
     btVector3 from, to;
-    float length;
-    RayCallback(Hits& h, btVector3 f, btVector3 t, float len) : hits(h), from(f), to(t), length(len) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return hits.filter().MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
+    RayCallback(Hits& h, btVector3 f, btVector3 t) : hits(h), from(f), to(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return hits.Wants(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        const btCollisionObject* o = r.m_collisionObject;
-        int triangle;
-        Collider* c = PhysicsWorld::ColliderOf(o, r.m_localShapeInfo, &triangle);
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        Vector3 point = FromBt(from.lerp(to, r.m_hitFraction));
-        m_closestHitFraction = hits.Add(c, r.m_hitFraction, point, FromBt(n), length, triangle, m_closestHitFraction);
-        if (m_closestHitFraction < 1.0f) m_collisionObject = o;
-        return m_closestHitFraction;
+        return m_closestHitFraction = hits.Add(r.m_collisionObject, r.m_localShapeInfo, r.m_hitFraction,
+                                               FromBt(from.lerp(to, r.m_hitFraction)), r.m_hitNormalLocal,
+                                               normalInWorldSpace, m_closestHitFraction);
     }
 };
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     Hits& hits;
-    float length;
-    SweepCallback(Hits& h, float len) : hits(h), length(len) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return hits.filter().MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
+    explicit SweepCallback(Hits& h) : hits(h) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return hits.Wants(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        const btCollisionObject* o = r.m_hitCollisionObject;
-        int triangle;
-        Collider* c = PhysicsWorld::ColliderOf(o, r.m_localShapeInfo, &triangle);
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         // For sweeps Bullet's "local" hit point is in world space.
-        m_closestHitFraction = hits.Add(c, r.m_hitFraction, FromBt(r.m_hitPointLocal), FromBt(n), length, triangle,
-                                        m_closestHitFraction);
-        return m_closestHitFraction;
+        return m_closestHitFraction = hits.Add(r.m_hitCollisionObject, r.m_localShapeInfo, r.m_hitFraction,
+                                               FromBt(r.m_hitPointLocal), r.m_hitNormalLocal, normalInWorldSpace,
+                                               m_closestHitFraction);
     }
 };
 
@@ -122,9 +113,9 @@ std::vector<RaycastHit> CastRay(const Ray& ray, float maxDistance, int mask, Que
     if (len <= 0) return {};
     PhysicsWorld& w = PhysicsWorld::Get();
     w.Prepare();
-    Hits hits(QueryFilter(mask, q), all);
+    Hits hits(QueryFilter(mask, q), all, len);
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * len);
-    RayCallback cb(hits, from, to, len);
+    RayCallback cb(hits, from, to);
     w.world().rayTest(from, to, cb);
     return hits.Sorted();
 }
@@ -136,8 +127,8 @@ std::vector<RaycastHit> Sweep(const btConvexShape& shape, Vector3 start, Quatern
     if (len <= 0) return {};
     PhysicsWorld& w = PhysicsWorld::Get();
     w.Prepare();
-    Hits hits(QueryFilter(mask, q), all);
-    SweepCallback cb(hits, len);
+    Hits hits(QueryFilter(mask, q), all, len);
+    SweepCallback cb(hits);
     btTransform from(ToBt(rot), ToBt(start)), to(ToBt(rot), ToBt(start + dir * len));
     w.world().convexSweepTest(&shape, from, to, cb);
     return hits.Sorted();

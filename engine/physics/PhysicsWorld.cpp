@@ -175,14 +175,14 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
     rb->registered = false;
     std::erase(mBodies, rb);
     if (BodyRecord* r = rb->record()) {
-        for (Collider* c : r->colliders) {
-            c->worldState().record = nullptr;
-            c->worldState().childIndex = -1;
-        }
+        for (Collider* c : r->colliders) c->worldState().record = nullptr;
         r->colliders.clear();
         DestroyRecord(r);
     }
     rb->DetachBody();
+    // A body taken out (pooled, switched off) comes back at rest.
+    rb->SetVelocity({});
+    rb->SetAngularVelocity({});
     mOwnershipDirty = true;
 }
 
@@ -207,7 +207,6 @@ void PhysicsWorld::Detach(Collider* c) {
     auto& ws = c->worldState();
     BodyRecord* r = ws.record;
     ws.record = nullptr;
-    ws.childIndex = -1;
     if (!r) return;
     if (r->single == c) {
         DestroyRecord(r);
@@ -274,10 +273,7 @@ void PhysicsWorld::Build(BodyRecord* r) {
         btTransform bodyFrame = Frame(r->pos, r->rot);
         btTransform toBody = bodyFrame.inverse();
         for (Collider* c : r->colliders) {
-            auto& ws = c->worldState();
-            ws.childIndex = -1;
-            if (!ws.shape) continue;
-            ws.childIndex = static_cast<int>(r->children.size());
+            if (!c->worldState().shape) continue;
             r->children.push_back(c);
             r->childFrames.push_back(toBody * ColliderWorldFrame(c));
         }

@@ -198,7 +198,7 @@ TEST_F(PhysicsQueryTest, TemplatesSetColliderAndBodyFields) {
             {"type": "CapsuleCollider", "radius": 0.25, "height": 3, "direction": 2},
             {"type": "Rigidbody", "mass": 2.5, "drag": 0.5, "useGravity": false, "isKinematic": true,
              "constraints": 112},
-            {"type": "SphereCollider", "radius": "big"}
+            {"type": "SphereCollider", "radius": "big", "enabled": false}
         ]})");
     SceneObject* coin = AttachBuilt(BuildFromNode(node, "test", nullptr), nullptr, false);
     auto* box = coin->GetComponent<BoxCollider>();
@@ -214,9 +214,11 @@ TEST_F(PhysicsQueryTest, TemplatesSetColliderAndBodyFields) {
     EXPECT_TRUE(rb->isKinematic());
     EXPECT_EQ(rb->constraints(), RigidbodyConstraints::FreezeRotation);
     EXPECT_FLOAT_EQ(coin->GetComponent<SphereCollider>()->radius, 0.5f);  // a mistyped field keeps its default
-    // The box starts at z = 18 (center -1, half size 1), the capsule's end at z = 18.5.
+    EXPECT_FALSE(coin->GetComponent<SphereCollider>()->enabled());
+    // The box starts at z = 18 (center -1, half size 1), the capsule's end at z = 18.5; the
+    // switched-off sphere is not there.
     auto hits = Physics::RaycastAll(line, Physics::Infinity, 1 << 11);
-    ASSERT_EQ(hits.size(), 3u);
+    ASSERT_EQ(hits.size(), 2u);
     EXPECT_NEAR(hits[0].distance, 18.0f, 1e-3f);
     EXPECT_EQ(hits[0].collider.get(), box);
     EXPECT_NEAR(hits[1].distance, 18.5f, 1e-3f);
