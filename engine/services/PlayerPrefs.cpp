@@ -170,29 +170,19 @@ void PlayerPrefs::SetInt(const std::string& key, int value) { store().Write(key,
 void PlayerPrefs::SetFloat(const std::string& key, float value) { store().Write(key, value); }
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) { store().Write(key, value); }
 
-int PlayerPrefs::GetInt(const std::string& key, int d) {
+// The stored value when the key holds a T, else the default.
+template <typename T>
+static T Read(const std::string& key, const T& d) {
     store().Ensure();
     auto it = store().values.find(key);
     if (it == store().values.end()) return d;
-    auto* v = std::get_if<int>(&it->second);
+    auto* v = std::get_if<T>(&it->second);
     return v ? *v : d;
 }
 
-float PlayerPrefs::GetFloat(const std::string& key, float d) {
-    store().Ensure();
-    auto it = store().values.find(key);
-    if (it == store().values.end()) return d;
-    auto* v = std::get_if<float>(&it->second);
-    return v ? *v : d;
-}
-
-std::string PlayerPrefs::GetString(const std::string& key, const std::string& d) {
-    store().Ensure();
-    auto it = store().values.find(key);
-    if (it == store().values.end()) return d;
-    auto* v = std::get_if<std::string>(&it->second);
-    return v ? *v : d;
-}
+int PlayerPrefs::GetInt(const std::string& key, int d) { return Read(key, d); }
+float PlayerPrefs::GetFloat(const std::string& key, float d) { return Read(key, d); }
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& d) { return Read(key, d); }
 
 bool PlayerPrefs::HasKey(const std::string& key) {
     store().Ensure();
