@@ -1,10 +1,31 @@
 #include "panels/SharePanel.h"
 
+#include "archive/GameArchives.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/services/PlayerPrefs.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "framework/QelUtils.h"
+#include "framework/UGUIAtlas.h"
 #include "framework/tables/SkinTemplate.h"
+#include "framework/tables/StringTemplate.h"
+#include "framework/ui/PanelManager.h"
+#include "platform/GameApplication.h"
 
 using namespace engine;
+
+REGISTER_COMPONENT(SharePanel);
+
+namespace {
+void ShowGameSprite(Image* image, const std::string& name) {
+    if (!image) return;
+    if (auto sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, name)) image->sprite = sprite;
+}
+}  // namespace
 
 void SharePanel::OpenSharePanel(const SkinTemplate& temp) {
     std::string key = "GA-Share-" + temp.key;
@@ -12,5 +33,55 @@ void SharePanel::OpenSharePanel(const SkinTemplate& temp) {
     // Set before the panel shows: a gun's panel never comes again, whatever the answer.
     PlayerPrefs::SetInt(key, 1);
     PlayerPrefs::Save();
-    Log::Info(Str("SharePanel: new gun ", temp.key));
+    SceneObject* canvas = SceneObject::Find("Canvas");
+    if (!canvas) {
+        Log::Warning(Str("SharePanel: no \"Canvas\" to open the panel of gun ", temp.key, " on"));
+        return;
+    }
+    const SkinTemplate* gun = &temp;
+    PanelManager::Create<SharePanel>("UI/Prefabs/SharePanel", canvas, [gun](SharePanel* p) { p->mSkinTemplate = gun; },
+                                     PanelManager::CloseType::None, 0.9f, Ease::InOutSine);
 }
+
+void SharePanel::SuperOnAwake() {
+    SceneObject* root = &gameObject();
+    icon_gun = QelUtils::FindComponent<Image>(root, "icon_gun");
+    if (auto* share = QelUtils::FindComponent<Button>(root, "Btn_share"))
+        share->onClick += Event<>::Listener(this, &SharePanel::OnClickShare);
+    if (auto* no = QelUtils::FindComponent<Button>(root, "Btn_no"))
+        no->onClick += Event<>::Listener(this, &SharePanel::OnClickNo);
+    screenshot = QelUtils::FindGameObjectByNameInAllChildren(root, "screenshot");
+    if (StringTemplate* title = StringTemplate::Tem("@1115"))
+        ShowGameSprite(QelUtils::FindComponent<Image>(root, "sp_top_icon"), title->text);
+    const char* caption = QelUtils::GetLanguage() == "chinese" ? "sp_share_CN" : "sp_share";
+    if (SceneObject* shown = QelUtils::FindGameObjectByNameInAllChildren(root, caption)) shown->SetActive(true);
+}
+
+void SharePanel::SuperOnStart() {
+    if (mSkinTemplate) ShowGameSprite(icon_gun.get(), mSkinTemplate->SkinIcon);
+}
+
+void SharePanel::OnClickShare() {
+    if (!mSkinTemplate) return;
+    GameApplication* app = GameApplication::Instance();
+    app->EngineAnalyticsCustom("SharePanel", AnalyticsParams{{"gunid", mSkinTemplate->key}});
+    SceneObject* root = &gameObject();
+    ShowGameSprite(QelUtils::FindComponent<Image>(root, "icon_shot"), mSkinTemplate->SkinIcon);
+    if (screenshot) screenshot->SetActive(true);
+    std::shared_ptr<Texture2D> picture;
+    SceneObject* cameraObject = SceneObject::Find("Camera");
+    if (Camera* camera = cameraObject ? cameraObject->GetComponent<Camera>() : nullptr)
+        picture = ScreenCapture::RenderCamera(*camera, kShotWidth, kShotHeight);
+    else
+        Log::Warning("SharePanel: no \"Camera\" to capture; sharing a blank picture");
+    if (!picture) picture = std::make_shared<Texture2D>(kShotWidth, kShotHeight, Color::black());
+    if (auto* raw = QelUtils::FindComponent<RawImage>(root, "RawImage")) raw->texture = picture;
+    if (screenshot) screenshot->SetActive(false);
+    app->Share(*picture);
+    // The reward: 5 gems, which are paid only while the lobby is off (with it on, the reward
+    // panel neither shows nor credits gems, so there is nothing to open).
+    if (!GameArchives::IsParkingOpen()) GameArchives::AddGem(5);
+    FadeOutAndDestroy({}, 0.3f, Ease::Linear);
+}
+
+void SharePanel::OnClickNo() { DirectDestroy(); }
