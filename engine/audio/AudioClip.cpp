@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <mutex>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/render/AssetCache.h"
 
 namespace engine {
 
@@ -55,41 +54,27 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::string& name, const voi
 }
 
 namespace {
-std::mutex& CacheMutex() {
-    static std::mutex m;
-    return m;
-}
-std::map<std::string, std::shared_ptr<AudioClip>>& Cache() {
-    static std::map<std::string, std::shared_ptr<AudioClip>> c;
+AssetCache<AudioClip>& Cache() {
+    static AssetCache<AudioClip> c;
     return c;
 }
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
-    auto file = Resources::Locate(path, {".wav", ""});
-    std::string key = file.empty() ? "missing:" + (Resources::Root() / path).string() : file.string();
-    {
-        std::lock_guard lock(CacheMutex());
-        if (auto it = Cache().find(key); it != Cache().end()) return it->second;
-    }
-    std::shared_ptr<AudioClip> clip;
-    if (file.empty()) {
-        Log::Warning(Str("Sound not found: '", path, "' under ", Resources::Root().string()));
-    } else {
+    return Cache().Get(path, {".wav", ""}, [&](const std::filesystem::path& file) -> std::shared_ptr<AudioClip> {
+        if (file.empty()) {
+            Log::Warning(Str("Sound not found: '", path, "' under ", Resources::Root().string()));
+            return nullptr;
+        }
         std::ifstream in(file, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string why = "empty file";
-        if (!bytes.empty()) clip = FromWav(path, bytes.data(), bytes.size(), &why);
+        auto clip = bytes.empty() ? nullptr : FromWav(path, bytes.data(), bytes.size(), &why);
         if (!clip) Log::Warning(Str("Sound ", file.string(), " cannot be read: ", why));
-    }
-    std::lock_guard lock(CacheMutex());
-    Cache().emplace(key, clip);
-    return clip;
+        return clip;
+    });
 }
 
-void AudioClip::ClearCache() {
-    std::lock_guard lock(CacheMutex());
-    Cache().clear();
-}
+void AudioClip::ClearCache() { Cache().Clear(); }
 
 }  // namespace engine

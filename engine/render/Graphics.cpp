@@ -222,10 +222,23 @@ void QuitVideo() {
     s.videoInit = false;
 }
 
+// The vertex layout of every buffer: position, normal, uv, colour.
+struct V {
+    float p[3], n[3], uv[2], c[4];
+};
+
+void SetVertexLayout() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, p)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, n)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, c)));
+}
+
 void Upload(const Mesh& mesh, MeshGpu& g) {
-    struct V {
-        float p[3], n[3], uv[2], c[4];
-    };
     std::vector<V> data(mesh.vertices.size());
     for (size_t i = 0; i < data.size(); ++i) {
         const Vector3& p = mesh.vertices[i];
@@ -249,14 +262,7 @@ void Upload(const Mesh& mesh, MeshGpu& g) {
                  valid ? mesh.triangles.data() : nullptr, GL_STATIC_DRAW);
     g.indexCount = valid ? static_cast<GLsizei>(mesh.triangles.size()) : 0;
     if (!valid) Log::Warning(Str("Mesh '", mesh.name, "' has bad indices and is not drawn"));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, p)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, n)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, c)));
+    SetVertexLayout();
     g.version = mesh.version();
 }
 
@@ -561,9 +567,6 @@ void DrawTriangles(const std::vector<DynamicVertex>& vertices, const std::vector
     SetBlend(blend);
     if (depthTest) glEnable(GL_DEPTH_TEST);
     else glDisable(GL_DEPTH_TEST);
-    struct V {
-        float p[3], n[3], uv[2], c[4];
-    };
     std::vector<V> data(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         const DynamicVertex& d = vertices[i];
@@ -574,14 +577,7 @@ void DrawTriangles(const std::vector<DynamicVertex>& vertices, const std::vector
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(V)), data.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.dynEbo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STREAM_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, p)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, n)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, c)));
+    SetVertexLayout();
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
     glEnable(GL_DEPTH_TEST);
     s.stats.drawCalls++;

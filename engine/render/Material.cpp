@@ -1,11 +1,10 @@
 #include "engine/render/Material.h"
 
-#include <mutex>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/render/AssetCache.h"
 
 namespace engine {
 
@@ -91,33 +90,23 @@ std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, const std:
 }
 
 namespace {
-std::mutex& CacheMutex() {
-    static std::mutex m;
-    return m;
-}
-std::map<std::string, std::shared_ptr<Material>>& Cache() {
-    static std::map<std::string, std::shared_ptr<Material>> c;
+AssetCache<Material>& Cache() {
+    static AssetCache<Material> c;
     return c;
 }
 }  // namespace
 
 std::shared_ptr<Material> Material::Load(const std::string& path) {
-    auto file = Resources::Locate(path, {".material.json"});
-    std::string key = file.empty() ? "missing:" + (Resources::Root() / path).string() : file.string();
-    {
-        std::lock_guard lock(CacheMutex());
-        if (auto it = Cache().find(key); it != Cache().end()) return it->second;
-    }
-    std::shared_ptr<Material> m;
-    if (auto doc = Resources::LoadJson(path + ".material")) {
-        m = FromJson(*doc, file.string());
+    return Cache().Get(path, {".material.json"}, [&](const std::filesystem::path& file) {
+        auto doc = file.empty() ? nullptr : Resources::LoadJson(path + ".material");
+        if (!doc) {
+            Log::Warning(Str("Material '", path, "' is missing or malformed; drawing a placeholder"));
+            return Placeholder(path);
+        }
+        auto m = FromJson(*doc, file.string());
         if (m->name == "Default") m->name = path;
-    } else {
-        Log::Warning(Str("Material '", path, "' is missing or malformed; drawing a placeholder"));
-        m = Placeholder(path);
-    }
-    std::lock_guard lock(CacheMutex());
-    return Cache().emplace(key, m).first->second;
+        return m;
+    });
 }
 
 std::shared_ptr<Material> Material::FromField(const nlohmann::json& field, const std::string& origin) {
@@ -141,9 +130,6 @@ std::shared_ptr<Material> Material::Placeholder(const std::string& forPath) {
     return m;
 }
 
-void Material::ClearCache() {
-    std::lock_guard lock(CacheMutex());
-    Cache().clear();
-}
+void Material::ClearCache() { Cache().Clear(); }
 
 }  // namespace engine

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <set>
 #include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/render/AssetCache.h"
 
 namespace engine {
 
@@ -334,12 +334,8 @@ std::shared_ptr<Mesh> Mesh::FromObj(std::string_view text, const std::string& na
 }
 
 namespace {
-std::mutex& CacheMutex() {
-    static std::mutex m;
-    return m;
-}
-std::map<std::string, std::shared_ptr<Mesh>>& FileCache() {
-    static std::map<std::string, std::shared_ptr<Mesh>> c;
+AssetCache<Mesh>& Cache() {
+    static AssetCache<Mesh> c;
     return c;
 }
 }  // namespace
@@ -353,31 +349,22 @@ std::shared_ptr<Mesh> Mesh::Placeholder(const std::string& forPath) {
 
 std::shared_ptr<Mesh> Mesh::Load(const std::string& nameOrPath) {
     if (auto p = ParsePrimitive(nameOrPath)) return Primitive(*p);
-    auto file = Resources::Locate(nameOrPath, {".obj", ""});
-    std::string key = file.empty() ? "missing:" + (Resources::Root() / nameOrPath).string() : file.string();
-    {
-        std::lock_guard lock(CacheMutex());
-        if (auto it = FileCache().find(key); it != FileCache().end()) return it->second;
-    }
-    std::shared_ptr<Mesh> mesh;
-    if (file.empty()) {
-        Log::Warning(Str("Mesh not found: '", nameOrPath, "' under ", Resources::Root().string(), "; drawing a placeholder"));
-    } else {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string why = "unreadable";
-        if (in) mesh = FromObj(text.str(), nameOrPath, &why);
-        if (!mesh) Log::Warning(Str("Mesh ", file.string(), " cannot be used (", why, "); drawing a placeholder"));
-    }
-    if (!mesh) mesh = Placeholder(nameOrPath);
-    std::lock_guard lock(CacheMutex());
-    return FileCache().emplace(key, mesh).first->second;
+    return Cache().Get(nameOrPath, {".obj", ""}, [&](const std::filesystem::path& file) {
+        std::shared_ptr<Mesh> mesh;
+        if (file.empty()) {
+            Log::Warning(Str("Mesh not found: '", nameOrPath, "' under ", Resources::Root().string(), "; drawing a placeholder"));
+        } else {
+            std::ifstream in(file, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string why = "unreadable";
+            if (in) mesh = FromObj(text.str(), nameOrPath, &why);
+            if (!mesh) Log::Warning(Str("Mesh ", file.string(), " cannot be used (", why, "); drawing a placeholder"));
+        }
+        return mesh ? mesh : Placeholder(nameOrPath);
+    });
 }
 
-void Mesh::ClearCache() {
-    std::lock_guard lock(CacheMutex());
-    FileCache().clear();
-}
+void Mesh::ClearCache() { Cache().Clear(); }
 
 }  // namespace engine

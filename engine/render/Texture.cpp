@@ -1,8 +1,6 @@
 #include "engine/render/Texture.h"
 
 #include <fstream>
-#include <map>
-#include <mutex>
 
 // Private copies of stb_image and stb_image_write: static, so no other user of stb clashes.
 #pragma GCC diagnostic push
@@ -18,6 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/render/AssetCache.h"
 
 namespace engine {
 
@@ -118,12 +117,8 @@ bool Texture2D::SavePNG(const std::filesystem::path& file) const {
 }
 
 namespace {
-std::mutex& CacheMutex() {
-    static std::mutex m;
-    return m;
-}
-std::map<std::string, std::shared_ptr<Texture2D>>& Cache() {
-    static std::map<std::string, std::shared_ptr<Texture2D>> c;
+AssetCache<Texture2D>& Cache() {
+    static AssetCache<Texture2D> c;
     return c;
 }
 }  // namespace
@@ -146,34 +141,24 @@ std::shared_ptr<Texture2D> Texture2D::White() {
 }
 
 std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
-    auto file = Resources::Locate(path, {".png", ".jpg", ".jpeg", ".tga", ".bmp", ""});
-    std::string key = file.empty() ? "missing:" + (Resources::Root() / path).string() : file.string();
-    {
-        std::lock_guard lock(CacheMutex());
-        if (auto it = Cache().find(key); it != Cache().end()) return it->second;
-    }
-    std::shared_ptr<Texture2D> tex;
-    if (file.empty()) {
-        Log::Warning(Str("Texture not found: '", path, "' under ", Resources::Root().string(), "; drawing a placeholder"));
-    } else {
+    return Cache().Get(path, {".png", ".jpg", ".jpeg", ".tga", ".bmp", ""}, [&](const std::filesystem::path& file) {
+        if (file.empty()) {
+            Log::Warning(Str("Texture not found: '", path, "' under ", Resources::Root().string(), "; drawing a placeholder"));
+            return Placeholder(path);
+        }
         std::ifstream in(file, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        tex = std::make_shared<Texture2D>();
+        auto tex = std::make_shared<Texture2D>();
         tex->name = path;
         if (bytes.empty() || !tex->LoadImage(bytes.data(), bytes.size())) {
-            Log::Warning(Str("Texture ", file.string(), " cannot be decoded (", stbi_failure_reason() ? stbi_failure_reason() : "empty",
-                             "); drawing a placeholder"));
-            tex = nullptr;
+            Log::Warning(Str("Texture ", file.string(), " cannot be decoded (",
+                             bytes.empty() ? "empty file" : stbi_failure_reason(), "); drawing a placeholder"));
+            return Placeholder(path);
         }
-    }
-    if (!tex) tex = Placeholder(path);
-    std::lock_guard lock(CacheMutex());
-    return Cache().emplace(key, tex).first->second;
+        return tex;
+    });
 }
 
-void Texture2D::ClearCache() {
-    std::lock_guard lock(CacheMutex());
-    Cache().clear();
-}
+void Texture2D::ClearCache() { Cache().Clear(); }
 
 }  // namespace engine
