@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "framework/QelUtils.h"
+#include "framework/Singleton.h"
 
 using namespace engine;
 
@@ -17,6 +18,12 @@ constexpr const char* kBlankScene = "LoadingBlankScene";
 }
 
 void LoadingScene::GotoScene(const std::string& nextSceneName, const std::string& loadingSceneName) {
+    // An engine reset (tests) ends any switch under way.
+    static const bool hooked = (singleton_detail::OnEngineReset([] {
+        Loading = false;
+        NextScene.clear();
+    }), true);
+    (void)hooked;
     if (Loading) return;
     for (const std::string* name : {&nextSceneName, &loadingSceneName})
         if (!SceneManager::SceneExists(*name)) {

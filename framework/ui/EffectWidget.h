@@ -18,8 +18,9 @@ class EffectWidget : public engine::Component {
 public:
     using Ease = engine::Ease;
 
-    void Awake() override;
-    void Start() override { SuperOnStart(); }
+    // Subclasses set up in SuperOnAwake and SuperOnStart.
+    void Awake() final;
+    void Start() final { SuperOnStart(); }
     virtual void SuperOnAwake() = 0;
     virtual void SuperOnStart() = 0;
 
