@@ -6,7 +6,7 @@
 using namespace engine;
 
 SceneObject* PanelManager::Build(const std::string& path, SceneObject* parent) {
-    return QelUtils::Instantiate(path, parent);  // logs a missing template
+    return QelUtils::InstantiateDump(path, parent);  // labels localised; a missing template is logged
 }
 
 void PanelManager::LoadScene(const std::string& sceneName) { SceneManager::LoadScene(sceneName, LoadSceneMode::Single); }
