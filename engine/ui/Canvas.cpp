@@ -170,35 +170,34 @@ void Canvas::Deserialize(const nlohmann::json& f, TemplateContext& ctx) {
         });
 }
 
+namespace {
+// Calls f on each enabled group from obj up, until f says stop or a group ignores its parents.
+template <typename F>
+void WalkGroups(const SceneObject& obj, F f) {
+    for (const SceneObject* o = &obj; o; o = o->parent()) {
+        auto* g = o->GetComponent<CanvasGroup>();
+        if (!g || !g->enabled()) continue;
+        if (!f(*g) || g->ignoreParentGroups) return;
+    }
+}
+}  // namespace
+
 float CanvasGroup::AlphaOf(const SceneObject& obj) {
     float a = 1.0f;
-    for (const SceneObject* o = &obj; o; o = o->parent()) {
-        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled()) {
-            a *= g->alpha;
-            if (g->ignoreParentGroups) break;
-        }
-    }
+    WalkGroups(obj, [&](const CanvasGroup& g) { a *= g.alpha; return true; });
     return a;
 }
 
 bool CanvasGroup::AllowsRaycasts(const SceneObject& obj) {
-    for (const SceneObject* o = &obj; o; o = o->parent()) {
-        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled()) {
-            if (!g->blocksRaycasts) return false;
-            if (g->ignoreParentGroups) break;
-        }
-    }
-    return true;
+    bool ok = true;
+    WalkGroups(obj, [&](const CanvasGroup& g) { return ok = g.blocksRaycasts; });
+    return ok;
 }
 
 bool CanvasGroup::AllowsInteraction(const SceneObject& obj) {
-    for (const SceneObject* o = &obj; o; o = o->parent()) {
-        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled()) {
-            if (!g->interactable) return false;
-            if (g->ignoreParentGroups) break;
-        }
-    }
-    return true;
+    bool ok = true;
+    WalkGroups(obj, [&](const CanvasGroup& g) { return ok = g.interactable; });
+    return ok;
 }
 
 void CanvasGroup::Deserialize(const nlohmann::json& f, TemplateContext&) {

@@ -5,6 +5,8 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -17,6 +19,17 @@ REGISTER_COMPONENT(EventTrigger);
 
 namespace {
 constexpr float kDoubleClickTime = 0.3f;
+
+// The 3D step through the physics world, unless a raycaster was set in its place.
+void PhysicsCast(const Ray& ray, float maxDistance, uint32_t mask, std::vector<SceneHit>& out) {
+    for (const RaycastHit& h : Physics::RaycastAll(ray, maxDistance, static_cast<int>(mask)))
+        if (Collider* c = h.collider.get()) out.push_back({&c->gameObject(), h.distance, h.point, h.normal});
+}
+
+std::vector<Ref<PhysicsRaycaster>>& raycasters() {
+    static std::vector<Ref<PhysicsRaycaster>> list;
+    return list;
+}
 
 SceneObject* CommonRoot(SceneObject* a, SceneObject* b) {
     for (SceneObject* x = a; x; x = x->parent())
@@ -40,6 +53,7 @@ EventSystem& EventSystem::current() {
 void EventSystem::SetSceneRaycaster(SceneRaycastFn fn) { current().mSceneRaycast = std::move(fn); }
 
 void EventSystem::OnReset() {
+    raycasters().clear();
     mPointers.clear();
     mHits.clear();
     mSelected = nullptr;
@@ -57,19 +71,50 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) {
     return out;
 }
 
+namespace {
+// Walks a canvas in draw order, carrying what the canvas groups and masks above say, so a
+// blocked or masked-out subtree is skipped whole.
+struct UiWalk {
+    Vector2 point;
+    const Camera* cam;
+    int depth = 0;
+    std::vector<std::pair<Graphic*, int>> hits;
+
+    void Visit(SceneObject& o, bool blocked) {
+        if (!o.activeSelf()) return;
+        Graphic* graphic = nullptr;
+        bool clips = false;
+        for (auto& c : o.components()) {
+            Component* comp = c.get();
+            if (comp->state().destroyed || !comp->enabled()) continue;
+            if (auto* g = dynamic_cast<CanvasGroup*>(comp)) blocked = (g->ignoreParentGroups ? false : blocked) || !g->blocksRaycasts;
+            else if (auto* gr = dynamic_cast<Graphic*>(comp); gr && !graphic) graphic = gr;
+            else if (dynamic_cast<Mask*>(comp) || dynamic_cast<RectMask2D*>(comp)) clips = true;
+        }
+        bool inside = false;
+        if (clips || (graphic && !blocked && graphic->raycastTarget))
+            if (RectTransform* rt = o.GetComponent<RectTransform>())
+                inside = RectTransformUtility::RectangleContainsScreenPoint(*rt, point, cam);
+        if (graphic) {
+            ++depth;
+            if (!blocked && graphic->raycastTarget && inside) hits.emplace_back(graphic, depth);
+        }
+        if (clips && !inside) return;  // nothing below a mask shows outside it
+        for (auto& ch : o.children()) Visit(*ch, blocked);
+    }
+};
+}  // namespace
+
 void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& results) {
     results.clear();
     auto canvases = Canvas::All();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         Canvas* canvas = *it;
         Camera* cam = canvas->eventCamera();
-        size_t first = results.size();
-        auto graphics = canvas->Graphics();
-        for (size_t i = 0; i < graphics.size(); ++i) {
-            Graphic* g = graphics[i];
-            if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
-            if (!CanvasGroup::AllowsRaycasts(g->gameObject())) continue;
-            if (!g->Raycast(data.position, cam)) continue;
+        UiWalk walk{data.position, cam};
+        walk.Visit(canvas->gameObject(), !CanvasGroup::AllowsRaycasts(canvas->gameObject()));
+        for (auto h = walk.hits.rbegin(); h != walk.hits.rend(); ++h) {  // top-most first
+            Graphic* g = h->first;
             RaycastResult r;
             if (cam) {
                 Vector3 w;
@@ -84,22 +129,20 @@ void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastRe
             r.graphic = g;
             r.camera = cam;
             r.sortingOrder = canvas->sortingOrder;
-            r.depth = static_cast<int>(i);
+            r.depth = h->second;
             r.screenPosition = data.position;
             results.push_back(std::move(r));
         }
-        std::stable_sort(results.begin() + static_cast<long>(first), results.end(),
-                         [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
     }
-    if (!mSceneRaycast) return;
+    const SceneRaycastFn& cast = mSceneRaycast ? mSceneRaycast : SceneRaycastFn(PhysicsCast);
     std::vector<SceneHit> hits;
-    for (PhysicsRaycaster* pr : SceneObject::FindObjectsOfType<PhysicsRaycaster>()) {
+    for (PhysicsRaycaster* pr : PhysicsRaycaster::All()) {
         if (!pr->isActiveAndEnabled()) continue;
         Camera* cam = pr->GetComponent<Camera>();
         if (!cam || !cam->isActiveAndEnabled() || !cam->pixelRect().Contains(data.position)) continue;
         hits.clear();
-        mSceneRaycast(cam->ScreenPointToRay(data.position), cam->farClipPlane - cam->nearClipPlane,
-                      pr->eventMask & cam->cullingMask, hits);
+        cast(cam->ScreenPointToRay(data.position), cam->farClipPlane - cam->nearClipPlane,
+             pr->eventMask & cam->cullingMask, hits);
         for (auto& h : hits) {
             if (!h.object) continue;
             RaycastResult r;
@@ -296,6 +339,20 @@ void EventSystem::SendNavigation() {
     if (Input::GetKeyDown(KeyCode::Return)) ExecuteEvents::Execute<ISubmitHandler>(sel, e, &ISubmitHandler::OnSubmit);
     if (Input::GetKeyDown(KeyCode::Escape) && (sel = mSelected.get()))
         ExecuteEvents::Execute<ICancelHandler>(sel, e, &ICancelHandler::OnCancel);
+}
+
+std::vector<PhysicsRaycaster*> PhysicsRaycaster::All() {
+    std::vector<PhysicsRaycaster*> out;
+    for (auto& r : raycasters())
+        if (PhysicsRaycaster* p = r.get()) out.push_back(p);
+    return out;
+}
+void PhysicsRaycaster::OnEnable() {
+    EventSystem::current();
+    raycasters().push_back(this);
+}
+void PhysicsRaycaster::OnDisable() {
+    std::erase_if(raycasters(), [this](const Ref<PhysicsRaycaster>& r) { return !r || r.get() == this; });
 }
 
 void PhysicsRaycaster::Deserialize(const nlohmann::json& f, TemplateContext&) {

@@ -136,7 +136,8 @@ struct SceneHit {
     float distance = 0;
     Vector3 point, normal;
 };
-// Casts a ray into the 3D scene, filling `hits` nearest first. The physics layer registers it.
+// Casts a ray into the 3D scene, filling `hits` nearest first. Physics::RaycastAll by default;
+// tests and tools can set another.
 using SceneRaycastFn = std::function<void(const Ray& ray, float maxDistance, uint32_t layerMask, std::vector<SceneHit>& hits)>;
 
 // Put on a camera: pointers also hit the 3D objects it sees (after the UI).
@@ -144,6 +145,9 @@ class PhysicsRaycaster : public Component {
     COMPONENT(PhysicsRaycaster)
 public:
     uint32_t eventMask = 0xFFFFFFFFu;
+    static std::vector<PhysicsRaycaster*> All();  // enabled ones
+    void OnEnable() override;
+    void OnDisable() override;
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
 };
 

@@ -79,9 +79,7 @@ void LayoutGroup::Deserialize(const nlohmann::json& f, TemplateContext&) {
         Read(f, "padding", p);  // left, right, top, bottom
         padding = {p.x, p.y, p.z, p.w};
     }
-    static const char* const anchors[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                          "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
-    ReadEnum(f, "childAlignment", anchors, childAlignment);
+    ReadEnum(f, "childAlignment", kTextAnchorNames, childAlignment);
 }
 
 float HorizontalOrVerticalLayoutGroup::PreferredSize(int axis) {

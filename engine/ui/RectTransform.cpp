@@ -164,6 +164,20 @@ bool ScreenPointToLocalPointInRectangle(RectTransform& rect, Vector2 screen, con
 }
 
 bool RectangleContainsScreenPoint(RectTransform& rect, Vector2 screen, const Camera* cam) {
+    if (!cam) {
+        // Overlay: world units are pixels, so the point is tested against the corners in 2D.
+        Rect r = rect.rect();
+        if (r.width <= 0 || r.height <= 0) return false;
+        auto c = rect.GetWorldCorners();
+        bool pos = false, neg = false;
+        for (int i = 0; i < 4; ++i) {
+            Vector3 a = c[i], b = c[(i + 1) % 4];
+            float cross = (b.x - a.x) * (screen.y - a.y) - (b.y - a.y) * (screen.x - a.x);
+            pos = pos || cross > 0;
+            neg = neg || cross < 0;
+        }
+        return !(pos && neg);
+    }
     Vector2 local;
     if (!ScreenPointToLocalPointInRectangle(rect, screen, cam, local)) return false;
     Rect r = rect.rect();

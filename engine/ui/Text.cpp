@@ -122,9 +122,7 @@ void Text::Deserialize(const nlohmann::json& f, TemplateContext& ctx) {
     Read(f, "font", fontName);
     Read(f, "fontSize", fontSize);
     Read(f, "lineSpacing", lineSpacing);
-    static const char* const anchors[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                          "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
-    ReadEnum(f, "alignment", anchors, alignment);
+    ReadEnum(f, "alignment", kTextAnchorNames, alignment);
     static const char* const hw[] = {"Wrap", "Overflow"};
     ReadEnum(f, "horizontalOverflow", hw, horizontalOverflow);
     static const char* const vw[] = {"Truncate", "Overflow"};

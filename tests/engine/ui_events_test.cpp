@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
 #include "tests/engine/ui_support.h"
@@ -173,6 +175,22 @@ TEST_F(UiEventSystem, SceneRaycasterAddsThreeDHitsAfterTheUi) {
     EXPECT_EQ(hits[1].gameObject.get(), crate);
     EXPECT_FLOAT_EQ(hits[1].distance, 7.0f);
     EXPECT_GT(seenMax, 0);
+}
+
+TEST_F(UiEventSystem, PhysicsRaycasterHitsCollidersByDefault) {
+    Screen::SetSize(800, 600);
+    SceneObject* camObj = SceneObject::Create("Cam");
+    camObj->AddComponent<Camera>();
+    SceneObject* crate = SceneObject::Create("Crate");
+    crate->transform().SetPosition({0, 0, 5});
+    crate->AddComponent<BoxCollider>();
+    EXPECT_TRUE(EventSystem::current().RaycastAll(Vector2{400, 300}).empty()) << "no raycaster on the camera";
+    camObj->AddComponent<PhysicsRaycaster>();
+    auto hits = EventSystem::current().RaycastAll(Vector2{400, 300});
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].gameObject.get(), crate);
+    EXPECT_NEAR(hits[0].distance, 4.2f, 1e-3);  // from the near plane to the box's face
+    EXPECT_TRUE(EventSystem::current().RaycastAll(Vector2{20, 20}).empty());
 }
 
 TEST_F(UiEventSystem, EnterAndExitFollowTheFingerAndItsParents) {
