@@ -3,6 +3,8 @@
 // (tracks, tweens and animators may move it). Enabled colliders on active objects are in the
 // world; disabling or deactivating takes them out. Sizes are in local units, scaled by the
 // object's scale. A collider of zero size is kept out of the world and is never hit.
+// Triggers and concave meshes under a body are not part of its shape: they follow its
+// transform (a step behind) and still report the body as theirs.
 #pragma once
 #include <array>
 #include <cstdint>
