@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/services/LocalClock.h"
+#include "framework/LoadingScene.h"
 #include "framework/SampleSound2D.h"
 #include "framework/tables/MessageTemplate.h"
 
@@ -39,7 +40,8 @@ void GameApplication::Awake() {
     Input::SetMultiTouchEnabled(false);
     RegisterLocalNotification();
     if (!StartupScene.empty()) {
-        Log::Info("GameApplication: to " + StartupScene);
+        Log::Info("GameApplication: to " + StartupScene + " through LoadingScene");
+        LoadingScene::GotoScene(StartupScene, "LoadingScene");
     }
 }
 

@@ -16,7 +16,8 @@ public:
     StringTemplate* text = nullptr;         // the first of textList
 
     void Read(const TableRow& r) {
-        for (std::string_view piece : table_detail::Split(r.Str(1), ",")) {
+        const std::string keys = r.Str(1);  // the pieces point into it
+        for (std::string_view piece : table_detail::Split(keys, ",")) {
             if (piece.empty()) continue;
             textList.push_back(StringTemplate::Tem(std::string(piece)));
         }

@@ -2,6 +2,7 @@
 #include "engine/Engine.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/LocalClock.h"
+#include "framework/LoadingScene.h"
 #include "framework/SampleSound2D.h"
 #include "framework/Sound2D.h"
 #include "framework/tables/ConfigManager.h"
@@ -61,18 +62,6 @@ TEST_F(PlatGameApp, LoadGameIsSentOnTheFirstRunOnly) {
     EXPECT_TRUE(log.Contains("RegisterLocalNotification"));
 }
 
-TEST_F(PlatGameApp, SecondApplicationObjectRemovesItself) {
-    GameApplication* first = GameApplication::Instance();
-    auto* copy = SceneObject::Create("AppCopy");
-    copy->AddComponent<GameApplication>();
-    Frames(1);
-    EXPECT_EQ(GameApplication::Instance(), first);
-    EXPECT_EQ(SceneObject::FindAllNamed("AppCopy").size(), 0u);
-    EXPECT_EQ(SceneObject::FindAllNamed("__qelapplication__").size(), 1u);
-    EXPECT_EQ(log.Count("GameApplication: start-up"), 1);
-    EXPECT_TRUE(log.Contains("one already runs"));
-}
-
 TEST_F(PlatGameApp, PauseReportsTheForegroundTime) {
     GameApplication* app = GameApplication::Instance();
     Analytics::ClearSent();
@@ -127,4 +116,45 @@ TEST_F(PlatGameApp, MissingMessageRowSkipsItsNotifications) {
     EXPECT_TRUE(log.Contains("row 'notify:fourthday' is missing or has no text"));
     Resources::SetRoot(testing_support::AssetsDir());
     ConfigManager::Reset();
+}
+
+TEST_F(PlatGameApp, FirstSceneStartsTheGameThroughTheLoadingScenes) {
+    GameApplication::StartupScene = "GameScene";
+    SceneManager::LoadScene(SceneManager::FirstSceneName());
+    for (int i = 0; i < 120 && !(SceneManager::GetActiveScene() && SceneManager::GetActiveScene()->name() == "GameScene");
+         ++i)
+        Frames(1);
+    Frames(30);  // the fade out
+    ASSERT_EQ(SceneManager::GetActiveScene()->name(), "GameScene");
+    EXPECT_FALSE(LoadingScene::Loading);
+    ASSERT_NE(GameApplication::Instance(), nullptr);
+    EXPECT_EQ(GameApplication::Instance()->gameObject().scene(), SceneManager::RunLongScene());
+
+    const std::vector<std::string> steps = {
+        "GameApplication: start-up",
+        "Analytics event HC-LoadGame",
+        "Social: authenticate",
+        "RegisterLocalNotification",
+        "GameApplication: to GameScene through LoadingScene",
+        "Scene loaded: LoadingScene",
+        "Scene loaded: LoadingBlankScene",
+        "Scene loaded: GameScene",
+    };
+    size_t at = 0;
+    for (const auto& line : log.lines())
+        if (at < steps.size() && line.rfind(steps[at], 0) == 0) ++at;
+    EXPECT_EQ(at, steps.size()) << "missing step: " << (at < steps.size() ? steps[at] : "");
+}
+
+TEST_F(PlatGameApp, ReloadedFirstSceneDoesNotRunTheStartUpAgain) {
+    SceneManager::LoadScene(SceneManager::FirstSceneName());
+    Frames(2);
+    GameApplication* first = GameApplication::Instance();
+    SceneManager::LoadScene(SceneManager::FirstSceneName());
+    Frames(2);
+    EXPECT_EQ(GameApplication::Instance(), first);
+    EXPECT_EQ(SceneObject::FindAllNamed("__qelapplication__").size(), 1u);
+    EXPECT_EQ(SceneObject::FindAllNamed("GameApplication").size(), 0u);
+    EXPECT_EQ(log.Count("GameApplication: start-up"), 1);
+    EXPECT_TRUE(log.Contains("one already runs"));
 }
