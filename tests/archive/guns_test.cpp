@@ -102,9 +102,9 @@ TEST_F(ArchiveGuns, UnlockSendsItsEventAndOpensTheShareOnce) {
     EXPECT_EQ(engine::ParamsText(*engine::Analytics::Sent().back().parameters).find("key:1002 name:Bullet1002 from:0"),
               0u);
     EXPECT_EQ(PlayerPrefs::GetInt("GA-Share-1002"), 1);
-    EXPECT_EQ(log.Count("SharePanel: new gun 1002"), 1);
+    EXPECT_EQ(log.Count("open the panel of gun 1002"), 1);
     GameArchives::UnlockModel("1002", 7);  // again: no second share panel
-    EXPECT_EQ(log.Count("SharePanel: new gun 1002"), 1);
+    EXPECT_EQ(log.Count("open the panel of gun 1002"), 1);
     EXPECT_EQ(Unlocks("1002"), 2);
 }
 
