@@ -12,7 +12,11 @@
 #include "engine/core/Screen.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/SystemLanguage.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/SampleSound2D.h"
 #include "framework/tables/StringTemplate.h"
 
 using namespace engine;
@@ -141,6 +145,73 @@ float safeAreaLeft() { return SafeRect().x / W(); }
 float safeAreaTop() { return SafeRect().y / H(); }
 float safeAreaRight() { return 1.0f - (SafeRect().x + SafeRect().width) / W(); }
 float safeAreaBottom() { return 1.0f - (SafeRect().y + SafeRect().height) / H(); }
+
+namespace {
+// Renders into a size.x x size.y target and copies the rectangle at `corner` of w x h.
+std::shared_ptr<Texture2D> RenderAndCrop(Camera& camera, int sw, int sh, int x0, int y0, int w, int h) {
+    auto picture = std::make_shared<Texture2D>(std::max(w, 0), std::max(h, 0));
+    if (sw <= 0 || sh <= 0 || w <= 0 || h <= 0) {
+        Log::Warning(Str("QelUtils.Snapshoot: nothing to render at ", sw, "x", sh, " for ", w, "x", h));
+        return picture;
+    }
+    auto target = std::make_shared<RenderTexture>(sw, sh, 24);
+    auto previous = camera.targetTexture;
+    camera.targetTexture = target;
+    camera.Render();
+    camera.targetTexture = previous;
+    std::shared_ptr<Texture2D> frame = target->ReadPixels();
+    if (!frame) {
+        Log::Warning("QelUtils.Snapshoot: no rendering available; the picture is blank");
+        return picture;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) picture->SetPixel(x, y, frame->GetPixel(x0 + x, y0 + y));
+    picture->Apply();
+    return picture;
+}
+}  // namespace
+
+std::shared_ptr<Texture2D> Snapshoot(Camera& camera, int w, int h) { return RenderAndCrop(camera, w, h, 0, 0, w, h); }
+
+std::shared_ptr<Texture2D> Snapshoot(Camera& camera, int w, int h, int targetW, int targetH) {
+    Vector2 size;
+    if (SceneObject* canvas = SceneObject::Find("Canvas"))
+        if (RectTransform* rect = canvas->GetComponent<RectTransform>()) size = rect->size();
+    int sw = static_cast<int>(size.x), sh = static_cast<int>(size.y);
+    auto picture = RenderAndCrop(camera, sw, sh, sw / 2 - w / 2, sh / 2 - h / 2, w, h);
+    if (targetW != 0 && targetH != 0) picture = ScaleTexture(*picture, targetW, targetH);
+    return picture;
+}
+
+std::shared_ptr<Texture2D> ScaleTexture(const Texture2D& source, int targetWidth, int targetHeight) {
+    auto out = std::make_shared<Texture2D>(std::max(targetWidth, 0), std::max(targetHeight, 0));
+    const int sw = source.width(), sh = source.height();
+    if (sw <= 0 || sh <= 0 || targetWidth <= 0 || targetHeight <= 0) return out;
+    for (int y = 0; y < targetHeight; ++y) {
+        for (int x = 0; x < targetWidth; ++x) {
+            // Pixel centres sit at (i + 0.5) / size, as a bilinear texture read has them.
+            float fx = static_cast<float>(x) / targetWidth * sw - 0.5f;
+            float fy = static_cast<float>(y) / targetHeight * sh - 0.5f;
+            int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+            float tx = fx - x0, ty = fy - y0;
+            Color a = Color::Lerp(source.GetPixel(x0, y0), source.GetPixel(x0 + 1, y0), tx);
+            Color b = Color::Lerp(source.GetPixel(x0, y0 + 1), source.GetPixel(x0 + 1, y0 + 1), tx);
+            out->SetPixel(x, y, Color::Lerp(a, b, ty));
+        }
+    }
+    out->Apply();
+    return out;
+}
+
+Canvas* RootCanvas() {
+    SceneObject* canvas = SceneObject::Find("Canvas");
+    return canvas ? canvas->GetComponent<Canvas>() : nullptr;
+}
+
+bool IsOpenMusicEffect() { return SampleSound2D::IsBackgroundMute(); }
+void SetIsOpenMusicEffect(bool) { SampleSound2D::SetBackgroundMute(!SampleSound2D::IsBackgroundMute()); }
+bool IsOpenSoundEffect() { return SampleSound2D::IsSoundEffectMute(); }
+void SetIsOpenSoundEffect(bool) { SampleSound2D::SetSoundEffectMute(!SampleSound2D::IsSoundEffectMute()); }
 
 bool IsOpenVibrateEffect() { return PlayerPrefs::GetInt("is_vibrate_on", 1) == 1; }
 

@@ -10,6 +10,12 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+class Camera;
+class Canvas;
+}
 
 namespace QelUtils {
 using engine::Quaternion;
@@ -60,6 +66,21 @@ float safeAreaTop();
 float safeAreaRight();
 float safeAreaBottom();
 
+// Renders the camera into a w x h target and returns the picture.
+std::shared_ptr<engine::Texture2D> Snapshoot(engine::Camera& camera, int w, int h);
+// Renders at the size of the UI root "Canvas", takes the centred w x h rectangle and, when
+// targetW and targetH are both non-zero, scales it to that size.
+std::shared_ptr<engine::Texture2D> Snapshoot(engine::Camera& camera, int w, int h, int targetW, int targetH);
+// Bilinear resample of source to the target size.
+std::shared_ptr<engine::Texture2D> ScaleTexture(const engine::Texture2D& source, int targetWidth, int targetHeight);
+// The canvas of the top-level object "Canvas".
+engine::Canvas* RootCanvas();
+
+// Music and sound-effect switches: true when muted; setting either, with any value, flips it.
+bool IsOpenMusicEffect();
+void SetIsOpenMusicEffect(bool any);
+bool IsOpenSoundEffect();
+void SetIsOpenSoundEffect(bool any);
 // Vibration switch, stored as "is_vibrate_on" (1 on, default 1); setting it saves the store.
 bool IsOpenVibrateEffect();
 void SetIsOpenVibrateEffect(bool on);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/core/Component.h"
+#include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 
 namespace singleton_detail {
@@ -39,7 +40,11 @@ public:
     }
 
     void Update() override { singleton_detail::AdvanceTimersOncePerFrame(); }
-    void OnDestroy() override { applicationIsQuitting = true; }
+    // Only a destruction at quit stops Instance: a singleton lost any other way is made again.
+    void OnApplicationQuit() override { applicationIsQuitting = true; }
+    void OnDestroy() override {
+        if (engine::Engine::Instance().quitRequested()) applicationIsQuitting = true;
+    }
 
     static inline bool applicationIsQuitting = false;
 

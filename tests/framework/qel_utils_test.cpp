@@ -2,6 +2,9 @@
 
 #include "engine/Engine.h"
 #include "engine/services/SystemLanguage.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
@@ -122,6 +125,54 @@ TEST_F(FwQel, AtlasSpritesAreFetchedOncePerName) {
     UGUIAtlas::Clear();
     SpriteAtlas::ClearCache();
     Resources::SetRoot(testing_support::AssetsDir());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FwQelPixels, ScaleTextureSamplesBilinearly) {
+    Texture2D source(2, 1);
+    source.SetPixel(0, 0, Color(0, 0, 0, 1));
+    source.SetPixel(1, 0, Color(1, 1, 1, 1));
+    auto scaled = QelUtils::ScaleTexture(source, 4, 2);
+    ASSERT_EQ(scaled->width(), 4);
+    ASSERT_EQ(scaled->height(), 2);
+    EXPECT_NEAR(scaled->GetPixel(0, 0).r, 0.0f, 0.01f);   // left edge clamps to the first pixel
+    EXPECT_NEAR(scaled->GetPixel(2, 1).r, 0.5f, 0.01f);   // halfway between the two centres
+    EXPECT_NEAR(scaled->GetPixel(3, 0).r, 1.0f, 0.01f);
+    EXPECT_EQ(QelUtils::ScaleTexture(Texture2D(), 3, 3)->width(), 3);
+}
+
+TEST_F(FwQel, SnapshotTakesTheCentreOfTheCanvasSizedFrame) {
+    std::string why;
+    if (!Graphics::EnsureContext(&why)) GTEST_SKIP() << "no OpenGL context: " << why;
+    auto* canvas = SceneObject::Create("Canvas");
+    RectTransform::Of(canvas)->SetSizeDelta({128, 96});
+    auto* camObj = SceneObject::Create("Cam");
+    auto* camera = camObj->AddComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = Color(0, 1, 0, 1);
+    auto picture = QelUtils::Snapshoot(*camera, 64, 32, 0, 0);
+    ASSERT_EQ(picture->width(), 64);
+    ASSERT_EQ(picture->height(), 32);
+    EXPECT_NEAR(picture->GetPixel(10, 10).g, 1.0f, 0.02f);
+    EXPECT_EQ(camera->targetTexture, nullptr);
+    auto small = QelUtils::Snapshoot(*camera, 64, 32, 16, 8);
+    EXPECT_EQ(small->width(), 16);
+    EXPECT_NEAR(small->GetPixel(3, 3).g, 1.0f, 0.02f);
+}
+
+TEST_F(FwQel, SoundSwitchesFlipOnEveryAssignment) {
+    EXPECT_FALSE(QelUtils::IsOpenMusicEffect());
+    QelUtils::SetIsOpenMusicEffect(true);
+    EXPECT_TRUE(QelUtils::IsOpenMusicEffect());
+    QelUtils::SetIsOpenMusicEffect(true);
+    EXPECT_FALSE(QelUtils::IsOpenMusicEffect());
+    EXPECT_FALSE(QelUtils::IsOpenSoundEffect());
+    QelUtils::SetIsOpenSoundEffect(false);
+    EXPECT_TRUE(QelUtils::IsOpenSoundEffect());
+    QelUtils::SetIsOpenSoundEffect(false);
 }
 
 }  // namespace

@@ -207,3 +207,16 @@ TEST_F(FwTimer, SingletonIsCreatedOnceAndAdvancesTimersOncePerFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FwTimer, LostSingletonIsMadeAgainButNotAtQuit) {
+    TimerManager* first = tm();
+    DestroyImmediate(&first->gameObject());
+    TimerManager* second = tm();
+    ASSERT_NE(second, nullptr);
+    engine().Quit();
+    EXPECT_EQ(Singleton<TimerManager>::Instance(), nullptr);
+}
+
+}  // namespace
