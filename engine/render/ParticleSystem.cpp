@@ -208,7 +208,6 @@ void ParticleSystem::Draw(const Camera& camera) {
 
 void ParticleSystem::Deserialize(const nlohmann::json& j, TemplateContext& ctx) {
     Renderer::Deserialize(j, ctx);
-    if (j.find("material") == j.end()) sharedMaterial = DotMaterial();
     auto warn = [&](const char* key) { Log::Warning(Str(ctx.origin(), ": ParticleSystem '", key, "' is malformed")); };
     duration = j.value("duration", duration);
     loop = j.value("loop", loop);
