@@ -266,20 +266,25 @@ int GameSetting::Ring(float distance) const {
     return 4;
 }
 
+namespace {
+using Rings = std::array<int, 4>;
+int ByKind(GameSetting::TargetKind kind, int ring, const Rings& target, const Rings& gold, const Rings& boss) {
+    const Rings& row = kind == GameSetting::TargetKind::Boss ? boss : kind == GameSetting::TargetKind::GoldTarget ? gold : target;
+    return row[static_cast<size_t>(std::clamp(ring, 1, 4) - 1)];
+}
+}  // namespace
+
 int GameSetting::GoldForRing(TargetKind kind, int ring) const {
-    const int target[] = {Target_Gold_One_Ring, Target_Gold_Two_Ring, Target_Gold_Three_Ring, Target_Gold_Four_Ring};
-    const int gold[] = {Gold_Gold_One_Ring, Gold_Gold_Two_Ring, Gold_Gold_Three_Ring, Gold_Gold_Four_Ring};
-    const int boss[] = {Boss_Gold_One_Ring, Boss_Gold_Two_Ring, Boss_Gold_Three_Ring, Boss_Gold_Four_Ring};
-    const int* row = kind == TargetKind::Boss ? boss : kind == TargetKind::GoldTarget ? gold : target;
-    return row[std::clamp(ring, 1, 4) - 1];
+    return ByKind(kind, ring, {Target_Gold_One_Ring, Target_Gold_Two_Ring, Target_Gold_Three_Ring, Target_Gold_Four_Ring},
+                  {Gold_Gold_One_Ring, Gold_Gold_Two_Ring, Gold_Gold_Three_Ring, Gold_Gold_Four_Ring},
+                  {Boss_Gold_One_Ring, Boss_Gold_Two_Ring, Boss_Gold_Three_Ring, Boss_Gold_Four_Ring});
 }
 
 int GameSetting::ScoreForRing(TargetKind kind, int ring) const {
-    const int target[] = {Target_Score_One_Ring, Target_Score_Two_Ring, Target_Score_Three_Ring, Target_Score_Four_Ring};
-    const int gold[] = {Gold_Score_One_Ring, Gold_Score_Two_Ring, Gold_Score_Three_Ring, Gold_Score_Four_Ring};
-    const int boss[] = {Boss_Score_One_Ring, Boss_Score_Two_Ring, Boss_Score_Three_Ring, Boss_Score_Four_Ring};
-    const int* row = kind == TargetKind::Boss ? boss : kind == TargetKind::GoldTarget ? gold : target;
-    return row[std::clamp(ring, 1, 4) - 1];
+    return ByKind(kind, ring,
+                  {Target_Score_One_Ring, Target_Score_Two_Ring, Target_Score_Three_Ring, Target_Score_Four_Ring},
+                  {Gold_Score_One_Ring, Gold_Score_Two_Ring, Gold_Score_Three_Ring, Gold_Score_Four_Ring},
+                  {Boss_Score_One_Ring, Boss_Score_Two_Ring, Boss_Score_Three_Ring, Boss_Score_Four_Ring});
 }
 
 int GameSetting::UnlockedSceneryCount(int campaignLevel) const {
