@@ -26,7 +26,10 @@ std::string MatchFile(const std::string& family) {
     std::string out;
     if (!FcInit()) return out;
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (!pat) return out;
+    if (!pat) {
+        FcFini();
+        return out;
+    }
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult res;
@@ -37,6 +40,7 @@ std::string MatchFile(const std::string& family) {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pat);
+    FcFini();  // fontconfig is used for this look-up alone; keep no state behind
     return out;
 }
 
