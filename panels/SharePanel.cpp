@@ -5,7 +5,6 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -71,7 +70,7 @@ void SharePanel::OnClickShare() {
     std::shared_ptr<Texture2D> picture;
     SceneObject* cameraObject = SceneObject::Find("Camera");
     if (Camera* camera = cameraObject ? cameraObject->GetComponent<Camera>() : nullptr)
-        picture = ScreenCapture::RenderCamera(*camera, kShotWidth, kShotHeight);
+        picture = QelUtils::Snapshoot(*camera, kShotWidth, kShotHeight, kShotWidth, kShotHeight);
     else
         Log::Warning("SharePanel: no \"Camera\" to capture; sharing a blank picture");
     if (!picture) picture = std::make_shared<Texture2D>(kShotWidth, kShotHeight, Color::black());
