@@ -177,6 +177,32 @@ TEST_F(UiEventSystem, SceneRaycasterAddsThreeDHitsAfterTheUi) {
     EXPECT_GT(seenMax, 0);
 }
 
+TEST_F(UiEventSystem, CameraCanvasIsHitThroughItsCamera) {
+    Screen::SetSize(800, 600);
+    SceneObject* camObj = SceneObject::Create("UICam");
+    auto* cam = camObj->AddComponent<Camera>();
+    SceneObject* root = SceneObject::Create("Canvas");
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    canvas->worldCamera = cam;
+    canvas->planeDistance = 10;
+    canvas->Refresh();
+    auto* rt = RectTransform::Of(SceneObject::Create("Card", root));
+    rt->SetSizeDelta({100, 100});  // centred on the canvas, so on the screen
+    rt->gameObject().AddComponent<Image>();
+    auto hits = EventSystem::current().RaycastAll(Vector2{440, 300});
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits[0].distance, 10, 0.1f);
+    EXPECT_EQ(hits[0].camera.get(), cam);
+    Vector2 local;
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {440, 300}, cam, local));
+    EXPECT_NEAR(local.x, 40, 0.01f);  // canvas units are screen pixels at scale 1
+    EXPECT_NEAR(local.y, 0, 0.01f);
+    Vector2 back = RectTransformUtility::WorldToScreenPoint(cam, rt->transform().TransformPoint({40, 0, 0}));
+    EXPECT_NEAR(back.x, 440, 0.01f);
+    EXPECT_TRUE(EventSystem::current().RaycastAll(Vector2{520, 300}).empty());
+}
+
 TEST_F(UiEventSystem, PhysicsRaycasterHitsCollidersByDefault) {
     Screen::SetSize(800, 600);
     SceneObject* camObj = SceneObject::Create("Cam");
