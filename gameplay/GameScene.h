@@ -1,0 +1,230 @@
+// GameScene: the controller of the shooting scene, on the scene's root object "GameScene".
+// It holds the state of the level and of the running mode, builds the scene's references when
+// it wakes, opens the in-level panels, picks the scenery and reacts to panel, bullet and timer
+// events. The live one is GameScene::instance (set on wake, never cleared: test it as a Ref).
+//   if (auto* scene = GameScene::instance.get()) scene->BulletCount -= 1;
+// Split by concern: GameScene.cpp (set-up, panels, scenery), GameScene_Maps.cpp (map lists and
+// map building), GameScene_Round.cpp (start, win, loss, next map), GameScene_Fire.cpp (firing,
+// god mode, bullet time).
+#pragma once
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "framework/EventDelegates.h"
+#include "framework/SceneBase.h"
+
+namespace engine {
+class Animator;
+class Light;
+class ParticleSystem;
+class SceneObject;
+class Transform;
+}  // namespace engine
+
+class MapTemplate;
+class HellModeTemplate;
+class SkinTemplate;
+class ModeTemplate;
+class UGUIAnimationEvent;
+// Level objects, bullets, coins and widgets.
+class ShakeObj;
+class PopupGold;
+class ObjectGoldenPig;
+class BrokenControl;
+class Obstacle;
+class Warhead;
+class Gold;
+// In-level panels.
+class HomePanel;
+class HellPanel;
+class TimdDownPanel;
+class ModeSelectionPanel;
+class AchievementPanel;
+class TouchPanel;
+class SkinPanel;
+class GamePanel;
+class PopupScorePanel;
+
+class GameScene : public SceneBase {
+    COMPONENT(GameScene)
+public:
+    enum class GameMode : int32_t { BasicMode = 0, BountyMode = 1, HellMode = 2, CrazyMode = 3, EndlessMode = 4 };
+    static const char* GameModeName(GameMode mode);
+
+    static inline engine::Ref<GameScene> instance;
+
+    template <typename T>
+    using Ref = engine::Ref<T>;
+
+    Ref<engine::Transform> Lis_RecycleObj;
+    Ref<engine::Light> sLight;
+    Ref<ShakeObj> sShakeObj;
+    Ref<HomePanel> sHomePanel;
+    Ref<HellPanel> sHellPanel;
+    Ref<TimdDownPanel> sTimdDownPanel;
+    Ref<ModeSelectionPanel> sModeSelectionPanel;
+    Ref<AchievementPanel> sAchievementPanel;
+    Ref<TouchPanel> sTouchPanel;
+    Ref<SkinPanel> sSkinPanel;
+    Ref<GamePanel> sGamePanel;
+    Ref<PopupGold> sPopupGold;
+    Ref<PopupScorePanel> sPopupScorePanel;
+    Ref<engine::Transform> Tran_Art;
+    Ref<engine::Transform> Tran_ObjParent;
+    Ref<engine::Transform> Tran_Ammo;
+    Ref<engine::Transform> Tran_Weapon;
+    Ref<engine::Transform> Tran_WeaponRot;
+    Ref<engine::Animator> An_Parent;
+    SkinTemplate* SkinTemp = nullptr;  // table rows live as long as their table
+    Ref<UGUIAnimationEvent> sAn_ParentEvent;
+    ED_Void TweenEnd;
+    GameMode Enum_GameMode = GameMode::BasicMode;
+    Ref<engine::SceneObject> LoadAdsPanel;
+    Ref<engine::SceneObject> MapModel;
+    Ref<engine::Transform> TranPoint;
+    Ref<engine::SceneObject> Obj_SightTager;
+    bool IsCanStartGame = true;
+    std::vector<Ref<ObjectGoldenPig>> Lis_ObjectGoldenPig;
+    std::vector<Ref<BrokenControl>> Lis_BrokenControl;
+    std::vector<Ref<Obstacle>> Lis_ObjectControl;
+    std::vector<Ref<Warhead>> Lis_Warhead;
+    std::vector<Ref<Gold>> Lis_Gold;
+    Ref<UGUIAnimationEvent> bossFight;
+    Ref<UGUIAnimationEvent> luckyShot;
+    Ref<UGUIAnimationEvent> TimeDownPanel;
+    Ref<UGUIAnimationEvent> goldProspector;
+    Ref<UGUIAnimationEvent> victory;
+    Ref<UGUIAnimationEvent> ChallengeFailure;
+    Ref<UGUIAnimationEvent> carnival;
+    Ref<UGUIAnimationEvent> HellJumpPanel;
+    // Groups in order of first appearance in the map table.
+    std::vector<std::pair<int, std::vector<MapTemplate*>>> Dic_MapTempPool;
+    std::array<MapTemplate*, 5> Lis_NowMapTemp{};
+    std::vector<HellModeTemplate*> Lis_HellModeTemp;
+    std::vector<std::vector<engine::Vector3>> Lis_ScreenCorners;
+    std::vector<std::vector<engine::Vector3>> Lis_PigScreenCorners;
+    std::vector<Ref<engine::SceneObject>> Lis_Obj;
+    int BountyMode_AllScore = 0;
+    int BountyMode_Diff = 0;
+    int HellPanelResetCount = 0;
+    int HellModelPigCount = 0;
+    int GetAllGold = 0;
+    int MaxHellLevel = 1;
+    int NowMapIndex = 0;
+    int BulletCount = 0;  // -1: unlimited
+    int TargetCount = 0;
+    int RanndScreenCorners = 0;
+    int ObjectCount = 0;
+    int MapIndex = -1;  // 0-3 campaign sceneries, 4 Bounty, 5 Hell
+    int ClearAllLevelCount = 99;
+    int GodScore = 0;
+    int CamareMoveType = 0;
+    float AllGodScore = 50;
+    bool IsOverHellModelMap = false;
+    bool IsGod = false;
+    bool IsNoGame = true;
+    bool IsHaveGold = false;
+    bool IsNoAmmo = false;
+    bool IsMapEnd = false;
+    bool IsAwardLevel = false;
+    bool IsStartHellModel = false;
+    bool isResetAnParent = false;
+    Ref<engine::Animator> An_Weapon;
+    Ref<engine::SceneObject> Obj_Gunsight;
+    Ref<engine::SceneObject> Obj_Muzzle;
+    std::array<Ref<engine::ParticleSystem>, 4> Lis_MuzzleEffect;
+    bool isTouchDown = false;
+    bool isBountyModePitfall = false;
+    bool IsBountyModeMaxScore = false;
+    int diePih = 0;
+    int PigCount = 0;
+    int PopupGoldCount = 0;
+    int lastPoint = 0;
+    bool isChangeMap = false;
+    int BasicModeMapIndex = -99;  // -99: the next choice draws a new campaign scenery
+    bool isBulletTime = false;
+    bool isSpeedTime = false;
+
+    // Lifecycle.
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Set-up, panels and scenery.
+    void LoadUI(bool isReset, bool isShowLogo, GameMode model);
+    void ChangeMap();
+    void ChangeMapByModel(GameMode model);
+    void UpdateRain();
+    void PlaySound();
+    void CTager();
+    void UpdateTarget();
+    void OnBreakToPieces();
+    // Scenery index for a mode: the campaign draw differs from `current` when `count` allows it;
+    // with fewer than two sceneries the current one is kept (index 0 before the first).
+    static int ChooseScenery(GameMode model, int current, int basicKept, int count, int (*draw)(int count));
+
+    // Map lists and map building.
+    void InitDicMap();
+    void UpdateMapList();
+    void InitGameStartManage();
+    void InitOject();
+
+    // Round flow: level objects register when they start.
+    void OnIsTarget(BrokenControl* control);
+    void OnIsObject(Obstacle* control);
+    void OnIsPitfall(BrokenControl* control);
+    bool IsTBroken();
+    bool IsAllBroken();
+    void OnHitSomething();
+    void OnNoAmmo();
+    void MissTagert();
+    void LoadNextMapTemp();
+    void GameOverManage();
+    void DoGameOverManage(const std::string& manage);
+    void RotateStart();
+    void CameraUpEnd();
+    void RotateEnd();
+    void InvokeInitObject();
+    void GameStartTweenEnd();
+    void GameEndTweenEnd();
+    void OnEndLevel();
+    void OnEndAllLevel();
+    void OnGamePanel_ClickReset(bool isJump);
+
+    // Firing: the aiming layer's events.
+    void OnTouchFireDown();
+    void OnTouchDown();
+    void OnTouchUp();
+    void OnTouchFire(int SpeedGrade);
+    void OnAddSpeed(int speedGrade);
+    void OnTouchMove(engine::Vector3 pos);
+    void OnTouchEnd();
+    // Bullet and coin events.
+    void AddGodScore(int score);
+    void BasicModePopupGold(engine::Vector3 vector, int count, bool isBoss);
+    void OnGoldHide(Gold* gold);
+    // God mode and time scale.
+    void OnClickGod();
+    void EnterGod();
+    void ExitGod();
+    void ExitGod_Rskkkk();
+    void BulletTime();
+    void SpeedTime();
+    void OutSpeedTime();
+
+    // Modes, gun model and menus (the campaign path; other modes log what they lack).
+    void OnHellModelPigDie();
+    void UpdateWeaponModel();
+    void OnClickSelectModel(ModeTemplate* temp, int from);
+    void OnClickModel(bool IsGuidance);
+    void OnClickSkin();
+    void OnClickOpenAchievementPanel();
+
+private:
+    std::vector<MapTemplate*>& PoolGroup(int group);
+};
