@@ -8,6 +8,8 @@
 #include "archive/GameArchives.h"
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
+#include "framework/ui/CustomButton.h"
+#include "platform/GameApplication.h"
 
 namespace app {
 
@@ -108,6 +110,12 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
         return 1;
     }
     Engine& engine = Engine::Instance();
+    // Buttons vibrate through the application object.
+    CustomButton::Vibrate = [](CustomButton::Taptic t) {
+        if (auto* application = GameApplication::Instance())
+            application->TapticImpact(t == CustomButton::Taptic::Light ? QelApplication::TapticImpactType::Light
+                                                                        : QelApplication::TapticImpactType::Medium);
+    };
     SceneManager::LoadScene(first);
     int frames = engine.Run(o.frames, !Application::isHeadless());
     for (auto& h : hooks().afterRun) h(o);

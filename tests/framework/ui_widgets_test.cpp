@@ -4,11 +4,14 @@
 #include "engine/core/Screen.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
+#include "engine/render/Camera.h"
+#include "framework/ui/CanvasScalerAdjust.h"
 #include "framework/ui/CustomButton.h"
 #include "framework/ui/SafeArea.h"
 #include "framework/ui/TrimNumberText.h"
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "framework/ui/UGUIDrag.h"
+#include "framework/ui/UGUIHUD.h"
 #include "framework/ui/UGUISlider.h"
 #include "framework/ui/UGUITexture.h"
 #include "framework/ui/WaittingDialog.h"
@@ -277,4 +280,73 @@ TEST_F(WidgetTest, WaitingDialogFadesInAndHideDestroysIt) {
     Seconds(0.5);
     EXPECT_FALSE(WaittingDialog::instance);
     EXPECT_TRUE(SceneObject::FindAllNamed("WaittingDialog").empty());
+}
+
+class WidgetHUD : public WidgetTest {
+protected:
+    SceneObject* target = nullptr;
+    SceneObject* hud = nullptr;
+    UGUIHUD* widget = nullptr;
+    void SetUp() override {
+        WidgetTest::SetUp();
+        SceneObject* cam = SceneObject::Create("Main Camera");
+        cam->tag = "MainCamera";
+        cam->AddComponent<Camera>();
+        target = SceneObject::Create("target");
+        hud = SceneObject::Create("hud", canvas);
+        RectTransform::Of(hud)->SetAnchors({0, 0}, {0, 0});
+        SceneObject::Create("icon", hud);
+        SceneObject::Create("hidden", hud)->SetActive(false);
+        widget = hud->AddComponent<UGUIHUD>();
+        widget->Tager = target;
+    }
+    std::vector<bool> Children() {
+        std::vector<bool> out;
+        for (auto& c : hud->children()) out.push_back(c->activeSelf());
+        return out;
+    }
+};
+
+TEST_F(WidgetHUD, FollowsTheTargetAndHidesChildrenWhileItIsGoneOrBehind) {
+    target->transform().SetPosition({0, 0, 10});
+    Frames(3);
+    Vector2 size = RectTransform::Of(canvas)->size();
+    EXPECT_NEAR(widget->ObjPos.x, size.x / 2, 0.5f);
+    EXPECT_NEAR(widget->ObjPos.y, size.y / 2, 0.5f);
+    EXPECT_EQ(Children(), (std::vector<bool>{true, false}));
+
+    target->transform().SetPosition({0, 0, -10});
+    Frames(3);
+    EXPECT_EQ(Children(), (std::vector<bool>{false, false}));
+    target->transform().SetPosition({0, 0, 10});
+    Frames(3);
+    EXPECT_EQ(Children(), (std::vector<bool>{true, false}));
+
+    target->SetActive(false);
+    Frames(3);
+    EXPECT_EQ(Children(), (std::vector<bool>{false, false}));
+    target->SetActive(true);
+    Frames(3);
+    EXPECT_EQ(Children(), (std::vector<bool>{true, false}));  // the one hidden by design stays hidden
+}
+
+TEST_F(WidgetTest, CanvasScalerShowsAtLeastTheDesignArea) {
+    for (Vector2 screen : {Vector2{720, 1280}, Vector2{1080, 2400}, Vector2{1536, 2048}}) {
+        Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+        SceneObject* camObj = SceneObject::Create("uicam");
+        auto* cam = camObj->AddComponent<Camera>();
+        cam->orthographic = true;
+        SceneObject* world = SceneObject::Create("world");
+        auto* c = world->AddComponent<Canvas>();
+        c->renderMode = RenderMode::WorldSpace;
+        c->worldCamera = cam;
+        world->AddComponent<CanvasScalerAdjust>();
+        Vector2 size = RectTransform::Of(world)->sizeDelta();
+        EXPECT_GE(size.x, 768 - 1) << screen.x;
+        EXPECT_GE(size.y, 1280 - 1) << screen.x;
+        EXPECT_TRUE(std::abs(size.x - 768) <= 1 || std::abs(size.y - 1280) <= 1) << screen.x;
+        EXPECT_NEAR(size.x / size.y, screen.x / screen.y, 0.01f);
+        DestroyImmediate(world);
+        DestroyImmediate(camObj);
+    }
 }
