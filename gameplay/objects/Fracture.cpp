@@ -1,0 +1,84 @@
+#include "gameplay/objects/Fracture.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(FracturedChunk);
+REGISTER_COMPONENT(FracturedObject);
+
+void FracturedChunk::Awake() {
+    mStartPos = transform().localPosition();
+    mStartRot = transform().localRotation();
+    if (auto* col = GetComponent<Collider>()) col->SetEnabled(mDetached);
+}
+
+Rigidbody& FracturedChunk::Body() {
+    auto* body = GetComponent<Rigidbody>();
+    if (!body) {
+        body = gameObject().AddComponent<Rigidbody>();
+        body->SetIsKinematic(true);
+    }
+    return *body;
+}
+
+void FracturedChunk::Detach() {
+    if (mDetached) return;
+    mDetached = true;
+    auto& body = Body();
+    body.SetIsKinematic(false);
+    body.SetUseGravity(true);
+    body.WakeUp();
+    if (auto* col = GetComponent<Collider>()) col->SetEnabled(true);
+}
+
+void FracturedChunk::ResetChunk() {
+    mDetached = false;
+    if (auto* col = GetComponent<Collider>()) col->SetEnabled(false);
+    if (auto* body = GetComponent<Rigidbody>()) {
+        body->SetVelocity(Vector3::zero());
+        body->SetAngularVelocity(Vector3::zero());
+        body->SetIsKinematic(true);
+    }
+    transform().SetLocalPosition(mStartPos);
+    transform().SetLocalRotation(mStartRot);
+}
+
+void FracturedObject::Awake() {
+    ListFracturedChunks.clear();
+    std::vector<Transform*> open{&transform()};
+    while (!open.empty()) {
+        Transform* t = open.back();
+        open.pop_back();
+        for (int i = t->childCount() - 1; i >= 0; --i) {
+            Transform* c = t->GetChild(i);
+            if (auto* chunk = c->gameObject().GetComponent<FracturedChunk>()) ListFracturedChunks.emplace_back(chunk);
+            open.push_back(c);
+        }
+    }
+}
+
+void FracturedObject::SetIntactColliders(bool on) {
+    for (auto* col : gameObject().GetComponents<Collider>()) col->SetEnabled(on);
+}
+
+void FracturedObject::Impact(FracturedChunk* chunk, Vector3 position, float force, float radius, bool alsoFree) {
+    mFractured = true;
+    SetIntactColliders(false);
+    for (auto& ref : ListFracturedChunks) {
+        FracturedChunk* c = ref.get();
+        if (!c) continue;
+        bool wasFree = c->IsDetached();
+        bool near = c == chunk || Vector3::Distance(c->position(), position) <= radius;
+        if (!near && !(alsoFree && wasFree)) continue;
+        c->Detach();
+        Vector3 away = c->position() - position;
+        if (away.sqrMagnitude() < 1e-6f) away = Vector3::up();
+        c->GetComponent<Rigidbody>()->AddForce(away.normalized() * (force * ChunkPush), ForceMode::VelocityChange);
+    }
+}
+
+void FracturedObject::ResetChunks() {
+    mFractured = false;
+    for (auto& ref : ListFracturedChunks)
+        if (auto* c = ref.get()) c->ResetChunk();
+    SetIntactColliders(true);
+}
