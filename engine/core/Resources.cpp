@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -178,24 +179,16 @@ bool Has(const std::string& name) { return factories().count(name) > 0; }
 }  // namespace ComponentRegistry
 
 namespace {
-bool ReadVec3(const nlohmann::json& j, Vector3& out) {
-    if (!j.is_array() || j.size() != 3) return false;
-    for (auto& v : j)
-        if (!v.is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-    return true;
-}
-
 void ReadTransform(const nlohmann::json& t, SceneObject& obj, const std::string& origin) {
     if (!t.is_object()) return;
     Transform& tr = obj.transform();
     Vector3 v;
     if (auto it = t.find("position"); it != t.end()) {
-        if (ReadVec3(*it, v)) tr.SetLocalPosition(v);
+        if (ReadVector3(*it, v)) tr.SetLocalPosition(v);
         else Log::Warning(Str(origin, ": '", obj.name, "' position is not [x, y, z]"));
     }
     if (auto it = t.find("rotation"); it != t.end()) {
-        if (ReadVec3(*it, v)) tr.SetLocalEulerAngles(v);
+        if (ReadVector3(*it, v)) tr.SetLocalEulerAngles(v);
         else if (it->is_array() && it->size() == 4)
             tr.SetLocalRotation(Quaternion{(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
                                            (*it)[3].get<float>()}.normalized());
@@ -203,7 +196,7 @@ void ReadTransform(const nlohmann::json& t, SceneObject& obj, const std::string&
     }
     if (auto it = t.find("scale"); it != t.end()) {
         if (it->is_number()) tr.SetLocalScale(Vector3::one() * it->get<float>());
-        else if (ReadVec3(*it, v)) tr.SetLocalScale(v);
+        else if (ReadVector3(*it, v)) tr.SetLocalScale(v);
         else Log::Warning(Str(origin, ": '", obj.name, "' scale is not [x, y, z]"));
     }
 }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -129,12 +130,7 @@ void Camera::Deserialize(const nlohmann::json& j, TemplateContext&) {
                      : f == "Nothing"  ? CameraClearFlags::Nothing
                                        : CameraClearFlags::Skybox;
     }
-    if (auto it = j.find("backgroundColor"); it != j.end()) {
-        if (it->is_string()) Color::TryParseHtml(it->get<std::string>().c_str(), backgroundColor);
-        else if (it->is_array() && it->size() >= 3)
-            backgroundColor = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
-                               it->size() > 3 ? (*it)[3].get<float>() : 1.0f};
-    }
+    if (auto it = j.find("backgroundColor"); it != j.end()) ReadColor(*it, backgroundColor);
     if (auto it = j.find("rect"); it != j.end() && it->is_array() && it->size() == 4)
         rect = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
 }

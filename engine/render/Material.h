@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Math.h"
 #include "engine/render/Texture.h"
 
@@ -59,9 +60,5 @@ private:
     std::map<std::string, float> mFloats;
 };
 
-// Reads "#RRGGBB[AA]" or [r, g, b(, a)] into out; false leaves out as it was.
-bool ReadColor(const nlohmann::json& j, Color& out);
-bool ReadVector2(const nlohmann::json& j, Vector2& out);
-bool ReadVector3(const nlohmann::json& j, Vector3& out);
 
 }  // namespace engine
