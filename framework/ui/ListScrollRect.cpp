@@ -349,8 +349,7 @@ void ListScrollRect::Deserialize(const nlohmann::json& f, TemplateContext& ctx) 
     Read(f, "centerScale", centerScale);
     Read(f, "minDistance", minDistance);
     Read(f, "scrollSensitive", scrollSensitive);
-    static const char* const kMoves[] = {"Unrestricted", "Elastic", "Clamped"};
-    ReadEnum(f, "setMovementType", kMoves, setMovementType);
+    ReadEnum(f, "setMovementType", kMovementTypeNames, setMovementType);
     Ref<ListScrollRect> self(this);
     if (auto* p = Find(f, "mScrollRect"))
         ctx.Resolve(*p, [self](SceneObject* o) {

@@ -15,6 +15,9 @@
 #include "engine/ui/ScrollRect.h"
 #include "framework/EventDelegates.h"
 
+// Scroll movement types by name, as templates write them.
+inline constexpr const char* kMovementTypeNames[] = {"Unrestricted", "Elastic", "Clamped"};
+
 class ListScrollRect : public engine::Component {
     COMPONENT(ListScrollRect)
 public:

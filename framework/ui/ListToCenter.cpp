@@ -52,8 +52,7 @@ void ListToCenter::Deserialize(const nlohmann::json& f, TemplateContext& ctx) {
     using namespace json_fields;
     Read(f, "centerSpeed", centerSpeed);
     Read(f, "minDistance", minDistance);
-    static const char* const kMoves[] = {"Unrestricted", "Elastic", "Clamped"};
-    ReadEnum(f, "setMovementType", kMoves, setMovementType);
+    ReadEnum(f, "setMovementType", kMovementTypeNames, setMovementType);
     Ref<ListToCenter> self(this);
     if (auto* p = Find(f, "sListScrollRect"))
         ctx.Resolve(*p, [self](SceneObject* o) {
