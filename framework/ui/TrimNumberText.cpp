@@ -1,5 +1,6 @@
 #include "framework/ui/TrimNumberText.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,15 @@ bool ParseNumber(const std::string& text, double& out) {
     size_t b = text.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return false;
     size_t e = text.find_last_not_of(" \t\r\n");
-    std::string s = text.substr(b, e - b + 1);
+    // Plain decimal numbers with optional thousands commas; no hex, "inf" or "nan".
+    std::string s;
+    for (char c : text.substr(b, e - b + 1)) {
+        if (c == ',') continue;
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E')
+            return false;
+        s += c;
+    }
+    if (s.empty()) return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return end == s.c_str() + s.size() && std::isfinite(out);

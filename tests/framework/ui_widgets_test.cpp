@@ -36,7 +36,8 @@ TEST(WidgetTrimNumberText, ShortensNumbersFromAThousand) {
         const char* in;
         const char* out;
     } cases[] = {{"999", "999"},       {"1000", "1.0K"},       {"2500000", "2.5M"}, {"1500000000", "1.5B"},
-                 {"abc", "abc"},       {" 12345 ", "12.3K"},   {"", ""},            {"1000abc", "1000abc"}};
+                 {"abc", "abc"},       {" 12345 ", "12.3K"},   {"", ""},            {"1000abc", "1000abc"},
+                 {"1,000", "1.0K"},    {"0x1000", "0x1000"},   {"inf", "inf"},      {"-5000", "-5000"}};
     for (const auto& c : cases) EXPECT_EQ(TrimNumberText::Trim(c.in), c.out) << c.in;
 }
 
