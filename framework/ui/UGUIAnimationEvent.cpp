@@ -12,7 +12,6 @@ REGISTER_COMPONENT(UGUIAnimationEvent);
 
 void UGUIAnimationEvent::Awake() {
     An_Self = GetComponent<Animator>();
-    An_OverrideController = An_Self ? An_Self->controller() : nullptr;
     RegisterMethod("DoCallBackEvent", &UGUIAnimationEvent::DoCallBackEvent);
     RegisterMethod("PlayEndDestroySelf", &UGUIAnimationEvent::PlayEndDestroySelf);
 }

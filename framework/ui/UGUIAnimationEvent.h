@@ -16,8 +16,7 @@ class UGUIAnimationEvent : public engine::Component {
 public:
     enum class TimeAdd { Add = 0, Percent = 1, Fixation = 2 };
 
-    // The controller the clips are taken from (the animator's own).
-    const engine::AnimatorController* An_OverrideController = nullptr;
+    // Clips are taken through the animator; its added events never touch the shared clips.
     engine::Ref<engine::Animator> An_Self;
     std::map<std::string, std::vector<engine::AnimationEvent>> Dic_AnimationEvent;
     std::map<std::string, ED_Void> mDic_CallBackEvent;
