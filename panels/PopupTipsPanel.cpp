@@ -1,0 +1,86 @@
+#include "panels/PopupTipsPanel.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "framework/QelUtils.h"
+#include "framework/UGUIAtlas.h"
+#include "framework/ui/UGUIAnimationEvent.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(PopupTipsPanel);
+
+PopupTipsPanel* PopupTipsPanel::Build(const char* path, const char* parentPath) {
+    SceneObject* parent = SceneObject::Find(parentPath);
+    if (!parent) {
+        Log::Warning(Str("PopupTipsPanel: no \"", parentPath, "\"; using \"Canvas\""));
+        parent = SceneObject::Find("Canvas");
+    }
+    SceneObject* obj = QelUtils::InstantiateDump(path, parent);
+    return obj ? obj->AddComponent<PopupTipsPanel>() : nullptr;
+}
+
+void PopupTipsPanel::PopupTips(const std::string& txt) {
+    if (!mPopupTipsPanel) mPopupTipsPanel = Build("UI/Prefabs/PopupTipsPanel", "Canvas/TipsParent");
+    if (PopupTipsPanel* toast = mPopupTipsPanel.get()) toast->SetText(txt);
+}
+
+void PopupTipsPanel::PopupTips(const std::string& icon, const std::string& txt) {
+    if (!mPopupTopIconPanel) {
+        mPopupTopIconPanel = Build("UI/Prefabs/PopupTopPanel", "Canvas/TopParent");
+        if (PopupTipsPanel* banner = mPopupTopIconPanel.get()) banner->SetIconText(icon, txt);
+    }
+    if (PopupTipsPanel* banner = mPopupTopIconPanel.get()) banner->lis_IconTipsData.emplace_back(icon, txt);
+}
+
+void PopupTipsPanel::Awake() {
+    RegisterMethod("OpenAnimator", &PopupTipsPanel::OpenAnimator);
+}
+
+void PopupTipsPanel::Start() {
+    auto* relay = GetComponent<UGUIAnimationEvent>();
+    if (!relay) relay = gameObject().AddComponent<UGUIAnimationEvent>();
+    relay->SetCallBackEvent("DestroyTips", ED_Void(this, &PopupTipsPanel::DestroyTips));
+    relay->SetCallBackEvent("PopupNextTop", ED_Void(this, &PopupTipsPanel::PopupNextTop));
+}
+
+void PopupTipsPanel::TakeAnimator() { mAnimator = GetComponent<Animator>(); }
+
+void PopupTipsPanel::SetText(const std::string& txt) {
+    TakeAnimator();
+    if (Animator* a = mAnimator.get()) a->Play("NoState");
+    if (IsInvoking("OpenAnimator")) CancelInvoke("OpenAnimator");
+    Invoke("OpenAnimator", kToastSeconds);
+    if (auto* label = QelUtils::FindComponent<Text>(&gameObject(), "Text")) label->SetText(txt);
+}
+
+void PopupTipsPanel::SetIconText(const std::string& icon, const std::string& txt) {
+    TakeAnimator();
+    if (Animator* a = mAnimator.get()) a->Play("popuptop", 0);
+    if (auto* image = QelUtils::FindComponent<Image>(&gameObject(), "Icon"))
+        image->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, icon);
+    if (auto* label = QelUtils::FindComponent<Text>(&gameObject(), "Text")) label->SetText(txt);
+}
+
+void PopupTipsPanel::OpenAnimator() {
+    if (Animator* a = mAnimator.get()) a->Play("popuptips");
+}
+
+void PopupTipsPanel::DestroyTips() {
+    if (mPopupTipsPanel.get() == this) mPopupTipsPanel = nullptr;
+    Destroy(&gameObject());
+}
+
+void PopupTipsPanel::PopupNextTop() {
+    if (!lis_IconTipsData.empty()) lis_IconTipsData.erase(lis_IconTipsData.begin());
+    if (!lis_IconTipsData.empty()) {
+        const IconTipsData next = lis_IconTipsData.front();
+        SetIconText(next.Icon, next.Txt);
+        return;
+    }
+    if (mPopupTopIconPanel.get() == this) mPopupTopIconPanel = nullptr;
+    Destroy(&gameObject());
+}
