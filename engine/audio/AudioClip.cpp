@@ -28,13 +28,13 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::string& name, const voi
     };
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
     if (!rw) return fail(SDL_GetError());
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) return fail(SDL_GetError());
+    if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &buffer, &length)) return fail(SDL_GetError());
     // To float stereo at the file's own rate; the mixer steps through clips at their rate.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS, kChannels, wavFormat.freq) < 0) {
         SDL_FreeWAV(buffer);
         return fail(SDL_GetError());
     }
@@ -46,7 +46,7 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::string& name, const voi
     if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return fail(SDL_GetError());
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
-    clip->mFrequency = spec.freq;
+    clip->mFrequency = wavFormat.freq;
     int converted = cvt.needed ? cvt.len_cvt : static_cast<int>(length);
     clip->data.assign(reinterpret_cast<const float*>(work.data()), reinterpret_cast<const float*>(work.data()) + converted / sizeof(float));
     clip->data.resize(clip->data.size() / kChannels * kChannels);
