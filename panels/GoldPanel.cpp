@@ -1,0 +1,55 @@
+#include "panels/GoldPanel.h"
+
+#include <string>
+
+#include "archive/GameArchives.h"
+#include "archive/LargeNumberController.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "framework/QelUtils.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(GoldPanel);
+REGISTER_COMPONENT(GemPanel);
+
+namespace {
+template <typename T>
+T* CreateCounter(const char* path, const char* type, SceneObject* parent) {
+    SceneObject* obj = QelUtils::InstantiateDump(path, parent);
+    T* counter = obj ? obj->GetComponent<T>() : nullptr;
+    if (obj && !counter) Log::Error(Str("\"", path, "\" has no ", type));
+    if (counter) T::Instance = counter;
+    return counter;
+}
+}  // namespace
+
+void CurrencyCounter::Bind(const char* countName, const char* buttonName) {
+    RegisterMethod("UpdateStarCount", &CurrencyCounter::UpdateStarCount);
+    image = QelUtils::FindComponent<Image>(&gameObject(), "Image");
+    mCount = QelUtils::FindComponent<Text>(&gameObject(), countName);
+    mButton = QelUtils::FindComponent<Button>(&gameObject(), buttonName);
+    if (Button* b = mButton.get()) b->onClick += Event<>::Listener(this, &CurrencyCounter::OpenShop);
+}
+
+void CurrencyCounter::Start() { InvokeRepeating("UpdateStarCount", 0, 0.1f); }
+
+void CurrencyCounter::UpdateStarCount() {
+    if (Text* t = mCount.get()) t->SetText(CountText());
+}
+
+void CurrencyCounter::SetInteractable(bool on) {
+    if (Button* b = mButton.get()) b->gameObject().SetActive(on);
+}
+
+GoldPanel* GoldPanel::Create(SceneObject* parent) { return CreateCounter<GoldPanel>("UI/Prefabs/GoldPanel", "GoldPanel", parent); }
+GemPanel* GemPanel::Create(SceneObject* parent) { return CreateCounter<GemPanel>("UI/Prefabs/GemPanel", "GemPanel", parent); }
+
+std::string GoldPanel::CountText() const {
+    return LargeNumberController::ToText(static_cast<float>(GameArchives::GoldCount()));
+}
+std::string GemPanel::CountText() const { return std::to_string(GameArchives::GemCount()); }
