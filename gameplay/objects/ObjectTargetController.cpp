@@ -1,0 +1,240 @@
+#include "gameplay/objects/ObjectTargetController.h"
+
+#include "archive/GameArchives.h"
+#include "engine/ui/JsonFields.h"
+#include "framework/PoolManager.h"
+#include "framework/QelUtils.h"
+#include "framework/SampleSound2D.h"
+#include "framework/tables/SkinTemplate.h"
+#include "gameplay/MapConfigFile.h"
+
+using namespace engine;
+namespace map = MapConfigFile;
+
+REGISTER_COMPONENT(ObjectTargetController);
+REGISTER_COMPONENT(ObjectTarget);
+REGISTER_COMPONENT(ObjectBoss);
+REGISTER_COMPONENT(ObjectGoldTarget);
+REGISTER_COMPONENT(ObjectObstacle);
+REGISTER_COMPONENT(ObjectPitfall);
+
+namespace {
+constexpr float kGrowTime = 0.3f;
+constexpr float kShieldGrowTime = 0.2f;
+}  // namespace
+
+void ObjectTargetController::Awake() {
+    ScenePrefab = QelUtils::FindGameObjectByName(&gameObject(), "Object");
+    RegisterMethod("MovePath", &ObjectTargetController::MovePath);
+}
+
+void ObjectTargetController::Deserialize(const nlohmann::json& fields, TemplateContext&) {
+    json_fields::Read(fields, "ObjectName", ObjectName);
+}
+
+void ObjectTargetController::Start() {
+    if (Json_LineData.is_null()) {
+        UpdateNew();
+        return;
+    }
+    if (!LoadJson(Json_LineData) || !InitObject()) return;
+    InitShield();
+    if (InitMove()) StartMove();
+}
+
+void ObjectTargetController::UpdateNew() {
+    if (!LoadObject && !InitObject()) return;
+    if (InitMove()) StartMove();
+}
+
+bool ObjectTargetController::LoadJson(const nlohmann::ordered_json& line) {
+    ObjZ = map::MemberFloat(line, "objz", 10);
+    MoveType = map::MemberInt(line, "movetype", 0);
+    Interval = map::MemberFloat(line, "interval", 0);
+    Delayed = map::MemberFloat(line, "delayed", 0);
+    IsTarget = map::MemberInt(line, "istarger", 0);
+    ShieldLevel = map::MemberInt(line, "shieldlevel", -1);
+    Speed = map::MemberFloat(line, "speed", 0);
+    ObjectName = map::MemberText(line, "objname", ObjectName);
+    Vector2 pos;
+    if (!map::ParseLinePos(map::MemberText(line, "linepos", ""), pos)) {
+        Log::Warning(Str("Level object '", gameObject().name, "': map line without a readable \"linepos\"; skipped"));
+        return false;
+    }
+    LinePos = {pos.x, pos.y, ObjZ};
+    return true;
+}
+
+SceneObject* ObjectTargetController::LoadModel(const std::string& modelName) {
+    // The name comes from a map file: it may pick a template only by a plain name.
+    if (!map::IsPlainName(ObjectName) || !map::IsPlainName(GunKey())) {
+        Log::Warning(Str("Level object '", gameObject().name, "': model name \"", ObjectName, "\" is not a plain name"));
+        return nullptr;
+    }
+    SceneObject* model = PoolManager::Instance()->CreatePool(modelName, PoolType::Object, &transform());
+    if (!model) return nullptr;
+    model->transform().SetLocalScale(Vector3::zero());
+    LoadObject = model;
+    return model;
+}
+
+void ObjectTargetController::AddShieldModel() {
+    if (ShieldLevel < 0 || !ScenePrefab) return;
+    std::string name = "shield/shield_" + std::to_string(ShieldLevel);
+    SceneObject* shield = PoolManager::Instance()->CreatePool(name, PoolType::Object, &ScenePrefab->transform());
+    if (!shield) {
+        Log::Warning("没有" + name + "这个物体");
+        return;
+    }
+    shield->transform().SetLocalPosition({0, 0, -0.5f});
+    shield->transform().SetLocalScale(Vector3::zero());
+    Tween::Scale(shield->transform(), 1.0f, kShieldGrowTime);
+}
+
+void ObjectTargetController::InitShield() {
+    // The boss shield with its unlock pieces is not built yet; targets and pitfalls show
+    // their plain shield model from InitObject.
+}
+
+bool ObjectTargetController::ReadTrack() {
+    std::vector<Vector3> points = map::ParseTrack(map::MemberText(Json_LineData, "vec", ""));
+    if (points.empty()) {
+        Log::Warning(Str("Level object '", gameObject().name, "': moving map line without a readable \"vec\"; skipped"));
+        return false;
+    }
+    lis_TrackPoint.clear();
+    for (size_t i = 0; i < points.size(); ++i) {
+        SceneObject* marker = SceneObject::Create(std::to_string(i), &gameObject());
+        marker->transform().SetLocalPosition({points[i].x, points[i].y, ObjZ});
+        lis_TrackPoint.push_back({static_cast<int>(i), Ref<SceneObject>(marker), points[i].z});
+    }
+    return true;
+}
+
+bool ObjectTargetController::InitMove() {
+    SceneObject* part = ScenePrefab.get();
+    SceneObject* model = LoadObject.get();
+    if (!part || !model) return false;
+    if (MoveType == 0 || MoveType == 7) {
+        part->transform().SetLocalPosition(LinePos);
+    } else {
+        // Every moving type follows its track as a closed path for now.
+        if (!ReadTrack()) return false;
+        part->transform().SetLocalPosition(lis_TrackPoint[0].ObjTrack->transform().localPosition());
+    }
+    model->transform().SetParent(&part->transform(), false);
+    model->transform().SetLocalPosition(Vector3::zero());
+    return true;
+}
+
+void ObjectTargetController::StartMove() {
+    SceneObject* model = LoadObject.get();
+    if (!model) return;
+    Ref<ObjectTargetController> self(this);
+    Tween::Scale(model->transform(), 1.0f, kGrowTime).OnComplete([self] {
+        auto* me = self.get();
+        if (me && me->MoveType >= 1 && me->MoveType <= 6 && !me->lis_TrackPoint.empty()) me->MovePath();
+    });
+}
+
+void ObjectTargetController::MovePath() {
+    SceneObject* part = ScenePrefab.get();
+    if (!part || lis_TrackPoint.empty()) return;
+    Vector3 from = part->transform().position();
+    pahtpoint = (pahtpoint + 1) % static_cast<int>(lis_TrackPoint.size());
+    const TrackPoint& next = lis_TrackPoint[static_cast<size_t>(pahtpoint)];
+    SceneObject* marker = next.ObjTrack.get();
+    if (!marker) return;
+    Vector3 to = marker->transform().position();
+    float duration = Speed > 0 ? Vector3::Distance(from, to) / Speed : 0.0f;
+    float stop = next.StopTime;
+    Ref<ObjectTargetController> self(this);
+    Tween::Move(part->transform(), to, duration).SetEase(Ease::Linear).SetId(TweenKey(&part->transform())).OnComplete([self, stop] {
+        if (auto* me = self.get()) me->Invoke("MovePath", stop > 0 ? stop : 0.0f);
+    });
+}
+
+void ObjectTargetController::StopMoving() {
+    if (SceneObject* part = ScenePrefab.get()) Tween::Kill(TweenKey(&part->transform()));
+    CancelInvoke("MovePath");
+    CancelInvoke("HideSubstitute");
+    CancelInvoke("RandomPath");
+}
+
+void ObjectTargetController::UpdateNewTarget(FracturedObject* p1, BrokenControl* broken) {
+    if (broken) {
+        broken->IsBroken = false;
+        broken->IsDelayBroken = false;
+    }
+    if (p1) p1->ResetChunks();
+}
+
+void ObjectTargetController::PlayBreakSound(const std::string& key) {
+    if (!key.empty()) SampleSound2D::PlayEffect(key);
+}
+
+std::string ObjectTargetController::GunKey() {
+    return GameArchives::PlayerModel();
+}
+
+std::string ObjectTargetController::GunTargetSound() {
+    const SkinTemplate* gun = SkinTemplate::Tem(GameArchives::PlayerModel());
+    return gun ? gun->TargetSound : std::string();
+}
+
+bool ObjectTarget::InitObject() {
+    SceneObject* model = LoadModel(ModelName());
+    if (!model) {
+        Log::Warning(MissingLog());
+    } else if (auto* broken = model->GetComponent<BrokenControl>()) {
+        broken->TweenId = ScenePrefab;
+        if (IsTarget == 1 && ED_OnIsTarget) ED_OnIsTarget(broken);
+        broken->ED_OnPieces += ED_2Param<FracturedObject*, BrokenControl*>::Listener(this, &ObjectTarget::OnBreakToPieces);
+    }
+    if (HasShieldModel()) AddShieldModel();
+    return model != nullptr;
+}
+
+void ObjectTarget::OnBreakToPieces(FracturedObject*, BrokenControl*) {
+    PlayBreakSound(BreakSound());
+    if (ED_OnHitSomething) ED_OnHitSomething();
+    if (ED_OnBountyModeBroken) ED_OnBountyModeBroken(&gameObject());
+    StopMoving();
+}
+
+bool ObjectObstacle::InitObject() {
+    SceneObject* model = LoadModel("brick/" + ObjectName);
+    if (!model) {
+        Log::Warning("没有这个物体");
+        return false;
+    }
+    if (auto* wall = model->GetComponent<Obstacle>()) {
+        if (ED_OnIsTarget) ED_OnIsTarget(wall);
+        wall->ED_OnBreakToPieces += ED_Void::Listener(this, &ObjectObstacle::OnBreakToPieces);
+    }
+    return true;
+}
+
+void ObjectObstacle::OnBreakToPieces() {
+    if (ED_OnHitSomething) ED_OnHitSomething();
+}
+
+bool ObjectPitfall::InitObject() {
+    SceneObject* model = LoadModel("Pitfall/" + ObjectName);
+    if (!model) {
+        Log::Error(Str("Level object '", gameObject().name, "': no pitfall model \"", ObjectName, "\""));
+    } else if (auto* broken = model->GetComponent<BrokenControl>()) {
+        broken->TweenId = ScenePrefab;
+        broken->ED_OnPieces += ED_2Param<FracturedObject*, BrokenControl*>::Listener(this, &ObjectPitfall::OnBreakToPieces);
+    }
+    AddShieldModel();
+    return model != nullptr;
+}
+
+void ObjectPitfall::OnBreakToPieces(FracturedObject*, BrokenControl* broken) {
+    PlayBreakSound(GunTargetSound());
+    if (ED_OnBountyModeBroken) ED_OnBountyModeBroken(&gameObject());
+    if (ED_OnHitSomething) ED_OnHitSomething();
+    if (ED_OnBroken) ED_OnBroken(broken);
+    StopMoving();
+}

@@ -1,0 +1,132 @@
+// Level objects: one component per kind of map line, on a pooled template whose root has a
+// child "Object" (the moving part). The creator hands the object its map line and hooks its
+// events in the same frame; on Start the object reads the line, loads its model from the
+// pool, reports the model's breakable part, adds a shield model, places itself and moves.
+//   auto* target = go->GetComponent<ObjectTarget>();
+//   target->Json_LineData = line;
+//   target->ED_OnIsTarget += [](BrokenControl* b) { ... };
+// A line without a readable "linepos", or a moving one without a readable "vec", is skipped
+// with a log line; model names from a line are used as resource paths only when plain.
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.h"
+#include "framework/EventDelegates.h"
+#include "gameplay/objects/BrokenControl.h"
+#include "gameplay/objects/Obstacle.h"
+
+class ObjectTargetController : public engine::Component {
+    COMPONENT(ObjectTargetController)
+public:
+    struct TrackPoint {
+        int Index = 0;
+        engine::Ref<engine::SceneObject> ObjTrack;
+        float StopTime = 0;
+    };
+
+    std::string ObjectName;
+    ED_Void ED_OnHitSomething;
+    ED_Void_Go ED_OnBountyModeBroken;
+    ED_Void_Go ED_OnDeModeBroken;
+    nlohmann::ordered_json Json_LineData;  // null: no line (Bounty mode)
+    engine::Ref<engine::SceneObject> ScenePrefab;
+    engine::Ref<engine::SceneObject> LoadObject;
+    std::vector<TrackPoint> lis_TrackPoint;
+    std::vector<engine::Ref<engine::SceneObject>> lis_Substitute;
+    float ObjZ = 10;
+    int MoveType = 0;
+    float Interval = -1;
+    float Delayed = -1;
+    int IsTarget = -1;
+    int ShieldLevel = 0;
+    float Speed = 0;
+    engine::Vector3 LinePos;
+    std::optional<std::array<engine::Vector3, 4>> ScreenCorners;
+
+    void Awake() override;
+    void Start() override;
+    // Fields: ObjectName.
+    void Deserialize(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
+
+    virtual bool InitObject() { return true; }
+    virtual void InitShield();
+    virtual bool InitMove();
+    virtual void UpdateNewTarget(FracturedObject* p1, BrokenControl* broken);
+
+    // Reads the line's members; false (logged) when "linepos" is missing or unreadable.
+    bool LoadJson(const nlohmann::ordered_json& line);
+    void UpdateNew();
+    void StartMove();
+    void MovePath();
+
+protected:
+    // Takes `modelName` from the object pool under the object's root, at scale 0.
+    engine::SceneObject* LoadModel(const std::string& modelName);
+    // Target and pitfall: the plain shield model in front of the model.
+    void AddShieldModel();
+    // Kills the moving part's tweens and pending moves.
+    void StopMoving();
+    void PlayBreakSound(const std::string& key);
+    // The gun key the target models are named by.
+    static std::string GunKey();
+    static std::string GunTargetSound();
+
+private:
+    bool ReadTrack();
+    int pahtpoint = 0;
+    int StartD = 0;
+};
+
+// Plain, boss and gold targets share everything but their model folder and break sound.
+class ObjectTarget : public ObjectTargetController {
+    COMPONENT(ObjectTarget)
+public:
+    ED_1Param<BrokenControl*> ED_OnIsTarget;
+    bool InitObject() override;
+    void OnBreakToPieces(FracturedObject* p1, BrokenControl* broken);
+
+protected:
+    virtual std::string ModelName() const { return "target/" + ObjectName + "_" + GunKey(); }
+    virtual std::string MissingLog() const { return "没有这" + ModelName() + "个物体"; }
+    virtual std::string BreakSound() const { return GunTargetSound(); }
+    virtual bool HasShieldModel() const { return true; }
+};
+
+class ObjectBoss : public ObjectTarget {
+    COMPONENT(ObjectBoss)
+protected:
+    std::string ModelName() const override { return "boss/" + ObjectName; }
+    std::string MissingLog() const override { return "没有这个物体"; }
+    std::string BreakSound() const override { return ObjectName; }
+    bool HasShieldModel() const override { return false; }
+};
+
+class ObjectGoldTarget : public ObjectTarget {
+    COMPONENT(ObjectGoldTarget)
+protected:
+    std::string ModelName() const override { return "gold/" + ObjectName; }
+    std::string MissingLog() const override { return "没有这个物体"; }
+    std::string BreakSound() const override { return "goldS"; }
+    bool HasShieldModel() const override { return false; }
+};
+
+class ObjectObstacle : public ObjectTargetController {
+    COMPONENT(ObjectObstacle)
+public:
+    ED_1Param<Obstacle*> ED_OnIsTarget;
+    bool InitObject() override;
+    void OnBreakToPieces();
+};
+
+class ObjectPitfall : public ObjectTargetController {
+    COMPONENT(ObjectPitfall)
+public:
+    ED_1Param<BrokenControl*> ED_OnBroken;
+    bool InitObject() override;
+    void OnBreakToPieces(FracturedObject* p1, BrokenControl* broken);
+};

@@ -1,0 +1,35 @@
+// Obstacle: a brick wall that breaks in stages. A shot of charge grade HitBreakForce or more,
+// or any shot at the last stage, breaks it; a weaker one knocks it one stage on.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "framework/EventDelegates.h"
+
+class BrokenControl;
+
+class Obstacle : public engine::Component {
+    COMPONENT(Obstacle)
+public:
+    std::string PlaySound;
+    int HitBreakForce = 0;
+    std::vector<engine::Ref<engine::SceneObject>> Lis_Models;  // one per stage, intact first
+    ED_Void ED_OnBreakToPieces;
+    bool IsBroken = false;
+    int BreakLevel = 0;
+
+    void Start() override;
+    // Fields: PlaySound, HitBreakForce, Lis_Models (child paths).
+    void Deserialize(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
+
+    bool CanHitObstacle(int force);
+    void HitObstacle(const engine::RaycastHit& hit);
+    void HitObstacle(engine::Vector3 hitPoint);
+    void UpdateBreakLevel(int level);
+    BrokenControl* CurrentBrokenControl() const;
+
+private:
+    bool AtLastStage() const { return BreakLevel >= static_cast<int>(Lis_Models.size()) - 1; }
+    void Break();
+};

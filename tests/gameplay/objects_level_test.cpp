@@ -1,0 +1,120 @@
+// Level objects built from map lines, with and without their optional members.
+#include <gtest/gtest.h>
+
+#include "archive/GameArchives.h"
+#include "framework/PoolManager.h"
+#include "gameplay/objects/ObjectTargetController.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+struct LineCase {
+    const char* label;
+    const char* kind;  // level object template under Object/
+    const char* line;
+    int registered;     // ED_OnIsTarget calls at start
+    const char* model;  // pool name of the loaded model, "" for none
+    Vector3 partPos;    // the moving part's local position when a model loaded
+    bool shield;
+    const char* logged;  // a log fragment, "" for none
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.label; }
+
+const LineCase kLines[] = {
+    {"target_minimal", "Object_Target", R"({"objname":"target01","linepos":"1|2"})", 0, "target/target01_1001", {1, 2, 10}, false, ""},
+    {"target_full", "Object_Target",
+     R"({"objz":"12","movetype":"0","istarger":"1","shieldlevel":"0","speed":"3","objname":"target02","linepos":"-1.5|0.5|9"})",
+     1, "target/target02_1001", {-1.5f, 0.5f, 12}, true, ""},
+    {"target_not_counted", "Object_Target", R"({"istarger":"2","objname":"target01","linepos":"0|0"})", 0, "target/target01_1001", {0, 0, 10}, false, ""},
+    {"boss_counted", "Object_Boss", R"({"istarger":1,"objname":"boss01","linepos":"0|3","shieldlevel":"-1"})", 1, "boss/boss01", {0, 3, 10}, false, ""},
+    {"gold_counted", "Object_GoldTarget", R"({"istarger":"1","objname":"gold01","linepos":"2|1"})", 1, "gold/gold01", {2, 1, 10}, false, ""},
+    {"obstacle_always", "Object_Obstacle", R"({"objname":"brick01","linepos":"0|1"})", 1, "brick/brick01", {0, 1, 10}, false, ""},
+    {"pitfall_shield", "Object_Pitfall", R"({"objname":"pitfall01","linepos":"1|1","shieldlevel":"2"})", 0, "Pitfall/pitfall01", {1, 1, 10}, true, ""},
+    {"no_linepos", "Object_Target", R"({"istarger":"1","objname":"target01"})", 0, "", {}, false, "linepos"},
+    {"bad_linepos", "Object_Boss", R"({"istarger":"1","objname":"boss01","linepos":"1|x"})", 0, "", {}, false, "linepos"},
+    {"empty_name", "Object_Boss", R"({"istarger":"1","objname":"","linepos":"0|0"})", 0, "", {}, false, "没有这个物体"},
+    {"path_name", "Object_GoldTarget", R"({"istarger":"1","objname":"../gold/gold01","linepos":"0|0"})", 0, "", {}, false, "plain name"},
+    {"moving_without_vec", "Object_Target", R"({"movetype":"1","speed":"2","objname":"target01","linepos":"0|0"})", 0, "target/target01_1001", {}, false, "vec"},
+};
+
+class ObjLevelTest : public testing_support::EngineTest, public ::testing::WithParamInterface<LineCase> {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        GameArchives::SetPlayerModel("1001");
+        root = SceneObject::Create("ObjectRoot");
+    }
+    ObjectTargetController* Make(const char* kind, const char* line) {
+        SceneObject* go = PoolManager::Instance()->CreatePool(std::string("Object/") + kind, PoolType::Object, &root->transform());
+        EXPECT_NE(go, nullptr) << kind;
+        if (!go) return nullptr;
+        auto* obj = go->GetComponent<ObjectTargetController>();
+        obj->Json_LineData = nlohmann::ordered_json::parse(line);
+        return obj;
+    }
+    SceneObject* root = nullptr;
+};
+
+TEST_P(ObjLevelTest, BuildsFromItsMapLine) {
+    const LineCase& c = GetParam();
+    ObjectTargetController* obj = Make(c.kind, c.line);
+    ASSERT_NE(obj, nullptr);
+    int registered = 0;
+    if (auto* t = dynamic_cast<ObjectTarget*>(obj)) t->ED_OnIsTarget += [&](BrokenControl* b) { registered += b != nullptr; };
+    if (auto* o = dynamic_cast<ObjectObstacle*>(obj)) o->ED_OnIsTarget += [&](Obstacle* w) { registered += w != nullptr; };
+    Frames(30);
+
+    EXPECT_EQ(registered, c.registered);
+    SceneObject* model = obj->LoadObject.get();
+    if (*c.model == 0) {
+        EXPECT_EQ(model, nullptr);
+    } else {
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->name, c.model);
+        if (*c.logged == 0) {
+            EXPECT_EQ(model->transform().parent(), &obj->ScenePrefab->transform());
+            EXPECT_NEAR(Vector3::Distance(obj->ScenePrefab->transform().localPosition(), c.partPos), 0, 1e-4f);
+            EXPECT_NEAR(model->transform().localScale().x, 1, 1e-4f);  // grown to full size
+        } else {
+            EXPECT_NE(model->transform().parent(), &obj->ScenePrefab->transform());
+        }
+    }
+    bool hasShield = false;
+    for (int i = 0; i < obj->ScenePrefab->transform().childCount(); ++i)
+        hasShield |= obj->ScenePrefab->transform().GetChild(i)->gameObject().name.find("shield/shield_") == 0;
+    EXPECT_EQ(hasShield, c.shield);
+    if (*c.logged) EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ObjLevelTest, ::testing::ValuesIn(kLines),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+class ObjLevelMoveTest : public ObjLevelTest {};
+
+TEST_F(ObjLevelMoveTest, MovingTargetStopsWhenBrokenAndWallKeepsMoving) {
+    const char* target = R"({"movetype":"1","speed":"4","objname":"target01","linepos":"0|0","vec":"-2|0|0|2|0|0|"})";
+    const char* wall = R"({"movetype":"1","speed":"4","objname":"brick01","linepos":"0|0","vec":"-2|4|0|2|4|0|"})";
+    auto* t = Make("Object_Target", target);
+    auto* w = Make("Object_Obstacle", wall);
+    ASSERT_TRUE(t && w);
+    Frames(40);
+    Vector3 before = t->ScenePrefab->transform().position();
+    Frames(5);
+    EXPECT_GT(Vector3::Distance(t->ScenePrefab->transform().position(), before), 0.1f);  // on its way
+
+    auto* broken = t->LoadObject->GetComponent<BrokenControl>();
+    ASSERT_TRUE(broken->CanBreakToPieces(broken->transform().position()));
+    broken->DelayBroken(QelApplication::TapticImpactType::Heavy);
+    auto* bricks = w->LoadObject->GetComponent<Obstacle>();
+    ASSERT_TRUE(bricks->CanHitObstacle(5));
+    Vector3 stopped = t->ScenePrefab->transform().position();
+    Vector3 wallAt = w->ScenePrefab->transform().position();
+    Frames(30);
+    EXPECT_NEAR(Vector3::Distance(t->ScenePrefab->transform().position(), stopped), 0, 1e-4f);
+    EXPECT_GT(Vector3::Distance(w->ScenePrefab->transform().position(), wallAt), 0.1f);
+}
+
+}  // namespace

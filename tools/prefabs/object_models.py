@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Writes the level-object templates and their breakable models under assets/Entities/Prefabs/.
+
+  python3 tools/prefabs/object_models.py      (from the repository root)
+
+Models are grids of primitive chunks over one intact collider; the per-gun target models
+point at one shared model each. Layers: 12 bricks, 13 boss, 14 pitfalls (stop bullets),
+15 gold targets, 17 plain targets.
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Entities", "Prefabs")
+
+
+def write(path, node):
+    full = os.path.join(ROOT, path + ".prefab.json")
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w", encoding="utf-8") as f:
+        json.dump(node, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+def chunk_grid(cols, rows, size, depth, colours, mesh="Cube"):
+    chunks = []
+    for r in range(rows):
+        for c in range(cols):
+            x = (c - (cols - 1) / 2) * size
+            y = (r - (rows - 1) / 2) * size
+            chunks.append({
+                "name": f"Chunk_{r}_{c}",
+                "transform": {"position": [x, y, 0], "scale": [size * 0.98, size * 0.98, depth]},
+                "components": [
+                    {"type": "MeshFilter", "mesh": mesh},
+                    {"type": "MeshRenderer", "material": {"color": colours[(r + c) % len(colours)]}},
+                    {"type": "BoxCollider"},
+                    {"type": "Rigidbody", "isKinematic": True, "mass": 0.2},
+                    {"type": "FracturedChunk"},
+                ],
+            })
+    return chunks
+
+
+def breakable(name, layer, cols, rows, size, depth, colours, sound="", radius=0.6):
+    return {
+        "name": name,
+        "layer": layer,
+        "components": [
+            {"type": "BoxCollider", "size": [cols * size, rows * size, depth]},
+            {"type": "FracturedObject"},
+            {"type": "BrokenControl", "SoundKey": sound, "ExplosionForce": 1, "ExplosionRadius": radius},
+        ],
+        "children": chunk_grid(cols, rows, size, depth, colours),
+    }
+
+
+def level_object(name, kind):
+    return {"name": name, "components": [{"type": kind}], "children": [{"name": "Object"}]}
+
+
+def gun_keys():
+    table = os.path.join(ROOT, "..", "..", "Config", "SkinTemplate.txt")
+    with open(table, encoding="utf-8-sig") as f:
+        return [l.split("%^%")[0] for l in f.read().splitlines() if l and not l.startswith("#")]
+
+
+def main():
+    for name, kind in [("Object_Target", "ObjectTarget"), ("Object_Boss", "ObjectBoss"),
+                       ("Object_GoldTarget", "ObjectGoldTarget"), ("Object_Obstacle", "ObjectObstacle"),
+                       ("Object_Pitfall", "ObjectPitfall")]:
+        write("Object/" + name, level_object(name, kind))
+
+    targets = {
+        "target01": breakable("target01", 17, 3, 3, 0.8, 0.2, ["#F2F2F2", "#D93030"]),
+        "target02": breakable("target02", 17, 2, 2, 0.9, 0.2, ["#3060D9", "#F2F2F2"]),
+    }
+    for name, node in targets.items():
+        write("target/base/" + name, node)
+        for key in gun_keys():
+            write(f"target/{name}_{key}", {"template": "Entities/Prefabs/target/base/" + name, "name": f"{name}_{key}"})
+
+    write("boss/boss01", breakable("boss01", 13, 4, 4, 0.7, 0.4, ["#8C1A1A", "#D94040"], radius=0.8))
+    write("gold/gold01", breakable("gold01", 15, 3, 3, 0.7, 0.2, ["#F2C230", "#D9A020"]))
+    write("Pitfall/pitfall01", breakable("pitfall01", 14, 3, 3, 0.7, 0.2, ["#303030", "#F2D000"]))
+
+    stages = []
+    for i, colour in enumerate(["#B0603A", "#8A4A2C"]):
+        stage = breakable(f"Stage{i}", 12, 3, 2, 0.8, 0.5, [colour, "#6A3A20"], radius=1.0)
+        stages.append(stage)
+    write("brick/brick01", {
+        "name": "brick01",
+        "layer": 12,
+        "components": [{"type": "Obstacle", "PlaySound": "brick", "HitBreakForce": 2,
+                        "Lis_Models": ["Stage0", "Stage1"]}],
+        "children": stages,
+    })
+
+    shield = {
+        "name": "shield_0",
+        "components": [
+            {"type": "MeshFilter", "mesh": "Cube"},
+            {"type": "MeshRenderer", "material": {"color": [0.5, 0.8, 1.0, 0.4]}},
+        ],
+        "transform": {"scale": [2.6, 2.6, 0.05]},
+    }
+    for level in range(3):
+        write(f"shield/shield_{level}", dict(shield, name=f"shield_{level}"))
+
+
+if __name__ == "__main__":
+    main()
