@@ -1,11 +1,15 @@
 #include "gameplay/objects/Gold.h"
 
+#include <algorithm>
+#include <random>
+
 #include <nlohmann/json.hpp>
 
 #include "archive/GameArchives.h"
 #include "engine/ui/JsonFields.h"
 #include "framework/PoolManager.h"
 #include "framework/SampleSound2D.h"
+#include "framework/ZebTools.h"
 
 using namespace engine;
 
@@ -88,4 +92,28 @@ void Gold::RecycleSelf() {
     ED_OnHide.Clear();
     CancelInvoke("LifeTimeOver");
     PoolManager::Instance()->RecycleObj(&gameObject());
+}
+
+REGISTER_COMPONENT(PopupGold);
+
+void PopupGold::Deserialize(const nlohmann::json& fields, TemplateContext&) {
+    json_fields::Read(fields, "throwForce", throwForce);
+}
+
+Gold* PopupGold::Popup(int, ED_1Param<Gold*>::Listener callback) {
+    SceneObject* go = PoolManager::Instance()->CreatePool("gold/PopupGold", PoolType::Object, nullptr);
+    Gold* gold = go ? go->GetComponent<Gold>() : nullptr;
+    if (!gold) {
+        Log::Warning("PopupGold: no coin template \"gold/PopupGold\" with a Gold component");
+        return nullptr;
+    }
+    go->transform().SetPosition(transform().position());
+    if (callback) gold->ED_OnHide += callback;
+    gold->Activate(true);
+    std::uniform_real_distribution<float> side(-20.0f, 20.0f), speed(3.0f, std::max(3.0f, throwForce));
+    float up = static_cast<float>(ZebTools::RandomRange(60, 100));
+    Vector3 local{side(ZebTools::RandomSource()) * 0.01f, up * 0.01f, 0};
+    Vector3 dir = (transform().TransformPoint(local) - transform().position()).normalized();
+    if (auto* body = go->GetComponent<Rigidbody>()) body->SetVelocity(dir * speed(ZebTools::RandomSource()));
+    return gold;
 }

@@ -35,3 +35,15 @@ private:
     void LifeTimeOver();
     void ShowScore(const char* effectName, int gold);
 };
+
+// PopupGold: throws coins from its object's position, up and a little sideways.
+class PopupGold : public engine::Component {
+    COMPONENT(PopupGold)
+public:
+    float throwForce = 6.0f;  // upper end of the throw speed
+
+    // Fields: throwForce.
+    void Deserialize(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
+    // One coin from the pool; `callback` hears its ED_OnHide. `count` does not change the throw.
+    Gold* Popup(int count, ED_1Param<Gold*>::Listener callback = {});
+};

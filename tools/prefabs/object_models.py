@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the level-object templates and their breakable models under assets/Entities/Prefabs/.
+"""Writes the level-object templates, their breakable models and the coin under
+assets/Entities/Prefabs/, and the small score and brick effects under assets/Effect/.
 
   python3 tools/prefabs/object_models.py      (from the repository root)
 
@@ -15,6 +16,14 @@ ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Entities",
 
 def write(path, node):
     full = os.path.join(ROOT, path + ".prefab.json")
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w", encoding="utf-8") as f:
+        json.dump(node, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+def write_effect(path, node):
+    full = os.path.join(ROOT, "..", "..", "Effect", path + ".prefab.json")
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w", encoding="utf-8") as f:
         json.dump(node, f, indent=1, ensure_ascii=False)
@@ -94,6 +103,28 @@ def main():
                         "Lis_Models": ["Stage0", "Stage1"]}],
         "children": stages,
     })
+
+    write("gold/PopupGold", {
+        "name": "PopupGold",
+        "layer": 4,
+        "transform": {"scale": [0.3, 0.05, 0.3]},
+        "components": [
+            {"type": "MeshFilter", "mesh": "Cylinder"},
+            {"type": "MeshRenderer", "material": {"color": "#F2C230"}},
+            {"type": "SphereCollider", "radius": 1.0},
+            {"type": "Rigidbody", "mass": 0.1},
+            {"type": "Gold", "LifeTime": 6},
+        ],
+    })
+    for path, colour in [("score/+1", "#F2C230"), ("score/+2", "#FFE070"), ("bick/bick", "#B0603A")]:
+        write_effect(path, {
+            "name": path.split("/")[1],
+            "transform": {"scale": [0.2, 0.2, 0.2]},
+            "components": [
+                {"type": "MeshFilter", "mesh": "Sphere"},
+                {"type": "MeshRenderer", "material": {"color": colour}},
+            ],
+        })
 
     shield = {
         "name": "shield_0",

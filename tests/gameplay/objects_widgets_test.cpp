@@ -1,0 +1,120 @@
+// Brick walls by stage, the camera shaker and the coin thrower.
+#include <gtest/gtest.h>
+
+#include "framework/PoolManager.h"
+#include "gameplay/objects/BrokenControl.h"
+#include "gameplay/objects/Gold.h"
+#include "gameplay/objects/Obstacle.h"
+#include "gameplay/objects/ShakeObj.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+class ObjWallTest : public testing_support::EngineTest {
+protected:
+    Obstacle* Wall(int stages) {
+        SceneObject* go = PoolManager::Instance()->CreatePool("brick/brick01", PoolType::Object, nullptr);
+        auto* wall = go->GetComponent<Obstacle>();
+        wall->Lis_Models.resize(static_cast<size_t>(stages));
+        wall->ED_OnBreakToPieces += [this] { ++broken; };
+        return wall;
+    }
+    int broken = 0;
+};
+
+TEST_F(ObjWallTest, ChargeGradeAgainstBreakForce) {
+    struct Case {
+        int stages, level, force;
+        bool through;
+    } cases[] = {
+        {2, 0, 2, true},   // equal to HitBreakForce
+        {2, 0, 1, false},  // one less
+        {2, 1, 0, true},   // last stage: anything breaks it
+        {1, 0, 0, true},   // a one-model wall is at its last stage from the start
+    };
+    for (const Case& c : cases) {
+        broken = 0;
+        Obstacle* wall = Wall(c.stages);
+        ASSERT_EQ(wall->HitBreakForce, 2);
+        wall->BreakLevel = c.level;
+        EXPECT_EQ(wall->CanHitObstacle(c.force), c.through) << c.stages << " " << c.level << " " << c.force;
+        EXPECT_EQ(wall->IsBroken, c.through);
+        EXPECT_EQ(broken, c.through ? 1 : 0);
+    }
+}
+
+TEST_F(ObjWallTest, WeakHitsKnockTheWallOnUntilItsLastModelBreaks) {
+    SceneObject* go = PoolManager::Instance()->CreatePool("brick/brick01", PoolType::Object, nullptr);
+    auto* wall = go->GetComponent<Obstacle>();
+    wall->ED_OnBreakToPieces += [this] { ++broken; };
+    Frames(1);
+    ASSERT_EQ(wall->Lis_Models.size(), 2u);
+    EXPECT_TRUE(wall->Lis_Models[0]->activeSelf());
+    EXPECT_FALSE(wall->Lis_Models[1]->activeSelf());
+
+    wall->HitObstacle(go->transform().position());
+    EXPECT_EQ(wall->BreakLevel, 1);
+    EXPECT_FALSE(wall->Lis_Models[0]->activeSelf());
+    EXPECT_TRUE(wall->Lis_Models[1]->activeSelf());
+    EXPECT_EQ(broken, 0);
+
+    wall->HitObstacle(go->transform().position());
+    wall->HitObstacle(go->transform().position());  // already broken: nothing more
+    EXPECT_TRUE(wall->IsBroken);
+    EXPECT_TRUE(wall->CurrentBrokenControl()->IsBroken);
+    EXPECT_EQ(wall->BreakLevel, 1);
+    EXPECT_EQ(broken, 1);
+}
+
+class ObjShakeTest : public testing_support::EngineTest {};
+
+TEST_F(ObjShakeTest, ShakesWithinItsRangeThenReturnsHome) {
+    auto* shake = SceneObject::Create("Cam")->AddComponent<ShakeObj>();
+    shake->ShakeCamera(0.1f, 0.01f, 0.4f, 5.0f);
+    bool moved = false;
+    for (int i = 0; i < 5; ++i) {
+        Frames(1);
+        Vector3 p = shake->transform().localPosition();
+        EXPECT_LE(std::abs(p.x), 0.01f);
+        EXPECT_LE(std::abs(p.y), 0.4f);
+        EXPECT_EQ(p.z, 0.0f);
+        moved |= p.y != 0.0f;
+    }
+    EXPECT_TRUE(moved);
+    Frames(3);
+    EXPECT_FALSE(shake->IsShaking());
+    EXPECT_EQ(shake->transform().localPosition(), Vector3::zero());
+}
+
+TEST_F(ObjShakeTest, EndShakeKeepsTheLastOffset) {
+    auto* shake = SceneObject::Create("Cam")->AddComponent<ShakeObj>();
+    shake->ShakeCamera(1.0f, 0.5f, 0.5f, 0);
+    Frames(3);
+    shake->EndShakeCamera();
+    Vector3 at = shake->transform().localPosition();
+    Frames(10);
+    EXPECT_EQ(shake->transform().localPosition(), at);
+}
+
+class ObjPopupGoldTest : public testing_support::EngineTest {};
+
+TEST_F(ObjPopupGoldTest, ThrowsALiveBossCoinUpwardsAndHooksTheCallback) {
+    auto* thrower = SceneObject::Create("PopupGold")->AddComponent<PopupGold>();
+    thrower->transform().SetPosition({1, 2, 3});
+    int hidden = 0;
+    Gold* gold = thrower->Popup(3, [&](Gold*) { ++hidden; });
+    ASSERT_NE(gold, nullptr);
+    EXPECT_TRUE(gold->IsCanHide);
+    EXPECT_TRUE(gold->IsBoss);
+    EXPECT_EQ(gold->transform().position(), Vector3(1, 2, 3));
+    Frames(2);
+    Vector3 v = gold->GetComponent<Rigidbody>()->velocity();
+    EXPECT_GT(v.y, 0.0f);
+    EXPECT_LE(std::abs(v.x), v.y);
+    Frames(static_cast<int>(gold->LifeTime * 60) + 30);  // nothing to land on
+    EXPECT_EQ(hidden, 1);
+}
+
+}  // namespace
