@@ -38,6 +38,8 @@ QelApplicationAndroidImp::QelApplicationAndroidImp() {
 void QelApplicationAndroidImp::Awake() {
     mJavaClassUBridge = kUBridge;
     mJavaClassAppActivity = kAppActivity;
+    for (const std::string& javaClass : {mJavaClassUBridge, mJavaClassAppActivity})
+        if (!QelNativeBridge::Current().OpenClass(javaClass)) Log::Error("Native class " + javaClass + " is missing");
     QelApplication::Awake();
 }
 

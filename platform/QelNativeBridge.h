@@ -14,6 +14,9 @@ using NativeArg = std::variant<std::monostate, bool, int, long long, std::string
 class QelNativeBridge {
 public:
     virtual ~QelNativeBridge() = default;
+    // Looks the Java class up once and keeps the handle for the whole run; false when the
+    // class is not there (its calls are then refused with a log line).
+    virtual bool OpenClass(const std::string& javaClass) { return !javaClass.empty(); }
     virtual void CallStatic(const std::string& javaClass, const std::string& method, const std::vector<NativeArg>& args) = 0;
     virtual bool CallStaticBool(const std::string& javaClass, const std::string& method,
                                 const std::vector<NativeArg>& args) = 0;
