@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/Screen.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/QelUtils.h"
+#include "framework/tables/SkinTemplate.h"
+#include "framework/ui/PanelManager.h"
+#include "panels/TouchPanel.h"
+#include "platform/GameApplication.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+using engine::Input;
+using engine::PointerAction;
+using engine::SceneObject;
+using engine::Vector2;
+
+constexpr double kFrame = 0.05;  // 50 ms frames; the gun charges in 300 ms and fires every 100 ms
+
+class HudTouchPanelTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        GameApplication::StartupScene = "";
+        engine::Screen::SetSize(800, 600);
+        canvas = SceneObject::Create("Canvas");
+        canvas->AddComponent<engine::Canvas>()->Refresh();
+        SceneObject* cam = SceneObject::Create("Main Camera");
+        cam->tag = "MainCamera";
+        camera = cam->AddComponent<engine::Camera>();
+        gun.IntervalTime = 300;
+        gun.FiringRate = 100;
+        gun.Zoom = 30;
+        GameApplication::Instance();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        GameApplication::StartupScene = "GameScene";
+    }
+    TouchPanel* Open(bool god = false) {
+        TouchPanel* p = PanelManager::Create<TouchPanel>("UI/Prefabs/TouchPanel", canvas, [&](TouchPanel* t) {
+            t->SetIsGod(god);
+            t->SkinTemp = &gun;
+            t->ED_OnTouchFireDown += [this] { Note("FireDown"); };
+            t->ED_OnTouchDown += [this] { Note("Down"); };
+            t->ED_OnTouchUp += [this] { Note("Up"); };
+            t->ED_OnTouchEnd += [this] { Note("End"); };
+            t->ED_OnAddSpeed += [this](int g) { Note("Speed" + std::to_string(g)); };
+            t->ED_OnTouchFire += [this](int g) { Note("Fire" + std::to_string(g)); };
+        });
+        p->IsLevelEnd = false;
+        p->IsNoGame = false;
+        return p;
+    }
+    void Note(const std::string& e) { events += (events.empty() ? "" : " ") + e; }
+    void Hold(double seconds, Vector2 at = {400, 300}) {
+        Input::InjectPointer(0, PointerAction::Down, at);
+        Frames(static_cast<int>(seconds / kFrame + 0.5), kFrame);
+        Input::InjectPointer(0, PointerAction::Up, at);
+        Frames(1, kFrame);
+    }
+    int Vibrations() const { return log.Count("vibire:Light"); }
+
+    SceneObject* canvas = nullptr;
+    engine::Camera* camera = nullptr;
+    SkinTemplate gun;
+    std::string events;
+};
+
+struct Timeline {
+    const char* name;
+    bool god, fullAutomatic;
+    bool TouchPanel::*block;  // a block flag set before the press, or none
+    bool coveredByButton;     // a button over the touch area takes the press
+    double hold;
+    const char* events;
+    int vibrations;
+};
+
+const Timeline kTimelines[] = {
+    {"tap", false, false, nullptr, false, 0.1, "FireDown Down Speed0 Up End Speed0 Fire0", 1},
+    {"hold and charge", false, false, nullptr, false, 0.5, "FireDown Down Speed0 Speed1 Up End Speed0 Fire1", 2},
+    {"full-automatic hold", false, true, nullptr, false, 0.45, "FireDown Down Speed0 Fire0 Fire0 Up End Speed0", 1},
+    {"full-automatic tap", false, true, nullptr, false, 0.1, "FireDown Down Speed0 Up End Speed0", 1},
+    {"god mode", true, false, nullptr, false, 0.25, "FireDown Down Speed0 Fire-1 Fire-1 Fire-1 Up End Speed0", 1},
+    {"shopping blocks", false, false, &TouchPanel::IsShopping, false, 0.5, "", 1},
+    {"no ammo blocks", false, true, &TouchPanel::IsNoAmmo, false, 0.5, "", 1},
+    {"press not on the touch area", false, false, nullptr, true, 0.5, "", 0},
+};
+
+TEST_F(HudTouchPanelTest, Timelines) {
+    for (const Timeline& c : kTimelines) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        log.Clear();
+        gun.FullAutomatic = c.fullAutomatic;
+        TouchPanel* panel = Open(c.god);
+        if (c.block) panel->*c.block = true;
+        SceneObject* cover = nullptr;
+        if (c.coveredByButton) {
+            cover = QelUtils::InstantiateDump("UI/Prefabs/GoldPanel", canvas);
+            engine::RectTransform::Of(*cover)->SetSizeDelta({300, 300});
+        }
+        Frames(1, kFrame);
+        Hold(c.hold);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(Vibrations(), c.vibrations);
+        engine::DestroyImmediate(&panel->gameObject());
+        if (cover) engine::DestroyImmediate(cover);
+    }
+}
+
+TEST_F(HudTouchPanelTest, OnlyTheFirstPressOfALayerRaisesTouchDown) {
+    Open();
+    Frames(1, kFrame);
+    Hold(0.1);
+    Frames(20, kFrame);
+    events.clear();
+    Hold(0.1);
+    EXPECT_EQ(events, "FireDown Speed0 Up End Speed0 Fire0");
+}
+
+TEST_F(HudTouchPanelTest, DraggingAimsAndTheReleaseCentresAgain) {
+    TouchPanel* panel = Open();
+    Frames(1, kFrame);
+    Input::InjectPointer(0, PointerAction::Down, {400, 300});
+    Frames(1, kFrame);
+    for (int x = 420; x <= 700; x += 40) {
+        Input::InjectPointer(0, PointerAction::Move, {static_cast<float>(x), 300});
+        Frames(1, kFrame);
+    }
+    auto* crosshair = QelUtils::FindGameObjectByNameInAllChildren(&panel->gameObject(), "Image");
+    EXPECT_TRUE(crosshair->activeSelf());
+    EXPECT_NEAR(engine::RectTransform::Of(*crosshair)->anchoredPosition().x, 300, 1);
+    Frames(20, kFrame);
+    EXPECT_GT(camera->transform().localEulerAngles().y, 5);
+    EXPECT_LT(camera->fieldOfView, 60);
+    Input::InjectPointer(0, PointerAction::Up, {700, 300});
+    Frames(20, kFrame);
+    EXPECT_FALSE(crosshair->activeSelf());
+    EXPECT_NEAR(engine::RectTransform::Of(*crosshair)->anchoredPosition().x, 0, 1);
+    EXPECT_NEAR(camera->fieldOfView, 60, 0.01);
+}
+
+TEST_F(HudTouchPanelTest, TimersAndTweensEndWithTheLayer) {
+    gun.FullAutomatic = true;
+    TouchPanel* panel = Open();
+    Frames(1, kFrame);
+    Input::InjectPointer(0, PointerAction::Down, {400, 300});
+    Frames(8, kFrame);
+    panel->ResetSights();
+    engine::Destroy(&panel->gameObject());
+    Frames(1, kFrame);
+    events.clear();
+    Frames(20, kFrame);
+    Input::InjectPointer(0, PointerAction::Up, {400, 300});
+    Frames(2, kFrame);
+    EXPECT_EQ(events, "");
+}
+
+TEST_F(HudTouchPanelTest, OnlyTheTouchAreaTakesRays) {
+    TouchPanel* panel = Open(true);
+    for (auto* g : panel->gameObject().GetComponentsInChildren<engine::Graphic>(true))
+        EXPECT_EQ(g->raycastTarget, g->gameObject().name == "Text") << g->gameObject().name;
+}
+
+}  // namespace
