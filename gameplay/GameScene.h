@@ -14,6 +14,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
 #include "framework/EventDelegates.h"
 #include "framework/SceneBase.h"
 
@@ -21,9 +22,27 @@ namespace engine {
 class Animator;
 class Light;
 class ParticleSystem;
-class SceneObject;
-class Transform;
 }  // namespace engine
+
+// A transform kept across frames: a weak handle on its object, null once the object is gone.
+class TransformRef {
+public:
+    TransformRef() = default;
+    TransformRef(engine::Transform* t) { *this = t; }
+    TransformRef& operator=(engine::Transform* t) {
+        mObject = t ? &t->gameObject() : nullptr;
+        return *this;
+    }
+    engine::Transform* get() const {
+        engine::SceneObject* o = mObject.get();
+        return o ? &o->transform() : nullptr;
+    }
+    engine::Transform* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    engine::Ref<engine::SceneObject> mObject;
+};
 
 class MapTemplate;
 class HellModeTemplate;
@@ -60,7 +79,7 @@ public:
     template <typename T>
     using Ref = engine::Ref<T>;
 
-    Ref<engine::Transform> Lis_RecycleObj;
+    TransformRef Lis_RecycleObj;
     Ref<engine::Light> sLight;
     Ref<ShakeObj> sShakeObj;
     Ref<HomePanel> sHomePanel;
@@ -73,11 +92,11 @@ public:
     Ref<GamePanel> sGamePanel;
     Ref<PopupGold> sPopupGold;
     Ref<PopupScorePanel> sPopupScorePanel;
-    Ref<engine::Transform> Tran_Art;
-    Ref<engine::Transform> Tran_ObjParent;
-    Ref<engine::Transform> Tran_Ammo;
-    Ref<engine::Transform> Tran_Weapon;
-    Ref<engine::Transform> Tran_WeaponRot;
+    TransformRef Tran_Art;
+    TransformRef Tran_ObjParent;
+    TransformRef Tran_Ammo;
+    TransformRef Tran_Weapon;
+    TransformRef Tran_WeaponRot;
     Ref<engine::Animator> An_Parent;
     SkinTemplate* SkinTemp = nullptr;  // table rows live as long as their table
     Ref<UGUIAnimationEvent> sAn_ParentEvent;
@@ -85,7 +104,7 @@ public:
     GameMode Enum_GameMode = GameMode::BasicMode;
     Ref<engine::SceneObject> LoadAdsPanel;
     Ref<engine::SceneObject> MapModel;
-    Ref<engine::Transform> TranPoint;
+    TransformRef TranPoint;
     Ref<engine::SceneObject> Obj_SightTager;
     bool IsCanStartGame = true;
     std::vector<Ref<ObjectGoldenPig>> Lis_ObjectGoldenPig;
@@ -226,5 +245,6 @@ public:
     void OnClickOpenAchievementPanel();
 
 private:
+    static void NotBuiltYet(const char* what);
     std::vector<MapTemplate*>& PoolGroup(int group);
 };

@@ -1,0 +1,224 @@
+#include "gameplay/GameScene.h"
+
+#include "archive/GameArchives.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "framework/PoolManager.h"
+#include "framework/QelUtils.h"
+#include "framework/Singleton.h"
+#include "framework/Sound2D.h"
+#include "framework/ZebTools.h"
+#include "framework/ui/UGUIAnimationEvent.h"
+#include "gameplay/GameSetting.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(GameScene);
+
+namespace {
+constexpr int kBountyScenery = 4;
+constexpr int kHellScenery = 5;
+constexpr int kCampaignSceneries = 4;
+constexpr int kDrawNew = -99;
+
+int DrawScenery(int count) { return ZebTools::RandomRange(0, count); }
+}  // namespace
+
+const char* GameScene::GameModeName(GameMode mode) {
+    switch (mode) {
+        case GameMode::BasicMode: return "BasicMode";
+        case GameMode::BountyMode: return "BountyMode";
+        case GameMode::HellMode: return "HellMode";
+        case GameMode::CrazyMode: return "CrazyMode";
+        case GameMode::EndlessMode: return "EndlessMode";
+    }
+    return "Unknown";
+}
+
+void GameScene::NotBuiltYet(const char* what) { Log::Warning(Str("GameScene: not built yet: ", what)); }
+
+void GameScene::Awake() {
+    SceneBase::Awake();
+    instance = this;
+    GameArchives::SendSingleUseData("HC", "EnterMainPanel", true);
+
+    auto* pool = Singleton<PoolManager>::Instance();
+    if (Transform* holder = Lis_RecycleObj.get()) {
+        while (holder->childCount() > 0) {
+            SceneObject* child = &holder->GetChild(0)->gameObject();
+            pool->RecycleObj(child);
+            child->SetParent(static_cast<SceneObject*>(nullptr));
+        }
+    }
+
+    const GameSetting* setting = GameSetting::Instance();
+    if (Camera* cam = Camera::main()) cam->gameObject().transform().SetPosition(setting->CameraPos_Start);
+
+    SceneObject* art = SceneObject::Find("Art");
+    if (SceneObject* lightObj = SceneObject::Find("Directional Light")) sLight = lightObj->GetComponent<Light>();
+    if (!art) {
+        Log::Error("GameScene: the scene has no \"Art\"; the camera rig, gun and coins are missing");
+        ChangeMap();
+        return;
+    }
+    Tran_Art = &art->transform();
+    An_Parent = QelUtils::FindComponent<Animator>(art, "An_Parent");
+    SceneObject* rig = An_Parent ? &An_Parent->gameObject() : nullptr;
+    if (rig && QelUtils::FindGameObjectByNameInAllChildren(rig, "CamerControl")) NotBuiltYet("the camera shaker");
+    sAn_ParentEvent = QelUtils::FindComponent<UGUIAnimationEvent>(art, "An_Parent");
+    if (UGUIAnimationEvent* relay = sAn_ParentEvent.get()) {
+        relay->SetCallBackEvent("CameraUpEnd", ED_Void(this, &GameScene::CameraUpEnd));
+        relay->SetCallBackEvent("RotateEnd", ED_Void(this, &GameScene::RotateEnd));
+    }
+    Tran_Ammo = &SceneObject::Create("Ammo")->transform();
+    if (SceneObject* weapon = QelUtils::FindGameObjectByNameInAllChildren(art, "Weapon")) {
+        Tran_Weapon = &weapon->transform();
+        if (SceneObject* rot = QelUtils::FindGameObjectByName(weapon, "WeaponRot")) {
+            Tran_WeaponRot = &rot->transform();
+            rot->transform().SetPosition(setting->WeaponPos_Start);
+        }
+    }
+    for (const char* name : {"An_Parent", "CamerControl", "PopupGold", "Weapon"})
+        if (!QelUtils::FindGameObjectByNameInAllChildren(art, name))
+            Log::Error(Str("GameScene: \"Art\" has no \"", name, "\""));
+    ChangeMap();
+}
+
+void GameScene::Start() {
+    SceneBase::Start();
+    if (Tran_Art) Obj_SightTager = SceneObject::Create("Tager", &Tran_Art->gameObject());
+    LoadUI(false, true, GameMode::BasicMode);
+}
+
+void GameScene::Update() { SceneBase::Update(); }
+
+void GameScene::OnDestroy() {
+    SceneBase::OnDestroy();
+    if (Transform* ammo = Tran_Ammo.get()) Destroy(&ammo->gameObject());
+}
+
+void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
+    (void)isShowLogo;
+    Enum_GameMode = model;
+    Log::Error(Str("加载游戏模式：", GameModeName(model)));
+    NotBuiltYet("the aiming layer and the mode's menu panel");
+    if (isReset) InitGameStartManage();
+    else UpdateMapList();
+}
+
+void GameScene::ChangeMap() {
+    UpdateWeaponModel();
+    if (ClearAllLevelCount <= 1 && Enum_GameMode != GameMode::HellMode) return;
+    if (MapIndex != -1) isChangeMap = true;
+    if (Enum_GameMode == GameMode::BasicMode) {
+        BasicModeMapIndex = kDrawNew;
+        lastPoint = 0;
+    }
+    ChangeMapByModel(Enum_GameMode);
+}
+
+int GameScene::ChooseScenery(GameMode model, int current, int basicKept, int count, int (*draw)(int count)) {
+    switch (model) {
+        case GameMode::BasicMode: {
+            if (basicKept != kDrawNew) return basicKept;
+            // The draw must differ from the scenery shown: with fewer than two to choose from that
+            // cannot be, so a campaign scenery already shown stays and anything else gives 0.
+            if (count < 2) return current >= 0 && current < kCampaignSceneries ? current : 0;
+            int pick = draw(count);
+            while (pick == current) pick = draw(count);
+            return pick;
+        }
+        case GameMode::BountyMode: return kBountyScenery;
+        case GameMode::HellMode: return kHellScenery;
+        default: return current;
+    }
+}
+
+void GameScene::ChangeMapByModel(GameMode model) {
+    ClearAllLevelCount = 0;
+    auto* pool = Singleton<PoolManager>::Instance();
+    if (SceneObject* old = MapModel.get()) pool->RecycleObj(old);
+    MapModel = nullptr;
+    TranPoint = nullptr;
+
+    const GameSetting* setting = GameSetting::Instance();
+    const int count = setting->UnlockedSceneryCount(GameArchives::LevelIndex());
+    const int chosen = ChooseScenery(model, MapIndex, BasicModeMapIndex, count, &DrawScenery);
+    if (model == GameMode::BasicMode) BasicModeMapIndex = chosen;
+    MapIndex = chosen;
+    if (MapIndex < 0) {
+        Log::Warning(Str("GameScene: no scenery for ", GameModeName(model), " before the first campaign one"));
+        return;
+    }
+
+    lastPoint = 0;
+    SceneObject* map = pool->CreatePool(Str("map_", MapIndex), PoolType::Map, nullptr);
+    MapModel = map;
+    Log::Info(Str("GameScene: scenery map_", MapIndex, " for ", GameModeName(model), " (", count,
+                  " campaign sceneries open)"));
+    if (model == GameMode::BountyMode) {
+        Sound2D::StopBackground();
+    } else if (map) {
+        if (SceneObject* points = QelUtils::FindGameObjectByName(map, "TranPoint")) TranPoint = &points->transform();
+        else Log::Error(Str("GameScene: scenery map_", MapIndex, " has no \"TranPoint\""));
+        SceneObject* rain = QelUtils::FindGameObjectByName(map, "FX_Rain");
+        const bool rainy = ZebTools::RandomRange(0, 100) < 20;
+        if (rain) rain->SetActive(rainy);
+        if (rainy && rain) Sound2D::PlayBackground("rain", 1.0f, 0.0f);
+        else Sound2D::StopBackground();
+    }
+
+    if (Animator* rigAnim = An_Parent.get()) {
+        bool resetRig = false;
+        if (MapIndex != CamareMoveType) {
+            CamareMoveType = MapIndex;
+            rigAnim->Play(MapIndex == 1 ? "0" : MapIndex == 3 ? "map_3_idle_point_0" : "Null");
+            resetRig = true;
+        } else if (MapIndex == 1) {
+            rigAnim->Play("0");
+            resetRig = true;
+        }
+        if (resetRig) {
+            if (Transform* rigNode = rigAnim->gameObject().transform().parent()) {
+                rigNode->SetPosition(Vector3::zero());
+                rigNode->SetEulerAngles(Vector3::zero());
+            }
+            isResetAnParent = true;
+        }
+    }
+
+    RenderSettings::fogColor = setting->FogColor[MapIndex];
+    if (Camera* cam = Camera::main()) cam->backgroundColor = setting->BackGroudColor[MapIndex];
+    if (Light* light = sLight.get()) light->color = setting->LightColor[MapIndex];
+}
+
+void GameScene::UpdateRain() {
+    SceneObject* map = MapModel.get();
+    if (!map) return;
+    SceneObject* rain = QelUtils::FindGameObjectByName(map, "FX_Rain");
+    if (rain && rain->activeSelf()) Sound2D::PlayBackground("rain", 1.0f, 0.0f);
+}
+
+void GameScene::PlaySound() { Sound2D::PlayEffect("Count Down"); }
+
+void GameScene::CTager() { NotBuiltYet("the Bounty target loop"); }
+
+void GameScene::UpdateTarget() { InitOject(); }
+
+void GameScene::OnBreakToPieces() { Sound2D::PlayEffect("target"); }
+
+void GameScene::UpdateWeaponModel() { NotBuiltYet("the gun model"); }
+
+void GameScene::OnClickSelectModel(ModeTemplate*, int) { NotBuiltYet("the mode choice"); }
+
+void GameScene::OnClickModel(bool) { NotBuiltYet("the mode carousel"); }
+
+void GameScene::OnClickSkin() { NotBuiltYet("the gun list"); }
+
+void GameScene::OnClickOpenAchievementPanel() { NotBuiltYet("the achievement list"); }
+
+void GameScene::OnHellModelPigDie() { NotBuiltYet("Hell mode"); }

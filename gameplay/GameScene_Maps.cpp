@@ -1,0 +1,238 @@
+// Map lists (groups of five campaign maps, the Hell ladder) and the building of a map's objects
+// from its map config file.
+#include <sstream>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/services/PlayerPrefs.h"
+#include "framework/PoolManager.h"
+#include "framework/Singleton.h"
+#include "framework/ZebTools.h"
+#include "framework/tables/HellModeTemplate.h"
+#include "framework/tables/MapTemplate.h"
+#include "framework/tables/SkinTemplate.h"
+#include "gameplay/GameScene.h"
+#include "gameplay/GameSetting.h"
+#include "gameplay/MapConfigFile.h"
+
+using namespace engine;
+
+namespace {
+constexpr int kMapsPerGroup = 5;
+
+MapTemplate* FirstRowWithIndex(int mapIndex) {
+    for (MapTemplate* row : MapTemplate::Lis())
+        if (row->MapIndex == mapIndex) return row;
+    return nullptr;
+}
+
+std::vector<std::string> SplitCodes(const std::string& codes) {
+    std::vector<std::string> parts;
+    std::stringstream in(codes);
+    std::string part;
+    while (std::getline(in, part, ',')) parts.push_back(part);
+    if (codes.empty() || codes.back() == ',') parts.emplace_back();
+    return parts;
+}
+
+struct LevelObjectKind {
+    const char* line;
+    const char* path;
+    bool counted;  // reads "istarger"
+    bool extraBullet;
+};
+constexpr LevelObjectKind kKinds[] = {
+    {MapConfigFile::kObstacle, "Object/Object_Obstacle", false, true},
+    {MapConfigFile::kGoldTarget, "Object/Object_GoldTarget", true, true},
+    {MapConfigFile::kTarget, "Object/Object_Target", true, true},
+    {MapConfigFile::kBoss, "Object/Object_Boss", true, true},
+    {MapConfigFile::kPitfall, "Object/Object_Pitfall", false, false},
+};
+}  // namespace
+
+std::vector<MapTemplate*>& GameScene::PoolGroup(int group) {
+    for (auto& [g, rows] : Dic_MapTempPool)
+        if (g == group) return rows;
+    return Dic_MapTempPool.emplace_back(group, std::vector<MapTemplate*>{}).second;
+}
+
+void GameScene::InitDicMap() {
+    for (auto& entry : Dic_MapTempPool) entry.second.clear();
+    for (MapTemplate* row : MapTemplate::Lis())
+        if (!row->IsNull) PoolGroup(row->MapGroup).push_back(row);
+}
+
+void GameScene::UpdateMapList() {
+    switch (Enum_GameMode) {
+        case GameMode::BasicMode: {
+            NowMapIndex = 0;
+            ClearAllLevelCount += 1;
+            if (Dic_MapTempPool.size() <= 4) {
+                PlayerPrefs::SetInt("GA-OverAllMap", 1);
+                InitDicMap();
+            }
+            const int g = PlayerPrefs::GetInt("GA-OverLevelGroup", 0);
+            const GameSetting* setting = GameSetting::Instance();
+            Lis_NowMapTemp.fill(nullptr);
+            if (setting->IsEdit) {
+                for (int j = 0; j < kMapsPerGroup; ++j) Lis_NowMapTemp[j] = MapTemplate::Tem(setting->lis_Level[j]);
+            } else if (g <= setting->MaxLevelAscending) {
+                for (int i = 0; i < kMapsPerGroup; ++i) Lis_NowMapTemp[i] = FirstRowWithIndex(g * kMapsPerGroup + 1 + i);
+            } else {
+                for (size_t k = 0; k < Dic_MapTempPool.size(); ++k) {
+                    if (Dic_MapTempPool[k].second.empty()) {
+                        PlayerPrefs::SetInt("GA-OverAllMap", 1);
+                        InitDicMap();
+                    }
+                    auto& rows = Dic_MapTempPool[k].second;
+                    if (rows.empty()) continue;  // a group whose rows are all IsNull
+                    const int pick = ZebTools::RandomRange(0, static_cast<int>(rows.size()));
+                    MapTemplate* row = rows[pick];
+                    rows.erase(rows.begin() + pick);
+                    if (row->MapGroup >= 0 && row->MapGroup < kMapsPerGroup) Lis_NowMapTemp[row->MapGroup] = row;
+                    else Log::Error(Str("GameScene: map row ", row->key, " has group ", row->MapGroup, ", not 0 to 4"));
+                }
+            }
+            for (int i = 0; i < kMapsPerGroup; ++i)
+                if (!Lis_NowMapTemp[i]) {
+                    Log::Error(Str("GameScene: group ", g, " has no map for slot ", i, "; the first map stands in"));
+                    Lis_NowMapTemp[i] = MapTemplate::Lis().empty() ? nullptr : MapTemplate::Lis().front();
+                }
+            break;
+        }
+        case GameMode::HellMode: {
+            Lis_HellModeTemp.clear();
+            NowMapIndex = 0;
+            const std::vector<HellModeTemplate*> rows = HellModeTemplate::Lis();
+            Lis_HellModeTemp = IsOverHellModelMap ? ZebTools::GetRandomList(rows) : rows;
+            IsOverHellModelMap = true;
+            break;
+        }
+        default: break;
+    }
+    InitGameStartManage();
+}
+
+void GameScene::InitGameStartManage() {
+    IsAwardLevel = false;
+    const MapFields* row = nullptr;
+    if (Enum_GameMode == GameMode::HellMode) {
+        if (NowMapIndex >= 0 && NowMapIndex < static_cast<int>(Lis_HellModeTemp.size())) row = Lis_HellModeTemp[NowMapIndex];
+    } else if (Enum_GameMode == GameMode::BasicMode) {
+        if (NowMapIndex >= 0 && NowMapIndex < kMapsPerGroup) row = Lis_NowMapTemp[NowMapIndex];
+    } else {
+        row = MapTemplate::Tem("1180");
+    }
+    if (!row) {
+        Log::Error(Str("GameScene: no map row for ", GameModeName(Enum_GameMode), " map ", NowMapIndex));
+        return;
+    }
+    for (const std::string& code : SplitCodes(row->GameStartManage)) {
+        if (code == "1" || code == "2") {
+            if (code == "2") IsAwardLevel = true;
+            NotBuiltYet("the start banners; the map is built at once");
+            InitOject();
+        } else if (code == "3") {
+            IsAwardLevel = true;
+            NotBuiltYet("Bounty mode");
+        } else {
+            if (code == "4") IsAwardLevel = true;
+            InitOject();
+        }
+    }
+}
+
+void GameScene::InitOject() {
+    if (Transform* old = Tran_ObjParent.get()) DestroyImmediate(&old->gameObject());
+    Tran_ObjParent = nullptr;
+    Lis_BrokenControl.clear();
+    Lis_ObjectControl.clear();
+
+    const MapFields* row = nullptr;
+    std::string rowKey;
+    std::string folder;
+    if (Enum_GameMode == GameMode::HellMode) {
+        if (NowMapIndex >= 0 && NowMapIndex < static_cast<int>(Lis_HellModeTemp.size())) {
+            row = Lis_HellModeTemp[NowMapIndex];
+            rowKey = Lis_HellModeTemp[NowMapIndex]->key;
+        }
+        folder = "HellData/MapConfig/";
+    } else if (Enum_GameMode == GameMode::BasicMode) {
+        if (NowMapIndex >= 0 && NowMapIndex < kMapsPerGroup && Lis_NowMapTemp[NowMapIndex]) {
+            row = Lis_NowMapTemp[NowMapIndex];
+            rowKey = Lis_NowMapTemp[NowMapIndex]->key;
+        }
+        folder = "MapData/MapConfig/";
+    }
+    int built = 0;
+    if (row) {
+        BulletCount = row->BulletCount;
+        if (SkinTemp) BulletCount *= SkinTemp->BulletMultiple;
+    }
+    const std::string loadKey = row ? "LoadMap-" + row->MapConfigName : "";
+    const int n = row ? PlayerPrefs::GetInt(loadKey, 0) : 0;
+    if (row) Log::Error(Str(row->MapConfigName, "  ", rowKey));
+
+    if (Enum_GameMode != GameMode::BountyMode) {
+        SceneObject* root = SceneObject::Create("ObjParent");
+        Tran_ObjParent = &root->transform();
+        Transform* rig = An_Parent ? &An_Parent->gameObject().transform() : nullptr;
+        if (isResetAnParent || !rig) {
+            root->transform().SetPosition(Vector3::zero());
+            root->transform().SetEulerAngles(Vector3::zero());
+        } else {
+            root->transform().SetPosition(rig->position());
+            root->transform().SetRotation(rig->rotation());
+        }
+        if (rig && Tran_Ammo) Tran_Ammo->SetRotation(rig->rotation());
+        isResetAnParent = false;
+    }
+    IsNoAmmo = false;
+    TargetCount = 0;
+
+    if (row && !MapConfigFile::IsPlainName(row->MapConfigName)) {
+        Log::Error(Str("GameScene: map file name '", row->MapConfigName, "' is not a plain name; nothing built"));
+    } else if (row) {
+        const std::string path = folder + row->MapConfigName;
+        const std::optional<std::string> text = Resources::LoadText(path);
+        const std::string plain = text ? MapConfigFile::DecryptText(*text) : std::string();
+        if (plain.empty()) {
+            Log::Error(Str("GameScene: map file ", path, " is missing or does not decrypt; nothing built"));
+        } else if (auto lines = MapConfigFile::ParseRoot(plain, path)) {
+            auto* pool = Singleton<PoolManager>::Instance();
+            bool pigLevel = false;
+            for (const auto& line : *lines) {
+                const std::string name = MapConfigFile::MemberText(line, "name", "");
+                if (name == MapConfigFile::kGuide) {
+                    pigLevel = MapConfigFile::MemberText(line, "guide", "") == "1";
+                    continue;
+                }
+                if (name == MapConfigFile::kLength) {
+                    HellModelPigCount = MapConfigFile::MemberInt(line, "one", 0);
+                    continue;
+                }
+                const LevelObjectKind* kind = nullptr;
+                for (const auto& k : kKinds)
+                    if (name == k.line) kind = &k;
+                if (!kind) continue;
+                int l = 0;
+                if (!line.contains("loadlevel") || !MapConfigFile::TryParseInteger(MapConfigFile::MemberText(line, "loadlevel", ""), l)) {
+                    Log::Error(" 没有loadlevel参数");
+                    l = 0;
+                }
+                if (l > n) continue;
+                if (kind->extraBullet && l >= 1) BulletCount += 1;
+                if (pool->CreatePool(kind->path, PoolType::Object, Tran_ObjParent.get())) ++built;
+                if (name == MapConfigFile::kObstacle) ObjectCount += 1;
+                if (kind->counted && MapConfigFile::MemberInt(line, "istarger", -1) == 1) TargetCount += 1;
+            }
+            if (pigLevel) NotBuiltYet("the golden pig level");
+        }
+        Log::Info(Str("GameScene: map ", path, " built ", built, " objects, ", TargetCount, " counted targets, ",
+                      BulletCount, " bullets"));
+    }
+    if (row) PlayerPrefs::SetInt(loadKey, n + 1);
+    if (Animator* rigAnim = An_Parent.get()) rigAnim->Play("camera_gun_up");
+}
