@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/CPlayerPrefs.h"
 #include "framework/QelUtils.h"
 #include "framework/tables/SkinTemplate.h"
 #include "framework/ui/PanelManager.h"
@@ -170,6 +171,32 @@ TEST_F(HudTouchPanelTest, OnlyTheTouchAreaTakesRays) {
     TouchPanel* panel = Open(true);
     for (auto* g : panel->gameObject().GetComponentsInChildren<engine::Graphic>(true))
         EXPECT_EQ(g->raycastTarget, g->gameObject().name == "Text") << g->gameObject().name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HudTouchPanelTest, FirstPlayHintCompletesOnTheFirstLongEnoughPress) {
+    TouchPanel* panel = Open();
+    Frames(1, kFrame);
+    auto hint = [&](const char* name) {
+        return QelUtils::FindGameObjectByNameInAllChildren(&panel->gameObject(), name)->activeSelf();
+    };
+    EXPECT_TRUE(hint("teaching_0"));
+    Hold(0.2);  // too short: the first stage comes back
+    EXPECT_TRUE(hint("teaching_0"));
+    EXPECT_FALSE(hint("teaching_1"));
+    EXPECT_EQ(CPlayerPrefs::GetInt("GA-FirstPlayGame", 0), 0);
+    Input::InjectPointer(0, PointerAction::Down, {400, 300});
+    Frames(12, kFrame);
+    EXPECT_FALSE(hint("teaching_0"));
+    EXPECT_TRUE(hint("teaching_1"));
+    Input::InjectPointer(0, PointerAction::Up, {400, 300});
+    Frames(1, kFrame);
+    EXPECT_FALSE(hint("teaching_0"));
+    EXPECT_FALSE(hint("teaching_1"));
+    EXPECT_EQ(CPlayerPrefs::GetInt("GA-FirstPlayGame", 0), 1);
 }
 
 }  // namespace
