@@ -31,7 +31,7 @@ void Obstacle::Break() {
 }
 
 bool Obstacle::CanHitObstacle(int force) {
-    if (force < HitBreakForce && !AtLastStage()) return false;
+    if (!WouldBreakThrough(force)) return false;
     if (!IsBroken) Break();
     return true;
 }

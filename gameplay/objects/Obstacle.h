@@ -23,7 +23,10 @@ public:
     // Fields: PlaySound, HitBreakForce, Lis_Models (child paths).
     void Deserialize(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
 
+    // Marks the wall broken when a shot of charge grade `force` breaks through.
     bool CanHitObstacle(int force);
+    // The same answer without breaking anything.
+    bool WouldBreakThrough(int force) const { return force >= HitBreakForce || AtLastStage(); }
     void HitObstacle(const engine::RaycastHit& hit);
     void HitObstacle(engine::Vector3 hitPoint);
     void UpdateBreakLevel(int level);

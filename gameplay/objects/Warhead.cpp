@@ -1,0 +1,291 @@
+#include "gameplay/objects/Warhead.h"
+
+#include <algorithm>
+
+#include "archive/GameArchives.h"
+#include "framework/PoolManager.h"
+#include "framework/QelUtils.h"
+#include "framework/SampleSound2D.h"
+#include "framework/TimerManager.h"
+#include "framework/tables/SkinTemplate.h"
+#include "gameplay/objects/BrokenControl.h"
+#include "gameplay/objects/Obstacle.h"
+#include "platform/GameApplication.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(Warhead);
+
+namespace {
+
+constexpr int kEffectLife = 2000;
+
+// The component on `go` or on one of its first `levels` ancestors.
+template <typename T>
+T* FindUp(SceneObject* go, int levels) {
+    for (int i = 0; go && i <= levels; ++i) {
+        if (auto* c = go->GetComponent<T>()) return c;
+        Transform* parent = go->transform().parent();
+        go = parent ? &parent->gameObject() : nullptr;
+    }
+    return nullptr;
+}
+
+void Vibrate(QelApplication::TapticImpactType type) {
+    GameApplication::Instance()->TapticImpact(type);
+}
+
+}  // namespace
+
+void Warhead::Awake() {
+    sRigidbody = GetComponent<Rigidbody>();
+    Obj_Model = QelUtils::FindGameObjectByNameInAllChildren(&gameObject(), "model");
+}
+
+void Warhead::At(int ms, std::function<void(Warhead&)> fn) {
+    Ref<Warhead> self(this);
+    int gen = mGeneration;
+    Singleton<TimerManager>::Instance()->DoOnce(ms, Handler<>([self, gen, fn] {
+        Warhead* me = self.get();
+        if (me && me->mGeneration == gen) fn(*me);
+    }));
+}
+
+void Warhead::ShowTrail(int grade) {
+    for (int i = 0; i < GameSetting::kGrades; ++i)
+        if (SceneObject* trail = QelUtils::FindGameObjectByName(&gameObject(), "trajectory_" + std::to_string(i)))
+            trail->SetActive(i == grade);
+}
+
+void Warhead::ResetFier(int speedGrade, Vector3 vector) {
+    ++mGeneration;
+    StartPos = transform().position();
+    HitBoss = HitObstacle = 0;
+    OldComboCount = GameArchives::ComboCount;
+    IsHit = false;
+    IsGad = speedGrade == -1;
+    int grade = std::clamp(IsGad ? 0 : speedGrade, 0, GameSetting::kGrades - 1);
+    ShowTrail(grade);
+    IsLoseEfficacy = false;
+    if (SceneObject* model = Obj_Model.get()) model->SetActive(true);
+    SpeedGrade = grade;
+    const auto& infos = GameSetting::Instance()->FocoEnergiaInfos;
+    sFocoEnergiaInfo = static_cast<size_t>(grade) < infos.size() ? infos[static_cast<size_t>(grade)] : GameSetting::FocoEnergiaInfo{};
+    StopVelocity = vector;
+    PhysicsRaycast();
+    if (Rigidbody* body = sRigidbody.get()) {
+        body->SetUseGravity(false);
+        body->SetVelocity(vector);
+    }
+}
+
+void Warhead::PhysicsRaycast() {
+    auto shot = std::make_shared<Shot>();
+    float speed = StopVelocity.magnitude();
+    ray = Ray(StartPos, StopVelocity.normalized());
+    if (speed <= 0) return;
+    float length = speed * kRayLengthFactor;
+    std::vector<RaycastHit> hits = Physics::RaycastAll(ray, length, kLaunchMask);
+    Vector3 from = transform().position();
+    std::stable_sort(hits.begin(), hits.end(), [from](const RaycastHit& a, const RaycastHit& b) {
+        return Vector3::Distance(from, a.point) < Vector3::Distance(from, b.point);
+    });
+    bool stops = false;
+    for (const RaycastHit& hit : hits) {
+        Collider* collider = hit.collider.get();
+        if (!collider) continue;
+        int t = static_cast<int>(Vector3::Distance(from, hit.point) / speed * 1000.0f);
+        Vector3 point = hit.point;
+        Ref<Collider> col(collider);
+        int layer = collider->gameObject().layer();
+        bool goOn = true;
+        switch (layer) {
+            case 8:
+                At(t, [point](Warhead& w) { w.PlayEffect(point); w.LoseEfficacy(); });
+                stops = true;
+                goOn = false;
+                break;
+            case 11:
+            case 19:
+                Vibrate(QelApplication::TapticImpactType::Medium);
+                At(t, [point, layer](Warhead& w) {
+                    if (layer == 19) SampleSound2D::PlayEffect("Metal");
+                    w.PlayEffect(point);
+                    w.LoseEfficacy();
+                });
+                stops = true;
+                goOn = false;
+                break;
+            case 12: {
+                Obstacle* wall = FindUp<Obstacle>(&collider->gameObject(), 2);
+                if (!wall) break;
+                Ref<Obstacle> wallRef(wall);
+                if (wall->WouldBreakThrough(SpeedGrade)) {
+                    BrokenControl* broken = FindUp<BrokenControl>(&collider->gameObject(), 1);
+                    if (broken && !broken->IsBroken && broken->CanBreakToPieces(hit)) {
+                        Ref<BrokenControl> b(broken);
+                        At(t, [col, b, wallRef, shot](Warhead& w) {
+                            if (w.HitObstacle >= w.sFocoEnergiaInfo.HitObstacle) return w.LoseEfficacy();
+                            w.TwicePhysicsRaycast(col.get(), b.get(), shot->addTime, 12, false, "bick/bick", shot);
+                        });
+                    }
+                } else {
+                    At(t, [point, wallRef](Warhead& w) {
+                        if (w.HitObstacle < w.sFocoEnergiaInfo.HitObstacle) {
+                            w.PlayEffect(point);
+                            if (Obstacle* o = wallRef.get()) o->HitObstacle(point);
+                        }
+                        w.LoseEfficacy();
+                    });
+                    stops = true;
+                    goOn = false;
+                }
+                break;
+            }
+            case 13:
+            case 15:
+            case 17: {
+                BrokenControl* broken = FindUp<BrokenControl>(&collider->gameObject(), 1);
+                if (broken && !broken->IsBroken && broken->CanBreakToPieces(hit)) {
+                    Ref<BrokenControl> b(broken);
+                    At(t, [col, b, layer, shot](Warhead& w) {
+                        if (w.HitBoss >= w.sFocoEnergiaInfo.HitBoss) return w.LoseEfficacy();
+                        w.TwicePhysicsRaycast(col.get(), b.get(), shot->addTime, layer, true, "", shot);
+                    });
+                }
+                break;
+            }
+            case 14:
+            case 20: {
+                BrokenControl* broken = FindUp<BrokenControl>(&collider->gameObject(), 1);
+                if (!broken || broken->IsBroken) break;
+                Ref<BrokenControl> b(broken);
+                bool breaks = broken->CanBreakToPieces(hit);
+                if (!breaks && layer == 20) break;
+                At(t, [point, b, breaks](Warhead& w) {
+                    if (breaks)
+                        if (BrokenControl* bc = b.get()) bc->DelayBroken(QelApplication::TapticImpactType::Heavy);
+                    w.PlayEffect(point);
+                    w.LoseEfficacy();
+                });
+                stops = true;
+                goOn = false;
+                break;
+            }
+            case 16:
+                At(t, [point, col](Warhead& w) {
+                    w.PooledEffect("Object/Substitute", point);
+                    if (Collider* c = col.get()) c->gameObject().SetActive(false);
+                });
+                break;
+            default:
+                break;  // passed through (golden pigs are not hit yet)
+        }
+        if (!goOn) break;
+    }
+    // A bullet that meets nothing to stop it ends after its ray's flight time.
+    if (!stops) At(static_cast<int>(kRayLengthFactor * 1000.0f), [](Warhead& w) { w.LoseEfficacy(); });
+}
+
+bool Warhead::TwicePhysicsRaycast(Collider* collider, BrokenControl* broken, int delay, int layer, bool isRing,
+                                  const std::string& effect, const std::shared_ptr<Shot>& shot) {
+    if (!collider) return false;
+    float length = StopVelocity.magnitude() * kRayLengthFactor;
+    for (const RaycastHit& hit : Physics::RaycastAll(ray, length, kConfirmMask)) {
+        if (hit.collider.get() != collider) continue;
+        // Counted now, so a stop due before the delayed effects never reports a miss.
+        if (isRing) {
+            IsHit = true;
+            ++HitBoss;
+        } else {
+            ++HitObstacle;
+        }
+        shot->addTime += 100;
+        Vector3 point = hit.point;
+        Ref<BrokenControl> b(broken);
+        Ref<Collider> col(collider);
+        At(delay, [point, b, col, layer, isRing, effect](Warhead& w) {
+            if (!effect.empty()) w.PooledEffect(effect, point);
+            w.PlayEffect(point);
+            BrokenControl* bc = b.get();
+            if (isRing && bc) {
+                int gold = 0, score = 0;
+                int ring = w.GetRing(point, bc, layer, gold, score);
+                w.PopupGold(point, gold, score, true);
+                if (w.ED_OnAddGodScore) w.ED_OnAddGodScore(5 - ring);
+            }
+            if (!isRing && col.get())
+                if (Obstacle* wall = FindUp<Obstacle>(&col->gameObject(), 2)) wall->CanHitObstacle(w.SpeedGrade);
+            if (bc) bc->DelayBroken(QelApplication::TapticImpactType::Heavy);
+        });
+        return true;
+    }
+    return false;
+}
+
+int Warhead::Ring(Vector3 point, Vector3 centre) const {
+    return IsGad ? 1 : GameSetting::Instance()->Ring(Vector3::Distance(point, centre));
+}
+
+int Warhead::GetRing(Vector3 point, BrokenControl* broken, int layer, int& gold, int& score) {
+    Vector3 centre = broken->transform().position();
+    int ring = Ring(point, centre);
+    if (ring == 1) {
+        ++GameArchives::ComboCount;
+    } else if (GameArchives::ComboCount > 0) {
+        GameArchives::SubmitTopScore("RanKing02", GameArchives::ComboCount);
+        GameApplication::Instance()->EngineAnalyticsCustom("combo", "times", AnalyticsValue(GameArchives::ComboCount));
+        GameArchives::ComboCount = 0;
+    }
+    gold = score = 0;
+    const GameSetting* setting = GameSetting::Instance();
+    std::optional<GameSetting::TargetKind> kind;
+    if (layer == 17) kind = GameSetting::TargetKind::Target;
+    if (layer == 15) kind = GameSetting::TargetKind::GoldTarget;
+    if (layer == 13) kind = GameSetting::TargetKind::Boss;
+    if (kind) {
+        gold = setting->GoldForRing(*kind, ring);
+        score = setting->ScoreForRing(*kind, ring);
+    }
+    return ring;
+}
+
+void Warhead::PooledEffect(const std::string& name, Vector3 pos) {
+    auto* pool = PoolManager::Instance();
+    if (SceneObject* fx = pool->CreatePool(name, PoolType::Effect, nullptr)) {
+        fx->transform().SetPosition(pos);
+        pool->RecyclePool(kEffectLife / 1000.0f, fx, false);
+    }
+}
+
+void Warhead::PlayEffect(Vector3 pos) {
+    if (!SkinTemp) return;
+    PooledEffect("hit/hit_" + SkinTemp->WeaponModel + "_" + std::to_string(SpeedGrade), pos);
+}
+
+void Warhead::PopupGold(Vector3 pos, int count, int score, bool isBoss) {
+    if (ED_OnBasicModeCreateGold) ED_OnBasicModeCreateGold(pos, count, isBoss);
+    if (ED_OnHellModeCreateGold) ED_OnHellModeCreateGold(pos, count, isBoss);
+    if (ED_OnBountyModeCreateScore) ED_OnBountyModeCreateScore(pos, count, score, isBoss);
+}
+
+void Warhead::LoseEfficacy() {
+    if (IsLoseEfficacy || !gameObject().IsAlive()) return;
+    if (!IsHit && !IsGad) {
+        if (GameArchives::ComboCount > 0)
+            GameApplication::Instance()->EngineAnalyticsCustom("combo", "times", AnalyticsValue(GameArchives::ComboCount));
+        GameArchives::ComboCount -= OldComboCount;
+        if (ED_OnMissTagert) ED_OnMissTagert();
+    }
+    if (Rigidbody* body = sRigidbody.get()) body->SetVelocity(Vector3::zero());
+    if (SceneObject* model = Obj_Model.get()) model->SetActive(false);
+    IsLoseEfficacy = true;
+    At(1000, [](Warhead& w) {
+        if (w.ED_OnNoAmmo) w.ED_OnNoAmmo();
+        w.ED_OnNoAmmo.Clear();
+    });
+    At(3000, [](Warhead& w) {
+        w.ShowTrail(-1);
+        PoolManager::Instance()->RecycleObj(&w.gameObject());
+    });
+}

@@ -1,0 +1,70 @@
+// Warhead: the bullet. At launch it casts one ray along its whole flight line, sorts the hits
+// by distance and schedules each at its flight time on the timer service; ring and wall hits
+// are confirmed then by a second ray, so a target that moved away is missed.
+//   bullet->SkinTemp = gun; bullet->ED_OnBasicModeCreateGold += ...;
+//   bullet->ResetFier(grade, direction * gun->BulletSpeed);   // grade -1: god mode
+// Every scheduled handler carries its launch's generation: a pooled bullet fired again never
+// acts on the old shot's hits.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "framework/EventDelegates.h"
+#include "gameplay/GameSetting.h"
+
+class BrokenControl;
+class SkinTemplate;
+
+class Warhead : public engine::Component {
+    COMPONENT(Warhead)
+public:
+    static constexpr int kLaunchMask = 0x3FF900;   // layers 8, 11-21
+    static constexpr int kConfirmMask = 0x6F900;   // layers 8, 11-15, 17, 18
+    static constexpr float kRayLengthFactor = 200; // ray length per unit of speed
+
+    const SkinTemplate* SkinTemp = nullptr;
+    GameSetting::FocoEnergiaInfo sFocoEnergiaInfo;
+    engine::Ref<engine::Rigidbody> sRigidbody;
+    engine::Ref<engine::SceneObject> Obj_Model;
+    engine::Vector3 StopVelocity;
+    engine::Vector3 StartPos;
+    ED_Void ED_OnNoAmmo;
+    ED_Void ED_OnMissTagert;
+    ED_Void_V3_I_B ED_OnBasicModeCreateGold;
+    ED_Void_V3_I_I_B ED_OnBountyModeCreateScore;
+    ED_Void_V3_I_B ED_OnHellModeCreateGold;
+    ED_Void_I ED_OnAddGodScore;
+    int SpeedGrade = 0;
+    int HitBoss = 0;
+    int HitObstacle = 0;
+    int OldComboCount = 0;
+    bool IsLoseEfficacy = false;
+    bool IsHit = false;
+    bool IsGad = false;
+    engine::Ray ray;
+
+    void Awake() override;
+    void ResetFier(int speedGrade, engine::Vector3 vector);
+    void LoseEfficacy();
+    // Ring 1-4 of a hit on a breakable centred at `centre` (god-mode shots always ring 1).
+    int Ring(engine::Vector3 point, engine::Vector3 centre) const;
+    int generation() const { return mGeneration; }
+
+private:
+    struct Shot {
+        int addTime = 0;
+    };
+    // Runs fn after ms of game time, only while this launch is the bullet's current one.
+    void At(int ms, std::function<void(Warhead&)> fn);
+    void PhysicsRaycast();
+    bool TwicePhysicsRaycast(engine::Collider* collider, BrokenControl* broken, int delay, int layer, bool isRing,
+                             const std::string& effect, const std::shared_ptr<Shot>& shot);
+    int GetRing(engine::Vector3 point, BrokenControl* broken, int layer, int& gold, int& score);
+    void PlayEffect(engine::Vector3 pos);
+    void PooledEffect(const std::string& name, engine::Vector3 pos);
+    void PopupGold(engine::Vector3 pos, int count, int score, bool isBoss);
+    void ShowTrail(int grade);
+    int mGeneration = 0;
+};

@@ -1,0 +1,100 @@
+// Bullet hits on a fixture of colliders at known distances along +z.
+#include <gtest/gtest.h>
+
+#include "archive/GameArchives.h"
+#include "framework/PoolManager.h"
+#include "gameplay/objects/BrokenControl.h"
+#include "gameplay/objects/Warhead.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+class BulletHitTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto* backdrop = SceneObject::Create("Backdrop");
+        backdrop->SetLayer(8);
+        backdrop->transform().SetPosition({0, 0, 20});
+        backdrop->AddComponent<BoxCollider>()->size = {50, 50, 1};
+    }
+    BrokenControl* Target(float z, const char* model = "target/target01_1001") {
+        SceneObject* go = PoolManager::Instance()->CreatePool(model, PoolType::Object, nullptr);
+        go->transform().SetPosition({0, 0, z});
+        return go->GetComponent<BrokenControl>();
+    }
+    Warhead* Bullet() {
+        auto* go = SceneObject::Create("Bullet");
+        go->AddComponent<Rigidbody>()->SetUseGravity(false);
+        SceneObject::Create("model", go);
+        auto* w = go->AddComponent<Warhead>();
+        w->ED_OnMissTagert += [this] { ++misses; };
+        w->ED_OnAddGodScore += [this](int points) { god.push_back(points); };
+        w->ED_OnBasicModeCreateGold += [this](Vector3, int g, bool) { gold.push_back(g); };
+        return w;
+    }
+    int misses = 0;
+    std::vector<int> god, gold;
+};
+
+TEST_F(BulletHitTest, TargetBeforeBackdropScoresAndStopsWithoutAMiss) {
+    BrokenControl* target = Target(10);
+    Warhead* w = Bullet();
+    Frames(1);
+    w->ResetFier(0, {0, 0, 20});
+    Frames(20);  // 0.33 s: short of the target
+    EXPECT_FALSE(target->IsBroken);
+    Frames(25);  // past 0.5 s
+    EXPECT_TRUE(target->IsBroken);
+    EXPECT_EQ(god, std::vector<int>{4});  // centre hit: ring 1
+    EXPECT_EQ(gold, std::vector<int>{GameSetting::Instance()->Target_Gold_One_Ring});
+    Frames(40);
+    EXPECT_TRUE(w->IsLoseEfficacy);
+    EXPECT_EQ(misses, 0);
+}
+
+TEST_F(BulletHitTest, TargetThatLeavesTheLineIsMissed) {
+    BrokenControl* target = Target(10);
+    Warhead* w = Bullet();
+    Frames(1);
+    w->ResetFier(0, {0, 0, 20});
+    target->transform().SetPosition({10, 0, 10});
+    Frames(70);
+    EXPECT_FALSE(target->IsBroken);
+    EXPECT_TRUE(god.empty());
+    EXPECT_TRUE(w->IsLoseEfficacy);
+    EXPECT_EQ(misses, 1);
+}
+
+TEST_F(BulletHitTest, PenetrationLimitStopsAtTheThirdTarget) {
+    BrokenControl* a = Target(6);
+    BrokenControl* b = Target(9);
+    BrokenControl* c = Target(12);
+    Warhead* w = Bullet();
+    Frames(1);
+    w->ResetFier(0, {0, 0, 20});
+    w->sFocoEnergiaInfo.HitBoss = 2;
+    Frames(90);
+    EXPECT_TRUE(a->IsBroken);
+    EXPECT_TRUE(b->IsBroken);
+    EXPECT_FALSE(c->IsBroken);
+    EXPECT_EQ(god.size(), 2u);
+    EXPECT_EQ(misses, 0);
+}
+
+TEST_F(BulletHitTest, ReusedBulletIgnoresTheOldShotsHits) {
+    BrokenControl* target = Target(10);
+    Warhead* w = Bullet();
+    Frames(1);
+    w->ResetFier(0, {0, 0, 20});
+    Frames(5);
+    w->transform().SetPosition({30, 0, 0});  // the pool hands it to a new shot, aimed elsewhere
+    w->ResetFier(0, {0, 20, 0});
+    Frames(70);
+    EXPECT_FALSE(target->IsBroken);
+    EXPECT_TRUE(god.empty());
+}
+
+}  // namespace
