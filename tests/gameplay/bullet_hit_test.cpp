@@ -3,6 +3,7 @@
 
 #include "archive/GameArchives.h"
 #include "framework/PoolManager.h"
+#include "framework/tables/SkinTemplate.h"
 #include "gameplay/objects/BrokenControl.h"
 #include "gameplay/objects/Warhead.h"
 #include "support/EngineTest.h"
@@ -95,6 +96,26 @@ TEST_F(BulletHitTest, ReusedBulletIgnoresTheOldShotsHits) {
     Frames(70);
     EXPECT_FALSE(target->IsBroken);
     EXPECT_TRUE(god.empty());
+}
+
+TEST_F(BulletHitTest, PooledBulletShowsItsGradesTrailAndGoesBackAfterItStops) {
+    const SkinTemplate* gun = SkinTemplate::Tem("1001");
+    ASSERT_NE(gun, nullptr);
+    SceneObject* go = PoolManager::Instance()->CreatePool(gun->BulletModel, PoolType::Bullet, nullptr);
+    ASSERT_NE(go, nullptr);
+    auto* w = go->GetComponent<Warhead>();
+    w->SkinTemp = gun;
+    Frames(1);
+    w->ResetFier(1, {0, 0, 40});
+    for (int g = 0; g < 3; ++g)
+        EXPECT_EQ(go->transform().Find("trajectory_" + std::to_string(g))->gameObject().activeSelf(), g == 1);
+    Frames(40);  // the backdrop is reached after 0.5 s
+    EXPECT_TRUE(w->IsLoseEfficacy);
+    EXPECT_FALSE(w->Obj_Model->activeSelf());
+    EXPECT_TRUE(go->activeSelf());
+    Frames(190);
+    EXPECT_FALSE(go->activeSelf());
+    EXPECT_EQ(PoolManager::Instance()->RestingCount(gun->BulletModel), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the level-object templates, their breakable models and the coin under
-assets/Entities/Prefabs/, and the small score and brick effects under assets/Effect/.
+assets/Entities/Prefabs/ with the guns and their bullets, and the small score, brick and hit
+effects under assets/Effect/.
 
   python3 tools/prefabs/object_models.py      (from the repository root)
 
@@ -125,6 +126,40 @@ def main():
                 {"type": "MeshRenderer", "material": {"color": colour}},
             ],
         })
+
+    guns = {"Pistol": "#505560", "Revolver": "#806040", "Rifle": "#405030", "Sniper": "#303840", "Minigun": "#707070"}
+    for weapon, colour in guns.items():
+        write("Weapon/" + weapon, {
+            "name": weapon,
+            "children": [
+                {"name": "Body", "transform": {"position": [0, -0.1, -0.2], "scale": [0.15, 0.25, 0.5]},
+                 "components": [{"type": "MeshFilter", "mesh": "Cube"},
+                                {"type": "MeshRenderer", "material": {"color": colour}}]},
+                {"name": "Barrel", "transform": {"position": [0, 0, 0.25], "rotation": [90, 0, 0], "scale": [0.06, 0.3, 0.06]},
+                 "components": [{"type": "MeshFilter", "mesh": "Cylinder"},
+                                {"type": "MeshRenderer", "material": {"color": "#202020"}}]},
+                {"name": "Muzzle", "transform": {"position": [0, 0, 0.55]}},
+            ],
+        })
+        write("Bullets/Bullet_" + weapon, {
+            "name": "Bullet_" + weapon,
+            "components": [
+                {"type": "Rigidbody", "mass": 0.05, "useGravity": False},
+                {"type": "Warhead"},
+            ],
+            "children": [
+                {"name": "model", "transform": {"scale": [0.05, 0.05, 0.15]},
+                 "components": [{"type": "MeshFilter", "mesh": "Capsule"},
+                                {"type": "MeshRenderer", "material": {"color": "#E0B040"}}]},
+            ] + [{"name": f"trajectory_{g}", "active": False} for g in range(3)],
+        })
+        for grade, size in enumerate([0.15, 0.25, 0.35]):
+            write_effect(f"hit/hit_{weapon}_{grade}", {
+                "name": f"hit_{weapon}_{grade}",
+                "transform": {"scale": [size, size, size]},
+                "components": [{"type": "MeshFilter", "mesh": "Sphere"},
+                               {"type": "MeshRenderer", "material": {"color": "#FFD080"}}],
+            })
 
     shield = {
         "name": "shield_0",
