@@ -14,6 +14,7 @@
 #include "framework/ZebTools.h"
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "gameplay/GameSetting.h"
+#include "gameplay/objects/ShakeObj.h"
 
 using namespace engine;
 
@@ -68,7 +69,7 @@ void GameScene::Awake() {
     Tran_Art = &art->transform();
     An_Parent = QelUtils::FindComponent<Animator>(art, "An_Parent");
     SceneObject* rig = An_Parent ? &An_Parent->gameObject() : nullptr;
-    if (rig && QelUtils::FindGameObjectByNameInAllChildren(rig, "CamerControl")) NotBuiltYet("the camera shaker");
+    if (rig) sShakeObj = QelUtils::FindComponent<ShakeObj>(rig, "CamerControl");
     sAn_ParentEvent = QelUtils::FindComponent<UGUIAnimationEvent>(art, "An_Parent");
     if (UGUIAnimationEvent* relay = sAn_ParentEvent.get()) {
         relay->SetCallBackEvent("CameraUpEnd", ED_Void(this, &GameScene::CameraUpEnd));
@@ -82,6 +83,7 @@ void GameScene::Awake() {
             rot->transform().SetPosition(setting->WeaponPos_Start);
         }
     }
+    if (!sShakeObj) Log::Error("GameScene: no camera shaker on \"CamerControl\"");
     for (const char* name : {"An_Parent", "CamerControl", "PopupGold", "Weapon"})
         if (!QelUtils::FindGameObjectByNameInAllChildren(art, name))
             Log::Error(Str("GameScene: \"Art\" has no \"", name, "\""));

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
@@ -246,5 +248,6 @@ public:
 
 private:
     static void NotBuiltYet(const char* what);
+    bool HookLevelObject(engine::SceneObject* obj, const nlohmann::ordered_json& line);
     std::vector<MapTemplate*>& PoolGroup(int group);
 };

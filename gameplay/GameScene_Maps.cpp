@@ -16,6 +16,7 @@
 #include "gameplay/GameScene.h"
 #include "gameplay/GameSetting.h"
 #include "gameplay/MapConfigFile.h"
+#include "gameplay/objects/ObjectTargetController.h"
 
 using namespace engine;
 
@@ -51,6 +52,31 @@ constexpr LevelObjectKind kKinds[] = {
     {MapConfigFile::kPitfall, "Object/Object_Pitfall", false, false},
 };
 }  // namespace
+
+// Hands a pooled level object its line and listens to its registration (a reused object
+// already has the listener: it is removed first so it runs once).
+bool GameScene::HookLevelObject(SceneObject* obj, const nlohmann::ordered_json& line) {
+    auto* controller = obj->GetComponent<ObjectTargetController>();
+    if (!controller) {
+        Log::Error(Str("GameScene: level object ", obj->name, " has no level-object component"));
+        return false;
+    }
+    controller->Json_LineData = line;
+    if (auto* obstacle = dynamic_cast<ObjectObstacle*>(controller)) {
+        ED_1Param<Obstacle*>::Listener l(this, &GameScene::OnIsObject);
+        obstacle->ED_OnIsTarget -= l;
+        obstacle->ED_OnIsTarget += l;
+    } else if (auto* target = dynamic_cast<ObjectTarget*>(controller)) {
+        ED_1Param<BrokenControl*>::Listener l(this, &GameScene::OnIsTarget);
+        target->ED_OnIsTarget -= l;
+        target->ED_OnIsTarget += l;
+    } else if (auto* pitfall = dynamic_cast<ObjectPitfall*>(controller)) {
+        ED_1Param<BrokenControl*>::Listener l(this, &GameScene::OnIsPitfall);
+        pitfall->ED_OnBroken -= l;
+        pitfall->ED_OnBroken += l;
+    }
+    return true;
+}
 
 std::vector<MapTemplate*>& GameScene::PoolGroup(int group) {
     for (auto& [g, rows] : Dic_MapTempPool)
@@ -224,7 +250,9 @@ void GameScene::InitOject() {
                 }
                 if (l > n) continue;
                 if (kind->extraBullet && l >= 1) BulletCount += 1;
-                if (pool->CreatePool(kind->path, PoolType::Object, Tran_ObjParent.get())) ++built;
+                if (SceneObject* obj = pool->CreatePool(kind->path, PoolType::Object, Tran_ObjParent.get())) {
+                    if (HookLevelObject(obj, line)) ++built;
+                }
                 if (name == MapConfigFile::kObstacle) ObjectCount += 1;
                 if (kind->counted && MapConfigFile::MemberInt(line, "istarger", -1) == 1) TargetCount += 1;
             }

@@ -30,6 +30,7 @@ TEST_F(SceneSetup, EveryLookUpIsFoundInTheAuthoredScene) {
     EXPECT_TRUE(scene->Tran_Art);
     EXPECT_TRUE(scene->sLight);
     EXPECT_TRUE(scene->sAn_ParentEvent);
+    EXPECT_TRUE(scene->sShakeObj);
     EXPECT_TRUE(scene->Tran_Ammo);
     EXPECT_TRUE(scene->Obj_SightTager);
     ASSERT_TRUE(scene->An_Parent);
@@ -120,4 +121,6 @@ TEST_F(SceneSetup, StartUpReachesTheSceneWithTheFirstMapOfTheFirstGroup) {
     EXPECT_TRUE(log.Contains("GameScene: scenery map_"));
     EXPECT_TRUE(log.Contains("Map_01  1"));
     EXPECT_TRUE(log.Contains("GameScene: map MapData/MapConfig/Map_01 built"));
+    ASSERT_TRUE(GameScene::instance->Tran_ObjParent);
+    EXPECT_GT(GameScene::instance->Tran_ObjParent->childCount(), 0);
 }
