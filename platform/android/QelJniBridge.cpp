@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "platform/NativeCallbacks.h"
 #include "platform/NativeSignatures.h"
+#include "platform/NativeText.h"
 #include "platform/QelNativeBridge.h"
 
 namespace {
@@ -22,6 +23,20 @@ JNIEnv* Env() {
     return env;
 }
 
+jstring NewText(JNIEnv* env, const std::string& text) {
+    const std::u16string utf16 = Utf8ToUtf16(text);
+    return env->NewString(reinterpret_cast<const jchar*>(utf16.data()), static_cast<jsize>(utf16.size()));
+}
+
+std::string Text(JNIEnv* env, jstring s) {
+    if (!s) return "";
+    const jchar* chars = env->GetStringChars(s, nullptr);
+    if (!chars) return "";
+    std::u16string utf16(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(env->GetStringLength(s)));
+    env->ReleaseStringChars(s, chars);
+    return Utf16ToUtf8(utf16);
+}
+
 // Local references made for one call's arguments, released when the call ends.
 class CallArgs {
 public:
@@ -31,7 +46,7 @@ public:
             if (auto* b = std::get_if<bool>(&a)) v.z = *b ? JNI_TRUE : JNI_FALSE;
             else if (auto* i = std::get_if<int>(&a)) v.i = *i;
             else if (auto* l = std::get_if<long long>(&a)) v.j = *l;
-            else if (auto* s = std::get_if<std::string>(&a)) mLocals.push_back(v.l = env->NewStringUTF(s->c_str()));
+            else if (auto* s = std::get_if<std::string>(&a)) mLocals.push_back(v.l = NewText(env, *s));
             else v.l = nullptr;  // the null string
             mValues.push_back(v);
         }
@@ -110,11 +125,7 @@ private:
             }
             case NativeReturn::String: {
                 auto s = static_cast<jstring>(env->CallStaticObjectMethodA(cls->second, id, args.values()));
-                if (!ClearException(env, what) && s) {
-                    const char* chars = env->GetStringUTFChars(s, nullptr);
-                    if (chars) *textOut = chars;
-                    env->ReleaseStringUTFChars(s, chars);
-                }
+                if (!ClearException(env, what) && s) *textOut = Text(env, s);
                 if (s) env->DeleteLocalRef(s);
                 return;
             }
@@ -125,14 +136,6 @@ private:
     std::map<std::string, jclass> mClasses;
 };
 
-std::string Text(JNIEnv* env, jstring s) {
-    std::string out;
-    if (const char* chars = s ? env->GetStringUTFChars(s, nullptr) : nullptr) {
-        out = chars;
-        env->ReleaseStringUTFChars(s, chars);
-    }
-    return out;
-}
 }  // namespace
 
 extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
