@@ -70,8 +70,9 @@ void TouchPanel::SuperOnAwake() {
     teaching_3 = QelUtils::FindGameObjectByNameInAllChildren(root, "teaching_3");
     for (int i = 1; i <= 3; ++i) {
         const std::string name = "aim" + std::to_string(i);
-        Lis_Gunsight.push_back({QelUtils::FindComponent<RectTransform>(root, name),
-                                QelUtils::FindComponent<Image>(root, name + "_4")});
+        auto* fill = QelUtils::FindComponent<Image>(root, name + "_4");
+        if (fill) fill->type = ImageType::Filled;  // templates cannot name an image type
+        Lis_Gunsight.push_back({QelUtils::FindComponent<RectTransform>(root, name), fill});
     }
 }
 

@@ -1,0 +1,225 @@
+#include "panels/GamePanel.h"
+
+#include <exception>
+#include <string>
+
+#include "archive/GameArchives.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "framework/CPlayerPrefs.h"
+#include "framework/PoolManager.h"
+#include "framework/QelUtils.h"
+#include "framework/TimerManager.h"
+#include "framework/UGUIAtlas.h"
+#include "framework/tables/MapTemplate.h"
+#include "framework/tables/StringTemplate.h"
+#include "panels/GoldPanel.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(GamePanel);
+
+namespace {
+std::string TextOf(const char* key) {
+    const StringTemplate* row = StringTemplate::Tem(std::string(key));
+    return row ? row->text : std::string(key);
+}
+
+void ShowFirst(const std::vector<Ref<SceneObject>>& icons, int count) {
+    for (int i = 0; i < static_cast<int>(icons.size()); ++i)
+        if (SceneObject* o = icons[i].get()) o->SetActive(i < count);
+}
+
+void Bind(SceneObject* root, const char* name, GamePanel* panel, void (GamePanel::*handler)()) {
+    if (auto* b = QelUtils::FindComponent<Button>(root, name)) b->onClick += Event<>::Listener(panel, handler);
+}
+}  // namespace
+
+void GamePanel::SuperOnAwake() {
+    SceneObject* root = &gameObject();
+    Tx_Level = QelUtils::FindComponent<Text>(root, "tx_level");
+    Tx_Count = QelUtils::FindComponent<Text>(root, "tx_count");
+    Tx_Dd = QelUtils::FindComponent<Text>(root, "tx_jd");
+    for (int i = 0; i < 7; ++i)
+        Lis_Bullet.emplace_back(QelUtils::FindGameObjectByNameInAllChildren(root, "bullet_" + std::to_string(i)));
+    if (Text* count = Tx_Count.get())
+        for (int i = 0; i < 3; ++i)
+            Lis_Bulletb.emplace_back(QelUtils::FindGameObjectByName(&count->gameObject(), "bulletb_" + std::to_string(i)));
+    Bind(root, "btn_Reset", this, &GamePanel::OnClickResetGame);
+    Bind(root, "btn_ads", this, &GamePanel::OnClickAds);
+    Bind(root, "btn_back", this, &GamePanel::OnClickBack);
+    Bind(root, "btn_god", this, &GamePanel::OnClickGod);
+    if (Text* level = Tx_Level.get()) GoldPanel::Create(level->gameObject().parent());
+    sp_btn_god = QelUtils::FindComponent<Image>(root, "btn_god");
+    if (Image* g = sp_btn_god.get()) g->type = ImageType::Filled;  // templates cannot name an image type
+    gunGod = QelUtils::FindComponent<ParticleSystem>(root, "gunGod");
+    GuidanceGodPanel = QelUtils::FindGameObjectByNameInAllChildren(root, "GuidanceGodPanel");
+    sp_mask = QelUtils::FindComponent<Image>(root, "sp_mask");
+    if (auto* tryagain = QelUtils::FindComponent<Image>(root, "tryagain")) {
+        tryagain->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, TextOf("@1006"));
+        if (tryagain->sprite) tryagain->SetNativeSize();
+    }
+}
+
+void GamePanel::SuperOnStart() {
+    ShowGodGroup(!IsFullAutomatic);
+    ResetLevel();
+    OverMapTemp(NowMapIndex, false);
+    SetLevelTx();
+    SetNowMapTemp();
+    if (!IsUseGod) {
+        SetGod(Score, false);
+        return;
+    }
+    IsUseGod = false;
+    Score = 0;
+    if (Image* g = sp_btn_god.get()) Tween::KillById(g);
+    SetFill(1);
+    DrainGauge(false);
+}
+
+void GamePanel::ShowGodGroup(bool on) {
+    Image* g = sp_btn_god.get();
+    SceneObject* parent = g ? g->gameObject().parent() : nullptr;
+    if (SceneObject* group = parent ? parent->parent() : nullptr) group->SetActive(on);
+}
+
+void GamePanel::ResetLevel() {
+    for (int i = 0; i < static_cast<int>(Lis_MapLis.size()); ++i) {
+        SceneObject* level = QelUtils::FindGameObjectByNameInAllChildren(&gameObject(), "level_" + std::to_string(i));
+        auto* over = level ? QelUtils::FindComponent<RectTransform>(level, "sp_over") : nullptr;
+        if (over) over->gameObject().SetActive(false);
+        Lis_OverRect.emplace_back(over);
+    }
+    if (Lis_MapLis.empty() || !Lis_MapLis.back()) return;
+    std::string sprite;
+    std::string codes = Lis_MapLis.back()->GameStartManage;
+    for (size_t start = 0; start <= codes.size();) {
+        size_t end = codes.find(',', start);
+        if (end == std::string::npos) end = codes.size();
+        const std::string code = codes.substr(start, end - start);
+        if (code == "1") sprite = "Level_boss";
+        if (code == "2") sprite = "Level_gift";
+        start = end + 1;
+    }
+    auto* boss = QelUtils::FindComponent<Image>(&gameObject(), "sp_boss");
+    if (boss && !sprite.empty()) boss->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, sprite);
+}
+
+void GamePanel::SetLevelTx() {
+    if (Text* t = Tx_Level.get()) t->SetText(TextOf("@1008") + " " + std::to_string(GameArchives::LevelIndex()));
+}
+
+void GamePanel::ShowBullets() {
+    ShowFirst(Lis_Bullet, BulletCount);
+    ShowFirst(Lis_Bulletb, BulletCount);
+    if (Text* t = Tx_Count.get()) t->SetText("x" + std::to_string(BulletCount));
+}
+
+void GamePanel::SetNowMapTemp() { ShowBullets(); }
+
+bool GamePanel::UseOneBullet() {
+    BulletCount -= 1;
+    if (BulletCount == 0) ShowGodGroup(false);
+    ShowBullets();
+    if (Text* t = Tx_Count.get()) {
+        Transform& tran = t->transform();
+        Tween::Scale(tran, 1.2f, 0.1f).OnComplete([ref = Ref<Text>(t)] {
+            if (Text* label = ref.get()) Tween::Scale(label->transform(), 1.0f, 0.1f);
+        });
+    }
+    return BulletCount == 0;
+}
+
+void GamePanel::SetFill(float fill) {
+    Image* g = sp_btn_god.get();
+    if (g) g->SetFillAmount(fill);
+    const float shown = g ? g->fillAmount() : Mathf::Clamp01(fill);
+    if (Text* t = Tx_Dd.get()) t->SetText(std::to_string(static_cast<int>(shown * 100)) + "%");
+}
+
+void GamePanel::SetGod(float score, bool isTw) {
+    Score = score;
+    Image* g = sp_btn_god.get();
+    if (isTw && g) {
+        Tween::KillById(g);
+        Tween::Value(g->fillAmount(), Score, 1.0f, [this](float v) { SetFill(v); }).SetId(g).SetTarget(this);
+    } else {
+        SetFill(score);
+    }
+    const bool full = Score >= 1;
+    if (ParticleSystem* fx = gunGod.get()) fx->gameObject().SetActive(full);
+    if (SceneObject* hint = GuidanceGodPanel.get())
+        hint->SetActive(full && CPlayerPrefs::GetInt("GA-GuidanceGodPanel", 0) == 0 && !IsFullAutomatic);
+}
+
+// The 5 s drain of god mode; the one of a display opened in god mode carries no id.
+void GamePanel::DrainGauge(bool withId) {
+    Image* g = sp_btn_god.get();
+    if (!g) return;
+    Tweener t = Tween::Value(g->fillAmount(), 0, kGodSeconds, [this](float v) { SetFill(v); }).SetTarget(this);
+    if (withId) t.SetId(g);
+    else t.OnComplete([this] { SetGod(0, false); });
+}
+
+void GamePanel::OnClickGod() {
+    if (Score >= 1) {
+        CPlayerPrefs::SetInt("GA-GuidanceGodPanel", 1);
+        if (ParticleSystem* fx = gunGod.get()) fx->gameObject().SetActive(false);
+        if (SceneObject* hint = GuidanceGodPanel.get()) hint->SetActive(false);
+        Score = 0;
+        if (Image* g = sp_btn_god.get()) Tween::KillById(g);
+        DrainGauge(true);
+    }
+    if (ED_OnClickGod) ED_OnClickGod();
+}
+
+void GamePanel::OverMapTemp(int level, bool iseffect) {
+    for (int i = 0; i < static_cast<int>(Lis_OverRect.size()); ++i) {
+        RectTransform* mark = Lis_OverRect[i].get();
+        if (!mark) continue;
+        mark->gameObject().SetActive(i < level);
+        if (i != level - 1 || !iseffect) continue;
+        SceneObject* fx = nullptr;
+        try {
+            fx = Singleton<PoolManager>::Instance()->CreatePool("UI/leveUP", PoolType::Effect, &transform());
+        } catch (const std::exception& e) {
+            Log::Warning(Str("GamePanel: no level-up effect: ", e.what()));
+        }
+        if (!fx) continue;
+        fx->transform().SetPosition(mark->transform().position());
+        Ref<SceneObject> ref(fx);
+        Singleton<TimerManager>::Instance()->DoOnce(2000, Handler<>([ref] {
+            if (SceneObject* o = ref.get()) Singleton<PoolManager>::Instance()->RecycleObj(o);
+        }));
+    }
+}
+
+void GamePanel::GameEnd() {
+    ShowGodGroup(false);
+    if (Text* t = Tx_Count.get())
+        if (SceneObject* group = t->gameObject().parent()) group->SetActive(false);
+}
+
+void GamePanel::GameLose() {
+    if (Image* m = sp_mask.get()) m->gameObject().SetActive(true);
+}
+
+void GamePanel::OnClickResetGame() {
+    if (Image* m = sp_mask.get()) m->gameObject().SetActive(false);
+    if (ED_OnClickReset) ED_OnClickReset(true);
+}
+
+void GamePanel::OnClickBack() {
+    if (ED_OnClickReset) ED_OnClickReset(true);
+    Log::Info("GamePanel: the parking lobby is not built yet");
+}
+
+void GamePanel::OnClickAds() {}

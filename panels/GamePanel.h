@@ -1,0 +1,67 @@
+// GamePanel: the campaign level display: the five-map strip with its cleared marks and end icon,
+// the level number, the bullets left, the god gauge and button, the gold counter, and the
+// try-again mask of a lost map.
+//   panel->SetGod(score / full, true);  if (panel->UseOneBullet()) ...;  panel->GameLose();
+#pragma once
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "framework/EventDelegates.h"
+#include "framework/ui/EffectWidget.h"
+
+namespace engine {
+class Button;
+class Image;
+class ParticleSystem;
+class RectTransform;
+class SceneObject;
+class Text;
+}  // namespace engine
+class MapTemplate;
+
+class GamePanel : public EffectWidget {
+    COMPONENT(GamePanel)
+public:
+    static constexpr float kGodSeconds = 5.0f;
+
+    // Set by the opener.
+    bool IsFullAutomatic = false;
+    float Score = 0;
+    int NowMapIndex = 0;
+    std::vector<MapTemplate*> Lis_MapLis;
+    bool IsUseGod = false;
+    int BulletCount = 0;
+    ED_Void_B ED_OnClickReset;
+    ED_Void ED_OnClickGod;
+
+    void SetGod(float score, bool isTw);
+    // Spends one bullet on the display; true when none is left.
+    bool UseOneBullet();
+    void OverMapTemp(int level, bool iseffect);
+    void GameEnd();
+    void GameLose();
+
+    void SuperOnAwake() override;
+    void SuperOnStart() override;
+
+private:
+    void ResetLevel();
+    void SetLevelTx();
+    void SetNowMapTemp();
+    void ShowBullets();
+    void SetFill(float fill);
+    void DrainGauge(bool withId);
+    void ShowGodGroup(bool on);
+    void OnClickResetGame();
+    void OnClickBack();
+    void OnClickGod();
+    void OnClickAds();
+
+    std::vector<engine::Ref<engine::RectTransform>> Lis_OverRect;
+    std::vector<engine::Ref<engine::SceneObject>> Lis_Bullet;
+    std::vector<engine::Ref<engine::SceneObject>> Lis_Bulletb;
+    engine::Ref<engine::Text> Tx_Level, Tx_Count, Tx_Dd;
+    engine::Ref<engine::Image> sp_btn_god, sp_mask;
+    engine::Ref<engine::ParticleSystem> gunGod;
+    engine::Ref<engine::SceneObject> GuidanceGodPanel;
+};

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "framework/CPlayerPrefs.h"
+#include "framework/QelUtils.h"
+#include "framework/tables/MapTemplate.h"
+#include "framework/ui/PanelManager.h"
+#include "panels/GamePanel.h"
+#include "platform/GameApplication.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+using engine::SceneObject;
+
+class HudGamePanelTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        GameApplication::StartupScene = "";
+        canvas = SceneObject::Create("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+        for (auto& m : maps) lis.push_back(&m);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        GameApplication::StartupScene = "GameScene";
+    }
+    GamePanel* Open(int bullets, float score = 0, bool useGod = false) {
+        GamePanel* p = PanelManager::Create<GamePanel>("UI/Prefabs/GamePanel", canvas, [&](GamePanel* g) {
+            g->Lis_MapLis = lis;
+            g->BulletCount = bullets;
+            g->Score = score;
+            g->IsUseGod = useGod;
+            g->ED_OnClickGod += [this] { ++godClicks; };
+        });
+        Frames(1);
+        return p;
+    }
+    SceneObject* Find(const std::string& name) const { return QelUtils::FindGameObjectByNameInAllChildren(canvas, name); }
+    int Shown(const char* prefix, int n) const {
+        int shown = 0;
+        for (int i = 0; i < n; ++i) shown += Find(prefix + std::to_string(i))->activeSelf();
+        return shown;
+    }
+    std::string Label(const char* name) const { return Find(name)->GetComponent<engine::Text>()->text(); }
+    float Fill() const { return Find("btn_god")->GetComponent<engine::Image>()->fillAmount(); }
+
+    SceneObject* canvas = nullptr;
+    MapTemplate maps[5];
+    std::vector<MapTemplate*> lis;
+    int godClicks = 0;
+};
+
+TEST_F(HudGamePanelTest, BulletIconsFollowTheCount) {
+    struct Case { int bullets, shots; int large, small; const char* text; bool empty; };
+    const Case cases[] = {{9, 0, 7, 3, "x9", false}, {9, 4, 5, 3, "x5", false}, {2, 1, 1, 1, "x1", false},
+                          {2, 2, 0, 0, "x0", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bullets) + " less " + std::to_string(c.shots));
+        GamePanel* panel = Open(c.bullets);
+        bool empty = false;
+        for (int i = 0; i < c.shots; ++i) empty = panel->UseOneBullet();
+        EXPECT_EQ(Shown("bullet_", 7), c.large);
+        EXPECT_EQ(Shown("bulletb_", 3), c.small);
+        EXPECT_EQ(Label("tx_count"), c.text);
+        EXPECT_EQ(empty, c.empty);
+        EXPECT_EQ(Find("godGroup")->activeSelf(), !c.empty);
+        engine::DestroyImmediate(&panel->gameObject());
+    }
+}
+
+TEST_F(HudGamePanelTest, FullGaugeGlowsHintsAndDrainsWhenPressed) {
+    GamePanel* panel = Open(5, 0.999f);
+    EXPECT_NEAR(Fill(), 0.999f, 1e-4);
+    EXPECT_EQ(Label("tx_jd"), "99%");
+    EXPECT_FALSE(Find("gunGod")->activeSelf());
+    EXPECT_FALSE(Find("GuidanceGodPanel")->activeSelf());
+    panel->SetGod(1, true);
+    Frames(70);
+    EXPECT_EQ(Label("tx_jd"), "100%");
+    EXPECT_TRUE(Find("gunGod")->activeSelf());
+    EXPECT_TRUE(Find("GuidanceGodPanel")->activeSelf());
+    Find("btn_god")->GetComponent<engine::Button>()->onClick();
+    EXPECT_EQ(godClicks, 1);
+    EXPECT_EQ(CPlayerPrefs::GetInt("GA-GuidanceGodPanel", 0), 1);
+    EXPECT_FALSE(Find("gunGod")->activeSelf());
+    Frames(150);  // half way through the 5 s drain
+    EXPECT_GT(Fill(), 0.0f);
+    EXPECT_LT(Fill(), 0.9f);
+    Frames(160);
+    EXPECT_EQ(Label("tx_jd"), "0%");
+}
+
+TEST_F(HudGamePanelTest, HalfGaugePressOnlyRaisesTheEvent) {
+    Open(5, 0.5f);
+    Find("btn_god")->GetComponent<engine::Button>()->onClick();
+    Frames(60);
+    EXPECT_EQ(godClicks, 1);
+    EXPECT_NEAR(Fill(), 0.5f, 1e-4);
+    EXPECT_EQ(CPlayerPrefs::GetInt("GA-GuidanceGodPanel", 0), 0);
+}
+
+TEST_F(HudGamePanelTest, OpenedInGodModeDrainsFromFull) {
+    Open(5, 0.3f, true);
+    EXPECT_GT(Fill(), 0.95f);
+    Frames(320);
+    EXPECT_EQ(Fill(), 0.0f);
+    EXPECT_EQ(Label("tx_jd"), "0%");
+}
+
+TEST_F(HudGamePanelTest, StripMarksClearedMapsAndTheLastStartCodeWins) {
+    maps[4].GameStartManage = "2,1";
+    GamePanel* panel = Open(5);
+    panel->OverMapTemp(2, false);
+    EXPECT_EQ(Shown("level_", 5), 5);
+    int over = 0;
+    for (int i = 0; i < 5; ++i) over += QelUtils::FindGameObjectByNameInAllChildren(Find("level_" + std::to_string(i)), "sp_over")->activeSelf();
+    EXPECT_EQ(over, 2);
+    EXPECT_EQ(Find("sp_boss")->GetComponent<engine::Image>()->sprite->name, "Level_boss");
+    panel->GameLose();
+    EXPECT_TRUE(Find("sp_mask")->activeSelf());
+    bool replay = false;
+    panel->ED_OnClickReset += [&](bool b) { replay = b; };
+    Find("btn_Reset")->GetComponent<engine::Button>()->onClick();
+    EXPECT_TRUE(replay);
+    EXPECT_FALSE(Find("sp_mask")->activeSelf());
+}
+
+}  // namespace
