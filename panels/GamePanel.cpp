@@ -10,7 +10,6 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/CPlayerPrefs.h"
@@ -18,9 +17,9 @@
 #include "framework/QelUtils.h"
 #include "framework/TimerManager.h"
 #include "framework/UGUIAtlas.h"
-#include "framework/tables/MapTemplate.h"
 #include "framework/tables/StringTemplate.h"
 #include "panels/GoldPanel.h"
+#include "panels/LevelStrip.h"
 
 using namespace engine;
 
@@ -91,31 +90,9 @@ void GamePanel::ShowGodGroup(bool on) {
     if (SceneObject* group = parent ? parent->parent() : nullptr) group->SetActive(on);
 }
 
-void GamePanel::ResetLevel() {
-    for (int i = 0; i < static_cast<int>(Lis_MapLis.size()); ++i) {
-        SceneObject* level = QelUtils::FindGameObjectByNameInAllChildren(&gameObject(), "level_" + std::to_string(i));
-        auto* over = level ? QelUtils::FindComponent<RectTransform>(level, "sp_over") : nullptr;
-        if (over) over->gameObject().SetActive(false);
-        Lis_OverRect.emplace_back(over);
-    }
-    if (Lis_MapLis.empty() || !Lis_MapLis.back()) return;
-    std::string sprite;
-    std::string codes = Lis_MapLis.back()->GameStartManage;
-    for (size_t start = 0; start <= codes.size();) {
-        size_t end = codes.find(',', start);
-        if (end == std::string::npos) end = codes.size();
-        const std::string code = codes.substr(start, end - start);
-        if (code == "1") sprite = "Level_boss";
-        if (code == "2") sprite = "Level_gift";
-        start = end + 1;
-    }
-    auto* boss = QelUtils::FindComponent<Image>(&gameObject(), "sp_boss");
-    if (boss && !sprite.empty()) boss->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, sprite);
-}
+void GamePanel::ResetLevel() { Lis_OverRect = LevelStrip::Reset(&gameObject(), Lis_MapLis); }
 
-void GamePanel::SetLevelTx() {
-    if (Text* t = Tx_Level.get()) t->SetText(TextOf("@1008") + " " + std::to_string(GameArchives::LevelIndex()));
-}
+void GamePanel::SetLevelTx() { LevelStrip::SetLevelText(Tx_Level.get()); }
 
 void GamePanel::ShowBullets() {
     ShowFirst(Lis_Bullet, BulletCount);
@@ -142,7 +119,7 @@ void GamePanel::SetFill(float fill) {
     Image* g = sp_btn_god.get();
     if (g) g->SetFillAmount(fill);
     const float shown = g ? g->fillAmount() : Mathf::Clamp01(fill);
-    if (Text* t = Tx_Dd.get()) t->SetText(std::to_string(static_cast<int>(shown * 100)) + "%");
+    if (Text* t = Tx_Dd.get()) t->SetText(LevelStrip::Percent(shown));
 }
 
 void GamePanel::SetGod(float score, bool isTw) {
@@ -182,24 +159,21 @@ void GamePanel::OnClickGod() {
 }
 
 void GamePanel::OverMapTemp(int level, bool iseffect) {
-    for (int i = 0; i < static_cast<int>(Lis_OverRect.size()); ++i) {
-        RectTransform* mark = Lis_OverRect[i].get();
-        if (!mark) continue;
-        mark->gameObject().SetActive(i < level);
-        if (i != level - 1 || !iseffect) continue;
-        SceneObject* fx = nullptr;
-        try {
-            fx = Singleton<PoolManager>::Instance()->CreatePool("UI/leveUP", PoolType::Effect, &transform());
-        } catch (const std::exception& e) {
-            Log::Warning(Str("GamePanel: no level-up effect: ", e.what()));
-        }
-        if (!fx) continue;
-        fx->transform().SetPosition(mark->transform().position());
-        Ref<SceneObject> ref(fx);
-        Singleton<TimerManager>::Instance()->DoOnce(2000, Handler<>([ref] {
-            if (SceneObject* o = ref.get()) Singleton<PoolManager>::Instance()->RecycleObj(o);
-        }));
+    LevelStrip::ShowCleared(Lis_OverRect, level);
+    SceneObject* mark = level >= 1 && level <= static_cast<int>(Lis_OverRect.size()) ? Lis_OverRect[level - 1].get() : nullptr;
+    if (!iseffect || !mark) return;
+    SceneObject* fx = nullptr;
+    try {
+        fx = Singleton<PoolManager>::Instance()->CreatePool("UI/leveUP", PoolType::Effect, &transform());
+    } catch (const std::exception& e) {
+        Log::Warning(Str("GamePanel: no level-up effect: ", e.what()));
     }
+    if (!fx) return;
+    fx->transform().SetPosition(mark->transform().position());
+    Ref<SceneObject> ref(fx);
+    Singleton<TimerManager>::Instance()->DoOnce(2000, Handler<>([ref] {
+        if (SceneObject* o = ref.get()) Singleton<PoolManager>::Instance()->RecycleObj(o);
+    }));
 }
 
 void GamePanel::GameEnd() {

@@ -57,7 +57,7 @@ private:
     void OnClickGod();
     void OnClickAds();
 
-    std::vector<engine::Ref<engine::RectTransform>> Lis_OverRect;
+    std::vector<engine::Ref<engine::SceneObject>> Lis_OverRect;
     std::vector<engine::Ref<engine::SceneObject>> Lis_Bullet;
     std::vector<engine::Ref<engine::SceneObject>> Lis_Bulletb;
     engine::Ref<engine::Text> Tx_Level, Tx_Count, Tx_Dd;
