@@ -15,6 +15,8 @@
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "gameplay/GameSetting.h"
 #include "gameplay/objects/ShakeObj.h"
+#include "framework/ui/PanelManager.h"
+#include "panels/TouchPanel.h"
 
 using namespace engine;
 
@@ -107,9 +109,49 @@ void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
     (void)isShowLogo;
     Enum_GameMode = model;
     Log::Error(Str("加载游戏模式：", GameModeName(model)));
-    NotBuiltYet("the aiming layer and the mode's menu panel");
+
+    // Block flags carried from the old aiming layer; without one firing stays closed.
+    bool isReseting = false, isCameraMove = false, isShopping = false, isLevelEnd = true;
+    if (TouchPanel* old = sTouchPanel.get()) {
+        isReseting = old->IsReseting;
+        isCameraMove = old->IsCameraMove;
+        isShopping = old->IsShopping;
+        isLevelEnd = old->IsLevelEnd;
+        IsNoAmmo = old->IsNoAmmo;
+        old->DirectDestroy();
+    }
+    SceneObject* canvas = SceneObject::Find("Canvas");
+    sTouchPanel = PanelManager::Create<TouchPanel>("UI/Prefabs/TouchPanel", canvas,
+                                                   ED_1Param<TouchPanel*>(this, &GameScene::SetUpTouchPanel));
+
     if (isReset) InitGameStartManage();
     else UpdateMapList();
+
+    if (model == GameMode::HellMode) NotBuiltYet("the Hell HUD");
+    else if (model == GameMode::BasicMode) NotBuiltYet("the home menu");
+
+    if (TouchPanel* touch = sTouchPanel.get()) {
+        touch->IsReseting = isReseting;
+        touch->IsCameraMove = isCameraMove;
+        touch->IsShopping = isShopping;
+        touch->IsLevelEnd = isLevelEnd;
+        touch->IsNoAmmo = IsNoAmmo;
+        touch->IsNoGame = false;
+    }
+}
+
+void GameScene::SetUpTouchPanel(TouchPanel* panel) {
+    panel->SetIsGod(IsGod);
+    panel->SkinTemp = SkinTemp;
+    if (!Obj_SightTager && Tran_Art) Obj_SightTager = SceneObject::Create("Tager", &Tran_Art->gameObject());
+    panel->Tager = Obj_SightTager.get();
+    panel->ED_OnTouchFireDown += ED_Void::Listener(this, &GameScene::OnTouchFireDown);
+    panel->ED_OnTouchDown += ED_Void::Listener(this, &GameScene::OnTouchDown);
+    panel->ED_OnTouchUp += ED_Void::Listener(this, &GameScene::OnTouchUp);
+    panel->ED_OnTouchFire += ED_Void_I::Listener(this, &GameScene::OnTouchFire);
+    panel->ED_OnAddSpeed += ED_Void_I::Listener(this, &GameScene::OnAddSpeed);
+    panel->ED_OnTouchMove += ED_1Param<Vector3>::Listener(this, &GameScene::OnTouchMove);
+    panel->ED_OnTouchEnd += ED_Void::Listener(this, &GameScene::OnTouchEnd);
 }
 
 void GameScene::ChangeMap() {

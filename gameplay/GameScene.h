@@ -51,6 +51,7 @@ class HellModeTemplate;
 class SkinTemplate;
 class ModeTemplate;
 class UGUIAnimationEvent;
+class FracturedObject;
 // Level objects, bullets, coins and widgets.
 class ShakeObj;
 class PopupGold;
@@ -248,6 +249,8 @@ public:
 
 private:
     static void NotBuiltYet(const char* what);
+    void OnTargetPieces(FracturedObject*, BrokenControl*) { OnHitSomething(); }
+    void SetUpTouchPanel(TouchPanel* panel);
     bool HookLevelObject(engine::SceneObject* obj, const nlohmann::ordered_json& line);
     std::vector<MapTemplate*>& PoolGroup(int group);
 };

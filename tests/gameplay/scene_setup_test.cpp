@@ -10,6 +10,7 @@
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameSetting.h"
+#include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
 #include "support/EngineTest.h"
 
@@ -123,4 +124,11 @@ TEST_F(SceneSetup, StartUpReachesTheSceneWithTheFirstMapOfTheFirstGroup) {
     EXPECT_TRUE(log.Contains("GameScene: map MapData/MapConfig/Map_01 built"));
     ASSERT_TRUE(GameScene::instance->Tran_ObjParent);
     EXPECT_GT(GameScene::instance->Tran_ObjParent->childCount(), 0);
+    // Firing opens once the map's counted targets have registered.
+    GameScene* scene = GameScene::instance.get();
+    EXPECT_LE(scene->TargetCount, 0);
+    EXPECT_FALSE(scene->Lis_BrokenControl.empty());
+    ASSERT_TRUE(scene->sTouchPanel);
+    EXPECT_FALSE(scene->sTouchPanel->IsLevelEnd);
+    EXPECT_FALSE(scene->sTouchPanel->IsNoGame);
 }
