@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "framework/PoolManager.h"
@@ -98,7 +99,18 @@ void GameScene::Start() {
     LoadUI(false, true, GameMode::BasicMode);
 }
 
-void GameScene::Update() { SceneBase::Update(); }
+void GameScene::Update() {
+    SceneBase::Update();
+#ifdef GAME_DEV_KEYS
+    if (Input::GetKeyDown(KeyCode::C)) GameArchives::AddGold(10000);
+    if (Input::GetKeyDown(KeyCode::R)) {
+        if (TouchPanel* touch = sTouchPanel.get()) touch->IsLevelEnd = true;
+        BulletTime();
+        LoadNextMapTemp();
+    }
+    if (Input::GetKeyDown(KeyCode::V)) GodScore += 10;
+#endif
+}
 
 void GameScene::OnDestroy() {
     SceneBase::OnDestroy();

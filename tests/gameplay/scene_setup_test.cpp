@@ -2,7 +2,9 @@
 
 #include <deque>
 
+#include "archive/GameArchives.h"
 #include "engine/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/anim/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -74,6 +76,19 @@ TEST_F(SceneSetup, SceneryTemplatesHaveStationsAndRainExceptBounty) {
         EXPECT_EQ(QelUtils::FindGameObjectByName(map, "FX_Rain") != nullptr, i != 4) << i;
     }
 }
+
+#ifndef GAME_DEV_KEYS
+TEST_F(SceneSetup, DeveloperKeysAreOffInAnOrdinaryBuild) {
+    SceneManager::LoadScene("GameScene");
+    Frames(2);
+    const int gold = GameArchives::GoldCount();
+    Input::InjectKey(KeyCode::C, true);
+    Frames(1);
+    Input::InjectKey(KeyCode::C, false);
+    Frames(1);
+    EXPECT_EQ(GameArchives::GoldCount(), gold);
+}
+#endif
 
 namespace {
 std::deque<int> gDraws;
