@@ -46,6 +46,7 @@ private:
     engine::Ref<engine::SceneObject> mObject;
 };
 
+struct MapFields;
 class MapTemplate;
 class HellModeTemplate;
 class SkinTemplate;
@@ -253,4 +254,6 @@ private:
     void SetUpTouchPanel(TouchPanel* panel);
     bool HookLevelObject(engine::SceneObject* obj, const nlohmann::ordered_json& line);
     std::vector<MapTemplate*>& PoolGroup(int group);
+    // The campaign or Hell row being played (null in other modes or past the list); its key into `key`.
+    const MapFields* CurrentMapRow(std::string* key) const;
 };

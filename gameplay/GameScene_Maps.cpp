@@ -78,6 +78,19 @@ bool GameScene::HookLevelObject(SceneObject* obj, const nlohmann::ordered_json& 
     return true;
 }
 
+const MapFields* GameScene::CurrentMapRow(std::string* key) const {
+    const int i = NowMapIndex;
+    if (Enum_GameMode == GameMode::HellMode && i >= 0 && i < static_cast<int>(Lis_HellModeTemp.size()) && Lis_HellModeTemp[i]) {
+        if (key) *key = Lis_HellModeTemp[i]->key;
+        return Lis_HellModeTemp[i];
+    }
+    if (Enum_GameMode == GameMode::BasicMode && i >= 0 && i < kMapsPerGroup && Lis_NowMapTemp[i]) {
+        if (key) *key = Lis_NowMapTemp[i]->key;
+        return Lis_NowMapTemp[i];
+    }
+    return nullptr;
+}
+
 std::vector<MapTemplate*>& GameScene::PoolGroup(int group) {
     for (auto& [g, rows] : Dic_MapTempPool)
         if (g == group) return rows;
@@ -144,13 +157,8 @@ void GameScene::UpdateMapList() {
 void GameScene::InitGameStartManage() {
     IsAwardLevel = false;
     const MapFields* row = nullptr;
-    if (Enum_GameMode == GameMode::HellMode) {
-        if (NowMapIndex >= 0 && NowMapIndex < static_cast<int>(Lis_HellModeTemp.size())) row = Lis_HellModeTemp[NowMapIndex];
-    } else if (Enum_GameMode == GameMode::BasicMode) {
-        if (NowMapIndex >= 0 && NowMapIndex < kMapsPerGroup) row = Lis_NowMapTemp[NowMapIndex];
-    } else {
-        row = MapTemplate::Tem("1180");
-    }
+    if (Enum_GameMode == GameMode::HellMode || Enum_GameMode == GameMode::BasicMode) row = CurrentMapRow(nullptr);
+    else row = MapTemplate::Tem("1180");
     if (!row) {
         Log::Error(Str("GameScene: no map row for ", GameModeName(Enum_GameMode), " map ", NowMapIndex));
         return;
@@ -176,22 +184,9 @@ void GameScene::InitOject() {
     Lis_BrokenControl.clear();
     Lis_ObjectControl.clear();
 
-    const MapFields* row = nullptr;
     std::string rowKey;
-    std::string folder;
-    if (Enum_GameMode == GameMode::HellMode) {
-        if (NowMapIndex >= 0 && NowMapIndex < static_cast<int>(Lis_HellModeTemp.size())) {
-            row = Lis_HellModeTemp[NowMapIndex];
-            rowKey = Lis_HellModeTemp[NowMapIndex]->key;
-        }
-        folder = "HellData/MapConfig/";
-    } else if (Enum_GameMode == GameMode::BasicMode) {
-        if (NowMapIndex >= 0 && NowMapIndex < kMapsPerGroup && Lis_NowMapTemp[NowMapIndex]) {
-            row = Lis_NowMapTemp[NowMapIndex];
-            rowKey = Lis_NowMapTemp[NowMapIndex]->key;
-        }
-        folder = "MapData/MapConfig/";
-    }
+    const MapFields* row = CurrentMapRow(&rowKey);
+    const std::string folder = Enum_GameMode == GameMode::HellMode ? "HellData/MapConfig/" : "MapData/MapConfig/";
     int built = 0;
     if (row) {
         BulletCount = row->BulletCount;
