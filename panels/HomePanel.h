@@ -1,0 +1,75 @@
+// HomePanel: the campaign home menu over a level before its first press: logo or level strip,
+// level number, god gauge and button, the lobby button, the fold-out sound, music and vibration
+// column and the gold counter. From level 6 it hands the player to the parking lobby.
+//   home->ED_OnClickSkin += ED_Void::Listener(scene, &GameScene::OnClickSkin);
+#pragma once
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "framework/EventDelegates.h"
+#include "framework/ui/EffectWidget.h"
+
+namespace engine {
+class CanvasGroup;
+class Image;
+class ParticleSystem;
+class SceneObject;
+class Text;
+class VerticalLayoutGroup;
+}  // namespace engine
+class MapTemplate;
+
+class HomePanel : public EffectWidget {
+    COMPONENT(HomePanel)
+public:
+    static constexpr int kLobbyLevel = 6;
+
+    // Set by the opener.
+    bool IsFullAutomatic = false;
+    std::vector<MapTemplate*> Lis_MapLis;
+    int NowMapIndex = 0;
+    bool IsShowLogo = true;
+    float Score = 0;
+    ED_Void_B ED_OnClickModel;
+    ED_Void ED_OnClickGod;
+    ED_Void ED_OnClickSkin;
+    ED_Void ED_OnClickAchievement;
+
+    void SetGod(float score);
+    // Whether the current gun may use god mode.
+    void SetNoGodBtn(bool isHave);
+    // The "new" badge: a locked gun can be had now.
+    void IsHaveNew();
+    void IsHaveNewModel();
+    void OverMapTemp(int level);
+
+    void SuperOnAwake() override;
+    void SuperOnStart() override;
+
+private:
+    void InitSetting();
+    void RefreshSwitches();
+    void ResetLevel();
+    void SetLevelTx();
+    void HandToLobby();
+    void OnClickCloseSetting();
+    void OnClickSound();
+    void OnClickMusic();
+    void OnClickVibrate();
+    void OnClickGod();
+    void OnClickSkin();
+    void OnClickModel();
+    void OnClickAchievement();
+
+    bool IsHaveGod = true;
+    bool IsOpen = false;
+    float toGroup = 0;
+    float toSpacing = 0;
+    std::vector<engine::Ref<engine::SceneObject>> Lis_OverRect;
+
+    engine::Ref<engine::Text> tx_jd, tx_level;
+    engine::Ref<engine::Image> sp_logo, btn_god;
+    engine::Ref<engine::SceneObject> plan, godGroup, gunGod, GuidanceGodPanel, newBadge, newModelBadge;
+    engine::Ref<engine::CanvasGroup> settingGroup;
+    engine::Ref<engine::VerticalLayoutGroup> settingLayout;
+};
