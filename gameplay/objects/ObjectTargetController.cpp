@@ -67,7 +67,7 @@ bool ObjectTargetController::LoadJson(const nlohmann::ordered_json& line) {
 
 SceneObject* ObjectTargetController::LoadModel(const std::string& modelName) {
     // The name comes from a map file: it may pick a template only by a plain name.
-    if (!map::IsPlainName(ObjectName) || !map::IsPlainName(GunKey())) {
+    if (!map::IsPlainName(ObjectName)) {
         Log::Warning(Str("Level object '", gameObject().name, "': model name \"", ObjectName, "\" is not a plain name"));
         return nullptr;
     }
@@ -183,7 +183,9 @@ std::string ObjectTargetController::GunTargetSound() {
 }
 
 bool ObjectTarget::InitObject() {
-    SceneObject* model = LoadModel(ModelName());
+    // Plain target models are named by the gun too, which comes from the store.
+    bool plainName = !NamedByGun() || map::IsPlainName(GunKey());
+    SceneObject* model = plainName ? LoadModel(ModelName()) : nullptr;
     if (!model) {
         Log::Warning(MissingLog());
     } else if (auto* broken = model->GetComponent<BrokenControl>()) {

@@ -95,6 +95,7 @@ protected:
     virtual std::string MissingLog() const { return "没有这" + ModelName() + "个物体"; }
     virtual std::string BreakSound() const { return GunTargetSound(); }
     virtual bool HasShieldModel() const { return true; }
+    virtual bool NamedByGun() const { return true; }
 };
 
 class ObjectBoss : public ObjectTarget {
@@ -104,6 +105,7 @@ protected:
     std::string MissingLog() const override { return "没有这个物体"; }
     std::string BreakSound() const override { return ObjectName; }
     bool HasShieldModel() const override { return false; }
+    bool NamedByGun() const override { return false; }
 };
 
 class ObjectGoldTarget : public ObjectTarget {
@@ -113,6 +115,7 @@ protected:
     std::string MissingLog() const override { return "没有这个物体"; }
     std::string BreakSound() const override { return "goldS"; }
     bool HasShieldModel() const override { return false; }
+    bool NamedByGun() const override { return false; }
 };
 
 class ObjectObstacle : public ObjectTargetController {

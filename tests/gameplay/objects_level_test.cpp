@@ -94,6 +94,16 @@ INSTANTIATE_TEST_SUITE_P(Lines, ObjLevelTest, ::testing::ValuesIn(kLines),
 
 class ObjLevelMoveTest : public ObjLevelTest {};
 
+TEST_F(ObjLevelMoveTest, BossNeedsNoGunButATargetNeedsAPlainGunKey) {
+    GameArchives::SetPlayerModel("");
+    auto* boss = Make("Object_Boss", R"({"objname":"boss01","linepos":"0|0"})");
+    GameArchives::SetPlayerModel("../1001");
+    auto* target = Make("Object_Target", R"({"objname":"target01","linepos":"0|0"})");
+    Frames(1);
+    EXPECT_NE(boss->LoadObject.get(), nullptr);
+    EXPECT_EQ(target->LoadObject.get(), nullptr);
+}
+
 TEST_F(ObjLevelMoveTest, MovingTargetStopsWhenBrokenAndWallKeepsMoving) {
     const char* target = R"({"movetype":"1","speed":"4","objname":"target01","linepos":"0|0","vec":"-2|0|0|2|0|0|"})";
     const char* wall = R"({"movetype":"1","speed":"4","objname":"brick01","linepos":"0|0","vec":"-2|4|0|2|4|0|"})";

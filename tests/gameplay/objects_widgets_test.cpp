@@ -3,6 +3,7 @@
 
 #include "framework/PoolManager.h"
 #include "gameplay/objects/BrokenControl.h"
+#include "gameplay/objects/ContactRelays.h"
 #include "gameplay/objects/Gold.h"
 #include "gameplay/objects/Obstacle.h"
 #include "gameplay/objects/ShakeObj.h"
@@ -115,6 +116,28 @@ TEST_F(ObjPopupGoldTest, ThrowsALiveBossCoinUpwardsAndHooksTheCallback) {
     EXPECT_LE(std::abs(v.x), v.y);
     Frames(static_cast<int>(gold->LifeTime * 60) + 30);  // nothing to land on
     EXPECT_EQ(hidden, 1);
+}
+
+class ObjLandSoundTest : public testing_support::EngineTest {};
+
+TEST_F(ObjLandSoundTest, MarkedObjectIsUnmarkedOnItsFirstLanding) {
+    auto* floor = SceneObject::Create("Floor");
+    floor->transform().SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->size = {10, 1, 10};
+    floor->AddComponent<LandSound>();
+    auto* marked = SceneObject::Create("Marked");
+    marked->SetLayer(LandSound::kNotLandedLayer);
+    marked->transform().SetPosition({0, 0.5f, 0});
+    marked->AddComponent<SphereCollider>()->radius = 0.2f;
+    marked->AddComponent<Rigidbody>();
+    auto* other = SceneObject::Create("Other");
+    other->SetLayer(9);
+    other->transform().SetPosition({2, 0.5f, 0});
+    other->AddComponent<SphereCollider>()->radius = 0.2f;
+    other->AddComponent<Rigidbody>();
+    Frames(60);
+    EXPECT_EQ(marked->layer(), 0);
+    EXPECT_EQ(other->layer(), 9);
 }
 
 }  // namespace
