@@ -77,6 +77,38 @@ TEST_F(SceneSetup, SceneryTemplatesHaveStationsAndRainExceptBounty) {
     }
 }
 
+TEST_F(SceneSetup, OtherModesShowTheirSceneryAndTheCampaignOneComesBack) {
+    SceneManager::LoadScene("GameScene");
+    Frames(2);
+    GameScene* scene = GameScene::instance.get();
+    ASSERT_NE(scene, nullptr);
+    const int campaign = scene->MapIndex;
+    const GameSetting* setting = GameSetting::Instance();
+
+    scene->ChangeMapByModel(Mode::BountyMode);
+    EXPECT_EQ(scene->MapIndex, 4);
+    ASSERT_TRUE(scene->MapModel);
+    EXPECT_EQ(scene->MapModel->name, "map_4");
+    EXPECT_EQ(RenderSettings::fogColor, setting->FogColor[4]);
+    EXPECT_EQ(scene->sLight->color, setting->LightColor[4]);
+    scene->ChangeMapByModel(Mode::HellMode);
+    EXPECT_EQ(scene->MapIndex, 5);
+    scene->ChangeMapByModel(Mode::BasicMode);
+    EXPECT_EQ(scene->MapIndex, campaign);
+    EXPECT_EQ(Camera::main()->backgroundColor, setting->BackGroudColor[campaign]);
+
+    // One new group since the last change keeps the campaign scenery.
+    scene->ClearAllLevelCount = 1;
+    scene->ChangeMap();
+    EXPECT_EQ(scene->MapIndex, campaign);
+    EXPECT_FALSE(scene->isChangeMap);
+    scene->ClearAllLevelCount = 2;
+    scene->ChangeMap();
+    EXPECT_TRUE(scene->isChangeMap);
+    EXPECT_EQ(scene->ClearAllLevelCount, 0);
+    EXPECT_NE(scene->MapIndex, campaign);  // two campaign sceneries are open to a new player
+}
+
 #ifndef GAME_DEV_KEYS
 TEST_F(SceneSetup, DeveloperKeysAreOffInAnOrdinaryBuild) {
     SceneManager::LoadScene("GameScene");
