@@ -6,6 +6,7 @@
 #include "gameplay/objects/ContactRelays.h"
 #include "gameplay/objects/Gold.h"
 #include "gameplay/objects/Obstacle.h"
+#include "gameplay/objects/ScoreUI.h"
 #include "gameplay/objects/ShakeObj.h"
 #include "support/EngineTest.h"
 
@@ -138,6 +139,29 @@ TEST_F(ObjLandSoundTest, MarkedObjectIsUnmarkedOnItsFirstLanding) {
     Frames(60);
     EXPECT_EQ(marked->layer(), 0);
     EXPECT_EQ(other->layer(), 9);
+}
+
+class ObjScoreUITest : public testing_support::EngineTest {};
+
+TEST_F(ObjScoreUITest, ShowsOneSlotPerDigit) {
+    auto* root = SceneObject::Create("Score");
+    for (int i = 1; i <= ScoreUI::kSlots; ++i) {
+        auto* slot = SceneObject::Create("num_0" + std::to_string(i), root);
+        SceneObject::Create("sp_num", slot)->AddComponent<Image>();
+    }
+    auto* score = root->AddComponent<ScoreUI>();
+    Frames(1);
+    struct Case {
+        int value;
+        std::vector<int> shown;
+    } cases[] = {{0, {0}}, {42, {4, 2}}, {100000, {1, 0, 0, 0, 0, 0}}, {-5, {0}}};
+    for (const Case& c : cases) {
+        score->SetNum(c.value);
+        std::vector<int> shown;
+        for (const auto& slot : score->slots())
+            if (slot.Slot->activeSelf()) shown.push_back(slot.Num);
+        EXPECT_EQ(shown, c.shown) << c.value;
+    }
 }
 
 }  // namespace
