@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "framework/QelUtils.h"
+#include "framework/tables/SkinTemplate.h"
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameSetting.h"
@@ -34,6 +35,11 @@ TEST_F(SceneSetup, EveryLookUpIsFoundInTheAuthoredScene) {
     EXPECT_TRUE(scene->sLight);
     EXPECT_TRUE(scene->sAn_ParentEvent);
     EXPECT_TRUE(scene->sShakeObj);
+    // A new player holds the default gun, under the gun's turning node.
+    ASSERT_NE(scene->SkinTemp, nullptr);
+    EXPECT_TRUE(scene->SkinTemp->Default);
+    ASSERT_TRUE(scene->Obj_Gunsight);
+    EXPECT_EQ(scene->Obj_Gunsight->transform().parent(), scene->Tran_WeaponRot.get());
     EXPECT_TRUE(scene->Tran_Ammo);
     EXPECT_TRUE(scene->Obj_SightTager);
     ASSERT_TRUE(scene->An_Parent);
