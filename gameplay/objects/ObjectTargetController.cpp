@@ -65,9 +65,9 @@ bool ObjectTargetController::LoadJson(const nlohmann::ordered_json& line) {
     return true;
 }
 
-SceneObject* ObjectTargetController::LoadModel(const std::string& modelName) {
+SceneObject* ObjectTargetController::LoadModel(const std::string& modelName, bool namedByLine) {
     // The name comes from a map file: it may pick a template only by a plain name.
-    if (!map::IsPlainName(ObjectName)) {
+    if (namedByLine && !map::IsPlainName(ObjectName)) {
         Log::Warning(Str("Level object '", gameObject().name, "': model name \"", ObjectName, "\" is not a plain name"));
         return nullptr;
     }
@@ -89,11 +89,6 @@ void ObjectTargetController::AddShieldModel() {
     shield->transform().SetLocalPosition({0, 0, -0.5f});
     shield->transform().SetLocalScale(Vector3::zero());
     Tween::Scale(shield->transform(), 1.0f, kShieldGrowTime);
-}
-
-void ObjectTargetController::InitShield() {
-    // The boss shield with its unlock pieces is not built yet; targets and pitfalls show
-    // their plain shield model from InitObject.
 }
 
 bool ObjectTargetController::ReadTrack() {

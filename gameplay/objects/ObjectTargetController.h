@@ -54,6 +54,7 @@ public:
     void Deserialize(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
 
     virtual bool InitObject() { return true; }
+    // Adds the boss shield with its unlock pieces (see ObjectShield.h).
     virtual void InitShield();
     virtual bool InitMove();
     virtual void UpdateNewTarget(FracturedObject* p1, BrokenControl* broken);
@@ -65,8 +66,9 @@ public:
     void MovePath();
 
 protected:
-    // Takes `modelName` from the object pool under the object's root, at scale 0.
-    engine::SceneObject* LoadModel(const std::string& modelName);
+    // Takes `modelName` from the object pool under the object's root, at scale 0;
+    // `namedByLine`: the name holds the line's "objname", which must be a plain name.
+    engine::SceneObject* LoadModel(const std::string& modelName, bool namedByLine = true);
     // Target and pitfall: the plain shield model in front of the model.
     void AddShieldModel();
     // Kills the moving part's tweens and pending moves.

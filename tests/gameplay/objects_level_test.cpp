@@ -3,6 +3,7 @@
 
 #include "archive/GameArchives.h"
 #include "framework/PoolManager.h"
+#include "gameplay/objects/ObjectShield.h"
 #include "gameplay/objects/ObjectTargetController.h"
 #include "support/EngineTest.h"
 
@@ -125,6 +126,38 @@ TEST_F(ObjLevelMoveTest, MovingTargetStopsWhenBrokenAndWallKeepsMoving) {
     Frames(30);
     EXPECT_NEAR(Vector3::Distance(t->ScenePrefab->transform().position(), stopped), 0, 1e-4f);
     EXPECT_GT(Vector3::Distance(w->ScenePrefab->transform().position(), wallAt), 0.1f);
+}
+
+TEST_F(ObjLevelMoveTest, BossShieldOpensWhenItsLastPieceBreaks) {
+    auto* boss = Make("Object_Boss", R"({"istarger":"1","objname":"boss01","linepos":"0|3","shieldlevel":"2",
+        "unlock":[{"name":"Edit_Unlock","linepos":"-3|1"},{"name":"Edit_Unlock","linepos":"3|1"}]})");
+    Frames(30);
+    auto* shield = boss->LoadObject->GetComponentInChildren<ObjectShield>();
+    ASSERT_NE(shield, nullptr);
+    ASSERT_NE(shield->brokenControl(), nullptr);
+    EXPECT_EQ(shield->LoadObject->name, "shield/Shield_1");
+    EXPECT_EQ(shield->PiecesLeft(), 2);
+    EXPECT_FALSE(shield->brokenControl()->CanBreakToPieces(shield->transform().position()));
+
+    auto pieces = root->GetComponentsInChildren<ObjectUnlock>();
+    ASSERT_EQ(pieces.size(), 2u);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        ASSERT_NE(pieces[i]->LoadObject.get(), nullptr);
+        auto* broken = pieces[i]->LoadObject->GetComponent<BrokenControl>();
+        ASSERT_TRUE(broken->CanBreakToPieces(broken->transform().position()));
+        broken->DelayBroken(QelApplication::TapticImpactType::Heavy);
+        EXPECT_EQ(shield->PiecesLeft(), static_cast<int>(1 - i));
+        EXPECT_EQ(shield->brokenControl()->IsCanBreak, i == 1);
+    }
+}
+
+TEST_F(ObjLevelMoveTest, ShieldWithoutPiecesIsBreakableAtOnce) {
+    auto* boss = Make("Object_Boss", R"({"istarger":"1","objname":"boss01","linepos":"0|3","shieldlevel":"0"})");
+    Frames(30);
+    auto* shield = boss->LoadObject->GetComponentInChildren<ObjectShield>();
+    ASSERT_NE(shield, nullptr);
+    EXPECT_EQ(shield->LoadObject->name, "shield/Shield_0");
+    EXPECT_TRUE(shield->brokenControl()->IsCanBreak);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ effects under assets/Effect/.
 
 Models are grids of primitive chunks over one intact collider; the per-gun target models
 point at one shared model each. Layers: 12 bricks, 13 boss, 14 pitfalls (stop bullets),
-15 gold targets, 17 plain targets.
+15 gold targets, 17 plain targets; boss shields and their unlock pieces 14.
 """
 import json
 import os
@@ -77,7 +77,8 @@ def gun_keys():
 def main():
     for name, kind in [("Object_Target", "ObjectTarget"), ("Object_Boss", "ObjectBoss"),
                        ("Object_GoldTarget", "ObjectGoldTarget"), ("Object_Obstacle", "ObjectObstacle"),
-                       ("Object_Pitfall", "ObjectPitfall")]:
+                       ("Object_Pitfall", "ObjectPitfall"), ("Object_Unlock", "ObjectUnlock"),
+                       ("Object_Shield", "ObjectShield")]:
         write("Object/" + name, level_object(name, kind))
 
     targets = {
@@ -160,6 +161,10 @@ def main():
                 "components": [{"type": "MeshFilter", "mesh": "Sphere"},
                                {"type": "MeshRenderer", "material": {"color": "#FFD080"}}],
             })
+
+    write("shield/Shield_0", breakable("Shield_0", 14, 3, 3, 1.0, 0.1, ["#80C0FF", "#A0D8FF"], radius=1.0))
+    write("shield/Shield_1", breakable("Shield_1", 14, 4, 4, 0.8, 0.1, ["#6090FF", "#90B0FF"], radius=1.0))
+    write("shield/unlockS", breakable("unlockS", 14, 2, 2, 0.4, 0.2, ["#40E0A0", "#20B080"], radius=0.5))
 
     shield = {
         "name": "shield_0",

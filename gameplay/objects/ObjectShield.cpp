@@ -1,0 +1,92 @@
+#include "gameplay/objects/ObjectShield.h"
+
+#include <algorithm>
+
+#include "framework/PoolManager.h"
+#include "framework/QelUtils.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(ObjectUnlock);
+REGISTER_COMPONENT(ObjectShield);
+
+bool ObjectUnlock::InitObject() {
+    SceneObject* model = LoadModel("shield/unlockS", false);
+    if (!model) {
+        Log::Warning("没有这个物体");
+        return false;
+    }
+    Tween::Scale(model->transform(), 1.0f, 0.2f);
+    if (auto* broken = model->GetComponent<BrokenControl>()) {
+        broken->TweenId = ScenePrefab;
+        broken->ED_OnPieces += ED_2Param<FracturedObject*, BrokenControl*>::Listener(this, &ObjectUnlock::OnBreakToPieces);
+    }
+    return true;
+}
+
+void ObjectUnlock::OnBreakToPieces(FracturedObject*, BrokenControl*) {
+    if (ED_OnBreakieces) ED_OnBreakieces(this);
+    StopMoving();
+}
+
+void ObjectTargetController::InitShield() {
+    if (ShieldLevel < 0 || !LoadObject) return;
+    SceneObject* go = PoolManager::Instance()->CreatePool("Entities/Prefabs/Object/Object_Shield", PoolType::None, &LoadObject->transform());
+    auto* shield = go ? go->GetComponent<ObjectShield>() : nullptr;
+    if (!shield) {
+        Log::Warning("Level object: no shield template \"Object/Object_Shield\"");
+        return;
+    }
+    Transform* parent = transform().parent();
+    shield->Parent = parent ? &parent->gameObject() : nullptr;
+    shield->ShieldLevel = ShieldLevel;
+    go->transform().SetLocalPosition(Vector3::zero());
+    auto it = Json_LineData.find("unlock");
+    shield->Json_LineData = it != Json_LineData.end() && it->is_array() ? *it : nlohmann::ordered_json::array();
+}
+
+void ObjectShield::Awake() {
+    ScenePrefab = QelUtils::FindGameObjectByName(&gameObject(), "Object");
+}
+
+void ObjectShield::Start() {
+    std::string modelName = ShieldLevel >= 1 ? "Shield_1" : ShieldLevel == 0 ? "Shield_0" : "";
+    SceneObject* model = nullptr;
+    if (!modelName.empty() && ScenePrefab)
+        model = PoolManager::Instance()->CreatePool("shield/" + modelName, PoolType::Object, &ScenePrefab->transform());
+    if (model) {
+        LoadObject = model;
+        model->transform().SetLocalPosition(Vector3::zero());
+        model->transform().SetLocalScale(Vector3::zero());
+        Tween::Scale(model->transform(), 1.0f, 0.2f);
+        sBrokenControl = model->GetComponent<BrokenControl>();
+    }
+    if (BrokenControl* broken = sBrokenControl.get()) {
+        broken->TweenId = ScenePrefab;
+        broken->IsCanBreak = false;
+    } else {
+        Log::Warning("没有这shield/" + modelName + "个物体");
+    }
+    if (Json_LineData.is_array()) {
+        for (const auto& line : Json_LineData) {
+            SceneObject* go = PoolManager::Instance()->CreatePool("Entities/Prefabs/Object/Object_Unlock", PoolType::None,
+                                                                  Parent ? &Parent->transform() : nullptr);
+            auto* piece = go ? go->GetComponent<ObjectUnlock>() : nullptr;
+            if (!piece) continue;
+            piece->ShieldLevel = ShieldLevel;
+            go->transform().SetLocalPosition(Vector3::zero());
+            piece->Json_LineData = line;
+            piece->ED_OnBreakieces += ED_1Param<ObjectUnlock*>::Listener(this, &ObjectShield::OnBreakiecesMinor);
+            Lis_ObjectUnlock.emplace_back(piece);
+        }
+    }
+    // Nothing to unlock: the shield must not keep the boss safe for ever.
+    if (Lis_ObjectUnlock.empty())
+        if (BrokenControl* broken = sBrokenControl.get()) broken->IsCanBreak = true;
+}
+
+void ObjectShield::OnBreakiecesMinor(ObjectUnlock* objectUnlock) {
+    std::erase_if(Lis_ObjectUnlock, [objectUnlock](const Ref<ObjectUnlock>& r) { return r.get() == objectUnlock || !r; });
+    if (Lis_ObjectUnlock.empty())
+        if (BrokenControl* broken = sBrokenControl.get()) broken->IsCanBreak = true;
+}

@@ -1,0 +1,38 @@
+// ObjectShield: a boss's shield that bullets cannot break while any of its unlock pieces
+// (ObjectUnlock level objects, one per entry of the boss line's "unlock" list) is left.
+// A shield with no pieces at all is breakable from the start, so its map can be won.
+#pragma once
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.h"
+#include "gameplay/objects/ObjectTargetController.h"
+
+class ObjectUnlock : public ObjectTargetController {
+    COMPONENT(ObjectUnlock)
+public:
+    ED_1Param<ObjectUnlock*> ED_OnBreakieces;
+    bool InitObject() override;
+    void OnBreakToPieces(FracturedObject* p1, BrokenControl* broken);
+};
+
+class ObjectShield : public engine::Component {
+    COMPONENT(ObjectShield)
+public:
+    nlohmann::ordered_json Json_LineData;  // the owner line's "unlock" list
+    engine::Ref<engine::SceneObject> Parent;  // where the pieces are created
+    int ShieldLevel = -1;
+    engine::Ref<engine::SceneObject> ScenePrefab;
+    engine::Ref<engine::SceneObject> LoadObject;
+
+    void Awake() override;
+    void Start() override;
+    void OnBreakiecesMinor(ObjectUnlock* objectUnlock);
+    BrokenControl* brokenControl() const { return sBrokenControl.get(); }
+    int PiecesLeft() const { return static_cast<int>(Lis_ObjectUnlock.size()); }
+
+private:
+    std::vector<engine::Ref<ObjectUnlock>> Lis_ObjectUnlock;
+    engine::Ref<BrokenControl> sBrokenControl;
+};
