@@ -95,6 +95,12 @@ void Engine::RunStarts() {
     }
 }
 
+// By index: a system may add another (systems register on first use) while they run.
+template <typename F>
+void Engine::ForEachSystem(F&& f) {
+    for (size_t i = 0; i < mSystems.size(); ++i) f(mSystems[i]);
+}
+
 template <typename F>
 void Engine::ForEachRunning(const char* what, F&& f) {
     // By index: calls may add (appended) or remove (slot cleared) components.
@@ -119,7 +125,7 @@ void Engine::Tick(double realDelta) {
     ++k.frameCount;
 
     DrainInbound();
-    for (auto* s : mSystems) SafeCall(s->SystemName(), nullptr, [s] { s->BeginFrame(); });
+    ForEachSystem([&](EngineSystem* s) { SafeCall(s->SystemName(), nullptr, [s] { s->BeginFrame(); }); });
 
     // Asynchronous loads asked for before this frame.
     for (size_t i = 0; i < mPendingLoads.size();) {
@@ -136,7 +142,7 @@ void Engine::Tick(double realDelta) {
     const double step = k.fixedDeltaTime > 1e-6f ? k.fixedDeltaTime : 0.02;
     for (int n = 0; k.fixedAccumulator + 1e-9 >= step && n < 50; ++n) {
         k.inFixedStep = true;
-        for (auto* s : mSystems) SafeCall(s->SystemName(), nullptr, [s, step] { s->FixedStep(static_cast<float>(step)); });
+        ForEachSystem([&](EngineSystem* s) { SafeCall(s->SystemName(), nullptr, [s, step] { s->FixedStep(static_cast<float>(step)); }); });
         ForEachRunning("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
         k.inFixedStep = false;
         k.fixedTime += step;
@@ -156,9 +162,9 @@ void Engine::Tick(double realDelta) {
         });
     }
     ForEachRunning("LateUpdate", [](Component* c) { c->LateUpdate(); });
-    for (auto* s : mSystems) SafeCall(s->SystemName(), nullptr, [s] { s->LateFrame(); });
-    for (auto* s : mSystems) SafeCall(s->SystemName(), nullptr, [s] { s->Render(); });
-    for (auto* s : mSystems) SafeCall(s->SystemName(), nullptr, [s] { s->EndFrame(); });
+    ForEachSystem([&](EngineSystem* s) { SafeCall(s->SystemName(), nullptr, [s] { s->LateFrame(); }); });
+    ForEachSystem([&](EngineSystem* s) { SafeCall(s->SystemName(), nullptr, [s] { s->Render(); }); });
+    ForEachSystem([&](EngineSystem* s) { SafeCall(s->SystemName(), nullptr, [s] { s->EndFrame(); }); });
 
     RunDestroys(false);
     CompactRunning();
@@ -411,7 +417,7 @@ void Engine::SetPaused(bool paused) {
 
 void Engine::Quit() {
     ForEveryComponent(*this, "OnApplicationQuit", [](Component* c) { c->OnApplicationQuit(); });
-    for (auto* s : mSystems) SafeCall(s->SystemName(), nullptr, [s] { s->OnQuit(); });
+    ForEachSystem([&](EngineSystem* s) { SafeCall(s->SystemName(), nullptr, [s] { s->OnQuit(); }); });
     PlayerPrefs::Save();
     mQuitRequested = true;
 }
@@ -457,7 +463,7 @@ void Engine::Reset() {
     }
     mClock = Clock{};
     mQuitRequested = false;
-    for (auto* s : mSystems) s->OnReset();
+    ForEachSystem([](EngineSystem* s) { s->OnReset(); });
 }
 
 EngineStats Engine::Stats() const {

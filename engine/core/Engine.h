@@ -137,6 +137,8 @@ private:
     void CompactRunning();
     template <typename F>
     void ForEachRunning(const char* what, F&& f);
+    template <typename F>
+    void ForEachSystem(F&& f);
 
     struct PendingLoad {
         std::string name;

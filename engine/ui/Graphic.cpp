@@ -109,7 +109,8 @@ void Image::Deserialize(const nlohmann::json& f, TemplateContext& ctx) {
     Read(f, "sprite", s);
     if (!s.empty()) SetSprite(s);
     static const char* const types[] = {"Simple", "Sliced", "Tiled", "Filled"};
-    ReadEnum(f, "type", types, type);
+    // "type" names the component itself in a template, so the image type has its own key.
+    ReadEnum(f, "imageType", types, type);
     static const char* const methods[] = {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"};
     ReadEnum(f, "fillMethod", methods, fillMethod);
     Read(f, "fillOrigin", fillOrigin);
