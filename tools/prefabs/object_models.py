@@ -139,7 +139,7 @@ def main():
                 {"name": "Barrel", "transform": {"position": [0, 0, 0.25], "rotation": [90, 0, 0], "scale": [0.06, 0.3, 0.06]},
                  "components": [{"type": "MeshFilter", "mesh": "Cylinder"},
                                 {"type": "MeshRenderer", "material": {"color": "#202020"}}]},
-                {"name": "Muzzle", "transform": {"position": [0, 0, 0.55]}},
+                {"name": "muzzle", "transform": {"position": [0, 0, 0.55]}},
             ],
         })
         write("Bullets/Bullet_" + weapon, {
