@@ -7,17 +7,20 @@
 
 namespace engine::utf8 {
 
-// Decodes one code point at s[i] and moves i past it; a bad byte reads as U+FFFD.
+// Decodes one code point at s[i] and moves i past it; a bad byte, an overlong form, a
+// surrogate or a value past U+10FFFF reads as U+FFFD.
 inline uint32_t Next(std::string_view s, size_t& i) {
     auto b = static_cast<unsigned char>(s[i++]);
     if (b < 0x80) return b;
-    int extra = (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+    int extra = (b >= 0xF0 && b < 0xF5) ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : (b >= 0xC2 && b < 0xE0) ? 1 : -1;
     if (extra < 0) return 0xFFFD;
     uint32_t cp = b & (0x3F >> extra);
     for (int k = 0; k < extra; ++k) {
         if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
         cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
     }
+    const bool overlong = (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
     return cp;
 }
 inline std::vector<uint32_t> Decode(std::string_view s) {
