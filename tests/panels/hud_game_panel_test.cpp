@@ -14,24 +14,14 @@
 #include "panels/GamePanel.h"
 #include "platform/GameApplication.h"
 #include "support/EngineTest.h"
+#include "HudStripTest.h"
 
 namespace {
 
 using engine::SceneObject;
 
-class HudGamePanelTest : public testing_support::EngineTest {
+class HudGamePanelTest : public HudStripTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        GameApplication::StartupScene = "";
-        canvas = SceneObject::Create("Canvas");
-        canvas->AddComponent<engine::Canvas>();
-        for (auto& m : maps) lis.push_back(&m);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        GameApplication::StartupScene = "GameScene";
-    }
     GamePanel* Open(int bullets, float score = 0, bool useGod = false) {
         GamePanel* p = PanelManager::Create<GamePanel>("UI/Prefabs/GamePanel", canvas, [&](GamePanel* g) {
             g->Lis_MapLis = lis;
@@ -43,7 +33,6 @@ protected:
         Frames(1);
         return p;
     }
-    SceneObject* Find(const std::string& name) const { return QelUtils::FindGameObjectByNameInAllChildren(canvas, name); }
     int Shown(const char* prefix, int n) const {
         int shown = 0;
         for (int i = 0; i < n; ++i) shown += Find(prefix + std::to_string(i))->activeSelf();
@@ -52,9 +41,6 @@ protected:
     std::string Label(const char* name) const { return Find(name)->GetComponent<engine::Text>()->text(); }
     float Fill() const { return Find("btn_god")->GetComponent<engine::Image>()->fillAmount(); }
 
-    SceneObject* canvas = nullptr;
-    MapTemplate maps[5];
-    std::vector<MapTemplate*> lis;
     int godClicks = 0;
 };
 

@@ -15,24 +15,14 @@
 #include "panels/HomePanel.h"
 #include "platform/GameApplication.h"
 #include "support/EngineTest.h"
+#include "HudStripTest.h"
 
 namespace {
 
 using engine::SceneObject;
 
-class HudHomePanelTest : public testing_support::EngineTest {
+class HudHomePanelTest : public HudStripTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        GameApplication::StartupScene = "";
-        canvas = SceneObject::Create("Canvas");
-        canvas->AddComponent<engine::Canvas>();
-        for (auto& m : maps) lis.push_back(&m);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        GameApplication::StartupScene = "GameScene";
-    }
     HomePanel* Open(int level, float score = 0) {
         CPlayerPrefs::SetInt("GA-LevelIndex", level);
         HomePanel* p = PanelManager::Create<HomePanel>("UI/Prefabs/HomePanel", canvas, [&](HomePanel* h) {
@@ -43,13 +33,9 @@ protected:
         Frames(1);
         return p;
     }
-    SceneObject* Find(const std::string& name) const { return QelUtils::FindGameObjectByNameInAllChildren(canvas, name); }
     void Click(const char* name) const { Find(name)->GetComponent<engine::Button>()->onClick(); }
     std::string SpriteOf(const char* name) const { return Find(name)->GetComponent<engine::Image>()->sprite->name; }
 
-    SceneObject* canvas = nullptr;
-    MapTemplate maps[5];
-    std::vector<MapTemplate*> lis;
     int lobbyAsks = 0;
 };
 
