@@ -12,13 +12,17 @@
 #include "framework/tables/SkinTemplate.h"
 #include "framework/PoolManager.h"
 #include "framework/QelUtils.h"
+#include "framework/SampleSound2D.h"
 #include "framework/Singleton.h"
-#include "framework/Sound2D.h"
+#include "framework/TimerManager.h"
 #include "framework/ZebTools.h"
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "gameplay/GameSetting.h"
 #include "gameplay/objects/ShakeObj.h"
+#include "engine/tween/Tween.h"
 #include "framework/ui/PanelManager.h"
+#include "panels/GamePanel.h"
+#include "panels/HomePanel.h"
 #include "panels/TouchPanel.h"
 
 using namespace engine;
@@ -116,11 +120,11 @@ void GameScene::Update() {
 
 void GameScene::OnDestroy() {
     SceneBase::OnDestroy();
+    EndRoundTimers();
     if (Transform* ammo = Tran_Ammo.get()) Destroy(&ammo->gameObject());
 }
 
 void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
-    (void)isShowLogo;
     Enum_GameMode = model;
     Log::Error(Str("加载游戏模式：", GameModeName(model)));
 
@@ -134,6 +138,13 @@ void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
         IsNoAmmo = old->IsNoAmmo;
         old->DirectDestroy();
     }
+    sTouchPanel = nullptr;
+    if (HomePanel* home = sHomePanel.get()) home->FadeOutAndDestroy({}, 0.3f, Ease::Linear);
+    sHomePanel = nullptr;
+    if (sHellPanel) NotBuiltYet("closing the Hell HUD");
+    if (GamePanel* hud = sGamePanel.get()) hud->FadeOutAndDestroy({}, 0.3f, Ease::Linear);
+    sGamePanel = nullptr;
+
     SceneObject* canvas = SceneObject::Find("Canvas");
     sTouchPanel = PanelManager::Create<TouchPanel>("UI/Prefabs/TouchPanel", canvas,
                                                    ED_1Param<TouchPanel*>(this, &GameScene::SetUpTouchPanel));
@@ -141,8 +152,15 @@ void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
     if (isReset) InitGameStartManage();
     else UpdateMapList();
 
-    if (model == GameMode::HellMode) NotBuiltYet("the Hell HUD");
-    else if (model == GameMode::BasicMode) NotBuiltYet("the home menu");
+    if (model == GameMode::HellMode) {
+        NotBuiltYet("the Hell HUD");
+    } else if (model == GameMode::BasicMode) {
+        Ref<GameScene> self(this);
+        sHomePanel = PanelManager::Create<HomePanel>(
+            "UI/Prefabs/HomePanel", canvas, ED_1Param<HomePanel*>([self, isShowLogo](HomePanel* home) {
+                if (GameScene* scene = self.get()) scene->SetUpHomePanel(home, isShowLogo);
+            }));
+    }
 
     if (TouchPanel* touch = sTouchPanel.get()) {
         touch->IsReseting = isReseting;
@@ -152,6 +170,20 @@ void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
         touch->IsNoAmmo = IsNoAmmo;
         touch->IsNoGame = false;
     }
+}
+
+void GameScene::SetUpHomePanel(HomePanel* panel, bool isShowLogo) {
+    panel->IsFullAutomatic = SkinTemp && SkinTemp->FullAutomatic;
+    panel->Lis_MapLis.assign(Lis_NowMapTemp.begin(), Lis_NowMapTemp.end());
+    std::erase(panel->Lis_MapLis, nullptr);
+    panel->IsShowLogo = isShowLogo;
+    panel->NowMapIndex = NowMapIndex;
+    panel->Score = static_cast<float>(GodScore) / AllGodScore;
+    panel->ED_OnClickAchievement += ED_Void::Listener(this, &GameScene::OnClickOpenAchievementPanel);
+    panel->ED_OnClickSkin += ED_Void::Listener(this, &GameScene::OnClickSkin);
+    panel->ED_OnClickModel += ED_Void_B::Listener(this, &GameScene::OnClickModel);
+    panel->ED_OnClickGod.Clear();
+    panel->ED_OnClickGod += ED_Void::Listener(this, &GameScene::OnClickGod);
 }
 
 void GameScene::SetUpTouchPanel(TouchPanel* panel) {
@@ -219,15 +251,15 @@ void GameScene::ChangeMapByModel(GameMode model) {
     Log::Info(Str("GameScene: scenery map_", MapIndex, " for ", GameModeName(model), " (", count,
                   " campaign sceneries open)"));
     if (model == GameMode::BountyMode) {
-        Sound2D::StopBackground();
+        SampleSound2D::StopBackground();
     } else if (map) {
         if (SceneObject* points = QelUtils::FindGameObjectByName(map, "TranPoint")) TranPoint = &points->transform();
         else Log::Error(Str("GameScene: scenery map_", MapIndex, " has no \"TranPoint\""));
         SceneObject* rain = QelUtils::FindGameObjectByName(map, "FX_Rain");
         const bool rainy = ZebTools::RandomRange(0, 100) < 20;
         if (rain) rain->SetActive(rainy);
-        if (rainy && rain) Sound2D::PlayBackground("rain", 1.0f, 0.0f);
-        else Sound2D::StopBackground();
+        if (rainy && rain) SampleSound2D::PlayBackground("rain", 0.0f);
+        else SampleSound2D::StopBackground();
     }
 
     if (Animator* rigAnim = An_Parent.get()) {
@@ -258,16 +290,16 @@ void GameScene::UpdateRain() {
     SceneObject* map = MapModel.get();
     if (!map) return;
     SceneObject* rain = QelUtils::FindGameObjectByName(map, "FX_Rain");
-    if (rain && rain->activeSelf()) Sound2D::PlayBackground("rain", 1.0f, 0.0f);
+    if (rain && rain->activeSelf()) SampleSound2D::PlayBackground("rain", 0.0f);
 }
 
-void GameScene::PlaySound() { Sound2D::PlayEffect("Count Down"); }
+void GameScene::PlaySound() { SampleSound2D::PlayEffect("Count Down"); }
 
 void GameScene::CTager() { NotBuiltYet("the Bounty target loop"); }
 
 void GameScene::UpdateTarget() { InitOject(); }
 
-void GameScene::OnBreakToPieces() { Sound2D::PlayEffect("target"); }
+void GameScene::OnBreakToPieces() { SampleSound2D::PlayEffect("target"); }
 
 void GameScene::UpdateWeaponModel() {
     if (SceneObject* old = Obj_Gunsight.get()) Destroy(old);
@@ -288,6 +320,7 @@ void GameScene::UpdateWeaponModel() {
     }
     SkinTemp = row;
     if (TouchPanel* touch = sTouchPanel.get()) touch->SkinTemp = row;
+    if (HomePanel* home = sHomePanel.get()) home->SetNoGodBtn(!row->FullAutomatic);
     if (!Tran_WeaponRot) return;
     SceneObject* model = Singleton<PoolManager>::Instance()->CreatePool(row->WeaponModel, PoolType::Weapon, Tran_WeaponRot.get());
     if (!model) return;

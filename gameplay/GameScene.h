@@ -249,7 +249,23 @@ public:
     void OnClickOpenAchievementPanel();
 
 private:
+    // Where the camera move between two maps stands: lowered waits for CameraUpEnd, moving for
+    // RotateEnd, arriving for InvokeInitObject. A second raise of a rig event is ignored.
+    enum class CameraMove { None, Lowered, Moving, Arriving };
+
     static void NotBuiltYet(const char* what);
+    void SetUpHomePanel(HomePanel* panel, bool isShowLogo);
+    // Round flow helpers.
+    void LoseMap();
+    void DropNoAmmoListeners();
+    UGUIAnimationEvent* OpenBanner(const char* textKey);
+    void CloseBanner(Ref<UGUIAnimationEvent>& banner);
+    void EndRoundTimers();
+
+    bool mIsPigLevel = false;      // only the pigs end this map
+    bool mIsMapLost = false;       // lost: nothing decides it again until it is rebuilt
+    bool mIsMapBookedOut = false;  // LoadNextMapTemp ran for this map
+    CameraMove mCameraMove = CameraMove::None;
     void OnTargetPieces(FracturedObject*, BrokenControl*) { OnHitSomething(); }
     void SetUpTouchPanel(TouchPanel* panel);
     bool HookLevelObject(engine::SceneObject* obj, const nlohmann::ordered_json& line);

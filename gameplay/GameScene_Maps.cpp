@@ -7,16 +7,21 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/services/PlayerPrefs.h"
+#include "engine/tween/Ease.h"
 #include "framework/PoolManager.h"
+#include "framework/SampleSound2D.h"
 #include "framework/Singleton.h"
+#include "framework/TimerManager.h"
 #include "framework/ZebTools.h"
 #include "framework/tables/HellModeTemplate.h"
 #include "framework/tables/MapTemplate.h"
 #include "framework/tables/SkinTemplate.h"
+#include "framework/ui/UGUIAnimationEvent.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameSetting.h"
 #include "gameplay/MapConfigFile.h"
 #include "gameplay/objects/ObjectTargetController.h"
+#include "panels/HomePanel.h"
 
 using namespace engine;
 
@@ -165,10 +170,21 @@ void GameScene::InitGameStartManage() {
     }
     for (const std::string& code : SplitCodes(row->GameStartManage)) {
         if (code == "1" || code == "2") {
-            if (code == "2") IsAwardLevel = true;
-            NotBuiltYet("the start banners; the map is built at once");
-            InitOject();
+            // The intro banner builds the map when it ends; without one the map is built now.
+            const bool boss = code == "1";
+            if (!boss) IsAwardLevel = true;
+            UGUIAnimationEvent* banner = OpenBanner(boss ? "@1009" : "@1011");
+            if (!banner) {
+                InitOject();
+                continue;
+            }
+            banner->SetCallBackEvent("GameStartTweenEnd", ED_Void(this, &GameScene::GameStartTweenEnd));
+            if (boss) bossFight = banner;
+            else luckyShot = banner;
+            SampleSound2D::PlayEffect(boss ? "bossStart" : "luckyStart");
         } else if (code == "3") {
+            if (HomePanel* home = sHomePanel.get()) home->FadeOutAndDestroy({}, 0.3f, Ease::Linear);
+            sHomePanel = nullptr;
             IsAwardLevel = true;
             NotBuiltYet("Bounty mode");
         } else {
@@ -183,6 +199,11 @@ void GameScene::InitOject() {
     Tran_ObjParent = nullptr;
     Lis_BrokenControl.clear();
     Lis_ObjectControl.clear();
+    // A new map starts undecided; the last map's pending out-of-ammo test must not judge it.
+    mIsMapLost = false;
+    mIsMapBookedOut = false;
+    mIsPigLevel = false;
+    if (TimerManager* timers = Singleton<TimerManager>::Instance()) timers->ClearTimer(Handler<>(this, &GameScene::OnNoAmmo));
 
     std::string rowKey;
     const MapFields* row = CurrentMapRow(&rowKey);
@@ -251,7 +272,10 @@ void GameScene::InitOject() {
                 if (name == MapConfigFile::kObstacle) ObjectCount += 1;
                 if (kind->counted && MapConfigFile::MemberInt(line, "istarger", -1) == 1) TargetCount += 1;
             }
-            if (pigLevel) NotBuiltYet("the golden pig level");
+            if (pigLevel) {
+                mIsPigLevel = true;
+                NotBuiltYet("the golden pig level");
+            }
         }
         Log::Info(Str("GameScene: map ", path, " built ", built, " objects, ", TargetCount, " counted targets, ",
                       BulletCount, " bullets"));
