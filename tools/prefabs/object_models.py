@@ -74,6 +74,71 @@ def gun_keys():
         return [l.split("%^%")[0] for l in f.read().splitlines() if l and not l.startswith("#")]
 
 
+ANIM_ROOT = os.path.join(ROOT, "..", "..", "Animations", "Weapon")
+
+
+def write_anim(name, doc):
+    os.makedirs(ANIM_ROOT, exist_ok=True)
+    with open(os.path.join(ANIM_ROOT, name + ".json"), "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+def pose(keys, loop=False, length=None):
+    """A clip of the gun's "Model" child: keys are [time, z offset, pitch]."""
+    return {
+        "length": length if length is not None else keys[-1][0],
+        "loop": loop,
+        "curves": [
+            {"path": "Model", "property": "localPosition", "interpolation": "smooth",
+             "keys": [[t, 0, 0, z] for t, z, _ in keys]},
+            {"path": "Model", "property": "localEulerAngles", "interpolation": "smooth",
+             "keys": [[t, -p, 0, 0] for t, _, p in keys]},
+        ],
+    }
+
+
+def write_weapon_clips():
+    write_anim("Idle.anim", pose([[0, 0, 0], [1, 0, 0]], loop=True))
+    write_anim("Recoil.anim", pose([[0, 0, 0], [0.05, -0.12, 12], [0.3, 0, 0]]))
+    write_anim("Charge.anim", pose([[0, 0, 0], [0.2, -0.05, 3], [1, -0.05, 3]], loop=True))
+    write_anim("AutoFire.anim", pose([[0, 0, 0], [0.02, -0.06, 4], [0.05, 0, 0]], loop=True))
+
+
+def write_weapon_controller(weapon):
+    """States "force_"+gun (charge pose), gun (recoil) and the full-automatic loop on bool "IsFier"."""
+    clip = "Animations/Weapon/"
+    write_anim(weapon + ".controller", {
+        "parameters": [{"name": "IsFier", "type": "bool", "default": False},
+                       {"name": "WeaponKey", "type": "int", "default": 0}],
+        "defaultState": "Idle",
+        "states": [
+            {"name": "Idle", "clip": clip + "Idle.anim"},
+            {"name": weapon, "clip": clip + "Recoil.anim"},
+            {"name": "force_" + weapon, "clip": clip + "Charge.anim"},
+            {"name": "fire_" + weapon, "clip": clip + "AutoFire.anim"},
+        ],
+        "transitions": [
+            {"from": weapon, "to": "Idle", "hasExitTime": True, "exitTime": 1},
+            {"from": "Idle", "to": "fire_" + weapon, "conditions": [{"parameter": "IsFier", "mode": "If"}]},
+            {"from": "fire_" + weapon, "to": "Idle", "conditions": [{"parameter": "IsFier", "mode": "IfNot"}]},
+        ],
+    })
+
+
+def muzzle_effect(weapon, suffix, grade):
+    god = suffix == "_god"
+    fx = {"type": "ParticleSystem", "playOnAwake": False, "loop": god, "duration": 0.1,
+          "startLifetime": 0.12, "startSpeed": 2, "startSize": 0.06 + 0.03 * min(grade, 2),
+          "startColor": "#FFD060" if not god else "#FFF0A0", "maxParticles": 40}
+    if god:
+        fx["rateOverTime"] = 30
+    else:
+        fx["rateOverTime"] = 0
+        fx["bursts"] = [{"time": 0, "count": 6 + 4 * grade}]
+    return {"name": f"muzzle_{weapon}{suffix}", "components": [fx]}
+
+
 def main():
     for name, kind in [("Object_Target", "ObjectTarget"), ("Object_Boss", "ObjectBoss"),
                        ("Object_GoldTarget", "ObjectGoldTarget"), ("Object_Obstacle", "ObjectObstacle"),
@@ -129,18 +194,22 @@ def main():
         })
 
     guns = {"Pistol": "#505560", "Revolver": "#806040", "Rifle": "#405030", "Sniper": "#303840", "Minigun": "#707070"}
+    write_weapon_clips()
     for weapon, colour in guns.items():
+        write_weapon_controller(weapon)
         write("Weapon/" + weapon, {
             "name": weapon,
-            "children": [
+            "components": [{"type": "Animator", "controller": f"Animations/Weapon/{weapon}.controller"}],
+            "children": [{"name": "Model", "children": [
                 {"name": "Body", "transform": {"position": [0, -0.1, -0.2], "scale": [0.15, 0.25, 0.5]},
                  "components": [{"type": "MeshFilter", "mesh": "Cube"},
                                 {"type": "MeshRenderer", "material": {"color": colour}}]},
                 {"name": "Barrel", "transform": {"position": [0, 0, 0.25], "rotation": [90, 0, 0], "scale": [0.06, 0.3, 0.06]},
                  "components": [{"type": "MeshFilter", "mesh": "Cylinder"},
                                 {"type": "MeshRenderer", "material": {"color": "#202020"}}]},
-                {"name": "muzzle", "transform": {"position": [0, 0, 0.55]}},
-            ],
+                {"name": "muzzle", "transform": {"position": [0, 0, 0.55]},
+                 "children": [muzzle_effect(weapon, suffix, grade) for grade, suffix in enumerate(["_0", "_1", "_2", "_god"])]},
+            ]}],
         })
         write("Bullets/Bullet_" + weapon, {
             "name": "Bullet_" + weapon,
@@ -161,6 +230,17 @@ def main():
                 "components": [{"type": "MeshFilter", "mesh": "Sphere"},
                                {"type": "MeshRenderer", "material": {"color": "#FFD080"}}],
             })
+
+    write("Bullets/cartridge", {
+        "name": "cartridge",
+        "transform": {"scale": [0.03, 0.06, 0.03]},
+        "components": [
+            {"type": "MeshFilter", "mesh": "Cylinder"},
+            {"type": "MeshRenderer", "material": {"color": "#D8A838"}},
+            {"type": "CapsuleCollider"},
+            {"type": "Rigidbody", "mass": 0.01},
+        ],
+    })
 
     write("shield/Shield_0", breakable("Shield_0", 14, 3, 3, 1.0, 0.1, ["#80C0FF", "#A0D8FF"], radius=1.0))
     write("shield/Shield_1", breakable("Shield_1", 14, 4, 4, 0.8, 0.1, ["#6090FF", "#90B0FF"], radius=1.0))

@@ -1,0 +1,385 @@
+// Shots, god mode, bullet time and campaign coins on the game scene of map 1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "archive/GameArchives.h"
+#include "engine/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/LocalClock.h"
+#include "engine/services/PlayerPrefs.h"
+#include "framework/PoolManager.h"
+#include "framework/TimerManager.h"
+#include "framework/tables/SkinTemplate.h"
+#include "gameplay/GameScene.h"
+#include "gameplay/objects/BrokenControl.h"
+#include "gameplay/objects/Gold.h"
+#include "gameplay/objects/ShakeObj.h"
+#include "gameplay/objects/Warhead.h"
+#include "panels/GamePanel.h"
+#include "panels/TouchPanel.h"
+#include "platform/GameApplication.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+using Mode = GameScene::GameMode;
+
+namespace {
+constexpr double kFrame = 1.0 / 60.0;
+
+class SceneFire : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        // The application object first, without its own trip to the game scene.
+        mStartup = GameApplication::StartupScene;
+        GameApplication::StartupScene = "";
+        GameApplication::Instance();
+        SceneManager::LoadScene("GameScene");
+        Frames(3);
+        scene = GameScene::instance.get();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_NE(scene->SkinTemp, nullptr);
+        ASSERT_TRUE(scene->Obj_Muzzle);
+        ASSERT_TRUE(scene->Obj_SightTager);
+        // Aimed over the targets, so no shot ends the map.
+        scene->Obj_SightTager->transform().SetPosition(scene->Obj_Muzzle->transform().position() + Vector3(1, 30, 5));
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        GameApplication::StartupScene = mStartup;
+    }
+    // Runs frames for `seconds` of real time.
+    void Seconds(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
+    int Sent(const std::string& name) const {
+        return static_cast<int>(std::count_if(Analytics::Sent().begin(), Analytics::Sent().end(),
+                                              [&](const AnalyticsEvent& e) { return e.name == name; }));
+    }
+    // Whether OnNoAmmo is still waiting (the probe cancels it).
+    bool TakeNoAmmoTimer() {
+        auto* timers = Singleton<TimerManager>::Instance();
+        const size_t before = timers->scheduledCount();
+        timers->ClearTimer(Handler<>(scene, &GameScene::OnNoAmmo));
+        return timers->scheduledCount() < before;
+    }
+    int ActiveCoins() const {
+        int n = 0;
+        for (auto& root : SceneManager::GetActiveScene()->roots())
+            n += root->name == "gold/PopupGold" && root->activeSelf() && !root->GetComponent<Gold>()->IsVanish;
+        return n;
+    }
+    GameScene* scene = nullptr;
+    std::string mStartup;
+};
+
+TEST_F(SceneFire, OneShotSpendsABulletAndLaunchesAPooledBulletAtTheAimMarker) {
+    scene->BulletCount = 5;
+    scene->OnTouchDown();
+    GamePanel* hud = scene->sGamePanel.get();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->BulletCount, 5);
+    log.Clear();
+
+    const Vector3 muzzle = scene->Obj_Muzzle->transform().position();
+    const Vector3 aim = scene->Obj_SightTager->transform().position();
+    scene->OnTouchFire(0);
+    EXPECT_EQ(scene->BulletCount, 4);
+    EXPECT_EQ(hud->BulletCount, 4);
+    EXPECT_FALSE(scene->IsNoAmmo);
+    EXPECT_TRUE(log.Contains("vibire:Light"));
+    EXPECT_TRUE(scene->Lis_MuzzleEffect[0]->isPlaying());
+    ASSERT_EQ(scene->Lis_Warhead.size(), 1u);
+    Warhead* bullet = scene->Lis_Warhead[0].get();
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_EQ(bullet->gameObject().name, scene->SkinTemp->BulletModel);
+    EXPECT_EQ(bullet->transform().parent(), scene->Tran_Ammo.get());
+    EXPECT_LT(Vector3::Distance(bullet->StartPos, muzzle), 1e-4f);
+    const Vector3 expected = (aim - muzzle).normalized() * scene->SkinTemp->BulletSpeed;
+    EXPECT_LT(Vector3::Distance(bullet->StopVelocity, expected), 1e-3f);
+    EXPECT_EQ(bullet->SkinTemp, scene->SkinTemp);
+    EXPECT_TRUE(bullet->ED_OnAddGodScore);
+    EXPECT_TRUE(bullet->ED_OnBasicModeCreateGold);
+    EXPECT_TRUE(bullet->ED_OnMissTagert);
+
+    // The cartridge flies off and is back in the pool after 500 ms.
+    auto* pool = PoolManager::Instance();
+    EXPECT_EQ(pool->RestingCount("cartridge"), 0u);
+    Seconds(0.45);
+    EXPECT_EQ(pool->RestingCount("cartridge"), 0u);
+    Seconds(0.1);
+    EXPECT_EQ(pool->RestingCount("cartridge"), 1u);
+}
+
+TEST_F(SceneFire, AReusedBulletCarriesOnlyTheHooksOfItsNewShot) {
+    struct Case {
+        Mode mode;
+        bool god, campaignGold;
+    } cases[] = {{Mode::BasicMode, true, true}, {Mode::HellMode, true, false}, {Mode::BountyMode, false, false}};
+    auto* pool = PoolManager::Instance();
+    for (const auto& c : cases) {
+        // The resting bullet still holds a listener of an earlier shot.
+        SceneObject* obj = pool->CreatePool(scene->SkinTemp->BulletModel, PoolType::Bullet, nullptr);
+        Warhead* old = obj->GetComponent<Warhead>();
+        int stale = 0;
+        old->ED_OnAddGodScore += [&stale](int) { ++stale; };
+        old->ED_OnBasicModeCreateGold += [&stale](Vector3, int, bool) { ++stale; };
+        pool->RecycleObj(obj);
+
+        scene->Enum_GameMode = c.mode;
+        scene->BulletCount = 3;
+        scene->OnTouchFire(0);
+        ASSERT_TRUE(obj->activeSelf());  // the same object again
+        old->ED_OnAddGodScore(4);
+        old->ED_OnBasicModeCreateGold(Vector3::zero(), 0, false);
+        EXPECT_EQ(stale, 0) << static_cast<int>(c.mode);
+        EXPECT_EQ(static_cast<bool>(old->ED_OnAddGodScore), c.god) << static_cast<int>(c.mode);
+        EXPECT_EQ(static_cast<bool>(old->ED_OnBasicModeCreateGold), c.campaignGold) << static_cast<int>(c.mode);
+        EXPECT_FALSE(old->ED_OnHellModeCreateGold);
+        EXPECT_FALSE(old->ED_OnBountyModeCreateScore);
+        pool->RecycleObj(obj);
+    }
+    EXPECT_EQ(scene->Lis_Warhead.size(), 1u);  // one bullet, listed once
+}
+
+TEST_F(SceneFire, TheLastBulletChecksForAnEmptyMagazineAfterTheGunsDelay) {
+    struct Case {
+        const char* gun;
+        int delayMs;
+    } cases[] = {{"1003", 500}, {"1001", 2000}};  // full automatic, single shot
+    for (const auto& c : cases) {
+        scene->SkinTemp = SkinTemplate::Tem(c.gun);
+        ASSERT_NE(scene->SkinTemp, nullptr);
+        ASSERT_EQ(scene->SkinTemp->FullAutomatic, c.delayMs == 500);
+        for (double wait : {c.delayMs / 1000.0 - 0.05, c.delayMs / 1000.0 + 0.05}) {
+            scene->BulletCount = 1;
+            scene->IsNoAmmo = false;
+            scene->sTouchPanel->IsNoAmmo = false;
+            scene->isTouchDown = true;
+            scene->OnTouchFire(0);
+            EXPECT_EQ(scene->BulletCount, 0);
+            EXPECT_TRUE(scene->IsNoAmmo);
+            EXPECT_TRUE(scene->sTouchPanel->IsNoAmmo);
+            EXPECT_FALSE(scene->sTouchPanel->IsCanTouch());
+            EXPECT_FALSE(scene->isTouchDown);
+            EXPECT_FALSE(scene->An_Weapon->GetBool("IsFier"));
+            Seconds(wait);
+            EXPECT_EQ(TakeNoAmmoTimer(), wait < c.delayMs / 1000.0) << c.gun << " after " << wait;
+        }
+        // Presses with the magazine empty do nothing.
+        const size_t bullets = scene->Lis_Warhead.size();
+        scene->OnTouchFire(0);
+        EXPECT_EQ(scene->BulletCount, 0);
+        EXPECT_EQ(scene->Lis_Warhead.size(), bullets);
+    }
+}
+
+TEST_F(SceneFire, EmptyMagazinesIgnoreShotsAndUnlimitedOnesNeverRunOut) {
+    struct Case {
+        int count, after;
+        bool fires;
+    } cases[] = {{0, 0, false}, {-2, -2, false}, {-1, -1, true}};
+    for (const auto& c : cases) {
+        scene->BulletCount = c.count;
+        log.Clear();
+        const size_t resting = PoolManager::Instance()->RestingCount("cartridge");
+        for (int i = 0; i < 3; ++i) scene->OnTouchFire(0);
+        EXPECT_EQ(scene->BulletCount, c.after) << c.count;
+        EXPECT_EQ(log.Contains("vibire:Light"), c.fires) << c.count;
+        EXPECT_FALSE(scene->IsNoAmmo) << c.count;
+        EXPECT_FALSE(TakeNoAmmoTimer()) << c.count;
+        Seconds(0.6);
+        EXPECT_EQ(PoolManager::Instance()->RestingCount("cartridge") > resting, c.fires) << c.count;
+    }
+}
+
+TEST_F(SceneFire, TheFirstPressOpensTheCampaignHudAndStartsTheLevelClock) {
+    struct Case {
+        Mode mode;
+        bool canStart, hud;
+    } cases[] = {{Mode::BasicMode, true, true}, {Mode::BasicMode, false, false}, {Mode::BountyMode, true, false}};
+    LocalClock::SetFixed(LocalDateTime::FromWallSeconds(1.8e9));
+    for (const auto& c : cases) {
+        if (GamePanel* old = scene->sGamePanel.get()) old->DirectDestroy();
+        Frames(1);
+        Analytics::ClearSent();
+        GameArchives::s_start_game_time = LocalDateTime{};
+        scene->Enum_GameMode = c.mode;
+        scene->IsCanStartGame = c.canStart;
+        scene->BulletCount = 4;
+        scene->OnTouchDown();
+        GamePanel* hud = scene->sGamePanel.get();
+        ASSERT_EQ(hud != nullptr, c.hud);
+        EXPECT_EQ(Sent("levelstart"), c.hud ? 1 : 0);
+        EXPECT_EQ(GameArchives::s_start_game_time.WallSeconds() == 1.8e9, c.hud);
+        if (!hud) continue;
+        EXPECT_EQ(hud->BulletCount, 4);
+        EXPECT_FALSE(hud->IsUseGod);
+        EXPECT_EQ(hud->IsFullAutomatic, scene->SkinTemp->FullAutomatic);
+        EXPECT_EQ(hud->NowMapIndex, scene->NowMapIndex);
+        EXPECT_EQ(hud->Lis_MapLis.size(), 5u);
+    }
+}
+
+TEST_F(SceneFire, GodModeNeedsAFullGaugeAndLastsFiveSeconds) {
+    struct Case {
+        int score;
+        bool starts;
+    } cases[] = {{49, false}, {50, true}};
+    for (const auto& c : cases) {
+        scene->GodScore = c.score;
+        scene->OnClickGod();
+        EXPECT_EQ(scene->IsGod, c.starts) << c.score;
+        EXPECT_EQ(scene->GodScore, c.starts ? 0 : c.score) << c.score;
+    }
+    ASSERT_TRUE(scene->IsGod);
+    EXPECT_TRUE(scene->sTouchPanel->IsGod());
+    EXPECT_FALSE(scene->sTouchPanel->ED_OnTouchDown);
+    EXPECT_TRUE(scene->sShakeObj->IsShaking());
+    EXPECT_TRUE(scene->Lis_MuzzleEffect[3]->isPlaying());
+
+    // Hits during god mode add nothing; a god shot is free, plays muzzle 0 and recoils from 40 %.
+    scene->AddGodScore(4);
+    EXPECT_EQ(scene->GodScore, 0);
+    scene->BulletCount = 3;
+    scene->Lis_MuzzleEffect[0]->Stop(true, true);
+    scene->OnTouchFire(-1);
+    EXPECT_EQ(scene->BulletCount, 3);
+    EXPECT_TRUE(scene->Lis_MuzzleEffect[0]->isPlaying());
+    EXPECT_EQ(scene->An_Weapon->currentStateName(), scene->SkinTemp->WeaponModel);
+    EXPECT_GE(scene->An_Weapon->normalizedTime(), 0.4f);
+    ASSERT_EQ(scene->Lis_Warhead.size(), 1u);
+    EXPECT_TRUE(scene->Lis_Warhead[0]->IsGad);
+
+    // A release with a target standing keeps god mode on.
+    ASSERT_FALSE(scene->Lis_BrokenControl.empty());
+    scene->OnTouchUp();
+    EXPECT_TRUE(scene->IsGod);
+    Seconds(4.9);
+    EXPECT_TRUE(scene->IsGod);
+    Seconds(0.2);
+    EXPECT_FALSE(scene->IsGod);
+    EXPECT_FALSE(scene->sTouchPanel->IsGod());
+    EXPECT_FALSE(scene->sShakeObj->IsShaking());
+    scene->AddGodScore(4);
+    EXPECT_EQ(scene->GodScore, 4);
+}
+
+TEST_F(SceneFire, AReleaseWithEveryTargetBrokenEndsGodModeAtOnce) {
+    scene->GodScore = 50;
+    scene->OnClickGod();
+    ASSERT_TRUE(scene->IsGod);
+    for (auto& target : scene->Lis_BrokenControl) target->IsBroken = true;
+    scene->OnTouchUp();
+    EXPECT_FALSE(scene->IsGod);
+}
+
+TEST_F(SceneFire, StartingALevelFromTheGodButtonStartsTheLevelClockOnce) {
+    LocalClock::SetFixed(LocalDateTime::FromWallSeconds(1.8e9));
+    GameArchives::s_start_game_time = LocalDateTime{};
+    Analytics::ClearSent();
+    ASSERT_FALSE(scene->sGamePanel);
+    scene->GodScore = 50;
+    scene->OnClickGod();
+    GamePanel* hud = scene->sGamePanel.get();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->IsUseGod);
+    EXPECT_EQ(GameArchives::s_start_game_time.WallSeconds(), 1.8e9);
+    EXPECT_EQ(Sent("levelstart"), 1);
+    // The god button again at the next full gauge opens nothing new.
+    Seconds(5.2);
+    scene->GodScore = 50;
+    scene->OnClickGod();
+    EXPECT_EQ(scene->sGamePanel.get(), hud);
+    EXPECT_EQ(Sent("levelstart"), 1);
+}
+
+TEST_F(SceneFire, BulletTimeSlowsTheClockForOneSecondOfRealTime) {
+    const float slow = GameSetting::Instance()->BulletTimeScale;
+    scene->BulletTime();
+    EXPECT_TRUE(scene->isBulletTime);
+    Seconds(0.15);
+    EXPECT_NEAR(Time::timeScale(), slow, 1e-4f);
+    EXPECT_NEAR(Time::fixedDeltaTime(), slow * 0.02f, 1e-5f);
+    Seconds(0.35);
+    scene->BulletTime();  // ignored: the clock does not start over
+    Seconds(0.25);
+    EXPECT_NEAR(Time::timeScale(), slow, 1e-4f);
+    Seconds(0.15);
+    EXPECT_GT(Time::timeScale(), slow);  // on the way back
+    EXPECT_NEAR(Time::fixedDeltaTime(), Time::timeScale() * 0.02f, 1e-5f);
+    Seconds(0.15);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
+    EXPECT_FALSE(scene->isBulletTime);
+}
+
+TEST_F(SceneFire, TimersRunInGameTimeUnderBulletTime) {
+    scene->BulletCount = 1;
+    scene->BulletTime();
+    Seconds(0.1);
+    scene->OnTouchFire(0);  // single-shot gun: 2000 ms of game time to the empty-magazine check
+    Seconds(2.3);           // 0.7 s of it at 0.3: short of 2000 ms of game time
+    EXPECT_TRUE(TakeNoAmmoTimer());
+    scene->BulletCount = 1;
+    scene->OnTouchFire(0);  // at full speed now
+    Seconds(2.05);
+    EXPECT_FALSE(TakeNoAmmoTimer());
+}
+
+TEST_F(SceneFire, ASceneGoneMidBulletTimeAndGodModeGivesTheClockBack) {
+    scene->GodScore = 50;
+    scene->OnClickGod();
+    scene->BulletCount = 2;
+    scene->OnTouchFire(-1);
+    scene->BulletTime();
+    Seconds(0.3);
+    ASSERT_LT(Time::timeScale(), 1.0f);
+    Destroy(&scene->gameObject());
+    Frames(1);
+    EXPECT_FALSE(GameScene::instance);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
+    Seconds(6);  // the god-mode end, shake restore and cartridge timers find no scene
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(SceneFire, CampaignCoinsAreCappedAndOnlyBossCoinsAreTracked) {
+    struct Case {
+        int count;
+        bool boss;
+        int thrown, tracked;
+    } cases[] = {{20, true, 16, 16}, {0, true, 0, 0}, {5, false, 5, 0}};
+    for (const auto& c : cases) {
+        scene->Lis_Gold.clear();
+        scene->IsHaveGold = false;
+        log.Clear();
+        const int before = ActiveCoins();
+        scene->BasicModePopupGold(Vector3(0, 2, 10), c.count, c.boss);
+        EXPECT_TRUE(log.Contains(Str("BasicModePopupGold = ", c.count)));
+        EXPECT_EQ(ActiveCoins() - before, c.thrown) << c.count;
+        EXPECT_EQ(static_cast<int>(scene->Lis_Gold.size()), c.tracked) << c.count;
+        EXPECT_EQ(scene->IsHaveGold, c.tracked > 0) << c.count;
+        Seconds(7);  // every coin has ended
+    }
+}
+
+TEST_F(SceneFire, AWonRoundWaitsForTheLastBossCoin) {
+    scene->BasicModePopupGold(Vector3(0, 2, 10), 2, true);
+    scene->BasicModePopupGold(Vector3(0, 2, 10), 1, false);
+    ASSERT_EQ(scene->Lis_Gold.size(), 2u);
+    scene->IsMapEnd = true;
+    Gold* first = scene->Lis_Gold[0].get();
+    Gold* second = scene->Lis_Gold[1].get();
+
+    first->Vanish();
+    Frames(10);
+    EXPECT_TRUE(scene->IsHaveGold);
+    second->Vanish();
+    Frames(10);
+    EXPECT_FALSE(scene->IsHaveGold);
+    EXPECT_TRUE(scene->Lis_Gold.empty());
+}
+
+}  // namespace
