@@ -104,6 +104,8 @@ void QelApplication::EngineAnalyticsCustom(const std::string& eventName, const s
 
 void QelApplication::EngineAnalyticsCustom(const std::string& eventName) { EngineAnalyticsCustom(eventName, std::nullopt); }
 
+void QelApplication::OpenURL(const std::string& url) { Log::Info("OpenURL:" + url); }
+
 // --- comeback notifications --------------------------------------------------------------
 
 std::string QelApplication::getRandomString(const std::string& str) {

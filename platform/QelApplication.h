@@ -74,6 +74,8 @@ public:
     virtual void SendEmail(const std::string& subject, const std::string& recipients, const std::string& emailBody) = 0;
     virtual void QuitApp() = 0;
     virtual void RateByUrl() = 0;
+    // Opens a web address with the platform's link opener; the desktop logs it.
+    virtual void OpenURL(const std::string& url);
     virtual void RateInGame() = 0;
     virtual bool CanRateInGame() = 0;
     virtual void TapticImpact(TapticImpactType tapticImpactType) = 0;
