@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
+#include "engine/services/Social.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -68,6 +69,9 @@ void HomePanel::SuperOnAwake() {
     Bind(root, "btn_setting", this, &HomePanel::OnClickCloseSetting);
     settingGroup = QelUtils::FindComponent<CanvasGroup>(root, "settingpanel");
     settingLayout = QelUtils::FindComponent<VerticalLayoutGroup>(root, "settingpanel");
+    // Folded, the switches are invisible: they must not take presses meant for aiming.
+    if (CanvasGroup* group = settingGroup.get()) group->blocksRaycasts = IsOpen;
+    RegisterMethod("OnClickRanking", &HomePanel::OnClickRanking);
     if (Image* logo = sp_logo.get()) GoldPanel::Create(logo->gameObject().parent());
     btn_god = QelUtils::FindComponent<Image>(root, "btn_god");
     if (Image* g = btn_god.get()) g->type = ImageType::Filled;  // templates cannot name an image type
@@ -161,7 +165,10 @@ void HomePanel::OnClickCloseSetting() {
     IsOpen = !wasOpen;
     toGroup = wasOpen ? 0.0f : 1.0f;
     toSpacing = wasOpen ? -63.0f : 30.0f;
-    if (CanvasGroup* group = settingGroup.get()) Tween::Fade(group, toGroup, 0.2f);
+    if (CanvasGroup* group = settingGroup.get()) {
+        group->blocksRaycasts = IsOpen;
+        Tween::Fade(group, toGroup, 0.2f);
+    }
     if (VerticalLayoutGroup* layout = settingLayout.get()) {
         Ref<VerticalLayoutGroup> ref(layout);
         Tween::To([ref] { return ref ? ref->spacing : 0.0f; },
@@ -214,6 +221,10 @@ void HomePanel::OnClickSkin() {
 
 void HomePanel::OnClickModel() {
     if (ED_OnClickModel) ED_OnClickModel(false);
+}
+
+void HomePanel::OnClickRanking() {
+    if (Social::localUser().authenticated) Social::ShowLeaderboardUI();
 }
 
 void HomePanel::OnClickAchievement() {

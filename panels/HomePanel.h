@@ -42,6 +42,8 @@ public:
     void IsHaveNew();
     void IsHaveNewModel();
     void OverMapTemp(int level);
+    // Opens the platform's leaderboard screen when the local user is signed in; bound by name.
+    void OnClickRanking();
 
     void SuperOnAwake() override;
     void SuperOnStart() override;

@@ -40,13 +40,6 @@ void LightTaptic() {
     if (GameApplication* app = GameApplication::Instance()) app->TapticImpact(QelApplication::TapticImpactType::Light);
 }
 
-// A repeating timer with no positive period would never catch up; the table must give one.
-int Period(int ms, const char* column) {
-    if (ms > 0) return ms;
-    Log::Warning(Str("TouchPanel: gun ", column, " is ", ms, "; using 1 ms"));
-    return 1;
-}
-
 SceneObject* HintByKey(const SceneObject* root, const char* key) {
     const StringTemplate* row = StringTemplate::Tem(std::string(key));
     return row ? QelUtils::FindGameObjectByNameInAllChildren(root, row->text) : nullptr;
@@ -86,6 +79,21 @@ void TouchPanel::SetIsGod(bool on) {
     isGod = on;
     Show(teaching_3, IsFirstGame3 && on);
 }
+
+// The gun's charge interval and fire period from its table row. A repeating timer whose period
+// is 0 or less never catches up, so such a value becomes kMinGunMs, logged once per gun row.
+int TouchPanel::GunMs(int ms, const char* column, const SkinTemplate*& warned) {
+    if (ms > 0) return ms;
+    if (warned != SkinTemp) {
+        warned = SkinTemp;
+        Log::Warning(Str("TouchPanel: gun ", SkinTemp ? SkinTemp->key : std::string("?"), " has ", column, " ", ms,
+                         "; using ", kMinGunMs, " ms"));
+    }
+    return kMinGunMs;
+}
+
+int TouchPanel::IntervalMs() { return SkinTemp ? GunMs(SkinTemp->IntervalTime, "IntervalTime", mWarnedInterval) : kMinGunMs; }
+int TouchPanel::FiringMs() { return SkinTemp ? GunMs(SkinTemp->FiringRate, "FiringRate", mWarnedFiring) : kMinGunMs; }
 
 Vector2 TouchPanel::ScreenCentre() { return {Screen::width() * 0.5f, Screen::height() * 0.5f}; }
 
@@ -138,16 +146,16 @@ void TouchPanel::OnMoustDown(PointerEventData& e) {
     OldScreenPoint = e.position;
     AddBulletSpeed();
     if (isGod) {
-        Timers().DoLoop(0, Period(SkinTemp->FiringRate, "FiringRate"), Handler<>(this, &TouchPanel::OnFier));
+        Timers().DoLoop(0, FiringMs(), Handler<>(this, &TouchPanel::OnFier));
         IsGodTouch = true;
     } else {
         KillAimTweens();
-        const float zoomTime = SkinTemp->IntervalTime * 0.001f * 3;
+        const int interval = IntervalMs();
+        const float zoomTime = interval * 0.001f * 3;
         if (Camera* cam = Camera::main()) Tween::FieldOfView(cam, SkinTemp->Zoom, zoomTime).SetId(cam);
         if (Image* c = crosshair.get()) Tween::Scale(c->transform(), 1.5f, zoomTime).SetId(c);
-        const int interval = Period(SkinTemp->IntervalTime, "IntervalTime");
         if (SkinTemp->FullAutomatic)
-            Timers().DoLoop(interval, Period(SkinTemp->FiringRate, "FiringRate"), Handler<>(this, &TouchPanel::OnFier));
+            Timers().DoLoop(interval, FiringMs(), Handler<>(this, &TouchPanel::OnFier));
         else
             Timers().DoLoop(interval, interval, Handler<>(this, &TouchPanel::AddBulletSpeed));
     }
@@ -218,8 +226,7 @@ void TouchPanel::SetGunsight(int index) {
         if (i != index || !fill) continue;
         fill->SetFillAmount(0);
         Tween::KillById(fill);
-        const float seconds = SkinTemp ? SkinTemp->IntervalTime / 1000.0f : 0.0f;
-        Tween::FillAmount(fill, 1, seconds).SetId(fill);
+        Tween::FillAmount(fill, 1, IntervalMs() / 1000.0f).SetId(fill);
     }
 }
 

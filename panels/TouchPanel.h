@@ -31,6 +31,7 @@ public:
     static constexpr float kRayLength = 200.0f;
     static constexpr int kTouchMoveMask = 1 << 8;
     static constexpr float kSwayRange = 200.0f;  // UI units of crosshair offset for the full tilt
+    static constexpr int kMinGunMs = 50;         // stands in for a charge interval or fire period <= 0
 
     // Written by the game scene.
     SkinTemplate* SkinTemp = nullptr;
@@ -81,6 +82,9 @@ private:
     void KillAimTweens();
     const void* AimKey() const;
     static engine::Vector2 ScreenCentre();
+    int GunMs(int ms, const char* column, const SkinTemplate*& warned);
+    int IntervalMs();
+    int FiringMs();
 
     bool isGod = false;
     bool IsMoustDown = false;
@@ -93,6 +97,8 @@ private:
     bool TimeOK = false;
     bool TimeOK3 = false;
     std::vector<Gunsight> Lis_Gunsight;
+    const SkinTemplate* mWarnedInterval = nullptr;  // the gun rows whose bad timing was last logged
+    const SkinTemplate* mWarnedFiring = nullptr;
 
     engine::Ref<engine::SceneObject> touchArea;
     engine::Ref<engine::Image> crosshair;

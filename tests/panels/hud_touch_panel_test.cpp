@@ -1,18 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Screen.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/services/SystemLanguage.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "framework/CPlayerPrefs.h"
 #include "framework/QelUtils.h"
+#include "framework/tables/ConfigManager.h"
+#include "framework/tables/MapTemplate.h"
 #include "framework/tables/SkinTemplate.h"
 #include "framework/ui/PanelManager.h"
+#include "panels/GamePanel.h"
+#include "panels/HomePanel.h"
 #include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
 #include "support/EngineTest.h"
@@ -197,6 +204,128 @@ TEST_F(HudTouchPanelTest, FirstPlayHintCompletesOnTheFirstLongEnoughPress) {
     EXPECT_FALSE(hint("teaching_0"));
     EXPECT_FALSE(hint("teaching_1"));
     EXPECT_EQ(CPlayerPrefs::GetInt("GA-FirstPlayGame", 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A table row with a charge interval or fire period of 0 or less would make a repeating timer
+// that never catches up: the layer runs it at the safe minimum and says so once per gun.
+TEST_F(HudTouchPanelTest, GunTimingOfZeroOrLessGetsTheSafeMinimum) {
+    struct Case {
+        const char* name;
+        bool god, fullAutomatic;
+        int interval, firing;
+        const char* events;  // of each of two 0.2 s holds
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"semi-automatic, no interval", false, false, 0, 100, "FireDown Speed0 Speed1 Up End Speed0 Fire1", "IntervalTime 0"},
+        {"full-automatic, no period", false, true, 100, 0, "FireDown Speed0 Fire0 Fire0 Up End Speed0", "FiringRate 0"},
+        {"god mode, negative period", true, false, 300, -5, "FireDown Speed0 Fire-1 Fire-1 Fire-1 Fire-1 Up End Speed0",
+         "FiringRate -5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        gun.FullAutomatic = c.fullAutomatic;
+        gun.IntervalTime = c.interval;
+        gun.FiringRate = c.firing;
+        TouchPanel* panel = Open(c.god);
+        panel->ED_OnTouchDown = {};
+        Frames(1, kFrame);
+        for (int press = 0; press < 2; ++press) {
+            events.clear();
+            Hold(0.2);
+            EXPECT_EQ(events, c.events);
+            Frames(20, kFrame);
+        }
+        EXPECT_EQ(log.Count(c.logged), 1);
+        engine::DestroyImmediate(&panel->gameObject());
+    }
+}
+
+TEST_F(HudTouchPanelTest, HintTextsFollowTheLanguage) {
+    struct Case { const char* language; const char* first; const char* second; const char* god; };
+    const Case cases[] = {
+        {"English", "Press and drag to aim", "Release to fire", "God mode! Hold to fire nonstop"},
+        {"ChineseSimplified", "按住并拖动瞄准", "松开手指射击", "神力模式！按住连续射击"},
+        {"ChineseTraditional", "按住並拖動瞄準", "鬆開手指射擊", "神力模式！按住連續射擊"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        engine::SystemLanguage::SetOverride(c.language);
+        ConfigManager::Reset();
+        TouchPanel* panel = Open(true);
+        SceneObject* root = &panel->gameObject();
+        Frames(1, kFrame);
+        EXPECT_EQ(QelUtils::FindComponent<engine::Text>(root, "@1061")->text(), c.first);
+        EXPECT_EQ(QelUtils::FindComponent<engine::Text>(root, "@1062")->text(), c.second);
+        EXPECT_EQ(QelUtils::FindComponent<engine::Text>(root, "@1063")->text(), c.god);
+        EXPECT_TRUE(QelUtils::FindGameObjectByNameInAllChildren(root, "teaching_0")->activeInHierarchy());
+        EXPECT_TRUE(QelUtils::FindGameObjectByNameInAllChildren(root, "teaching_3")->activeInHierarchy());
+        engine::DestroyImmediate(root);
+    }
+    engine::SystemLanguage::ClearOverride();
+    ConfigManager::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// Places every rectangle from the root down, as drawing a frame does (the headless run draws none).
+void LayOut(SceneObject* o) {
+    if (auto* rt = o->GetComponent<engine::RectTransform>()) rt->anchoredPosition();
+    for (int i = 0; i < o->childCount(); ++i) LayOut(o->GetChild(i));
+}
+
+// The panels over the level leave aiming to the touch area: a press on one of their pictures or
+// texts aims, a press on one of their buttons does not, and the folded (invisible) settings
+// switches take no press.
+TEST_F(HudTouchPanelTest, PanelsOverTheLevelLetPressesThroughExceptOnButtons) {
+    struct Case { const char* panel; const char* object; bool aims; };
+    const Case cases[] = {
+        {"GamePanel", "tx_level", true},  {"GamePanel", "level_2", true},   {"GamePanel", "sp_boss", true},
+        {"GamePanel", "bullet_3", true},  {"GamePanel", "tx_count", true},  {"GamePanel", "btn_back", false},
+        {"GamePanel", "btn_god", false},  {"HomePanel", "sp_logo", true},   {"HomePanel", "tx_level", true},
+        {"HomePanel", "btn_music", true}, {"HomePanel", "btn_vibrate", true}, {"HomePanel", "btn_setting", false},
+    };
+    engine::Screen::SetSize(720, 1280);
+    canvas->GetComponent<engine::Canvas>()->Refresh();
+    std::vector<MapTemplate> maps(5);
+    std::vector<MapTemplate*> lis;
+    for (auto& m : maps) lis.push_back(&m);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.panel) + " " + c.object);
+        TouchPanel* touch = Open();
+        EffectWidget* hud = nullptr;
+        if (std::string(c.panel) == "GamePanel")
+            hud = PanelManager::Create<GamePanel>("UI/Prefabs/GamePanel", canvas, [&](GamePanel* g) {
+                g->Lis_MapLis = lis;
+                g->BulletCount = 5;
+            });
+        else
+            hud = PanelManager::Create<HomePanel>("UI/Prefabs/HomePanel", canvas, [&](HomePanel* h) {
+                h->Lis_MapLis = lis;
+            });
+        ASSERT_NE(hud, nullptr);
+        Frames(1, kFrame);
+        LayOut(canvas);
+        SceneObject* target = QelUtils::FindGameObjectByNameInAllChildren(&hud->gameObject(), c.object);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->activeInHierarchy());
+        const auto corners = target->GetComponent<engine::Graphic>()->ScreenCorners();
+        const Vector2 centre = (corners[0] + corners[2]) * 0.5f;
+        events.clear();
+        Hold(0.1, centre);
+        EXPECT_EQ(!events.empty(), c.aims) << events;
+        EXPECT_EQ(CPlayerPrefs::GetInt("IsBackgroundMute", 0), 0);
+        EXPECT_EQ(CPlayerPrefs::GetInt("is_vibrate_on", 1), 1);
+        engine::DestroyImmediate(&hud->gameObject());
+        engine::DestroyImmediate(&touch->gameObject());
+    }
 }
 
 }  // namespace
