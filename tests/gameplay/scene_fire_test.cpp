@@ -370,16 +370,19 @@ TEST_F(SceneFire, AWonRoundWaitsForTheLastBossCoin) {
     scene->BasicModePopupGold(Vector3(0, 2, 10), 1, false);
     ASSERT_EQ(scene->Lis_Gold.size(), 2u);
     scene->IsMapEnd = true;
+    const int map = scene->NowMapIndex;
     Gold* first = scene->Lis_Gold[0].get();
     Gold* second = scene->Lis_Gold[1].get();
 
     first->Vanish();
     Frames(10);
     EXPECT_TRUE(scene->IsHaveGold);
+    EXPECT_EQ(scene->NowMapIndex, map);  // the won map's bookkeeping waits
     second->Vanish();
     Frames(10);
     EXPECT_FALSE(scene->IsHaveGold);
     EXPECT_TRUE(scene->Lis_Gold.empty());
+    EXPECT_EQ(scene->NowMapIndex, map + 1);
 }
 
 }  // namespace

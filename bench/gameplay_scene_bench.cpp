@@ -1,0 +1,66 @@
+// One frame of the first campaign map under automatic fire: the scene, its targets, the pooled
+// bullets (ten in flight, a new one whenever one stops), cartridges and the timers they start.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/Engine.h"
+#include "engine/services/PlayerPrefs.h"
+#include "framework/tables/SkinTemplate.h"
+#include "gameplay/GameScene.h"
+#include "gameplay/objects/Warhead.h"
+#include "platform/GameApplication.h"
+
+using namespace engine;
+
+namespace {
+constexpr int kInFlight = 10;
+
+int InFlight(const GameScene& scene) {
+    return static_cast<int>(std::count_if(scene.Lis_Warhead.begin(), scene.Lis_Warhead.end(), [](const Ref<Warhead>& w) {
+        const Warhead* b = w.get();
+        return b && b->gameObject().activeSelf() && !b->IsLoseEfficacy;
+    }));
+}
+
+void BM_CampaignFrameUnderAutomaticFire(benchmark::State& state) {
+    const auto data = std::filesystem::temp_directory_path() / "goldshot-bench-scene";
+    Engine::Instance().Reset();
+    Log::SetEcho(false);  // a line per shot otherwise
+    Resources::SetRoot(GAME_SOURCE_DIR "/assets");
+    Application::SetPersistentDataPath(data);
+    Application::SetHeadless(true);
+    PlayerPrefs::Open(data / "prefs.sqlite");
+    const std::string startup = GameApplication::StartupScene;
+    GameApplication::StartupScene = "";
+    GameApplication::Instance();
+    SceneManager::LoadScene("GameScene");
+    for (int i = 0; i < 5; ++i) Engine::Instance().Tick(1.0 / 60.0);
+
+    GameScene* scene = GameScene::instance.get();
+    if (!scene || !scene->Obj_Muzzle || !scene->Obj_SightTager || !SkinTemplate::Tem("1005")) {
+        state.SkipWithError("the game scene did not come up");
+        return;
+    }
+    scene->SkinTemp = SkinTemplate::Tem("1005");  // full automatic
+    scene->BulletCount = 1 << 30;
+    // Over the targets, onto the backdrop: the map stays up however long it runs.
+    scene->Obj_SightTager->transform().SetPosition(scene->Obj_Muzzle->transform().position() + Vector3(0, 12, 50));
+    auto frame = [scene] {
+        while (InFlight(*scene) < kInFlight) scene->OnTouchFire(0);
+        Engine::Instance().Tick(1.0 / 60.0);
+    };
+    for (int i = 0; i < 60; ++i) frame();
+    for (auto _ : state) frame();
+    state.counters["bullets"] = static_cast<double>(scene->Lis_Warhead.size());
+
+    GameApplication::StartupScene = startup;
+    Engine::Instance().Reset();
+    PlayerPrefs::Close();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+}
+BENCHMARK(BM_CampaignFrameUnderAutomaticFire)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
