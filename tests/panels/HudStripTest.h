@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "framework/QelUtils.h"
@@ -19,8 +20,12 @@ protected:
         canvas = engine::SceneObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();
         for (auto& m : maps) lis.push_back(&m);
+        errorSink = engine::Log::AddSink([this](engine::LogLevel level, const std::string& line) {
+            if (level >= engine::LogLevel::Warning) problems.push_back(line);
+        });
     }
     void TearDown() override {
+        engine::Log::RemoveSink(errorSink);
         EngineTest::TearDown();
         GameApplication::StartupScene = "GameScene";
     }
@@ -31,4 +36,6 @@ protected:
     engine::SceneObject* canvas = nullptr;
     MapTemplate maps[5];
     std::vector<MapTemplate*> lis;
+    std::vector<std::string> problems;  // warnings and errors logged
+    int errorSink = 0;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -12,6 +13,7 @@
 #include "framework/tables/MapTemplate.h"
 #include "framework/ui/PanelManager.h"
 #include "panels/GamePanel.h"
+#include "panels/GoldPanel.h"
 #include "platform/GameApplication.h"
 #include "support/EngineTest.h"
 #include "HudStripTest.h"
@@ -119,4 +121,55 @@ TEST_F(HudGamePanelTest, StripMarksClearedMapsAndTheLastStartCodeWins) {
     EXPECT_FALSE(Find("sp_mask")->activeSelf());
 }
 
+TEST_F(HudGamePanelTest, ClearedMapFlashesItsMarkForTwoSeconds) {
+    GamePanel* panel = Open(5);
+    const struct { int cleared; const char* level; } steps[] = {{1, "level_0"}, {2, "level_1"}};
+    SceneObject* first = nullptr;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.level);
+        panel->OverMapTemp(step.cleared, true);
+        SceneObject* fx = Find("UI/leveUP");
+        ASSERT_NE(fx, nullptr);
+        if (!first) first = fx;
+        EXPECT_EQ(fx, first);  // the pooled effect comes back
+        EXPECT_TRUE(fx->activeSelf());
+        SceneObject* mark = QelUtils::FindGameObjectByNameInAllChildren(Find(step.level), "sp_over");
+        EXPECT_TRUE(mark->activeSelf());
+        EXPECT_LT((fx->transform().position() - mark->transform().position()).magnitude(), 0.01f);
+        Frames(115);
+        EXPECT_TRUE(fx->activeSelf());
+        Frames(10);
+        EXPECT_FALSE(fx->activeSelf());
+    }
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+// The display is closed whatever runs on it: gauge tweens, the bullet text's bounce, the drain of
+// god mode and the level-up effect's timer all end or run without it.
+TEST_F(HudGamePanelTest, NothingRunsIntoAClosedDisplay) {
+    for (bool openedInGodMode : {false, true}) {
+        SCOPED_TRACE(openedInGodMode ? "opened in god mode" : "gauge pressed");
+        problems.clear();
+        const int before = engine::Tween::ActiveCount();
+        GamePanel* panel = Open(5, 0.4f, openedInGodMode);
+        if (!openedInGodMode) {
+            panel->SetGod(1, true);
+            Frames(61);
+            Find("btn_god")->GetComponent<engine::Button>()->onClick();
+        }
+        panel->UseOneBullet();
+        panel->OverMapTemp(1, true);
+        panel->SetGod(0.5f, true);
+        EXPECT_GT(engine::Tween::ActiveCount(), before);
+        panel->FadeOutAndDestroy();
+        Frames(30);
+        EXPECT_EQ(Find("GamePanel"), nullptr);
+        EXPECT_FALSE(GoldPanel::Instance);
+        EXPECT_EQ(engine::Tween::ActiveCount(), before);
+        Frames(360);
+        EXPECT_TRUE(problems.empty()) << problems.front();
+    }
+}
+
 }  // namespace
+

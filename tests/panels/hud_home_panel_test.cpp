@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/services/Social.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
@@ -113,4 +114,32 @@ TEST_F(HudHomePanelTest, SecondSettingsTapFoldsFromHalfWay) {
     EXPECT_FLOAT_EQ(Find("settingpanel")->GetComponent<engine::CanvasGroup>()->alpha, 0.0f);
 }
 
+TEST_F(HudHomePanelTest, LobbyHintStillWorksAfterTheHomeMenuClosed) {
+    HomePanel* home = Open(6);
+    home->FadeOutAndDestroy();
+    Frames(30);
+    ASSERT_EQ(Find("HomePanel"), nullptr);
+    SceneObject* hint = Find("GuidanceParkingPanel");
+    ASSERT_NE(hint, nullptr);
+    QelUtils::FindComponent<engine::Button>(hint, "btn_skin")->onClick();
+    Frames(1);
+    EXPECT_EQ(lobbyAsks, 0);  // nobody is left to ask
+    EXPECT_EQ(CPlayerPrefs::GetInt("GA-UnlockParkingController", 0), 1);
+    EXPECT_EQ(Find("GuidanceParkingPanel"), nullptr);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(HudHomePanelTest, RankingOpensTheLeaderboardOnlyWhenSignedIn) {
+    for (bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        log.Clear();
+        engine::Social::SetAuthenticated(signedIn);
+        HomePanel* home = Open(1);
+        home->gameObject().SendMessage("OnClickRanking");
+        EXPECT_EQ(log.Count("Social: leaderboard screen"), signedIn ? 1 : 0);
+        engine::DestroyImmediate(&home->gameObject());
+    }
+}
+
 }  // namespace
+

@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/CPlayerPrefs.h"
 #include "framework/QelUtils.h"
@@ -285,12 +286,15 @@ void LayOut(SceneObject* o) {
 // texts aims, a press on one of their buttons does not, and the folded (invisible) settings
 // switches take no press.
 TEST_F(HudTouchPanelTest, PanelsOverTheLevelLetPressesThroughExceptOnButtons) {
-    struct Case { const char* panel; const char* object; bool aims; };
+    struct Case { const char* panel; const char* object; bool unfolded, aims; };
     const Case cases[] = {
-        {"GamePanel", "tx_level", true},  {"GamePanel", "level_2", true},   {"GamePanel", "sp_boss", true},
-        {"GamePanel", "bullet_3", true},  {"GamePanel", "tx_count", true},  {"GamePanel", "btn_back", false},
-        {"GamePanel", "btn_god", false},  {"HomePanel", "sp_logo", true},   {"HomePanel", "tx_level", true},
-        {"HomePanel", "btn_music", true}, {"HomePanel", "btn_vibrate", true}, {"HomePanel", "btn_setting", false},
+        {"GamePanel", "tx_level", false, true},     {"GamePanel", "level_2", false, true},
+        {"GamePanel", "sp_boss", false, true},      {"GamePanel", "bullet_3", false, true},
+        {"GamePanel", "tx_count", false, true},     {"GamePanel", "btn_back", false, false},
+        {"GamePanel", "btn_god", false, false},     {"HomePanel", "sp_logo", false, true},
+        {"HomePanel", "tx_level", false, true},     {"HomePanel", "btn_music", false, true},
+        {"HomePanel", "btn_vibrate", false, true},  {"HomePanel", "btn_setting", false, false},
+        {"HomePanel", "btn_music", true, false},
     };
     engine::Screen::SetSize(720, 1280);
     canvas->GetComponent<engine::Canvas>()->Refresh();
@@ -313,6 +317,10 @@ TEST_F(HudTouchPanelTest, PanelsOverTheLevelLetPressesThroughExceptOnButtons) {
         ASSERT_NE(hud, nullptr);
         Frames(1, kFrame);
         LayOut(canvas);
+        if (c.unfolded) {
+            QelUtils::FindComponent<engine::Button>(&hud->gameObject(), "btn_setting")->onClick();
+            Frames(10, kFrame);
+        }
         SceneObject* target = QelUtils::FindGameObjectByNameInAllChildren(&hud->gameObject(), c.object);
         ASSERT_NE(target, nullptr);
         ASSERT_TRUE(target->activeInHierarchy());
@@ -321,7 +329,7 @@ TEST_F(HudTouchPanelTest, PanelsOverTheLevelLetPressesThroughExceptOnButtons) {
         events.clear();
         Hold(0.1, centre);
         EXPECT_EQ(!events.empty(), c.aims) << events;
-        EXPECT_EQ(CPlayerPrefs::GetInt("IsBackgroundMute", 0), 0);
+        EXPECT_EQ(CPlayerPrefs::GetInt("IsBackgroundMute", 0), c.unfolded ? 1 : 0);  // only a shown switch flips
         EXPECT_EQ(CPlayerPrefs::GetInt("is_vibrate_on", 1), 1);
         engine::DestroyImmediate(&hud->gameObject());
         engine::DestroyImmediate(&touch->gameObject());
