@@ -2,6 +2,7 @@
 // from its map config file.
 #include <sstream>
 
+#include "archive/GameArchives.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -210,6 +211,7 @@ void GameScene::InitOject() {
     const std::string folder = Enum_GameMode == GameMode::HellMode ? "HellData/MapConfig/" : "MapData/MapConfig/";
     int built = 0;
     if (row) {
+        GameArchives::t_play_map_key = row->MapConfigName;
         BulletCount = row->BulletCount;
         if (SkinTemp) BulletCount *= SkinTemp->BulletMultiple;
     }
