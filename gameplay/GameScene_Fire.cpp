@@ -356,6 +356,7 @@ void GameScene::OnClickGod() {
     GodScore = 0;
     EnterGod();
     IsGod = true;
+    Timers().ClearTimer(Handler<>(this, &GameScene::ExitGod_Rskkkk));
     Timers().DoOnce(kGodMs, Handler<>(this, &GameScene::ExitGod_Rskkkk));
 }
 
@@ -375,6 +376,8 @@ void GameScene::EnterGod() {
 
 void GameScene::ExitGod() {
     IsGod = false;
+    // God mode ended early must not leave its 5 s end to cut a later god mode short.
+    Timers().ClearTimer(Handler<>(this, &GameScene::ExitGod_Rskkkk));
     if (ParticleSystem* fx = Lis_MuzzleEffect[3].get()) fx->Stop(true);
     if (TouchPanel* touch = sTouchPanel.get()) {
         touch->SetIsGod(false);

@@ -273,6 +273,21 @@ TEST_F(SceneFire, AReleaseWithEveryTargetBrokenEndsGodModeAtOnce) {
     for (auto& target : scene->Lis_BrokenControl) target->IsBroken = true;
     scene->OnTouchUp();
     EXPECT_FALSE(scene->IsGod);
+    EXPECT_FALSE(scene->sTouchPanel->IsGod());
+}
+
+TEST_F(SceneFire, AGodModeEndedEarlyLeavesTheNextOneItsFiveSeconds) {
+    scene->GodScore = 50;
+    scene->OnClickGod();
+    Seconds(1);
+    scene->ExitGod();
+    Seconds(1);
+    scene->GodScore = 50;
+    scene->OnClickGod();
+    Seconds(4.9);  // past the first one's end
+    EXPECT_TRUE(scene->IsGod);
+    Seconds(0.2);
+    EXPECT_FALSE(scene->IsGod);
 }
 
 TEST_F(SceneFire, StartingALevelFromTheGodButtonStartsTheLevelClockOnce) {
