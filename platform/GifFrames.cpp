@@ -118,7 +118,7 @@ std::optional<GifAnimation> Decode(const uint8_t* data, size_t size, std::string
                 more = false;
                 break;
             }
-            if (pixels + static_cast<size_t>(W) * H > kMaxTotalPixels) {
+            if (pixels + static_cast<size_t>(W) * H > kMaxTotalPixels || anim.frames.size() >= kMaxFrames) {
                 stopped = "too many frames";
                 more = false;
                 break;

@@ -26,9 +26,10 @@ struct GifAnimation {
 };
 
 namespace GifFrames {
-// Larger pictures, or more pixels over all frames, are refused (later frames are dropped).
+// Larger pictures are refused; frames past either of the other limits are dropped.
 constexpr int kMaxSide = 4096;
-constexpr size_t kMaxTotalPixels = size_t(32) << 20;
+constexpr size_t kMaxTotalPixels = size_t(16) << 20;
+constexpr size_t kMaxFrames = 1000;
 
 // None, with the reason in `error`, when the bytes are no GIF or hold no frame.
 std::optional<GifAnimation> Decode(const uint8_t* data, size_t size, std::string* error = nullptr);

@@ -15,6 +15,7 @@ struct GifFrameSpec {
     int delay = 10;                // hundredths of a second
     int transparent = NO_TRANSPARENT_COLOR;
     int disposal = DISPOSAL_UNSPECIFIED;
+    bool interlaced = false;  // rows go out in the four passes of an interlaced image
 };
 
 inline std::string MakeGif(int width, int height, const std::vector<GifFrameSpec>& frames) {
@@ -35,8 +36,12 @@ inline std::string MakeGif(int width, int height, const std::vector<GifFrameSpec
         GifByteType ext[4];
         size_t n = EGifGCBToExtension(&gcb, ext);
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), ext);
-        EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, false, nullptr);
-        for (int y = 0; y < f.height; ++y) {
+        EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, nullptr);
+        std::vector<int> rows;
+        const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < (f.interlaced ? 4 : 1); ++pass)
+            for (int y = f.interlaced ? start[pass] : 0; y < f.height; y += f.interlaced ? step[pass] : 1) rows.push_back(y);
+        for (int y : rows) {
             std::vector<GifPixelType> line(f.indices.begin() + y * f.width, f.indices.begin() + (y + 1) * f.width);
             EGifPutLine(gif, line.data(), f.width);
         }

@@ -47,6 +47,14 @@ TEST_F(PromoGif, DisposalToBackgroundClearsTheFrameRect) {
     EXPECT_EQ(TopDown(*anim, 1, 1, 0), Color(0, 1, 0, 1));
 }
 
+TEST_F(PromoGif, InterlacedRowsComeOutInPictureOrder) {
+    std::vector<uint8_t> column = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1};
+    auto anim = DecodeText(MakeGif(1, 10, {{0, 0, 1, 10, column, 10, NO_TRANSPARENT_COLOR, DISPOSAL_UNSPECIFIED, true}}));
+    ASSERT_TRUE(anim);
+    const Color palette[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+    for (int y = 0; y < 10; ++y) EXPECT_EQ(TopDown(*anim, 0, 0, y), palette[column[y]]) << "row " << y;
+}
+
 TEST_F(PromoGif, BadBytesAreRefusedWithAReason) {
     std::string whole = TwoFrameGif();
     struct Case {
@@ -66,6 +74,11 @@ TEST_F(PromoGif, BadBytesAreRefusedWithAReason) {
     auto cut = DecodeText(whole.substr(0, whole.size() - 6));
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->frames.size(), 1u);
+    // Cut anywhere: decoded or refused, never more than it holds.
+    for (size_t n = 0; n < whole.size(); ++n) {
+        auto part = DecodeText(whole.substr(0, n));
+        if (part) EXPECT_LE(part->frames.size(), 2u) << n;
+    }
 }
 
 TEST_F(PromoGif, PlayerShowsTheFramesInTurnOnItsRawImage) {
@@ -99,4 +112,12 @@ TEST_F(PromoGif, PlayerWithAMissingFileKeepsItsImage) {
     EXPECT_EQ(image->texture, nullptr);
     EXPECT_TRUE(log.Contains("absent.gif"));
     Frames(2);
+}
+
+TEST_F(PromoGif, FramesPastTheLimitAreDropped) {
+    std::vector<promo_test::GifFrameSpec> frames(GifFrames::kMaxFrames + 1, {0, 0, 1, 1, {2}, 10});
+    auto anim = DecodeText(MakeGif(1, 1, frames));
+    ASSERT_TRUE(anim);
+    EXPECT_EQ(anim->frames.size(), GifFrames::kMaxFrames);
+    EXPECT_TRUE(log.Contains("too many frames"));
 }
