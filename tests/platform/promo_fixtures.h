@@ -1,4 +1,4 @@
-// Test pieces of the cross-promotion service: GIF bytes made with giflib's encoder, over a
+// Test helpers of the cross-promotion service: GIF bytes made with giflib's encoder, over a
 // four-colour palette (0 red, 1 green, 2 blue, 3 white).
 #pragma once
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 namespace promo_test {
 
-struct GifFrameSpec {
+struct TestFrame {
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<uint8_t> indices;  // width * height, top row first
     int delay = 10;                // hundredths of a second
@@ -18,7 +18,7 @@ struct GifFrameSpec {
     bool interlaced = false;  // rows go out in the four passes of an interlaced image
 };
 
-inline std::string MakeGif(int width, int height, const std::vector<GifFrameSpec>& frames) {
+inline std::string MakeGif(int width, int height, const std::vector<TestFrame>& frames) {
     std::string out;
     auto write = [](GifFileType* gif, const GifByteType* data, int n) {
         static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), static_cast<size_t>(n));

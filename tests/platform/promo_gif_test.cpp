@@ -115,7 +115,7 @@ TEST_F(PromoGif, PlayerWithAMissingFileKeepsItsImage) {
 }
 
 TEST_F(PromoGif, FramesPastTheLimitAreDropped) {
-    std::vector<promo_test::GifFrameSpec> frames(GifFrames::kMaxFrames + 1, {0, 0, 1, 1, {2}, 10});
+    std::vector<promo_test::TestFrame> frames(GifFrames::kMaxFrames + 1, {0, 0, 1, 1, {2}, 10});
     auto anim = DecodeText(MakeGif(1, 1, frames));
     ASSERT_TRUE(anim);
     EXPECT_EQ(anim->frames.size(), GifFrames::kMaxFrames);
