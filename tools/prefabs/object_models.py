@@ -75,6 +75,13 @@ def gun_keys():
 
 
 ANIM_ROOT = os.path.join(ROOT, "..", "..", "Animations", "Weapon")
+# The game scene scales every gun model by 20, so gun parts are written in units of 1/20 of
+# their size on screen times this factor (0.25: the gun shows five times its part sizes).
+GUN_UNIT = 0.25
+
+
+def gun_units(v):
+    return [round(x * GUN_UNIT, 4) for x in v]
 
 
 def write_anim(name, doc):
@@ -100,9 +107,10 @@ def pose(keys, loop=False, length=None):
 
 def write_weapon_clips():
     write_anim("Idle.anim", pose([[0, 0, 0], [1, 0, 0]], loop=True))
-    write_anim("Recoil.anim", pose([[0, 0, 0], [0.05, -0.12, 12], [0.3, 0, 0]]))
-    write_anim("Charge.anim", pose([[0, 0, 0], [0.2, -0.05, 3], [1, -0.05, 3]], loop=True))
-    write_anim("AutoFire.anim", pose([[0, 0, 0], [0.02, -0.06, 4], [0.05, 0, 0]], loop=True))
+    k = GUN_UNIT
+    write_anim("Recoil.anim", pose([[0, 0, 0], [0.05, -0.12 * k, 12], [0.3, 0, 0]]))
+    write_anim("Charge.anim", pose([[0, 0, 0], [0.2, -0.05 * k, 3], [1, -0.05 * k, 3]], loop=True))
+    write_anim("AutoFire.anim", pose([[0, 0, 0], [0.02, -0.06 * k, 4], [0.05, 0, 0]], loop=True))
 
 
 def write_weapon_controller(weapon):
@@ -201,13 +209,14 @@ def main():
             "name": weapon,
             "components": [{"type": "Animator", "controller": f"Animations/Weapon/{weapon}.controller"}],
             "children": [{"name": "Model", "children": [
-                {"name": "Body", "transform": {"position": [0, -0.1, -0.2], "scale": [0.15, 0.25, 0.5]},
+                {"name": "Body", "transform": {"position": gun_units([0, -0.1, -0.2]), "scale": gun_units([0.15, 0.25, 0.5])},
                  "components": [{"type": "MeshFilter", "mesh": "Cube"},
                                 {"type": "MeshRenderer", "material": {"color": colour}}]},
-                {"name": "Barrel", "transform": {"position": [0, 0, 0.25], "rotation": [90, 0, 0], "scale": [0.06, 0.3, 0.06]},
+                {"name": "Barrel", "transform": {"position": gun_units([0, 0, 0.25]), "rotation": [90, 0, 0],
+                                                 "scale": gun_units([0.06, 0.3, 0.06])},
                  "components": [{"type": "MeshFilter", "mesh": "Cylinder"},
                                 {"type": "MeshRenderer", "material": {"color": "#202020"}}]},
-                {"name": "muzzle", "transform": {"position": [0, 0, 0.55]},
+                {"name": "muzzle", "transform": {"position": gun_units([0, 0, 0.55])},
                  "children": [muzzle_effect(weapon, suffix, grade) for grade, suffix in enumerate(["_0", "_1", "_2", "_god"])]},
             ]}],
         })
