@@ -22,6 +22,14 @@ struct CanvasRegistry {
     std::vector<Ref<Canvas>> enabled;
     unsigned long nextAge = 1;
 };
+// Parents first, so an element that nothing else asks (a group without a graphic) still carries
+// its children to where its anchors put it.
+void PlaceTree(SceneObject& o) {
+    if (!o.activeSelf()) return;
+    if (auto* rt = o.GetComponent<RectTransform>()) rt->Sync();
+    for (auto& ch : o.children()) PlaceTree(*ch);
+}
+
 CanvasRegistry& registry() {
     static CanvasRegistry r;
     return r;
@@ -139,6 +147,7 @@ void Canvas::Refresh() {
         mScale = 1.0f;
     }
     LayoutGroup::LayoutTree(gameObject());
+    PlaceTree(gameObject());
 }
 
 std::vector<Graphic*> Canvas::Graphics() {

@@ -276,12 +276,6 @@ TEST_F(HudTouchPanelTest, HintTextsFollowTheLanguage) {
 
 namespace {
 
-// Places every rectangle from the root down, as drawing a frame does (the headless run draws none).
-void LayOut(SceneObject* o) {
-    if (auto* rt = o->GetComponent<engine::RectTransform>()) rt->anchoredPosition();
-    for (int i = 0; i < o->childCount(); ++i) LayOut(o->GetChild(i));
-}
-
 // The panels over the level leave aiming to the touch area: a press on one of their pictures or
 // texts aims, a press on one of their buttons does not, and the folded (invisible) settings
 // switches take no press.
@@ -316,7 +310,6 @@ TEST_F(HudTouchPanelTest, PanelsOverTheLevelLetPressesThroughExceptOnButtons) {
             });
         ASSERT_NE(hud, nullptr);
         Frames(1, kFrame);
-        LayOut(canvas);
         if (c.unfolded) {
             QelUtils::FindComponent<engine::Button>(&hud->gameObject(), "btn_setting")->onClick();
             Frames(10, kFrame);
