@@ -330,3 +330,54 @@ TEST_F(HudTouchPanelTest, PanelsOverTheLevelLetPressesThroughExceptOnButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the game scene does to a press in progress: god mode starting or ending under the
+// finger, and the last bullet of a full-automatic gun.
+TEST_F(HudTouchPanelTest, PressesThatTheSceneInterrupts) {
+    struct Case {
+        const char* name;
+        bool god, fullAutomatic;
+        void (*interrupt)(TouchPanel*);
+        const char* before;  // events up to the interruption, 0.35 s into the press
+        const char* after;   // events from it to 1 s after the release
+    };
+    const Case cases[] = {
+        {"god mode starts, then the release", false, false, [](TouchPanel* t) { t->SetIsGod(true); },
+         "FireDown Down Speed0 Speed1", "Up End Speed0"},
+        {"god mode ends under the finger", true, false,
+         [](TouchPanel* t) {
+             t->SetIsGod(false);
+             t->OnMoustUp();
+             t->ExitGod();
+         },
+         "FireDown Down Speed0 Fire-1 Fire-1 Fire-1 Fire-1", "Up End Speed0 End Speed0"},
+        {"last bullet of a full-automatic gun", false, true,
+         [](TouchPanel* t) {
+             t->IsNoAmmo = true;
+             t->ResetSights();
+         },
+         "FireDown Down Speed0 Fire0", "End Speed0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gun.FullAutomatic = c.fullAutomatic;
+        TouchPanel* panel = Open(c.god);
+        Frames(1, kFrame);
+        events.clear();
+        Input::InjectPointer(0, PointerAction::Down, {400, 300});
+        Frames(7, kFrame);
+        EXPECT_EQ(events, c.before);
+        events.clear();
+        c.interrupt(panel);
+        Frames(2, kFrame);
+        Input::InjectPointer(0, PointerAction::Up, {400, 300});
+        Frames(20, kFrame);
+        EXPECT_EQ(events, c.after);
+        engine::DestroyImmediate(&panel->gameObject());
+    }
+}
+
+}  // namespace
+
