@@ -95,6 +95,18 @@ int TouchPanel::GunMs(int ms, const char* column, const SkinTemplate*& warned) {
 int TouchPanel::IntervalMs() { return SkinTemp ? GunMs(SkinTemp->IntervalTime, "IntervalTime", mWarnedInterval) : kMinGunMs; }
 int TouchPanel::FiringMs() { return SkinTemp ? GunMs(SkinTemp->FiringRate, "FiringRate", mWarnedFiring) : kMinGunMs; }
 
+// A field of view outside 0..180 degrees has no projection; the camera then keeps its rest view.
+float TouchPanel::ZoomFov() {
+    const float zoom = SkinTemp ? SkinTemp->Zoom : kRestFov;
+    if (zoom > 0 && zoom < 180) return zoom;
+    if (mWarnedZoom != SkinTemp) {
+        mWarnedZoom = SkinTemp;
+        Log::Warning(Str("TouchPanel: gun ", SkinTemp ? SkinTemp->key : std::string("?"), " has Zoom ", zoom, "; using ",
+                         kRestFov));
+    }
+    return kRestFov;
+}
+
 Vector2 TouchPanel::ScreenCentre() { return {Screen::width() * 0.5f, Screen::height() * 0.5f}; }
 
 const void* TouchPanel::AimKey() const {
@@ -152,7 +164,7 @@ void TouchPanel::OnMoustDown(PointerEventData& e) {
         KillAimTweens();
         const int interval = IntervalMs();
         const float zoomTime = interval * 0.001f * 3;
-        if (Camera* cam = Camera::main()) Tween::FieldOfView(cam, SkinTemp->Zoom, zoomTime).SetId(cam);
+        if (Camera* cam = Camera::main()) Tween::FieldOfView(cam, ZoomFov(), zoomTime).SetId(cam);
         if (Image* c = crosshair.get()) Tween::Scale(c->transform(), 1.5f, zoomTime).SetId(c);
         if (SkinTemp->FullAutomatic)
             Timers().DoLoop(interval, FiringMs(), Handler<>(this, &TouchPanel::OnFier));
@@ -287,7 +299,7 @@ void TouchPanel::ResetSights() {
     constexpr float kDelay = 0.3f;
     if (Camera* cam = Camera::main()) {
         Tween::LocalRotate(cam->transform(), Vector3::zero(), 0.3f).SetDelay(kDelay).SetId(cam);
-        Tween::FieldOfView(cam, 60, 0.3f).SetDelay(kDelay).SetId(cam);
+        Tween::FieldOfView(cam, kRestFov, 0.3f).SetDelay(kDelay).SetId(cam);
     }
     if (c) Tween::Scale(c->transform(), 1.0f, 0.1f).SetDelay(kDelay).SetId(c);
     // The aim point calls back into the layer, so it dies with it.

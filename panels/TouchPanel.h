@@ -32,6 +32,7 @@ public:
     static constexpr int kTouchMoveMask = 1 << 8;
     static constexpr float kSwayRange = 200.0f;  // UI units of crosshair offset for the full tilt
     static constexpr int kMinGunMs = 50;         // stands in for a charge interval or fire period <= 0
+    static constexpr float kRestFov = 60.0f;     // the camera's field of view when not aiming
 
     // Written by the game scene.
     SkinTemplate* SkinTemp = nullptr;
@@ -85,6 +86,7 @@ private:
     int GunMs(int ms, const char* column, const SkinTemplate*& warned);
     int IntervalMs();
     int FiringMs();
+    float ZoomFov();
 
     bool isGod = false;
     bool IsMoustDown = false;
@@ -99,6 +101,7 @@ private:
     std::vector<Gunsight> Lis_Gunsight;
     const SkinTemplate* mWarnedInterval = nullptr;  // the gun rows whose bad timing was last logged
     const SkinTemplate* mWarnedFiring = nullptr;
+    const SkinTemplate* mWarnedZoom = nullptr;
 
     engine::Ref<engine::SceneObject> touchArea;
     engine::Ref<engine::Image> crosshair;

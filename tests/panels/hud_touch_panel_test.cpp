@@ -247,6 +247,27 @@ TEST_F(HudTouchPanelTest, GunTimingOfZeroOrLessGetsTheSafeMinimum) {
     }
 }
 
+TEST_F(HudTouchPanelTest, ZoomThatIsNoViewAngleKeepsTheRestView) {
+    const struct { float zoom; float aimingFov; int logged; } cases[] = {{30, 30, 0}, {0, 60, 1}, {-15, 60, 1}, {240, 60, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        log.Clear();
+        gun.Zoom = c.zoom;
+        TouchPanel* panel = Open();
+        Frames(1, kFrame);
+        for (int press = 0; press < 2; ++press) {
+            Input::InjectPointer(0, PointerAction::Down, {400, 300});
+            Frames(20, kFrame);  // past the 0.9 s zoom
+            EXPECT_NEAR(camera->fieldOfView, c.aimingFov, 0.01);
+            Input::InjectPointer(0, PointerAction::Up, {400, 300});
+            Frames(20, kFrame);
+            EXPECT_NEAR(camera->fieldOfView, 60, 0.01);
+        }
+        EXPECT_EQ(log.Count("has Zoom"), c.logged);
+        engine::DestroyImmediate(&panel->gameObject());
+    }
+}
+
 TEST_F(HudTouchPanelTest, HintTextsFollowTheLanguage) {
     struct Case { const char* language; const char* first; const char* second; const char* god; };
     const Case cases[] = {
