@@ -344,20 +344,29 @@ TEST_F(SceneFire, TimersRunInGameTimeUnderBulletTime) {
 }
 
 TEST_F(SceneFire, ASceneGoneMidBulletTimeAndGodModeGivesTheClockBack) {
-    scene->GodScore = 50;
-    scene->OnClickGod();
-    scene->BulletCount = 2;
-    scene->OnTouchFire(-1);
-    scene->BulletTime();
-    Seconds(0.3);
-    ASSERT_LT(Time::timeScale(), 1.0f);
-    Destroy(&scene->gameObject());
-    Frames(1);
-    EXPECT_FALSE(GameScene::instance);
-    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
-    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
-    Seconds(6);  // the god-mode end, shake restore and cartridge timers find no scene
-    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    for (bool reload : {false, true}) {
+        scene = GameScene::instance.get();
+        ASSERT_NE(scene, nullptr);
+        scene->GodScore = 50;
+        scene->OnClickGod();
+        scene->BulletCount = 2;
+        scene->OnTouchFire(-1);
+        scene->BulletTime();
+        Seconds(0.3);
+        ASSERT_LT(Time::timeScale(), 1.0f);
+        if (reload) SceneManager::LoadScene("GameScene");
+        else Destroy(&scene->gameObject());
+        Frames(1);
+        if (!reload) EXPECT_FALSE(GameScene::instance);
+        EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f) << reload;
+        EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f) << reload;
+        Seconds(6);  // the god-mode end, shake restore and cartridge timers find no scene
+        EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f) << reload;
+        if (!reload) {
+            SceneManager::LoadScene("GameScene");
+            Frames(3);
+        }
+    }
 }
 
 TEST_F(SceneFire, CampaignCoinsAreCappedAndOnlyBossCoinsAreTracked) {
