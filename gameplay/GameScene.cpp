@@ -18,7 +18,9 @@
 #include "framework/ZebTools.h"
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "gameplay/GameSetting.h"
+#include "gameplay/objects/Gold.h"
 #include "gameplay/objects/ShakeObj.h"
+#include "gameplay/objects/Warhead.h"
 #include "engine/tween/Tween.h"
 #include "framework/ui/PanelManager.h"
 #include "panels/GamePanel.h"
@@ -79,6 +81,7 @@ void GameScene::Awake() {
     An_Parent = QelUtils::FindComponent<Animator>(art, "An_Parent");
     SceneObject* rig = An_Parent ? &An_Parent->gameObject() : nullptr;
     if (rig) sShakeObj = QelUtils::FindComponent<ShakeObj>(rig, "CamerControl");
+    sPopupGold = QelUtils::FindComponent<PopupGold>(art, "PopupGold");
     sAn_ParentEvent = QelUtils::FindComponent<UGUIAnimationEvent>(art, "An_Parent");
     if (UGUIAnimationEvent* relay = sAn_ParentEvent.get()) {
         relay->SetCallBackEvent("CameraUpEnd", ED_Void(this, &GameScene::CameraUpEnd));
@@ -110,11 +113,18 @@ void GameScene::Update() {
 #ifdef GAME_DEV_KEYS
     if (Input::GetKeyDown(KeyCode::C)) GameArchives::AddGold(10000);
     if (Input::GetKeyDown(KeyCode::R)) {
-        if (TouchPanel* touch = sTouchPanel.get()) touch->IsLevelEnd = true;
+        // The level counts as won.
+        if (GamePanel* hud = sGamePanel.get()) hud->GameEnd();
         BulletTime();
-        LoadNextMapTemp();
+        if (TouchPanel* touch = sTouchPanel.get()) touch->IsLevelEnd = true;
+        for (const Ref<Warhead>& w : Lis_Warhead)
+            if (Warhead* bullet = w.get(); bullet && bullet->gameObject().activeInHierarchy()) bullet->ED_OnNoAmmo.Clear();
+        Singleton<TimerManager>::Instance()->DoOnce(600, Handler<>(this, &GameScene::LoadNextMapTemp));
     }
-    if (Input::GetKeyDown(KeyCode::V)) GodScore += 10;
+    if (Input::GetKeyDown(KeyCode::V)) {
+        GodScore += 10;
+        if (GamePanel* hud = sGamePanel.get()) hud->SetGod(static_cast<float>(GodScore) / AllGodScore, true);
+    }
 #endif
 }
 

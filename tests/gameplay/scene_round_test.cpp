@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/services/Analytics.h"
+#include "engine/services/LocalClock.h"
 #include "engine/services/PlayerPrefs.h"
 #include "framework/QelUtils.h"
 #include "framework/SampleSound2D.h"
@@ -138,6 +139,8 @@ TEST_F(SceneRound, AWinBooksTheMapMovesTheCameraAndLoadsTheNextMap) {
         Open(FixtureTable(""), scenery);
         Analytics::ClearSent();
         const int level = GameArchives::LevelIndex();
+        LocalClock::SetFixed(LocalClock::Now());
+        GameArchives::s_start_game_time = LocalDateTime::FromWallSeconds(LocalClock::NowSeconds() - 59.9);
         BreakAll();
         EXPECT_TRUE(scene->IsMapEnd);
         EXPECT_TRUE(Touch()->IsLevelEnd);
@@ -150,9 +153,24 @@ TEST_F(SceneRound, AWinBooksTheMapMovesTheCameraAndLoadsTheNextMap) {
         ASSERT_NE(LastParam("levelend", "model"), nullptr);
         EXPECT_EQ(std::get<std::string>(*LastParam("levelend", "model")), "BasicMode");
         EXPECT_EQ(std::get<std::string>(*LastParam("levelend", "armsUse")), Str(scene->SkinTemp->key, "=", scenery + 1));
-        EXPECT_EQ(scene->lastPoint, 1);
+        EXPECT_EQ(std::get<int>(*LastParam("levelend", "leveTime")), 59);
+        ASSERT_EQ(scene->lastPoint, 1);
+        Transform* rigNode = scene->An_Parent->gameObject().transform().parent();
+        EXPECT_LT((rigNode->position() - scene->TranPoint->GetChild(1)->position()).magnitude(), 1e-3f);
         EXPECT_EQ(scene->Lis_NowMapTemp[1]->key, "k2");
         EXPECT_EQ(scene->Lis_BrokenControl.size(), 2u);
+    }
+}
+
+TEST_F(SceneRound, TheRigVisitsTheStationsInTurn) {
+    Open(FixtureTable(""));
+    const int stations = scene->TranPoint->childCount();
+    ASSERT_GE(stations, 2);
+    for (int move = 1; move <= stations + 1; ++move) {
+        scene->IsMapEnd = true;  // cleared when the move has ended
+        scene->RotateStart();
+        ASSERT_TRUE(RunUntil([&] { return !scene->IsMapEnd; }));
+        EXPECT_EQ(scene->lastPoint, move % stations) << "move " << move;
     }
 }
 
