@@ -21,6 +21,7 @@
 #include "gameplay/GameScene.h"
 #include "gameplay/MapConfigFile.h"
 #include "gameplay/objects/BrokenControl.h"
+#include "gameplay/objects/Obstacle.h"
 #include "panels/GamePanel.h"
 #include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
@@ -235,6 +236,67 @@ TEST_F(SceneRound, OutOfBulletsIsNoLossWhenTheMapIsDecidedOrAnAwardLevel) {
         EXPECT_EQ(scene->IsMapEnd, c.won);
         EXPECT_TRUE(RunUntil([&] { return NextMapOpen(1); }));
     }
+}
+
+// Bricks count only while an automatic gun's trigger is held, or in god mode.
+TEST_F(SceneRound, BricksCountOnlyWhileAnAutomaticTriggerIsHeldOrInGodMode) {
+    Open(FixtureTable(""));
+    SkinTemplate* automatic = nullptr;
+    for (SkinTemplate* row : SkinTemplate::Lis())
+        if (row->FullAutomatic) automatic = row;
+    ASSERT_NE(automatic, nullptr);
+    SkinTemplate* pistol = scene->SkinTemp;
+    SceneObject* brick = SceneObject::Create("brick");
+    scene->Lis_ObjectControl.emplace_back(brick->AddComponent<Obstacle>());
+    BreakAll();  // the targets; the brick stands
+    struct Case {
+        const char* what;
+        bool fullAutomatic, held, god;
+        bool allBroken;
+    } cases[] = {
+        {"other gun held", false, true, false, true},
+        {"automatic gun held", true, true, false, false},
+        {"automatic gun released", true, false, false, true},
+        {"god mode", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->SkinTemp = c.fullAutomatic ? automatic : pistol;
+        scene->isTouchDown = c.held;
+        scene->IsGod = c.god;
+        EXPECT_EQ(scene->IsAllBroken(), c.allBroken);
+    }
+    scene->IsGod = false;
+    scene->isTouchDown = false;
+}
+
+TEST_F(SceneRound, AnAutomaticGunOutOfBulletsWinsWithOnlyBricksLeft) {
+    Open(FixtureTable(""));
+    for (SkinTemplate* row : SkinTemplate::Lis())
+        if (row->FullAutomatic) scene->SkinTemp = row;
+    ASSERT_TRUE(scene->SkinTemp->FullAutomatic);
+    SceneObject* brick = SceneObject::Create("brick");
+    scene->Lis_ObjectControl.emplace_back(brick->AddComponent<Obstacle>());
+    scene->isTouchDown = true;  // the trigger held while the last targets break
+    BreakAll();
+    EXPECT_FALSE(scene->IsMapEnd);
+    scene->isTouchDown = false;  // the magazine ran dry
+    scene->OnNoAmmo();
+    EXPECT_TRUE(scene->IsMapEnd);
+    EXPECT_TRUE(RunUntil([&] { return NextMapOpen(1); }));
+}
+
+// A scenery change raised by the end banner puts the camera in place itself: no camera move.
+TEST_F(SceneRound, ASceneryChangeDuringTheBannerSkipsTheCameraMove) {
+    Open(FixtureTable("1"));
+    scene->ClearAllLevelCount = 2;  // two new groups since the last change
+    const int before = scene->MapIndex;
+    BreakAll();
+    ASSERT_TRUE(RunUntil([&] { return scene->MapIndex != before; })) << "the banner never changed the scenery";
+    ASSERT_TRUE(RunUntil([&] { return NextMapOpen(1); }));
+    EXPECT_EQ(scene->lastPoint, 0);
+    EXPECT_FALSE(scene->isChangeMap);
+    EXPECT_LT(scene->Tran_ObjParent->position().magnitude(), 1e-4f) << "the next map stands at the origin";
 }
 
 TEST_F(SceneRound, APitfallLosesAtOnceExceptInGodModeOrAfterAWin) {
