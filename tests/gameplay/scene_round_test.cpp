@@ -23,6 +23,7 @@
 #include "gameplay/objects/BrokenControl.h"
 #include "gameplay/objects/Obstacle.h"
 #include "panels/GamePanel.h"
+#include "panels/HomePanel.h"
 #include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
 #include "support/EngineTest.h"
@@ -131,6 +132,27 @@ TEST_F(SceneRound, FiringOpensOnlyOnceEveryCountedTargetHasRegistered) {
     EXPECT_TRUE(Touch()->IsLevelEnd);
     scene->OnIsTarget(nullptr);
     EXPECT_FALSE(Touch()->IsLevelEnd);
+}
+
+TEST_F(SceneRound, TheHomeMenuShowsTheGroupAndStartsGodMode) {
+    Open(FixtureTable(""));
+    ASSERT_NE(Touch()->SkinTemp, nullptr) << "the aiming layer has the gun";
+    EXPECT_EQ(Touch()->SkinTemp, scene->SkinTemp);
+    HomePanel* home = scene->sHomePanel.get();
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->IsShowLogo);
+    EXPECT_EQ(home->Lis_MapLis.size(), 5u);
+    EXPECT_EQ(home->NowMapIndex, 0);
+
+    BreakAll();
+    ASSERT_TRUE(RunUntil([&] { return NextMapOpen(1); }));
+    home = scene->sHomePanel.get();
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(home->IsShowLogo) << "the level strip after the first screens";
+    EXPECT_EQ(home->NowMapIndex, 1);
+    scene->GodScore = static_cast<int>(scene->AllGodScore);
+    home->ED_OnClickGod();
+    EXPECT_TRUE(scene->IsGod);
 }
 
 // Camera-move kind 0 tweens the rig; kind 1 lets the rig's clips carry the move and end it.
