@@ -391,14 +391,17 @@ void GameScene::OnGamePanel_ClickReset(bool isJump) {
 // The round's timers and tweens call back into this scene: they end with it.
 void GameScene::EndRoundTimers() {
     Tween::Kill(this);
-    TimerManager* timers = Timers();
-    if (!timers) return;
-    for (void (GameScene::*step)() : {&GameScene::LoadNextMapTemp, &GameScene::OnNoAmmo, &GameScene::RotateEnd,
-                                      &GameScene::InvokeInitObject, &GameScene::ExitGod_Rskkkk}) {
-        const Handler<> h(this, step);
-        for (size_t before = timers->scheduledCount() + 1; timers->scheduledCount() < before;) {
-            before = timers->scheduledCount();
-            timers->ClearTimer(h);
+    // Only the timer services that exist: none is made while the scene goes.
+    for (IAnimatable* service : TimerManager::timerList) {
+        auto* timers = dynamic_cast<TimerManager*>(service);
+        if (!timers) continue;
+        for (void (GameScene::*step)() : {&GameScene::LoadNextMapTemp, &GameScene::OnNoAmmo, &GameScene::RotateEnd,
+                                          &GameScene::InvokeInitObject, &GameScene::ExitGod_Rskkkk}) {
+            const Handler<> h(this, step);
+            for (size_t before = timers->scheduledCount() + 1; timers->scheduledCount() < before;) {
+                before = timers->scheduledCount();
+                timers->ClearTimer(h);
+            }
         }
     }
 }
