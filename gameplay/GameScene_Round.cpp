@@ -293,10 +293,10 @@ void GameScene::DoGameOverManage(const std::string& manage) {
                 SampleSound2D::PlayEffect("luckyEnd");
             }
         } else if (code == "3") {
-            // The lowered gun's clip raises CameraUpEnd; without a rig the move starts here.
+            // The lowered gun's clip raises CameraUpEnd; without that clip the move starts here.
             Animator* rig = An_Parent.get();
             if (mCameraMove == CameraMove::None) mCameraMove = CameraMove::Lowered;
-            if (rig) rig->Play("camera_gun_down");
+            if (rig && rig->HasState("camera_gun_down")) rig->Play("camera_gun_down");
             else CameraUpEnd();
         } else {
             RotateStart();
@@ -318,7 +318,7 @@ void GameScene::RotateStart() {
     }
     mCameraMove = CameraMove::Lowered;
     if (rig) rig->Play("camera_gun_down");
-    if (rig && TurnsWithRig(CamareMoveType)) {
+    if (rig && TurnsWithRig(CamareMoveType) && rig->HasState("camera_gun_down")) {
         // The rig's clips carry this move and raise CameraUpEnd and RotateEnd.
         rig->SetInteger("AddRot", CamareMoveType == 3 ? 90 : (ZebTools::RandomRange(0, 2) == 0 ? -90 : 90));
         return;
