@@ -139,8 +139,9 @@ void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
     Log::Error(Str("加载游戏模式：", GameModeName(model)));
 
     // Block flags carried from the old aiming layer; without one firing stays closed.
-    bool isReseting = false, isCameraMove = false, isShopping = false, isLevelEnd = true;
+    bool isReseting = false, isCameraMove = false, isShopping = false, isLevelEnd = true, isGodCanFier = true;
     if (TouchPanel* old = sTouchPanel.get()) {
+        isGodCanFier = old->IsGodCanFier;
         isReseting = old->IsReseting;
         isCameraMove = old->IsCameraMove;
         isShopping = old->IsShopping;
@@ -177,6 +178,7 @@ void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
         touch->IsCameraMove = isCameraMove;
         touch->IsShopping = isShopping;
         touch->IsLevelEnd = isLevelEnd;
+        touch->IsGodCanFier = isGodCanFier;
         touch->IsNoAmmo = IsNoAmmo;
         touch->IsNoGame = false;
     }
