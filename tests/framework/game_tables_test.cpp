@@ -1,6 +1,9 @@
 // The shipped tables: every table loads cleanly and holds the rows the game relies on.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
 
 #include "engine/services/SystemLanguage.h"
@@ -51,6 +54,13 @@ std::set<std::string> NamedStringKeys() {
     for (auto* a : AchievementTemplate::Lis()) keys.insert({a->AchievementName, a->AchievementInfo});
     for (auto* d : DialTemplate::Lis()) keys.insert(d->Description);
     for (auto* p : PrivilegeTemplate::Lis()) keys.insert({p->Name, p->Description});
+    // Labels of the panel templates named "@key" take their text from the table when shown.
+    const std::regex label(R"re("name"\s*:\s*"(@[0-9]+)")re");
+    for (const auto& file : std::filesystem::directory_iterator(testing_support::AssetsDir() / "UI" / "Prefabs")) {
+        std::ifstream in(file.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator m(text.begin(), text.end(), label), end; m != end; ++m) keys.insert((*m)[1]);
+    }
     return keys;
 }
 
