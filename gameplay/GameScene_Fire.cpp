@@ -68,6 +68,7 @@ class FireState : public engine::Component {
 public:
     bool ownsTimeScale = false;  // a time-scale tween has moved the clock off 1
     bool shakeRestorePending = false;
+    bool saidNoComboCounter = false;
     Vector3 shakeRange;
 
     void OnDestroy() override {
@@ -241,6 +242,10 @@ void GameScene::OnTouchFire(int SpeedGrade) {
             break;
         case GameMode::HellMode:
             bullet->ED_OnAddGodScore += ED_Void_I::Listener(this, &GameScene::AddGodScore);
+            HellHudLacking("the hit scores");
+            break;
+        case GameMode::BountyMode:
+            Log::Warning("GameScene: no Bounty countdown yet for the hit scores");
             break;
         default: break;
     }
@@ -301,7 +306,12 @@ void GameScene::OnTouchEnd() {
 }
 
 void GameScene::AddGodScore(int score) {
-    // The combo counter and its coins come with the counter's panel; without it there is nothing to show.
+    // The combo counter and its coins come with the counter's panel, which is not built yet.
+    if (GameArchives::ComboCount > 0 && Enum_GameMode != GameMode::BountyMode) {
+        FireState& state = FireState::Of(*this);
+        if (!state.saidNoComboCounter) Log::Warning("GameScene: no combo counter panel yet");
+        state.saidNoComboCounter = true;
+    }
     if (IsGod) return;
     GodScore += score;
     if (GamePanel* hud = sGamePanel.get()) hud->SetGod(static_cast<float>(GodScore) / AllGodScore, true);

@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "archive/GameArchives.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "framework/PoolManager.h"
 #include "framework/QelUtils.h"
 #include "framework/SampleSound2D.h"
 #include "framework/TimerManager.h"
 #include "framework/tables/SkinTemplate.h"
+#include "framework/tables/StringTemplate.h"
 #include "gameplay/objects/BrokenControl.h"
 #include "gameplay/objects/Obstacle.h"
 #include "platform/GameApplication.h"
@@ -52,9 +55,13 @@ void Warhead::At(int ms, std::function<void(Warhead&)> fn) {
 }
 
 void Warhead::ShowTrail(int grade) {
-    for (int i = 0; i < GameSetting::kGrades; ++i)
-        if (SceneObject* trail = QelUtils::FindGameObjectByName(&gameObject(), "trajectory_" + std::to_string(i)))
-            trail->SetActive(i == grade);
+    for (int i = 0; i < GameSetting::kGrades; ++i) {
+        SceneObject* trail = QelUtils::FindGameObjectByName(&gameObject(), "trajectory_" + std::to_string(i));
+        if (!trail) continue;
+        if (i == grade)
+            if (auto* line = trail->GetComponent<TrailRenderer>()) line->Clear();
+        trail->SetActive(i == grade);
+    }
 }
 
 void Warhead::ResetFier(int speedGrade, Vector3 vector) {
@@ -178,13 +185,17 @@ void Warhead::PhysicsRaycast() {
                     if (Collider* c = col.get()) c->gameObject().SetActive(false);
                 });
                 break;
+            case 21:
+                Log::Warning("Warhead: golden pigs are not built yet; the hit passes");
+                break;
             default:
-                break;  // passed through (golden pigs are not hit yet)
+                break;  // passed through
         }
         if (!goOn) break;
     }
-    // A bullet that meets nothing to stop it ends after its ray's flight time.
-    if (!stops) At(static_cast<int>(kRayLengthFactor * 1000.0f), [](Warhead& w) { w.LoseEfficacy(); });
+    // A bullet that meets nothing to stop it goes back to the pool after its ray's flight time,
+    // quietly: it missed nothing that could have stopped it.
+    if (!stops) At(static_cast<int>(kRayLengthFactor * 1000.0f), [](Warhead& w) { w.Retire(); });
 }
 
 bool Warhead::TwicePhysicsRaycast(Collider* collider, BrokenControl* broken, int delay, int layer, bool isRing,
@@ -238,6 +249,7 @@ int Warhead::GetRing(Vector3 point, BrokenControl* broken, int layer, int& gold,
         GameArchives::ComboCount = 0;
     }
     gold = score = 0;
+    PlayRingEffect(ring, centre);
     const GameSetting* setting = GameSetting::Instance();
     std::optional<GameSetting::TargetKind> kind;
     if (layer == 17) kind = GameSetting::TargetKind::Target;
@@ -248,6 +260,21 @@ int Warhead::GetRing(Vector3 point, BrokenControl* broken, int layer, int& gold,
         score = setting->ScoreForRing(*kind, ring);
     }
     return ring;
+}
+
+void Warhead::PlayRingEffect(int ring, Vector3 centre) {
+    const char* key = ring == 1 ? "@1018" : ring == 2 ? "@1017" : "@1016";
+    const StringTemplate* row = StringTemplate::Tem(key);
+    if (!row) {
+        Log::Warning(Str("Warhead: no text ", key, " for the ring tip"));
+        return;
+    }
+    auto* pool = PoolManager::Instance();
+    if (SceneObject* fx = pool->CreatePool("tips/" + row->text, PoolType::Effect, nullptr)) {
+        fx->transform().SetPosition(centre);
+        if (auto* particles = fx->GetComponent<ParticleSystem>()) particles->Play(true);
+        pool->RecyclePool(kEffectLife / 1000.0f, fx, false);
+    }
 }
 
 void Warhead::PooledEffect(const std::string& name, Vector3 pos) {
@@ -284,8 +311,18 @@ void Warhead::LoseEfficacy() {
         if (w.ED_OnNoAmmo) w.ED_OnNoAmmo();
         w.ED_OnNoAmmo.Clear();
     });
-    At(3000, [](Warhead& w) {
-        w.ShowTrail(-1);
-        PoolManager::Instance()->RecycleObj(&w.gameObject());
-    });
+    At(3000, [](Warhead& w) { w.Recycle(); });
+}
+
+void Warhead::Retire() {
+    if (IsLoseEfficacy || !gameObject().IsAlive()) return;
+    if (Rigidbody* body = sRigidbody.get()) body->SetVelocity(Vector3::zero());
+    if (SceneObject* model = Obj_Model.get()) model->SetActive(false);
+    IsLoseEfficacy = true;
+    Recycle();
+}
+
+void Warhead::Recycle() {
+    ShowTrail(-1);
+    PoolManager::Instance()->RecycleObj(&gameObject());
 }

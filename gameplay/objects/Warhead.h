@@ -62,9 +62,14 @@ private:
     bool TwicePhysicsRaycast(engine::Collider* collider, BrokenControl* broken, int delay, int layer, bool isRing,
                              const std::string& effect, const std::shared_ptr<Shot>& shot);
     int GetRing(engine::Vector3 point, BrokenControl* broken, int layer, int& gold, int& score);
+    // The "tips/" effect of the ring's text at the target's centre.
+    void PlayRingEffect(int ring, engine::Vector3 centre);
     void PlayEffect(engine::Vector3 pos);
     void PooledEffect(const std::string& name, engine::Vector3 pos);
     void PopupGold(engine::Vector3 pos, int count, int score, bool isBoss);
     void ShowTrail(int grade);
+    // Stops without a miss and goes back to the pool at once.
+    void Retire();
+    void Recycle();
     int mGeneration = 0;
 };

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "archive/GameArchives.h"
+#include "engine/render/ParticleSystem.h"
 #include "framework/PoolManager.h"
 #include "framework/tables/SkinTemplate.h"
+#include "framework/tables/StringTemplate.h"
 #include "gameplay/objects/BrokenControl.h"
 #include "gameplay/objects/Warhead.h"
 #include "support/EngineTest.h"
@@ -36,9 +38,68 @@ protected:
         w->ED_OnBasicModeCreateGold += [this](Vector3, int g, bool) { gold.push_back(g); };
         return w;
     }
+    // A pooled bullet of the first gun, reporting its misses.
+    Warhead* PooledBullet() {
+        const SkinTemplate* gun = SkinTemplate::Tem("1001");
+        SceneObject* go = gun ? PoolManager::Instance()->CreatePool(gun->BulletModel, PoolType::Bullet, nullptr) : nullptr;
+        Warhead* w = go ? go->GetComponent<Warhead>() : nullptr;
+        if (!w) return nullptr;
+        w->SkinTemp = gun;
+        w->ED_OnMissTagert += [this] { ++misses; };
+        return w;
+    }
+    // The active effect named `name` nearest to `at`, or null.
+    SceneObject* EffectNear(const std::string& name, Vector3 at) {
+        for (SceneObject* fx : SceneObject::FindAllNamed(name))
+            if (fx->activeSelf() && Vector3::Distance(fx->transform().position(), at) < 1e-3f) return fx;
+        return nullptr;
+    }
     int misses = 0;
     std::vector<int> god, gold;
 };
+
+TEST_F(BulletHitTest, TheRingDecidesTheGodPointsAndTheTipAtTheTargetsCentre) {
+    struct Case {
+        float x, y;
+        int ring;
+        const char* text;
+    } cases[] = {{0, 0, 1, "@1018"}, {0.5f, 0, 2, "@1017"}, {1.0f, 0, 3, "@1016"}, {1.1f, 1.1f, 4, "@1016"}};
+    for (const auto& c : cases) {
+        god.clear();
+        GameArchives::ComboCount = 0;
+        BrokenControl* target = Target(10);
+        Warhead* w = Bullet();
+        w->transform().SetPosition({c.x, c.y, 0});
+        Frames(1);
+        w->ResetFier(0, {0, 0, 20});
+        Frames(40);  // reached after 0.5 s
+        ASSERT_TRUE(target->IsBroken) << c.ring;
+        EXPECT_EQ(god, std::vector<int>{5 - c.ring});
+        const StringTemplate* tip = StringTemplate::Tem(c.text);
+        ASSERT_NE(tip, nullptr);
+        SceneObject* fx = EffectNear("tips/" + tip->text, {0, 0, 10});
+        ASSERT_NE(fx, nullptr) << c.ring;
+        ASSERT_NE(fx->GetComponent<ParticleSystem>(), nullptr);
+        EXPECT_TRUE(fx->GetComponent<ParticleSystem>()->isPlaying());
+        Frames(130);  // back in the pool 2 s after the hit
+        EXPECT_FALSE(fx->activeSelf()) << c.ring;
+        Destroy(&target->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(BulletHitTest, ABulletThatMeetsNothingGoesBackWithoutAMiss) {
+    Warhead* w = PooledBullet();
+    ASSERT_NE(w, nullptr);
+    Frames(1);
+    w->ResetFier(0, {0, 20, 0});  // up, away from the backdrop
+    Frames(60 * 150);
+    EXPECT_TRUE(w->gameObject().activeSelf());
+    Frames(60 * 51);
+    EXPECT_FALSE(w->gameObject().activeSelf());
+    EXPECT_EQ(PoolManager::Instance()->RestingCount(w->SkinTemp->BulletModel), 1u);
+    EXPECT_EQ(misses, 0);
+}
 
 TEST_F(BulletHitTest, TargetBeforeBackdropScoresAndStopsWithoutAMiss) {
     BrokenControl* target = Target(10);

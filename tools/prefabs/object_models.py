@@ -68,6 +68,14 @@ def level_object(name, kind):
     return {"name": name, "components": [{"type": kind}], "children": [{"name": "Object"}]}
 
 
+def ring_tip_texts():
+    """The string-table texts of the ring tips: ring 1 "@1018", ring 2 "@1017", rings 3-4 "@1016"."""
+    table = os.path.join(ROOT, "..", "..", "Config", "StringTemplate.txt")
+    with open(table, encoding="utf-8-sig") as f:
+        rows = dict(l.split("%^%")[:2] for l in f.read().splitlines() if l.count("%^%") >= 1)
+    return [(rows["@1018"], "#FFE040", 24), (rows["@1017"], "#60E0FF", 16), (rows["@1016"], "#FFFFFF", 10)]
+
+
 def gun_keys():
     table = os.path.join(ROOT, "..", "..", "Config", "SkinTemplate.txt")
     with open(table, encoding="utf-8-sig") as f:
@@ -201,6 +209,14 @@ def main():
             ],
         })
 
+    for text, colour, count in ring_tip_texts():
+        write_effect("tips/" + text, {
+            "name": text,
+            "components": [{"type": "ParticleSystem", "playOnAwake": False, "loop": False, "duration": 0.2,
+                            "startLifetime": 0.8, "startSpeed": 2.5, "startSize": 0.12, "startColor": colour,
+                            "rateOverTime": 0, "bursts": [{"time": 0, "count": count}], "maxParticles": 40}],
+        })
+
     guns = {"Pistol": "#505560", "Revolver": "#806040", "Rifle": "#405030", "Sniper": "#303840", "Minigun": "#707070"}
     write_weapon_clips()
     for weapon, colour in guns.items():
@@ -230,7 +246,10 @@ def main():
                 {"name": "model", "transform": {"scale": [0.05, 0.05, 0.15]},
                  "components": [{"type": "MeshFilter", "mesh": "Capsule"},
                                 {"type": "MeshRenderer", "material": {"color": "#E0B040"}}]},
-            ] + [{"name": f"trajectory_{g}", "active": False} for g in range(3)],
+            ] + [{"name": f"trajectory_{g}", "active": False,
+                  "components": [{"type": "TrailRenderer", "time": 0.08 + 0.04 * g, "minVertexDistance": 0.1,
+                                  "startWidth": 0.03 + 0.02 * g, "endWidth": 0,
+                                  "startColor": "#FFE8A0C0", "endColor": "#FFE8A000"}]} for g in range(3)],
         })
         for grade, size in enumerate([0.15, 0.25, 0.35]):
             write_effect(f"hit/hit_{weapon}_{grade}", {
@@ -251,8 +270,16 @@ def main():
         ],
     })
 
-    write("shield/Shield_0", breakable("Shield_0", 14, 3, 3, 1.0, 0.1, ["#80C0FF", "#A0D8FF"], radius=1.0))
-    write("shield/Shield_1", breakable("Shield_1", 14, 4, 4, 0.8, 0.1, ["#6090FF", "#90B0FF"], radius=1.0))
+    for name, cols, size, colours in [("Shield_0", 3, 1.0, ["#80C0FF", "#A0D8FF"]), ("Shield_1", 4, 0.8, ["#6090FF", "#90B0FF"])]:
+        model = breakable(name, 14, cols, cols, size, 0.1, colours, radius=1.0)
+        # The counter of unlock pieces left, on the model's single-mesh child.
+        model["children"].append({"name": f"@{name} (single mesh)", "children": [{
+            "name": "Number",
+            "components": [{"type": "RectTransform", "sizeDelta": [1, 1]},
+                           {"type": "Text", "text": "0", "fontSize": 1, "alignment": "MiddleCenter",
+                            "color": "#FFFFFF", "raycastTarget": False}],
+        }]})
+        write("shield/" + name, model)
     write("shield/unlockS", breakable("unlockS", 14, 2, 2, 0.4, 0.2, ["#40E0A0", "#20B080"], radius=0.5))
 
     shield = {
