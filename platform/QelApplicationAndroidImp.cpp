@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -28,6 +29,14 @@ std::string CallString(const char* javaClass, const char* method, Args args = {}
 constexpr const char* kU = QelApplicationAndroidImp::kUBridge;
 constexpr const char* kA = QelApplicationAndroidImp::kAppActivity;
 constexpr float kDefaultRewardWait = 2.0f;
+
+// A JSON value as the configuration map holds it: strings as they are, True/False, null empty.
+std::string ValueText(const nlohmann::json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
+    if (v.is_null()) return "";
+    return v.dump();
+}
 }  // namespace
 
 QelApplicationAndroidImp::QelApplicationAndroidImp() {
@@ -41,10 +50,6 @@ void QelApplicationAndroidImp::Awake() {
     for (const std::string& javaClass : {mJavaClassUBridge, mJavaClassAppActivity})
         if (!QelNativeBridge::Current().OpenClass(javaClass)) Log::Error("Native class " + javaClass + " is missing");
     QelApplication::Awake();
-}
-
-void QelApplicationAndroidImp::Deserialize(const nlohmann::json& fields, TemplateContext&) {
-    IncentivizedAdHideTimeout = fields.value("incentivizedAdHideTimeout", IncentivizedAdHideTimeout);
 }
 
 // --- banner and interstitials ----------------------------------------------------------
@@ -141,9 +146,6 @@ void QelApplicationAndroidImp::ShowIncentivizedAdForTag(const std::string& tag, 
     SubscribeIncentivizedHandlers(false);
     SubscribeIncentivizedHandlers(true);
     CancelInvoke("onShowIncentivizedAdCompleted");
-    StopRoutine(mHideTimeout);
-    ++mIncentivizedRequest;
-    if (IncentivizedAdHideTimeout > 0) mHideTimeout = StartRoutine(HideTimeout(mIncentivizedRequest));
     Call(kU, "ShowIncentivizedAdForTag", {tag});
 }
 
@@ -172,8 +174,6 @@ void QelApplicationAndroidImp::onIncentivizedAdDidCompleted() {
 }
 
 void QelApplicationAndroidImp::onIncentivizedAdDidHideAd() {
-    StopRoutine(mHideTimeout);
-    mHideTimeout = 0;
     if (_DelayCompleted > 0) {
         // A second hide keeps the finish the first one scheduled.
         if (!IsInvoking("onShowIncentivizedAdCompleted")) Invoke("onShowIncentivizedAdCompleted", _DelayCompleted);
@@ -188,19 +188,7 @@ void QelApplicationAndroidImp::onShowIncentivizedAdCompleted() { FinishIncentivi
 void QelApplicationAndroidImp::FinishIncentivized(bool result) {
     SubscribeIncentivizedHandlers(false);
     CancelInvoke("onShowIncentivizedAdCompleted");
-    StopRoutine(mHideTimeout);
-    mHideTimeout = 0;
     if (auto cb = std::exchange(_lastCompleteIncentivizedADCallback, nullptr)) cb(result);
-}
-
-Routine QelApplicationAndroidImp::HideTimeout(int request) {
-    co_await WaitForSecondsRealtime(IncentivizedAdHideTimeout);
-    if (request != mIncentivizedRequest) co_return;
-    mHideTimeout = 0;
-    Log::Warning(Str("Rewarded video: no hide message after ", IncentivizedAdHideTimeout,
-                     " s; the request finishes with no reward"));
-    SetMasterVolume(1);
-    FinishIncentivized(false);
 }
 
 // --- other operations --------------------------------------------------------------------
@@ -271,13 +259,21 @@ QelStringMap QelApplicationAndroidImp::GetBrisvelAdConfigWithPlacementID(const s
     if (channel() != Channel::android_brisvel) return config;
     std::string answer = CallString(kA, "GetBrisvelAdConfigWithPlacementID", {placementID});
     if (answer.empty()) return config;
-    auto doc = nlohmann::json::parse(answer, nullptr, false);
-    if (!doc.is_object()) {
-        Log::Warning("Ad config of " + placementID + " is not a JSON object; using none");
+    // A key given twice makes the whole answer unusable, like text that does not parse.
+    std::set<std::string> keys;
+    bool repeated = false;
+    auto noteKey = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        if (event == nlohmann::json::parse_event_t::key && depth == 1 && !keys.insert(parsed.get<std::string>()).second)
+            repeated = true;
+        return true;
+    };
+    auto doc = nlohmann::json::parse(answer, noteKey, false);
+    if (!doc.is_object() || repeated) {
+        Log::Warning("Ad config of " + placementID + (repeated ? " repeats a key" : " is not a JSON object") +
+                     "; using none");
         return config;
     }
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        config[it.key()] = it->is_string() ? it->get<std::string>() : it->dump();
+    for (auto it = doc.begin(); it != doc.end(); ++it) config[it.key()] = ValueText(*it);
     return config;
 }
 

@@ -2,8 +2,8 @@
 // classes com.qelgame.UBridge and com.qelgame.AppActivity (through QelNativeBridge::Current()),
 // and the advert completion flows run on the callback messages that come back.
 // Rewarded video: show, result and hide messages finish the request once; a result after the
-// hide is awaited for maxWaitingtimeForRewards seconds; a show that never hides finishes with
-// false after IncentivizedAdHideTimeout seconds of real time.
+// hide is awaited for maxWaitingtimeForRewards seconds. A request that never hears a hide
+// message never finishes (there is no time-out).
 #pragma once
 #include "platform/QelApplication.h"
 #include "platform/QelNativeBridge.h"
@@ -17,13 +17,8 @@ public:
     static constexpr const char* kUBridge = "com.qelgame.UBridge";
     static constexpr const char* kAppActivity = "com.qelgame.AppActivity";
 
-    // Seconds of real time a rewarded video may stay open with no hide message (field
-    // "incentivizedAdHideTimeout" of the component).
-    float IncentivizedAdHideTimeout = 60.0f;
-
     QelApplicationAndroidImp();
     void Awake() override;
-    void Deserialize(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
 
     void ShowBanner(bool isTop, const std::string& tag) override;
     void ShowBanner(bool isTop) override;
@@ -102,7 +97,6 @@ private:
     void OnBrisvelAdConfigDelayCallback();
     void SubscribeIncentivizedHandlers(bool subscribe);
     void FinishIncentivized(bool result);
-    engine::Routine HideTimeout(int request);
 
     std::string mJavaClassUBridge, mJavaClassAppActivity;
     QelAction _lastCompleteInterstitialAdCallback;
@@ -110,6 +104,4 @@ private:
     float _DelayCompleted = 0;
     QelBoolAction _lastCompleteIncentivizedADCallback;
     QelAction _onBrisvelAdConfigDelayCallback;
-    int mIncentivizedRequest = 0;
-    engine::RoutineId mHideTimeout = 0;
 };

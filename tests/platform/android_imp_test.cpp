@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/services/Analytics.h"
 #include "platform/QelApplicationAndroidImp.h"
@@ -51,8 +53,8 @@ const RewardCase kRewardCases[] = {
     {"no wait: the hide finishes with what is known", 0.0f, {{0.5, S}, {1.0, H}}, {{1.0, false}}},
     {"two hides, no result: refused once", 2.0f, {{0.5, S}, {1.0, H}, {1.5, H}}, {{3.0, false}}},
     {"duplicates after the finish call nobody", 2.0f, {{0.5, S}, {0.8, C}, {1.0, H}, {1.5, C}, {2.0, H}}, {{1.0, true}}},
-    {"a show that never hides: refused at the time-out", 2.0f, {{0.5, S}}, {{5.0, false}}},
-    {"no message at all: refused at the time-out", 2.0f, {}, {{5.0, false}}},
+    {"a show that never hides: nobody is called", 2.0f, {{0.5, S}}, {}},
+    {"no message at all: nobody is called", 2.0f, {}, {}},
 };
 }  // namespace
 
@@ -61,7 +63,7 @@ TEST_F(PlatAndroid, RewardedVideoDeliversEachResultOnce) {
         SCOPED_TRACE(c.name);
         engine().Reset();
         app = SceneObject::Create("app")->AddComponent<QelApplicationAndroidImp>();
-        app->IncentivizedAdHideTimeout = 5.0f;
+        QelApplication::SetMasterVolume(1);
         std::vector<std::pair<double, bool>> got;
         app->ShowIncentivizedAd([&](bool ok) { got.emplace_back(Time::timeAsDouble(), ok); }, c.wait);
         std::vector<Message> messages;
@@ -72,7 +74,8 @@ TEST_F(PlatAndroid, RewardedVideoDeliversEachResultOnce) {
             EXPECT_NEAR(got[i].first, c.results[i].first, kFrame * 1.5);
             EXPECT_EQ(got[i].second, c.results[i].second);
         }
-        EXPECT_EQ(QelApplication::masterVolume(), 1.0f);  // a hide or the time-out unmutes
+        bool hidden = std::any_of(c.messages.begin(), c.messages.end(), [](auto& m) { return m.second == H; });
+        EXPECT_EQ(QelApplication::masterVolume(), hidden || c.messages.empty() ? 1.0f : 0.0f);  // muted until a hide
     }
 }
 
@@ -148,10 +151,19 @@ TEST_F(PlatAndroid, SocialAccountAnswersNoInsteadOfThrowing) {
 TEST_F(PlatAndroid, ChannelAndAdConfig) {
     bridge->stringAnswers["GetChannel"] = "Android_Brisvel";
     EXPECT_EQ(app->channel(), QelApplication::Channel::android_brisvel);
-    bridge->stringAnswers["GetBrisvelAdConfigWithPlacementID"] = R"({"a":"x","n":3})";
-    EXPECT_EQ(app->GetBrisvelAdConfigWithPlacementID("p"), (QelStringMap{{"a", "x"}, {"n", "3"}}));
-    bridge->stringAnswers["GetBrisvelAdConfigWithPlacementID"] = "{not json";
-    EXPECT_TRUE(app->GetBrisvelAdConfigWithPlacementID("p").empty());
+    const std::pair<const char*, QelStringMap> answers[] = {
+        {R"({"a":"x","n":3,"b":true,"o":{"k":1}})", {{"a", "x"}, {"n", "3"}, {"b", "True"}, {"o", R"({"k":1})"}}},
+        {"", {}},
+        {"{not json", {}},
+        {R"(["a","x"])", {}},
+        {R"({"a":"x","a":"y"})", {}},  // a repeated key spoils the whole answer
+        {R"({"a":{"k":1},"b":{"k":2}})", {{"a", R"({"k":1})"}, {"b", R"({"k":2})"}}},  // same keys one level down
+    };
+    for (const auto& [answer, config] : answers) {
+        SCOPED_TRACE(answer);
+        bridge->stringAnswers["GetBrisvelAdConfigWithPlacementID"] = answer;
+        EXPECT_EQ(app->GetBrisvelAdConfigWithPlacementID("p"), config);
+    }
 
     bridge->stringAnswers["GetChannel"] = "android_googleplay";
     bool ran = false;
