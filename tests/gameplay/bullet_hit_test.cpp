@@ -7,6 +7,7 @@
 #include "framework/tables/SkinTemplate.h"
 #include "framework/tables/StringTemplate.h"
 #include "gameplay/objects/BrokenControl.h"
+#include "gameplay/objects/Obstacle.h"
 #include "gameplay/objects/Warhead.h"
 #include "support/EngineTest.h"
 
@@ -86,6 +87,54 @@ TEST_F(BulletHitTest, TheRingDecidesTheGodPointsAndTheTipAtTheTargetsCentre) {
         Destroy(&target->gameObject());
         Frames(1);
     }
+}
+
+TEST_F(BulletHitTest, AWallStopsAWeakShotAndLetsAStrongOneThrough) {
+    struct Case {
+        int grade, stage;
+        bool through;
+    } cases[] = {{0, 0, false}, {1, 0, false}, {2, 0, true}, {0, 1, true}};  // walls break at grade 2 or at the last stage
+    for (const auto& c : cases) {
+        misses = 0;
+        god.clear();
+        SceneObject* wallObj = PoolManager::Instance()->CreatePool("brick/brick01", PoolType::Object, nullptr);
+        wallObj->transform().SetPosition({0, 0, 5});
+        auto* wall = wallObj->GetComponent<Obstacle>();
+        ASSERT_NE(wall, nullptr);
+        Frames(1);
+        wall->UpdateBreakLevel(c.stage);
+        BrokenControl* target = Target(10);
+        Warhead* w = Bullet();
+        Frames(1);
+        w->ResetFier(c.grade, {0, 0, 20});
+        Frames(70);  // past the backdrop at 1 s
+        EXPECT_TRUE(w->IsLoseEfficacy);
+        EXPECT_EQ(wall->IsBroken, c.through) << c.grade << " " << c.stage;
+        EXPECT_EQ(wall->BreakLevel, c.through ? c.stage : c.stage + 1) << c.grade << " " << c.stage;
+        EXPECT_EQ(target->IsBroken, c.through) << c.grade << " " << c.stage;
+        EXPECT_EQ(misses, c.through ? 0 : 1) << c.grade << " " << c.stage;
+        Destroy(wallObj);
+        Destroy(&target->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(BulletHitTest, ARingDelayedBehindAWallIsNoMissWhenTheBulletStopsFirst) {
+    SceneObject* wallObj = PoolManager::Instance()->CreatePool("brick/brick01", PoolType::Object, nullptr);
+    wallObj->transform().SetPosition({0, 0, 5});
+    BrokenControl* target = Target(10);
+    auto* near = SceneObject::Create("NearBackdrop");  // 5 ms behind the target's face
+    near->SetLayer(8);
+    near->transform().SetPosition({0, 0, 10.6f});
+    near->AddComponent<BoxCollider>()->size = {50, 50, 1};
+    Warhead* w = Bullet();
+    Frames(1);
+    w->ResetFier(2, {0, 0, 20});
+    Frames(45);
+    EXPECT_TRUE(w->IsLoseEfficacy);
+    EXPECT_TRUE(target->IsBroken);  // 100 ms after its flight time, the bullet already stopped
+    EXPECT_EQ(god.size(), 1u);
+    EXPECT_EQ(misses, 0);
 }
 
 TEST_F(BulletHitTest, ABulletThatMeetsNothingGoesBackWithoutAMiss) {
