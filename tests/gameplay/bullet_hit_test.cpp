@@ -9,6 +9,7 @@
 #include "gameplay/objects/BrokenControl.h"
 #include "gameplay/objects/Obstacle.h"
 #include "gameplay/objects/Warhead.h"
+#include "platform/GameApplication.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -135,6 +136,37 @@ TEST_F(BulletHitTest, ARingDelayedBehindAWallIsNoMissWhenTheBulletStopsFirst) {
     EXPECT_TRUE(target->IsBroken);  // 100 ms after its flight time, the bullet already stopped
     EXPECT_EQ(god.size(), 1u);
     EXPECT_EQ(misses, 0);
+}
+
+TEST_F(BulletHitTest, GroundAndMetalStopTheBulletAndVibrateAtTheShotOtherLayersLetItPass) {
+    // Vibrations go through the application object, made here without its trip to the game scene.
+    const std::string startup = GameApplication::StartupScene;
+    GameApplication::StartupScene = "";
+    GameApplication::Instance();
+    struct Case {
+        int layer;
+        bool stops;
+    } cases[] = {{11, true}, {19, true}, {18, false}, {9, false}, {10, false}};
+    for (const auto& c : cases) {
+        auto* slab = SceneObject::Create("Slab");
+        slab->SetLayer(c.layer);
+        slab->transform().SetPosition({0, 0, 10});
+        slab->AddComponent<BoxCollider>()->size = {5, 5, 0.2f};
+        Warhead* w = Bullet();
+        Frames(1);
+        log.Clear();
+        w->ResetFier(0, {0, 0, 20});
+        EXPECT_EQ(log.Contains("vibire:Medium"), c.stops) << c.layer;
+        log.Clear();
+        Frames(40);  // past the slab at 0.5 s, short of the backdrop
+        EXPECT_EQ(w->IsLoseEfficacy, c.stops) << c.layer;
+        EXPECT_FALSE(log.Contains("vibire:Medium")) << c.layer;  // not again where it lands
+        Frames(30);
+        EXPECT_TRUE(w->IsLoseEfficacy) << c.layer;
+        Destroy(slab);
+        Frames(1);
+    }
+    GameApplication::StartupScene = startup;
 }
 
 TEST_F(BulletHitTest, ABulletThatMeetsNothingGoesBackWithoutAMiss) {

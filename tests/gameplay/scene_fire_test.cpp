@@ -266,6 +266,22 @@ TEST_F(SceneFire, GodModeNeedsAFullGaugeAndLastsFiveSeconds) {
     EXPECT_EQ(scene->GodScore, 4);
 }
 
+TEST_F(SceneFire, QuickGodShotsGiveTheShakeItsGodModeRangeBack) {
+    scene->GodScore = 50;
+    scene->OnClickGod();
+    ShakeObj* shake = scene->sShakeObj.get();
+    ASSERT_NE(shake, nullptr);
+    const Vector3 godRange = shake->shakeRange;
+    scene->BulletCount = 5;
+    scene->OnTouchFire(-1);
+    EXPECT_LT(Vector3::Distance(shake->shakeRange, Vector3(0.01f, 0.05f, 0)), 1e-6f);
+    Seconds(0.05);
+    scene->OnTouchFire(-1);  // within the first shot's 100 ms
+    Seconds(0.3);
+    EXPECT_LT(Vector3::Distance(shake->shakeRange, godRange), 1e-6f);
+    EXPECT_TRUE(shake->IsShaking());
+}
+
 TEST_F(SceneFire, AReleaseWithEveryTargetBrokenEndsGodModeAtOnce) {
     scene->GodScore = 50;
     scene->OnClickGod();
