@@ -173,3 +173,15 @@ TEST_F(PlatAndroid, ChannelAndAdConfig) {
     EXPECT_FALSE(ran);
     EXPECT_EQ(nativeCalls, (std::vector<std::string>{"UBridge.GetChannel()"}));
 }
+
+TEST_F(PlatAndroid, AdConfigCallbackRunsOneSecondAfterTheLatestRequest) {
+    bridge->stringAnswers["GetChannel"] = "android_brisvel";
+    std::vector<std::pair<std::string, double>> ran;
+    app->InitBrisvelAdConfigWithGameAccountId("a", false, 0, [&] { ran.emplace_back("first", Time::timeAsDouble()); });
+    Play({}, 0.5);
+    app->InitBrisvelAdConfigWithGameAccountId("b", true, 1, [&] { ran.emplace_back("second", Time::timeAsDouble()); });
+    Play({}, 3.0);
+    ASSERT_EQ(ran.size(), 1u);  // the second request replaced the first
+    EXPECT_EQ(ran[0].first, "second");
+    EXPECT_NEAR(ran[0].second, 1.5, kFrame * 1.5);
+}
