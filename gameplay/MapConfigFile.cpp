@@ -27,9 +27,12 @@ std::string FormatDecimal(float value) {
 
 bool TryParseInteger(std::string_view t, int& out) {
     if (t.empty()) return false;
+    if (t.front() == '+') {
+        t.remove_prefix(1);
+        if (t.empty() || t.front() == '-') return false;
+    }
     const char* b = t.data();
     const char* e = b + t.size();
-    if (*b == '+') return false;
     int v = 0;
     auto r = std::from_chars(b, e, v);
     if (r.ec != std::errc() || r.ptr != e) return false;
@@ -177,7 +180,7 @@ std::string MemberText(const nlohmann::ordered_json& node, const char* key, cons
     auto it = node.find(key);
     if (it == node.end() || it->is_null()) return fallback;
     if (it->is_string()) return it->get<std::string>();
-    if (it->is_number() || it->is_boolean()) return it->dump();
+    if (it->is_number()) return it->dump();
     return fallback;
 }
 

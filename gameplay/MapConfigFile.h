@@ -53,7 +53,7 @@ struct MapDocument {
 // zeros, exponent form ("1E-05", "1.234568E+07") below 1e-4 and from 1e7. Invariant format.
 std::string FormatInteger(int value);
 std::string FormatDecimal(float value);
-// Whole numbers only ("2.5" and "12abc" fail).
+// Whole numbers with an optional sign ("2.5" and "12abc" fail).
 bool TryParseInteger(std::string_view text, int& out);
 // Integers, decimals and the exponent form.
 bool TryParseDecimal(std::string_view text, float& out);
@@ -80,6 +80,7 @@ std::string DecryptText(std::string_view fileText);
 std::optional<nlohmann::ordered_json> ParseRoot(const std::string& plain, const std::string& origin);
 
 // A member read as text, int or float with a fallback for missing, null or unparsable values.
+// A value is a JSON string or the text of a JSON number; anything else counts as missing.
 std::string MemberText(const nlohmann::ordered_json& node, const char* key, const std::string& fallback);
 int MemberInt(const nlohmann::ordered_json& node, const char* key, int fallback);
 float MemberFloat(const nlohmann::ordered_json& node, const char* key, float fallback);

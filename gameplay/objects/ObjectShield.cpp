@@ -52,21 +52,21 @@ void ObjectShield::Awake() {
 void ObjectShield::Start() {
     std::string modelName = ShieldLevel >= 1 ? "Shield_1" : ShieldLevel == 0 ? "Shield_0" : "";
     SceneObject* model = nullptr;
-    if (!modelName.empty() && ScenePrefab)
-        model = PoolManager::Instance()->CreatePool("shield/" + modelName, PoolType::Object, &ScenePrefab->transform());
+    if (ScenePrefab) model = PoolManager::Instance()->CreatePool("shield/" + modelName, PoolType::Object, &ScenePrefab->transform());
     if (model) {
         LoadObject = model;
         model->transform().SetLocalPosition(Vector3::zero());
         model->transform().SetLocalScale(Vector3::zero());
         Tween::Scale(model->transform(), 1.0f, 0.2f);
         sBrokenControl = model->GetComponent<BrokenControl>();
+        if (BrokenControl* broken = sBrokenControl.get()) {
+            broken->TweenId = ScenePrefab;
+            broken->IsCanBreak = false;
+        }
+        if (SceneObject* mesh = QelUtils::FindGameObjectByName(model, "@" + modelName + " (single mesh)"))
+            sTextMesh = QelUtils::FindComponent<Text>(mesh, "Number");
     }
-    if (BrokenControl* broken = sBrokenControl.get()) {
-        broken->TweenId = ScenePrefab;
-        broken->IsCanBreak = false;
-    } else {
-        Log::Warning("没有这shield/" + modelName + "个物体");
-    }
+    if (!sTextMesh) Log::Warning("没有这shield/" + modelName + "个物体");
     if (Json_LineData.is_array()) {
         for (const auto& line : Json_LineData) {
             SceneObject* go = PoolManager::Instance()->CreatePool("Entities/Prefabs/Object/Object_Unlock", PoolType::None,
@@ -80,13 +80,19 @@ void ObjectShield::Start() {
             Lis_ObjectUnlock.emplace_back(piece);
         }
     }
+    ShowCount();
     // Nothing to unlock: the shield must not keep the boss safe for ever.
     if (Lis_ObjectUnlock.empty())
         if (BrokenControl* broken = sBrokenControl.get()) broken->IsCanBreak = true;
 }
 
+void ObjectShield::ShowCount() {
+    if (Text* text = sTextMesh.get()) text->SetText(std::to_string(Lis_ObjectUnlock.size()));
+}
+
 void ObjectShield::OnBreakiecesMinor(ObjectUnlock* objectUnlock) {
     std::erase_if(Lis_ObjectUnlock, [objectUnlock](const Ref<ObjectUnlock>& r) { return r.get() == objectUnlock || !r; });
+    ShowCount();
     if (Lis_ObjectUnlock.empty())
         if (BrokenControl* broken = sBrokenControl.get()) broken->IsCanBreak = true;
 }

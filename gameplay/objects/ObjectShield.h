@@ -1,5 +1,6 @@
 // ObjectShield: a boss's shield that bullets cannot break while any of its unlock pieces
 // (ObjectUnlock level objects, one per entry of the boss line's "unlock" list) is left.
+// The text "Number" under the model's child "@<model> (single mesh)" shows how many are left.
 // A shield with no pieces at all is breakable from the start, so its map can be won.
 #pragma once
 #include <vector>
@@ -35,4 +36,6 @@ public:
 private:
     std::vector<engine::Ref<ObjectUnlock>> Lis_ObjectUnlock;
     engine::Ref<BrokenControl> sBrokenControl;
+    engine::Ref<engine::Text> sTextMesh;
+    void ShowCount();
 };

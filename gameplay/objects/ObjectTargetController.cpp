@@ -115,6 +115,8 @@ bool ObjectTargetController::InitMove() {
     } else {
         // Every moving type follows its track as a closed path for now.
         if (!ReadTrack()) return false;
+        if (MoveType >= 2 && MoveType <= 6)
+            Log::Warning(Str("Level object '", gameObject().name, "': movement type ", MoveType, " follows its track as a closed path"));
         part->transform().SetLocalPosition(lis_TrackPoint[0].ObjTrack->transform().localPosition());
     }
     model->transform().SetParent(&part->transform(), false);
@@ -194,8 +196,9 @@ bool ObjectTarget::InitObject() {
 
 void ObjectTarget::OnBreakToPieces(FracturedObject*, BrokenControl*) {
     PlayBreakSound(BreakSound());
+    if (BountyFirst() && ED_OnBountyModeBroken) ED_OnBountyModeBroken(&gameObject());
     if (ED_OnHitSomething) ED_OnHitSomething();
-    if (ED_OnBountyModeBroken) ED_OnBountyModeBroken(&gameObject());
+    if (!BountyFirst() && ED_OnBountyModeBroken) ED_OnBountyModeBroken(&gameObject());
     StopMoving();
 }
 

@@ -98,6 +98,8 @@ protected:
     virtual std::string BreakSound() const { return GunTargetSound(); }
     virtual bool HasShieldModel() const { return true; }
     virtual bool NamedByGun() const { return true; }
+    // The boss tells Bounty mode before its other listeners.
+    virtual bool BountyFirst() const { return false; }
 };
 
 class ObjectBoss : public ObjectTarget {
@@ -108,6 +110,7 @@ protected:
     std::string BreakSound() const override { return ObjectName; }
     bool HasShieldModel() const override { return false; }
     bool NamedByGun() const override { return false; }
+    bool BountyFirst() const override { return true; }
 };
 
 class ObjectGoldTarget : public ObjectTarget {

@@ -48,7 +48,7 @@ TEST(MapConfigFormat, DecimalTexts) {
 TEST(MapConfigFormat, IntegerReadersTakeWholeNumbersOnly) {
     struct Case { const char* text; bool ok; int value; } cases[] = {
         {"12", true, 12}, {"-1", true, -1}, {"0", true, 0}, {"2.5", false, 0}, {"abc", false, 0},
-        {"", false, 0}, {"+1", false, 0}, {"12abc", false, 0}, {"99999999999", false, 0},
+        {"", false, 0}, {"+1", true, 1}, {"+-1", false, 0}, {"-", false, 0}, {"12abc", false, 0}, {"99999999999", false, 0},
     };
     for (const auto& c : cases) {
         int v = 0;
@@ -120,12 +120,16 @@ TEST(MapConfigFile, UnreadableInputGivesNothing) {
 }
 
 TEST(MapConfigFile, MembersFallBackWhenMissingOrUnparsable) {
-    auto node = nlohmann::ordered_json::parse(R"({"objz":"abc","movetype":"2.5","speed":"1E-05","n":null})");
+    auto node = nlohmann::ordered_json::parse(
+        R"({"objz":"abc","movetype":"2.5","speed":"1E-05","n":null,"objname":true,"istarger":1,"delayed":0.5})");
     EXPECT_FLOAT_EQ(MemberFloat(node, "objz", 10), 10);
     EXPECT_EQ(MemberInt(node, "movetype", 0), 0);
     EXPECT_FLOAT_EQ(MemberFloat(node, "speed", 0), 1e-5f);
     EXPECT_EQ(MemberText(node, "n", "x"), "x");
     EXPECT_EQ(MemberInt(node, "missing", -1), -1);
+    EXPECT_EQ(MemberText(node, "objname", "kept"), "kept");  // neither a string nor a number
+    EXPECT_EQ(MemberInt(node, "istarger", 0), 1);             // a JSON number reads as its text
+    EXPECT_FLOAT_EQ(MemberFloat(node, "delayed", 0), 0.5f);
 }
 
 TEST(MapConfigFile, GuideIsOnInTheEditorForAnyOneButTheGameWantsExactText) {

@@ -3,6 +3,7 @@
 
 #include "archive/GameArchives.h"
 #include "framework/PoolManager.h"
+#include "framework/QelUtils.h"
 #include "gameplay/objects/ObjectShield.h"
 #include "gameplay/objects/ObjectTargetController.h"
 #include "support/EngineTest.h"
@@ -138,6 +139,9 @@ TEST_F(ObjLevelMoveTest, BossShieldOpensWhenItsLastPieceBreaks) {
     EXPECT_EQ(shield->LoadObject->name, "shield/Shield_1");
     EXPECT_EQ(shield->PiecesLeft(), 2);
     EXPECT_FALSE(shield->brokenControl()->CanBreakToPieces(shield->transform().position()));
+    auto* counter = QelUtils::FindComponent<Text>(shield->LoadObject.get(), "Number");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->text(), "2");
 
     auto pieces = root->GetComponentsInChildren<ObjectUnlock>();
     ASSERT_EQ(pieces.size(), 2u);
@@ -147,7 +151,44 @@ TEST_F(ObjLevelMoveTest, BossShieldOpensWhenItsLastPieceBreaks) {
         ASSERT_TRUE(broken->CanBreakToPieces(broken->transform().position()));
         broken->DelayBroken(QelApplication::TapticImpactType::Heavy);
         EXPECT_EQ(shield->PiecesLeft(), static_cast<int>(1 - i));
+        EXPECT_EQ(counter->text(), std::to_string(1 - i));
         EXPECT_EQ(shield->brokenControl()->IsCanBreak, i == 1);
+    }
+    // A piece reported twice changes nothing.
+    shield->OnBreakiecesMinor(pieces[0]);
+    EXPECT_EQ(counter->text(), "0");
+    EXPECT_TRUE(shield->brokenControl()->IsCanBreak);
+}
+
+TEST_F(ObjLevelMoveTest, BossWithoutShieldLevelCreatesNoPieces) {
+    auto* boss = Make("Object_Boss", R"({"istarger":"1","objname":"boss01","linepos":"0|3","shieldlevel":"-1",
+        "unlock":[{"name":"Edit_Unlock","linepos":"-3|1"}]})");
+    Frames(30);
+    ASSERT_NE(boss->LoadObject.get(), nullptr);
+    EXPECT_EQ(boss->LoadObject->GetComponentInChildren<ObjectShield>(), nullptr);
+    EXPECT_TRUE(root->GetComponentsInChildren<ObjectUnlock>().empty());
+}
+
+TEST_F(ObjLevelMoveTest, BreakTellsItsListenersInTheKindsOrder) {
+    struct Case { const char* kind; const char* line; const char* order; } cases[] = {
+        {"Object_Target", R"({"objname":"target01","linepos":"0|0"})", "hit,bounty"},
+        {"Object_Boss", R"({"objname":"boss01","linepos":"0|0"})", "bounty,hit"},
+        {"Object_GoldTarget", R"({"objname":"gold01","linepos":"0|0"})", "hit,bounty"},
+        {"Object_Pitfall", R"({"objname":"pitfall01","linepos":"0|0"})", "bounty,hit,broken"},
+    };
+    for (const auto& c : cases) {
+        auto* obj = Make(c.kind, c.line);
+        ASSERT_NE(obj, nullptr);
+        Frames(1);
+        std::string order;
+        auto note = [&order](const char* what) { order += (order.empty() ? "" : ",") + std::string(what); };
+        obj->ED_OnHitSomething += [&] { note("hit"); };
+        obj->ED_OnBountyModeBroken += [&](SceneObject* go) { note(go == &obj->gameObject() ? "bounty" : "bounty?"); };
+        if (auto* pit = dynamic_cast<ObjectPitfall*>(obj)) pit->ED_OnBroken += [&](BrokenControl*) { note("broken"); };
+        auto* broken = obj->LoadObject->GetComponent<BrokenControl>();
+        ASSERT_TRUE(broken->CanBreakToPieces(broken->transform().position())) << c.kind;
+        broken->DelayBroken(QelApplication::TapticImpactType::Heavy);
+        EXPECT_EQ(order, c.order) << c.kind;
     }
 }
 
@@ -157,6 +198,9 @@ TEST_F(ObjLevelMoveTest, ShieldWithoutPiecesIsBreakableAtOnce) {
     auto* shield = boss->LoadObject->GetComponentInChildren<ObjectShield>();
     ASSERT_NE(shield, nullptr);
     EXPECT_EQ(shield->LoadObject->name, "shield/Shield_0");
+    auto* counter = QelUtils::FindComponent<Text>(shield->LoadObject.get(), "Number");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->text(), "0");
     EXPECT_TRUE(shield->brokenControl()->IsCanBreak);
 }
 
