@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the level-object templates, their breakable models and the coin under
-assets/Entities/Prefabs/ with the guns and their bullets, and the small score, brick and hit
-effects under assets/Effect/.
+assets/Entities/Prefabs/ with the guns and their bullets (one trail per charge grade), and the
+small score, brick, hit and ring-tip effects under assets/Effect/.
 
   python3 tools/prefabs/object_models.py      (from the repository root)
 
