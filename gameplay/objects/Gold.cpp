@@ -59,7 +59,9 @@ void Gold::ShowScore(const char* effectName, int gold) {
     Effect = effect;
     if (effect) {
         effect->transform().SetPosition(transform().position());
-        Invoke("RecycleEffect", 2.0f);
+        // The pool returns it: the coin rests long before the 2 s are up, and a resting
+        // coin runs no delayed calls.
+        pool->RecyclePool(2.0f, effect, false);
     }
     GameArchives::AddGold(gold);
     if (auto* anim = GetComponent<Animator>()) anim->Play("hide");

@@ -132,6 +132,12 @@ TEST_F(ObjGoldTest, CoinLandingOnGroundCreditsOneAfterASecond) {
     EXPECT_EQ(GameArchives::GoldCount(), before + 1);
     EXPECT_EQ(hidden, 1);
     EXPECT_FALSE(gold->gameObject().activeSelf());
+    // Its score effect goes back to the pool 2 s after it showed, though the coin rests already.
+    SceneObject* effect = gold->Effect.get();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->activeSelf());
+    Frames(120);
+    EXPECT_FALSE(effect->activeSelf());
 }
 
 TEST_F(ObjGoldTest, CoinHitOnTheGroundCreditsTwoNotThree) {
