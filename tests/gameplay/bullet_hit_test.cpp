@@ -20,10 +20,19 @@ class BulletHitTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // Breaks and vibrations go through the application object: made here, without its trip
+        // to the game scene, so the fixture stays the active scene.
+        mStartup = GameApplication::StartupScene;
+        GameApplication::StartupScene = "";
+        GameApplication::Instance();
         auto* backdrop = SceneObject::Create("Backdrop");
         backdrop->SetLayer(8);
         backdrop->transform().SetPosition({0, 0, 20});
         backdrop->AddComponent<BoxCollider>()->size = {50, 50, 1};
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        GameApplication::StartupScene = mStartup;
     }
     BrokenControl* Target(float z, const char* model = "target/target01_1001") {
         SceneObject* go = PoolManager::Instance()->CreatePool(model, PoolType::Object, nullptr);
@@ -58,6 +67,7 @@ protected:
     }
     int misses = 0;
     std::vector<int> god, gold;
+    std::string mStartup;
 };
 
 TEST_F(BulletHitTest, TheRingDecidesTheGodPointsAndTheTipAtTheTargetsCentre) {
@@ -68,7 +78,6 @@ TEST_F(BulletHitTest, TheRingDecidesTheGodPointsAndTheTipAtTheTargetsCentre) {
     } cases[] = {{0, 0, 1, "@1018"}, {0.5f, 0, 2, "@1017"}, {1.0f, 0, 3, "@1016"}, {1.1f, 1.1f, 4, "@1016"}};
     for (const auto& c : cases) {
         god.clear();
-        GameArchives::ComboCount = 0;
         BrokenControl* target = Target(10);
         Warhead* w = Bullet();
         w->transform().SetPosition({c.x, c.y, 0});
@@ -139,10 +148,6 @@ TEST_F(BulletHitTest, ARingDelayedBehindAWallIsNoMissWhenTheBulletStopsFirst) {
 }
 
 TEST_F(BulletHitTest, GroundAndMetalStopTheBulletAndVibrateAtTheShotOtherLayersLetItPass) {
-    // Vibrations go through the application object, made here without its trip to the game scene.
-    const std::string startup = GameApplication::StartupScene;
-    GameApplication::StartupScene = "";
-    GameApplication::Instance();
     struct Case {
         int layer;
         bool stops;
@@ -166,7 +171,25 @@ TEST_F(BulletHitTest, GroundAndMetalStopTheBulletAndVibrateAtTheShotOtherLayersL
         Destroy(slab);
         Frames(1);
     }
-    GameApplication::StartupScene = startup;
+}
+
+TEST_F(BulletHitTest, AStoppingBreakableThatMovesAwayStillBreaksAtItsFlightTime) {
+    for (int layer : {14, 20}) {
+        BrokenControl* block = Target(10, "Pitfall/pitfall01");
+        ASSERT_NE(block, nullptr);
+        block->gameObject().SetLayer(layer);
+        Warhead* w = Bullet();
+        Frames(1);
+        w->ResetFier(0, {0, 0, 20});
+        block->transform().SetPosition({10, 0, 10});
+        Frames(25);  // short of 0.5 s
+        EXPECT_FALSE(block->IsBroken) << layer;
+        Frames(15);
+        EXPECT_TRUE(block->IsBroken) << layer;
+        EXPECT_TRUE(w->IsLoseEfficacy) << layer;
+        Destroy(&block->gameObject());
+        Frames(1);
+    }
 }
 
 TEST_F(BulletHitTest, ABulletThatMeetsNothingGoesBackWithoutAMiss) {
