@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes assets/UI/GameSprites.png, the drawn sprites of the Game atlas (standard library only).
 
-Left half: the crosshair (ring, four ticks, centre dot). Right half: the charge ring that the
-aiming layer fills radially. Run it again after changing a shape; the output is the same each run.
+From the left, 128 pixels each: the crosshair (ring, four ticks, centre dot), the charge ring
+that the aiming layer fills radially, and the god button (an orange disc with a lightning bolt). Run it again after changing a shape; the output is the same each run.
 """
 import math
 import os
@@ -10,7 +10,7 @@ import struct
 import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "UI")
-W, H = 256, 128
+W, H = 384, 128
 
 
 def coverage(d, inner, outer):
@@ -32,14 +32,40 @@ def charge_ring(x, y):
     return (255, 208, 0, coverage(d, 48, 60))
 
 
+def inside(poly, x, y):
+    """Even-odd test of a point against a polygon."""
+    hit = False
+    for (x1, y1), (x2, y2) in zip(poly, poly[1:] + poly[:1]):
+        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+            hit = not hit
+    return hit
+
+
+BOLT = [(10, 44), (-22, -4), (-2, -4), (-12, -44), (22, 6), (2, 6)]
+
+
+def god_button(x, y):
+    d = math.hypot(x, y)
+    a = coverage(d, -1, 60)
+    if inside(BOLT, x, y):
+        return (255, 255, 255, a)
+    rim = coverage(d, 52, 60)
+    shade = 1.0 - 0.25 * rim
+    return (int(255 * shade), int(140 * shade), int(26 * shade), a)
+
+
+SHAPES = [crosshair, charge_ring, god_button]
+
+
 def main():
     rows = []
     for py in range(H):
         row = bytearray([0])
         for px in range(W):
-            left = px < 128
-            cx, cy = (64, 64) if left else (192, 64)
-            r, g, b, a = (crosshair if left else charge_ring)(px - cx + 0.5, py - cy + 0.5)
+            cell = px // 128
+            cx, cy = cell * 128 + 64, 64
+            # Rows are written top first; shapes are drawn with y up.
+            r, g, b, a = SHAPES[cell](px - cx + 0.5, cy - py - 0.5)
             row += bytes([r, g, b, int(round(a * 255))])
         rows.append(bytes(row))
     raw = b"".join(rows)
