@@ -104,6 +104,13 @@ TEST_F(ObjLevelMoveTest, BossNeedsNoGunButATargetNeedsAPlainGunKey) {
     Frames(1);
     EXPECT_NE(boss->LoadObject.get(), nullptr);
     EXPECT_EQ(target->LoadObject.get(), nullptr);
+
+    // The same line takes the model of the gun now held.
+    GameArchives::SetPlayerModel("1002");
+    auto* again = Make("Object_Target", R"({"objname":"target01","linepos":"0|0"})");
+    Frames(1);
+    ASSERT_NE(again->LoadObject.get(), nullptr);
+    EXPECT_EQ(again->LoadObject->name, "target/target01_1002");
 }
 
 TEST_F(ObjLevelMoveTest, MovingTargetStopsWhenBrokenAndWallKeepsMoving) {
