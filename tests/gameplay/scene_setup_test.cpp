@@ -35,6 +35,7 @@ TEST_F(SceneSetup, EveryLookUpIsFoundInTheAuthoredScene) {
     EXPECT_TRUE(scene->sLight);
     EXPECT_TRUE(scene->sAn_ParentEvent);
     EXPECT_TRUE(scene->sShakeObj);
+    EXPECT_TRUE(scene->sPopupGold);
     // A new player holds the default gun, under the gun's turning node.
     ASSERT_NE(scene->SkinTemp, nullptr);
     EXPECT_TRUE(scene->SkinTemp->Default);
