@@ -254,6 +254,9 @@ private:
     enum class CameraMove { None, Lowered, Moving, Arriving };
 
     static void NotBuiltYet(const char* what);
+    // Start and end codes split at every "," as the tables write them: "" gives one empty code,
+    // and so does a trailing ",".
+    static std::vector<std::string> SplitCodes(const std::string& codes);
     void SetUpHomePanel(HomePanel* panel, bool isShowLogo);
     // Round flow helpers.
     void LoseMap();

@@ -23,6 +23,7 @@
 #include "gameplay/MapConfigFile.h"
 #include "gameplay/objects/ObjectTargetController.h"
 #include "panels/HomePanel.h"
+#include "panels/TouchPanel.h"
 
 using namespace engine;
 
@@ -33,15 +34,6 @@ MapTemplate* FirstRowWithIndex(int mapIndex) {
     for (MapTemplate* row : MapTemplate::Lis())
         if (row->MapIndex == mapIndex) return row;
     return nullptr;
-}
-
-std::vector<std::string> SplitCodes(const std::string& codes) {
-    std::vector<std::string> parts;
-    std::stringstream in(codes);
-    std::string part;
-    while (std::getline(in, part, ',')) parts.push_back(part);
-    if (codes.empty() || codes.back() == ',') parts.emplace_back();
-    return parts;
 }
 
 struct LevelObjectKind {
@@ -58,6 +50,15 @@ constexpr LevelObjectKind kKinds[] = {
     {MapConfigFile::kPitfall, "Object/Object_Pitfall", false, false},
 };
 }  // namespace
+
+std::vector<std::string> GameScene::SplitCodes(const std::string& codes) {
+    std::vector<std::string> parts;
+    std::stringstream in(codes);
+    std::string part;
+    while (std::getline(in, part, ',')) parts.push_back(part);
+    if (codes.empty() || codes.back() == ',') parts.emplace_back();
+    return parts;
+}
 
 // Hands a pooled level object its line and listens to its registration (a reused object
 // already has the listener: it is removed first so it runs once).
@@ -116,6 +117,7 @@ void GameScene::UpdateMapList() {
             ClearAllLevelCount += 1;
             if (Dic_MapTempPool.size() <= 4) {
                 PlayerPrefs::SetInt("GA-OverAllMap", 1);
+                PlayerPrefs::Save();
                 InitDicMap();
             }
             const int g = PlayerPrefs::GetInt("GA-OverLevelGroup", 0);
@@ -129,6 +131,7 @@ void GameScene::UpdateMapList() {
                 for (size_t k = 0; k < Dic_MapTempPool.size(); ++k) {
                     if (Dic_MapTempPool[k].second.empty()) {
                         PlayerPrefs::SetInt("GA-OverAllMap", 1);
+                        PlayerPrefs::Save();
                         InitDicMap();
                     }
                     auto& rows = Dic_MapTempPool[k].second;
@@ -213,8 +216,8 @@ void GameScene::InitOject() {
     if (row) {
         GameArchives::t_play_map_key = row->MapConfigName;
         BulletCount = row->BulletCount;
-        if (SkinTemp) BulletCount *= SkinTemp->BulletMultiple;
     }
+    if (SkinTemp) BulletCount *= SkinTemp->BulletMultiple;
     const std::string loadKey = row ? "LoadMap-" + row->MapConfigName : "";
     const int n = row ? PlayerPrefs::GetInt(loadKey, 0) : 0;
     if (row) Log::Error(Str(row->MapConfigName, "  ", rowKey));
@@ -234,6 +237,7 @@ void GameScene::InitOject() {
         isResetAnParent = false;
     }
     IsNoAmmo = false;
+    if (TouchPanel* touch = sTouchPanel.get()) touch->IsNoAmmo = false;
     TargetCount = 0;
 
     if (row && !MapConfigFile::IsPlainName(row->MapConfigName)) {
@@ -247,6 +251,7 @@ void GameScene::InitOject() {
         } else if (auto lines = MapConfigFile::ParseRoot(plain, path)) {
             auto* pool = Singleton<PoolManager>::Instance();
             bool pigLevel = false;
+            HellModelPigCount = 0;
             for (const auto& line : *lines) {
                 const std::string name = MapConfigFile::MemberText(line, "name", "");
                 if (name == MapConfigFile::kGuide) {
@@ -277,11 +282,16 @@ void GameScene::InitOject() {
             if (pigLevel) {
                 mIsPigLevel = true;
                 NotBuiltYet("the golden pig level");
+            } else if (TargetCount <= 0) {
+                Log::Error(Str("GameScene: map ", path, " has no counted target; firing never opens"));
             }
         }
         Log::Info(Str("GameScene: map ", path, " built ", built, " objects, ", TargetCount, " counted targets, ",
                       BulletCount, " bullets"));
     }
-    if (row) PlayerPrefs::SetInt(loadKey, n + 1);
+    if (row) {
+        PlayerPrefs::SetInt(loadKey, n + 1);
+        PlayerPrefs::Save();
+    }
     if (Animator* rigAnim = An_Parent.get()) rigAnim->Play("camera_gun_up");
 }

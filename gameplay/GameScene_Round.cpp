@@ -3,7 +3,6 @@
 // A map is decided once: a win sets IsMapEnd, a loss latches mIsMapLost; both hold until the
 // next build of the map (InitOject).
 #include <algorithm>
-#include <sstream>
 
 #include "archive/GameArchives.h"
 #include "engine/anim/Animator.h"
@@ -49,15 +48,6 @@ bool EveryBroken(const std::vector<Ref<T>>& list) {
         const T* o = c.get();
         return !o || o->IsBroken;
     });
-}
-
-std::vector<std::string> SplitCodes(const std::string& codes) {
-    std::vector<std::string> parts;
-    std::stringstream in(codes);
-    std::string part;
-    while (std::getline(in, part, ',')) parts.push_back(part);
-    if (codes.empty() || codes.back() == ',') parts.emplace_back();
-    return parts;
 }
 
 void IncrementAndSave(const std::string& key, int* result = nullptr) {

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "engine/Engine.h"
 #include "engine/services/PlayerPrefs.h"
+#include "framework/tables/SkinTemplate.h"
 #include "framework/tables/ConfigManager.h"
 #include "framework/tables/MapTemplate.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameSetting.h"
+#include "gameplay/MapConfigFile.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -88,4 +91,59 @@ TEST_F(SceneMapList, GroupsPastTheLadderAreDrawnWithoutRepeatUntilTheyRunDry) {
     // Every group is dry now: the third draw refills them all.
     scene->UpdateMapList();
     for (auto& [group, rows] : scene->Dic_MapTempPool) EXPECT_EQ(rows.size(), 1u) << "group " << group;
+}
+
+namespace {
+MapConfigFile::MapLine Line(const char* kind, const char* model, int loadlevel, int istarger = -1) {
+    MapConfigFile::MapLine line;
+    line.name = kind;
+    line.objname = model;
+    line.loadlevel = loadlevel;
+    line.istarger = istarger;
+    return line;
+}
+}  // namespace
+
+// Objects join a map as it is played again ("loadlevel" against the earlier builds), each
+// obstacle or target kind that joins late bringing one more bullet.
+TEST_F(SceneMapList, ObjectsJoinAMapAsItIsBuiltAgain) {
+    using namespace MapConfigFile;
+    MapDocument doc;
+    doc.objects = {Line(kTarget, "target01", 0, 1), Line(kTarget, "target02", 0, -1), Line(kGoldTarget, "gold01", 1, 1),
+                   Line(kObstacle, "brick01", 1), Line(kPitfall, "pitfall01", 1), Line(kBoss, "boss01", 2, 1)};
+    nlohmann::ordered_json plain = nlohmann::ordered_json::parse(ToPlainJson(doc));
+    nlohmann::ordered_json noLevel = plain["root"][2];  // the first target, without "loadlevel"
+    noLevel.erase("loadlevel");
+    plain["root"].push_back(noLevel);
+    plain["root"].push_back({{"name", kUnlock}, {"linepos", "0|0"}});
+    plain["root"].push_back({{"name", "Edit_Lamp"}, {"loadlevel", "0"}});
+    const std::filesystem::path root = tempDir() / "assets";
+    std::filesystem::copy(testing_support::AssetsDir(), root, std::filesystem::copy_options::recursive);
+    WriteFile("assets/MapData/MapConfig/Map_01.txt", EncryptText(plain.dump()));
+    Resources::SetRoot(root);
+
+    const int bullets = 5 * scene->SkinTemp->BulletMultiple;
+    struct Case {
+        int earlierBuilds;
+        int objects, counted, obstacles, bullets;
+    } cases[] = {
+        {0, 3, 2, 0, bullets},
+        {1, 6, 3, 1, bullets + 2},
+        {2, 7, 4, 1, bullets + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.earlierBuilds);
+        PlayerPrefs::SetInt("LoadMap-Map_01", c.earlierBuilds);
+        log.Clear();
+        const int obstaclesBefore = scene->ObjectCount;
+        scene->InitOject();
+        ASSERT_TRUE(scene->Tran_ObjParent);
+        EXPECT_EQ(scene->Tran_ObjParent->childCount(), c.objects);
+        EXPECT_EQ(scene->TargetCount, c.counted);
+        EXPECT_EQ(scene->ObjectCount - obstaclesBefore, c.obstacles);
+        EXPECT_EQ(scene->BulletCount, c.bullets);
+        EXPECT_TRUE(log.Contains(" 没有loadlevel参数"));
+        EXPECT_EQ(PlayerPrefs::GetInt("LoadMap-Map_01"), c.earlierBuilds + 1);
+        Frames(2);  // the objects start and register
+    }
 }

@@ -452,6 +452,26 @@ TEST_F(SceneRound, IntroBannersBuildTheMapWhenTheyEnd) {
     }
 }
 
+// The aiming layer's out-of-bullets block ends when the map is built, also when an intro
+// banner builds it after the panels were loaded.
+TEST_F(SceneRound, ARetryBehindAnIntroBannerOpensFiringAgain) {
+    std::string table = FixtureTable("");
+    table.replace(table.find("False%^%%^%"), 11, "False%^%1%^%");  // row 1 opens with the boss banner
+    MapTemplate::SetSerializeCsv(table);
+    SceneManager::LoadScene("GameScene");
+    Frames(1);
+    scene = GameScene::instance.get();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !Touch()->IsLevelEnd; }));
+    Touch()->IsNoAmmo = true;  // the last bullet is gone
+    scene->OnIsPitfall(nullptr);
+    scene->OnGamePanel_ClickReset(true);
+    EXPECT_TRUE(scene->bossFight);
+    ASSERT_TRUE(RunUntil([&] { return !Touch()->IsLevelEnd; }));
+    EXPECT_FALSE(Touch()->IsNoAmmo);
+    EXPECT_FALSE(scene->IsNoAmmo);
+}
+
 // A pig level has no registered targets; the trigger's round-end check must not win it.
 TEST_F(SceneRound, OnAPigLevelOnlyThePigsEndTheMap) {
     const std::filesystem::path root = tempDir() / "assets";
