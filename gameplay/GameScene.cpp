@@ -351,7 +351,7 @@ void GameScene::OnClickSelectModel(ModeTemplate*, int) { NotBuiltYet("the mode c
 
 void GameScene::OnClickModel(bool) { NotBuiltYet("the mode carousel"); }
 
-void GameScene::OnClickSkin() { NotBuiltYet("the gun list"); }
+void GameScene::OnClickSkin() { NotBuiltYet("the parking lobby"); }
 
 void GameScene::OnClickOpenAchievementPanel() { NotBuiltYet("the achievement list"); }
 
