@@ -84,8 +84,8 @@ def gun_keys():
 
 ANIM_ROOT = os.path.join(ROOT, "..", "..", "Animations", "Weapon")
 # The game scene scales every gun model by 20, so gun parts are written in units of 1/20 of
-# their size on screen times this factor (0.25: the gun shows five times its part sizes).
-GUN_UNIT = 0.25
+# their size on screen times this factor (0.18: the gun shows 3.6 times its part sizes).
+GUN_UNIT = 0.18
 
 
 def gun_units(v):
