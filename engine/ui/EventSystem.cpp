@@ -111,7 +111,7 @@ void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastRe
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         Canvas* canvas = *it;
         Camera* cam = canvas->eventCamera();
-        UiWalk walk{data.position, cam};
+        UiWalk walk{data.position, cam, 0, {}};
         walk.Visit(canvas->gameObject(), !CanvasGroup::AllowsRaycasts(canvas->gameObject()));
         for (auto h = walk.hits.rbegin(); h != walk.hits.rend(); ++h) {  // top-most first
             Graphic* g = h->first;

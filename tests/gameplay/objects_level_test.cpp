@@ -88,7 +88,9 @@ TEST_P(ObjLevelTest, BuildsFromItsMapLine) {
     for (int i = 0; i < obj->ScenePrefab->transform().childCount(); ++i)
         hasShield |= obj->ScenePrefab->transform().GetChild(i)->gameObject().name.find("shield/shield_") == 0;
     EXPECT_EQ(hasShield, c.shield);
-    if (*c.logged) EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+    if (*c.logged) {
+        EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ObjLevelTest, ::testing::ValuesIn(kLines),

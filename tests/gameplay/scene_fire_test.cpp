@@ -373,7 +373,9 @@ TEST_F(SceneFire, ASceneGoneMidBulletTimeAndGodModeGivesTheClockBack) {
         if (reload) SceneManager::LoadScene("GameScene");
         else Destroy(&scene->gameObject());
         Frames(1);
-        if (!reload) EXPECT_FALSE(GameScene::instance);
+        if (!reload) {
+            EXPECT_FALSE(GameScene::instance);
+        }
         EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f) << reload;
         EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f) << reload;
         Seconds(6);  // the god-mode end, shake restore and cartridge timers find no scene

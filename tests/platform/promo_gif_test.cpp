@@ -77,7 +77,9 @@ TEST_F(PromoGif, BadBytesAreRefusedWithAReason) {
     // Cut anywhere: decoded or refused, never more than it holds.
     for (size_t n = 0; n < whole.size(); ++n) {
         auto part = DecodeText(whole.substr(0, n));
-        if (part) EXPECT_LE(part->frames.size(), 2u) << n;
+        if (part) {
+            EXPECT_LE(part->frames.size(), 2u) << n;
+        }
     }
 }
 
