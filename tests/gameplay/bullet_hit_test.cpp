@@ -10,6 +10,7 @@
 #include "gameplay/objects/Obstacle.h"
 #include "gameplay/objects/Warhead.h"
 #include "platform/GameApplication.h"
+#include "support/AppInScene.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -20,19 +21,12 @@ class BulletHitTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        // Breaks and vibrations go through the application object: made here, without its trip
-        // to the game scene, so the fixture stays the active scene.
-        mStartup = GameApplication::StartupScene;
-        GameApplication::StartupScene = "";
-        GameApplication::Instance();
+        // Breaks and vibrations go through the application object.
+        app.Make();
         auto* backdrop = SceneObject::Create("Backdrop");
         backdrop->SetLayer(8);
         backdrop->transform().SetPosition({0, 0, 20});
         backdrop->AddComponent<BoxCollider>()->size = {50, 50, 1};
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        GameApplication::StartupScene = mStartup;
     }
     BrokenControl* Target(float z, const char* model = "target/target01_1001") {
         SceneObject* go = PoolManager::Instance()->CreatePool(model, PoolType::Object, nullptr);
@@ -67,7 +61,7 @@ protected:
     }
     int misses = 0;
     std::vector<int> god, gold;
-    std::string mStartup;
+    testing_support::AppInScene app;
 };
 
 TEST_F(BulletHitTest, TheRingDecidesTheGodPointsAndTheTipAtTheTargetsCentre) {

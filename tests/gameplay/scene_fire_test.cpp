@@ -21,6 +21,7 @@
 #include "panels/GamePanel.h"
 #include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
+#include "support/AppInScene.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -33,10 +34,7 @@ class SceneFire : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        // The application object first, without its own trip to the game scene.
-        mStartup = GameApplication::StartupScene;
-        GameApplication::StartupScene = "";
-        GameApplication::Instance();
+        app.Make();
         SceneManager::LoadScene("GameScene");
         Frames(3);
         scene = GameScene::instance.get();
@@ -46,10 +44,6 @@ protected:
         ASSERT_TRUE(scene->Obj_SightTager);
         // Aimed over the targets, so no shot ends the map.
         scene->Obj_SightTager->transform().SetPosition(scene->Obj_Muzzle->transform().position() + Vector3(1, 30, 5));
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        GameApplication::StartupScene = mStartup;
     }
     // Runs frames for `seconds` of real time.
     void Seconds(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
@@ -71,7 +65,7 @@ protected:
         return n;
     }
     GameScene* scene = nullptr;
-    std::string mStartup;
+    testing_support::AppInScene app;
 };
 
 TEST_F(SceneFire, OneShotSpendsABulletAndLaunchesAPooledBulletAtTheAimMarker) {

@@ -26,6 +26,7 @@
 #include "panels/HomePanel.h"
 #include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
+#include "support/AppInScene.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -60,15 +61,11 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         ConfigManager::Initialize();
-        // The application object first, without its own trip to the game scene.
-        mStartup = GameApplication::StartupScene;
-        GameApplication::StartupScene = "";
-        GameApplication::Instance();
+        app.Make();
     }
     void TearDown() override {
         ConfigManager::Reset();
         EngineTest::TearDown();
-        GameApplication::StartupScene = mStartup;
     }
 
     // Loads the scene on `table` with campaign scenery `scenery` and waits until firing opens.
@@ -118,7 +115,7 @@ protected:
     }
 
     GameScene* scene = nullptr;
-    std::string mStartup;
+    testing_support::AppInScene app;
 };
 }  // namespace
 
