@@ -53,14 +53,6 @@ void SetTimeScale(float scale) {
     Time::SetFixedDeltaTime(scale * kPhysicsStep);
 }
 
-// Targets gone with their map count as broken.
-bool AllBroken(const std::vector<engine::Ref<BrokenControl>>& list) {
-    return std::all_of(list.begin(), list.end(), [](const engine::Ref<BrokenControl>& c) {
-        const BrokenControl* b = c.get();
-        return !b || b->IsBroken;
-    });
-}
-
 // What the firing code keeps on the scene's object beside the scene: the time-scale tweens
 // target it, so they end with the scene, and it gives the clock back when it goes mid-tween.
 class FireState : public engine::Component {
@@ -163,7 +155,7 @@ void GameScene::OnTouchUp() {
     if (fullAutomatic)
         if (Animator* anim = An_Weapon.get()) anim->SetBool("IsFier", false);
     if (Enum_GameMode != GameMode::BasicMode && Enum_GameMode != GameMode::HellMode) return;
-    const bool allBroken = AllBroken(Lis_BrokenControl);
+    const bool allBroken = IsTBroken();
     if (IsGod) {
         if (!allBroken) return;
         ExitGod_Rskkkk();  // runs the round-end check itself
