@@ -50,11 +50,12 @@ bool EveryBroken(const std::vector<Ref<T>>& list) {
     });
 }
 
-void IncrementAndSave(const std::string& key, int* result = nullptr) {
+// Adds one to a stored count, saves it at once and gives the new count.
+int IncrementAndSave(const std::string& key) {
     const int value = PlayerPrefs::GetInt(key, 0) + 1;
     PlayerPrefs::SetInt(key, value);
     PlayerPrefs::Save();
-    if (result) *result = value;
+    return value;
 }
 }  // namespace
 
@@ -180,8 +181,7 @@ void GameScene::LoadNextMapTemp() {
     const int levelTime =
         static_cast<int>(GameArchives::s_end_game_time.WallSeconds() - GameArchives::s_start_game_time.WallSeconds());
     const std::string gunKey = SkinTemp ? SkinTemp->key : std::string();
-    int uses = 0;
-    IncrementAndSave("GA-UseGunTimes-" + gunKey, &uses);
+    const int uses = IncrementAndSave("GA-UseGunTimes-" + gunKey);
     const std::string gunText = Str(gunKey, "=", uses);
     if (PlayerPrefs::GetInt("GA-FirstPlayGame", 0) == 0) {
         PlayerPrefs::SetInt("GA-FirstPlayGame", 1);
@@ -371,8 +371,7 @@ void GameScene::OnEndLevel() { LoadUI(true, false, GameMode::BasicMode); }
 void GameScene::OnEndAllLevel() { LoadUI(false, false, GameMode::BasicMode); }
 
 void GameScene::OnGamePanel_ClickReset(bool isJump) {
-    int retries = 0;
-    IncrementAndSave("GA-ResetLevel-" + GameArchives::t_play_map_key, &retries);
+    const int retries = IncrementAndSave("GA-ResetLevel-" + GameArchives::t_play_map_key);
     if (GameApplication* app = GameApplication::Instance())
         app->EngineAnalyticsCustom("retry", AnalyticsParams{{"retryLv", GameArchives::t_play_map_key}, {"retry", retries}});
     LoadUI(isJump, false, GameMode::BasicMode);
