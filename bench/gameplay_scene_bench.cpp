@@ -53,7 +53,7 @@ void BM_CampaignFrameUnderAutomaticFire(benchmark::State& state) {
     };
     for (int i = 0; i < 60; ++i) frame();
     for (auto _ : state) frame();
-    state.counters["bullets"] = static_cast<double>(scene->Lis_Warhead.size());
+    state.counters["pooled_bullets"] = static_cast<double>(scene->Lis_Warhead.size());
 
     GameApplication::StartupScene = startup;
     Engine::Instance().Reset();
