@@ -313,42 +313,6 @@ void GameScene::UpdateTarget() { InitOject(); }
 
 void GameScene::OnBreakToPieces() { SampleSound2D::PlayEffect("target"); }
 
-void GameScene::UpdateWeaponModel() {
-    if (SceneObject* old = Obj_Gunsight.get()) Destroy(old);
-    Obj_Gunsight = nullptr;
-    Obj_Muzzle = nullptr;
-    An_Weapon = nullptr;
-    Lis_MuzzleEffect = {};
-
-    const std::string& key = GameArchives::IsProbationPlayer ? GameArchives::PlayerProbationTempKey : GameArchives::PlayerModel();
-    SkinTemplate* row = SkinTemplate::Tem(key);
-    if (!row) {
-        for (SkinTemplate* r : SkinTemplate::Lis())
-            if (r->Default) row = r;
-        if (!row) {
-            Log::Error(Str("GameScene: no gun row '", key, "' and no default gun"));
-            return;
-        }
-    }
-    SkinTemp = row;
-    if (TouchPanel* touch = sTouchPanel.get()) touch->SkinTemp = row;
-    if (HomePanel* home = sHomePanel.get()) home->SetNoGodBtn(!row->FullAutomatic);
-    if (!Tran_WeaponRot) return;
-    SceneObject* model = Singleton<PoolManager>::Instance()->CreatePool(row->WeaponModel, PoolType::Weapon, Tran_WeaponRot.get());
-    if (!model) return;
-    Obj_Gunsight = model;
-    const std::array<std::string, 4> effects = {"_0", "_1", "_2", "_god"};
-    for (size_t i = 0; i < effects.size(); ++i)
-        Lis_MuzzleEffect[i] = QelUtils::FindComponent<ParticleSystem>(model, "muzzle_" + row->WeaponModel + effects[i]);
-    Obj_Muzzle = QelUtils::FindGameObjectByNameInAllChildren(model, "muzzle");
-    model->transform().SetLocalScale(Vector3(20, 20, 20));
-    An_Weapon = model->GetComponent<Animator>();
-    if (Animator* anim = An_Weapon.get()) anim->SetInteger("WeaponKey", row->Index);
-    Log::Info(Str("GameScene: gun ", row->key, " (", row->WeaponModel, ")"));
-}
-
-void GameScene::OnClickSelectModel(ModeTemplate*, int) { NotBuiltYet("the mode choice"); }
-
 void GameScene::OnClickModel(bool) { NotBuiltYet("the mode carousel"); }
 
 void GameScene::OnClickSkin() { NotBuiltYet("the parking lobby"); }

@@ -5,7 +5,7 @@
 //   if (auto* scene = GameScene::instance.get()) scene->BulletCount -= 1;
 // Split by concern: GameScene.cpp (set-up, panels, scenery), GameScene_Maps.cpp (map lists and
 // map building), GameScene_Round.cpp (start, win, loss, next map), GameScene_Fire.cpp (firing,
-// god mode, bullet time).
+// god mode, bullet time), GameScene_Modes.cpp (modes, the gun in hand, menus and offers).
 #pragma once
 #include <array>
 #include <map>
@@ -240,11 +240,21 @@ public:
     void SpeedTime();
     void OutSpeedTime();
 
-    // Modes, gun model and menus (the campaign path; other modes log what they lack).
+    // Modes, gun model and menus.
     void OnHellModelPigDie();
+    // The mode a row names: its ModelType spelled exactly as a mode; false for any other text.
+    static bool ModeOf(const ModeTemplate& row, GameMode* mode);
+    // The gun in hand: the trial gun while one runs, else the selected one ("1001" stands in
+    // for a key the gun table lacks).
     void UpdateWeaponModel();
+    // Every start of a mode comes here; `from` says where the choice came from (0 and 1 the
+    // carousel, 2 the try-a-mode offer, 5, 51 and 52 the Bounty retries, 6 the lobby).
     void OnClickSelectModel(ModeTemplate* temp, int from);
+    void OnClickCenter(ModeTemplate* temp);
     void OnClickModel(bool IsGuidance);
+    void OnClickCloseModelPanel();
+    // A Hell run with a first press behind it ends here once, however it is left.
+    void EndHellRun();
     void OnClickSkin();
     void OnClickOpenAchievementPanel();
 
@@ -254,6 +264,8 @@ private:
     enum class CameraMove { None, Lowered, Moving, Arriving };
 
     static void NotBuiltYet(const char* what);
+    // Adds one to a stored count, saves it at once and gives the new count.
+    static int IncrementAndSave(const std::string& key);
     // Start and end codes split at every "," as the tables write them: "" gives one empty code,
     // and so does a trailing ",".
     static std::vector<std::string> SplitCodes(const std::string& codes);

@@ -49,15 +49,14 @@ bool EveryBroken(const std::vector<Ref<T>>& list) {
         return !o || o->IsBroken;
     });
 }
+}  // namespace
 
-// Adds one to a stored count, saves it at once and gives the new count.
-int IncrementAndSave(const std::string& key) {
+int GameScene::IncrementAndSave(const std::string& key) {
     const int value = PlayerPrefs::GetInt(key, 0) + 1;
     PlayerPrefs::SetInt(key, value);
     PlayerPrefs::Save();
     return value;
 }
-}  // namespace
 
 // Pooled objects come back with the listeners of their last map: each is removed before it is added.
 void GameScene::OnIsTarget(BrokenControl* control) {
