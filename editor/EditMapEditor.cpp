@@ -1,0 +1,405 @@
+#include "editor/EditMapEditor.h"
+
+#include "editor/EditFixation3D.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Text.h"
+#include "framework/EncryptHelper.h"
+#include "framework/PoolManager.h"
+#include "framework/QelUtils.h"
+#include "framework/ResourceManager.h"
+#include "framework/tables/HellModeTemplate.h"
+#include "framework/tables/MapTemplate.h"
+#include "framework/ui/PanelManager.h"
+#include "gameplay/MapConfigFile.h"
+
+using namespace engine;
+namespace map = MapConfigFile;
+
+REGISTER_COMPONENT(EditMapEditor);
+
+namespace {
+constexpr const char* kGizmo = "UI/Prefabs/Edit/Editor_Fixation3D";
+constexpr const char* kPropertyPanel = "UI/Prefabs/Edit/EditorLis";
+
+// The index after the last "_" of an object's name; false when that is not a whole number.
+bool IndexOfName(const std::string& name, int& out) {
+    const size_t cut = name.rfind('_');
+    return cut != std::string::npos && map::TryParseInteger(std::string_view(name).substr(cut + 1), out);
+}
+}  // namespace
+
+void EditMapEditor::Show(const char* name, bool on) {
+    if (SceneObject* o = QelUtils::FindGameObjectByNameInAllChildren(&gameObject(), name)) o->SetActive(on);
+}
+
+void EditMapEditor::SuperOnAwake() {
+    SceneObject* root = &gameObject();
+    Tran_Art = SceneObject::Create("MapEdit");
+    auto find = [root](const char* name) { return QelUtils::FindGameObjectByNameInAllChildren(root, name); };
+    EditParent = find("EditParent");
+    TagerModel = find("TagerModel");
+    ObjContent = find("ObjContent");
+    ListPanel = find("ListPanel");
+    An_Spine = find("An_Spine");
+    CloseTips = find("CloseTips");
+    if (SceneObject* parent = root->parent()) Adaptive = QelUtils::FindGameObjectByName(parent, "Adaptive_W");
+    for (const char* name : {"EditParent", "TagerModel", "ObjContent", "ListPanel", "CloseTips"})
+        if (!find(name)) Log::Error(Str("EditMapEditor: the panel has no \"", name, "\""));
+
+    Ref<EditMapEditor> self(this);
+    auto button = [root](const char* name) { return QelUtils::FindComponent<Button>(root, name); };
+    auto wire = [&](const char* name, void (EditMapEditor::*m)()) {
+        if (Button* b = button(name)) b->onClick += [self, m] { if (auto* me = self.get()) (me->*m)(); };
+    };
+    if (SceneObject* tips = CloseTips.get()) tips->SetActive(false);
+    wire("SaveAgain", &EditMapEditor::OnClickSaveAgain);
+    wire("Close", &EditMapEditor::OnClickCloseAgain);
+    // A way back from the close dialog without closing.
+    if (Button* b = button("Btn_Back")) b->onClick += [self] { if (self && self->CloseTips) self->CloseTips->SetActive(false); };
+
+    if (SceneObject* parent = EditParent.get())
+        if (SceneObject* gizmo = PoolManager::Instance()->CreatePool(kGizmo, &parent->transform())) {
+            sEditFixation3D = gizmo->GetComponent<EditFixation3D>();
+            if (EditFixation3D* g = sEditFixation3D.get()) g->ED_OnMoustUp += ED_Void_Go::Listener(this, &EditMapEditor::OnMoustUp);
+        }
+
+    mEdit = find("Edit");
+    mSetLengthPanel = find("length");
+    oStar = QelUtils::FindComponent<InputField>(root, "oStar");
+    tStar = QelUtils::FindComponent<InputField>(root, "tStar");
+    sStar = QelUtils::FindComponent<InputField>(root, "sStar");
+    moveSpeed = QelUtils::FindComponent<InputField>(root, "moveSpeed");
+    auto input = [self](InputField* f, void (EditMapEditor::*m)(const std::string&)) {
+        if (f) f->onEndEdit += [self, m](const std::string& t) { if (auto* me = self.get()) (me->*m)(t); };
+    };
+    input(oStar.get(), &EditMapEditor::OnEndEditoStar);
+    input(tStar.get(), &EditMapEditor::OnEndEdittStar);
+    input(sStar.get(), &EditMapEditor::OnEndEditsStar);
+    input(moveSpeed.get(), &EditMapEditor::OnEndEditomoveSpeed);
+
+    wire("Btn_ShowPanel", &EditMapEditor::OnClickShowOrHideSelf);
+    wire("Btn_SetLength", &EditMapEditor::OnClickSetLength);
+    for (const char* add : {"test_0", "test_1", "test_2", "test_3", "boss_0"})
+        if (Button* b = button(add)) b->onClick += [self, add] { if (auto* me = self.get()) me->OnClickAddObj(add); };
+    Show("other_10", false);
+    wire("Btn_Preview", &EditMapEditor::CopyThis);
+    wire("Btn_Save", &EditMapEditor::OnClickSave);
+    wire("Btn_close", &EditMapEditor::OnClickClose);
+    wire("Btn_Adaptive", &EditMapEditor::OnClickAdaptive);
+    wire("BackGround", &EditMapEditor::OnClickNoSelect);
+    for (const char* tab : {"btn_solid", "btn_other"})
+        if (Button* b = button(tab)) b->onClick += [self, tab] { if (auto* me = self.get()) me->OnClickChangeList(tab); };
+    wire("Btn_Guide", &EditMapEditor::OnClickGuide);
+    Show("OtherScroll", false);
+    Show("length", false);
+}
+
+const MapFields* EditMapEditor::Row() const {
+    if (mHellModeTemplate) return mHellModeTemplate;
+    return mMapTemplate;
+}
+
+void EditMapEditor::SuperOnStart() {
+    const MapFields* row = Row();
+    std::string text;
+    if (row && !map::IsPlainName(row->MapConfigName)) {
+        Log::Error(Str("EditMapEditor: map file name \"", row->MapConfigName, "\" is not a plain name; the map opens empty"));
+    } else if (row) {
+        Log::Error(row->MapConfigName);
+        std::optional<std::string> file = ResourceManager::LoadFile(MapConfig, row->MapConfigName);
+        if (!file) {
+            // A map not saved in the output folder yet opens as the game ships it.
+            const std::string shipped = (mHellModeTemplate ? "HellData/MapConfig/" : "MapData/MapConfig/") + row->MapConfigName;
+            file = Resources::LoadText(shipped);
+            if (file) Log::Info(Str("EditMapEditor: ", row->MapConfigName, " opened from the game's ", shipped));
+        }
+        if (file) text = map::DecryptText(*file);
+    }
+    LoadJson(text);
+}
+
+void EditMapEditor::OnDestroy() {
+    mClosing = true;
+    if (SceneObject* art = Tran_Art.get()) DestroyImmediate(art);
+}
+
+bool EditMapEditor::LoadJson(const std::string& json) {
+    Log::Info(Str("EditMapEditor: ", json));
+    if (json.empty()) return false;
+    auto root = map::ParseRoot(json, Row() ? Row()->MapConfigName : "the map");
+    if (!root) return false;
+    for (const auto& node : *root) CreatePrefabForJson(node);
+    return true;
+}
+
+void EditMapEditor::CreatePrefabForJson(const std::string& json) {
+    try {
+        CreatePrefabForJson(nlohmann::ordered_json::parse(json));
+    } catch (const std::exception& ex) {
+        Log::Error(Str("EditMapEditor: a map line does not parse: ", ex.what()));
+    }
+}
+
+void EditMapEditor::CreatePrefabForJson(const nlohmann::ordered_json& node) {
+    const std::string name = map::MemberText(node, "name", "");
+    EditMoveTargetController* made = nullptr;
+    if (name == map::kLength) {
+        LengthLoadJson(node);
+    } else if (name == map::kGuide) {
+        int v = 0;
+        IsGuide = map::TryParseInteger(map::MemberText(node, "guide", ""), v) && v == 1;
+        Show("tager_guide", IsGuide);
+    } else if (name == map::kGoldTarget) {
+        made = InstantiateEditGoldTarget();
+    } else if (name == map::kObstacle) {
+        made = InstantiateEditObstacle();
+    } else if (name == map::kTarget) {
+        made = InstantiateEditTarget();
+    } else if (name == map::kPitfall) {
+        made = InstantiateEditPitfall();
+    } else if (name == map::kBoss) {
+        made = InstantiateEditBoss();
+    }
+    if (made) made->LoadJson(node);
+}
+
+void EditMapEditor::LengthLoadJson(const nlohmann::ordered_json& node) {
+    const std::pair<InputField*, float*> fields[] = {{oStar.get(), &olength}, {tStar.get(), &tlength}, {sStar.get(), &slength}};
+    const char* keys[] = {"one", "two", "three"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string t = map::MemberText(node, keys[i], "");
+        if (InputField* f = fields[i].first) f->SetTextWithoutNotify(t);
+        float v = 0;
+        *fields[i].second = map::TryParseDecimal(t, v) ? v : 0;
+    }
+}
+
+void EditMapEditor::OnClickAddObj(const std::string& type) {
+    if (type == "test_0") InstantiateEditObstacle();
+    else if (type == "test_1") InstantiateEditTarget();
+    else if (type == "test_2") InstantiateEditGoldTarget();
+    else if (type == "test_3") InstantiateEditPitfall();
+    else if (type == "boss_0") InstantiateEditBoss();
+}
+
+EditObstacle* EditMapEditor::InstantiateEditObstacle() {
+    return Instantiate<EditObstacle>(TagerType::Obstacle, "Entities/Prefabs/Edit/Edit_Obstacle", "Edit_Obstacle_", TagerType::None);
+}
+EditTarget* EditMapEditor::InstantiateEditTarget() {
+    return Instantiate<EditTarget>(TagerType::Target, "Entities/Prefabs/Edit/Edit_Target", "Edit_Target_", TagerType::Target);
+}
+EditGoldTarget* EditMapEditor::InstantiateEditGoldTarget() {
+    return Instantiate<EditGoldTarget>(TagerType::GoldTarget, "Entities/Prefabs/Edit/Edit_GoldTarget", "Edit_GoldTarget_",
+                                       TagerType::None);
+}
+EditPitfall* EditMapEditor::InstantiateEditPitfall() {
+    return Instantiate<EditPitfall>(TagerType::Pitfall, "Entities/Prefabs/Edit/Edit_Pitfall", "Edit_Pitfall_", TagerType::Pitfall);
+}
+EditBoss* EditMapEditor::InstantiateEditBoss() {
+    return Instantiate<EditBoss>(TagerType::Boss, "Entities/Prefabs/Edit/Edit_Boss", "Edit_Boss_", TagerType::Boss);
+}
+EditUnlock* EditMapEditor::InstantiateEditUnlock() {
+    return Instantiate<EditUnlock>(TagerType::Unlock, "Entities/Prefabs/Edit/Edit_Unlock", "Edit_Shield_", TagerType::Unlock);
+}
+
+template <typename T>
+T* EditMapEditor::Instantiate(TagerType kind, const char* templatePath, const char* namePrefix, TagerType layout) {
+    SceneObject* art = Tran_Art.get();
+    SceneObject* obj = art ? QelUtils::InstantiateDump(templatePath, art) : nullptr;
+    T* component = obj ? obj->GetComponent<T>() : nullptr;
+    SceneObject* model = TagerModel.get();
+    SceneObject* content = ObjContent.get();
+    if (!component || !model || !content) {
+        Log::Error(Str("EditMapEditor: cannot make ", templatePath));
+        if (obj) DestroyImmediate(obj);
+        return nullptr;
+    }
+    SceneObject* row = model->Clone(content);
+    row->SetActive(true);
+    const int index = GetTagerIndex();
+    obj->name = namePrefix + std::to_string(index);
+
+    Ref<EditMapEditor> self(this);
+    if constexpr (std::is_same_v<T, EditBoss>) {
+        component->ED_OnTimeDoSomething = [self]() -> EditUnlock* { return self ? self->InstantiateEditUnlock() : nullptr; };
+    }
+    TagerData record;
+    record.TagerIndex = index;
+    record.eTagerType = kind;
+    record.component = component;
+    record.TagerObj = row;
+    if (Text* label = QelUtils::FindComponent<Text>(row, "Name")) label->SetText(std::to_string(index) + "预制");
+    record.Rect_Select = QelUtils::FindGameObjectByNameInAllChildren(row, "Select");
+    component->EditParent = EditParent;
+    SceneObject* parent = EditParent.get();
+    component->sEditorLis = PanelManager::Create<EditorLis>(kPropertyPanel, parent,
+                                                            [layout](EditorLis* lis) { lis->EditorTypr = layout; });
+    if (EditorLis* lis = component->sEditorLis.get())
+        if (Button* b = QelUtils::FindComponent<Button>(&lis->gameObject(), "DestroyLine"))
+            b->onClick += [self, index] { if (self) self->DestroyLine(index); };
+    component->ED_BtnSelect = ED_Void([self, index] { if (self) self->SelectTager(index); });
+    auto destroy = [self, index] { if (self) self->DestroyLine(index); };
+    component->ED_DestroySelf += destroy;
+    component->ED_DestroyLine += destroy;
+    component->ED_Copy += [self, index] { if (self) self->CopyThisObject(index); };
+    if (Button* b = row->GetComponent<Button>()) b->onClick += [self, index] { if (self) self->SelectTager(index); };
+    Lis_TagerData.push_back(record);
+    if (kind != TagerType::Unlock) SelectTager(index);
+    else component->SetIsSelect(false);
+    return component;
+}
+
+int EditMapEditor::GetTagerIndex() const {
+    const int n = static_cast<int>(Lis_TagerData.size());
+    int free = n;
+    for (int i = 0; i < n; ++i) {
+        bool taken = false;
+        for (const TagerData& r : Lis_TagerData) taken = taken || r.TagerIndex == i;
+        if (!taken) free = i;
+    }
+    return free;
+}
+
+EditMapEditor::TagerData* EditMapEditor::Record(int inex) {
+    for (TagerData& r : Lis_TagerData)
+        if (r.TagerIndex == inex) return &r;
+    return nullptr;
+}
+
+void EditMapEditor::SelectTager(int inex, SceneObject* obj) {
+    for (TagerData& r : Lis_TagerData) SetEditShowHide(r, inex != kNoSelection && r.TagerIndex == inex, obj);
+}
+
+void EditMapEditor::SetEditShowHide(TagerData& record, bool on, SceneObject* obj) {
+    EditMoveTargetController* c = record.component.get();
+    if (c) {
+        c->SetIsSelect(on);
+        if (on && obj) c->OnClickDragTract(obj);
+    }
+    if (SceneObject* s = record.Rect_Select.get()) s->SetActive(on);
+}
+
+void EditMapEditor::OnMoustUp(SceneObject* obj) {
+    if (!obj) {
+        SelectTager(kNoSelection);
+        return;
+    }
+    SceneObject* parent = obj->parent();
+    if (!parent) return;
+    int index = 0;
+    if (parent->name == "Track") {
+        if (parent->parent() && IndexOfName(parent->parent()->name, index)) SelectTager(index, obj);
+    } else if (IndexOfName(parent->name, index)) {
+        SelectTager(index);
+    }
+}
+
+void EditMapEditor::CopyThisObject(int inex) {
+    TagerData* r = Record(inex);
+    if (!r || r->eTagerType == TagerType::Unlock || r->eTagerType == TagerType::None) return;
+    if (EditMoveTargetController* c = r->component.get()) CreatePrefabForJson("{" + c->ToJson() + "}");
+}
+
+void EditMapEditor::DestroyLine(int inex) {
+    if (mClosing) return;
+    auto it = std::find_if(Lis_TagerData.begin(), Lis_TagerData.end(), [inex](const TagerData& r) { return r.TagerIndex == inex; });
+    if (it == Lis_TagerData.end()) return;
+    TagerData record = *it;
+    Lis_TagerData.erase(it);
+    EditMoveTargetController* c = record.component.get();
+    // A piece deleted on its own leaves its boss's list too, so the boss still writes its line.
+    if (record.eTagerType == TagerType::Unlock && c)
+        for (TagerData& r : Lis_TagerData)
+            if (EditMoveTargetController* boss = r.component.get(); boss && r.eTagerType == TagerType::Boss)
+                std::erase_if(boss->Lis_sEditUnlock, [c](const Ref<EditUnlock>& p) { return p.get() == c; });
+    if (SceneObject* row = record.TagerObj.get()) Destroy(row);
+    if (c) DestroyImmediate(&c->gameObject());
+}
+
+void EditMapEditor::OnClickGuide() {
+    IsGuide = !IsGuide;
+    Show("tager_guide", IsGuide);
+}
+
+void EditMapEditor::OnClickSetLength() {
+    if (SceneObject* p = mSetLengthPanel.get()) p->SetActive(!p->activeSelf());
+}
+
+bool EditMapEditor::ReadLength(InputField* field, const std::string& text, float& out, const char* what) {
+    float v = 0;
+    if (map::TryParseDecimal(text, v)) {
+        out = v;
+        return true;
+    }
+    Log::Warning(Str("EditMapEditor: ", what, " \"", text, "\" is not a number; kept ", map::FormatDecimal(out)));
+    if (field) field->SetTextWithoutNotify(map::FormatDecimal(out));
+    return false;
+}
+
+void EditMapEditor::OnEndEditoStar(const std::string& t) { ReadLength(oStar.get(), t, olength, "the pig count"); }
+void EditMapEditor::OnEndEdittStar(const std::string& t) { ReadLength(tStar.get(), t, tlength, "the pig health"); }
+void EditMapEditor::OnEndEditsStar(const std::string& t) { ReadLength(sStar.get(), t, slength, "the third length"); }
+
+void EditMapEditor::OnEndEditomoveSpeed(const std::string& t) {
+    EditFixation3D* g = sEditFixation3D.get();
+    if (!g) return;
+    ReadLength(moveSpeed.get(), t, g->Speed, "the gizmo step");
+}
+
+void EditMapEditor::OnClickShowOrHideSelf() {
+    RectTransform* rt = RectTransform::Of(ListPanel.get());
+    if (!rt) return;
+    const float x = isShow ? rt->rect().width : 0.0f;
+    Tween::AnchorPos(rt, {x, 0}, 0.3f).SetId(rt);
+    isShow = !isShow;
+}
+
+void EditMapEditor::OnClickChangeList(const std::string& str_name) {
+    if (str_name != "btn_solid" && str_name != "btn_other") return;
+    const bool solid = str_name == "btn_solid";
+    Show("sp_solid_mask", !solid);
+    Show("OtherScroll", !solid);
+    Show("sp_other_mask", solid);
+    Show("SolidScroll", solid);
+}
+
+void EditMapEditor::OnClickAdaptive() {
+    if (SceneObject* a = Adaptive.get()) a->SetActive(!a->activeSelf());
+}
+
+void EditMapEditor::OnClickNoSelect() { SelectTager(kNoSelection); }
+
+std::string EditMapEditor::GetJson() const {
+    map::MapDocument doc;
+    doc.guide = IsGuide;
+    doc.one = olength;
+    doc.two = tlength;
+    doc.three = slength;
+    for (const TagerData& r : Lis_TagerData)
+        if (r.eTagerType != TagerType::Unlock && r.eTagerType != TagerType::None)
+            if (const EditMoveTargetController* c = r.component.get()) doc.objects.push_back(c->ToLine());
+    std::string json = map::ToPlainJson(doc);
+    Log::Info(Str("EditMapEditor: ", json));
+    return json;
+}
+
+void EditMapEditor::CopyThisTool(bool) { Log::Warning("EditMapEditor: not built yet: the preview"); }
+void EditMapEditor::OnEndPreview() {}
+void EditMapEditor::OnClickSave() { Log::Warning("EditMapEditor: not built yet: saving"); }
+void EditMapEditor::SaveSnapshoot() {}
+void EditMapEditor::Thumbnail() {}
+
+void EditMapEditor::OnClickClose() {
+    if (SceneObject* tips = CloseTips.get()) tips->SetActive(true);
+}
+
+void EditMapEditor::OnClickSaveAgain() {
+    if (SceneObject* tips = CloseTips.get()) tips->SetActive(false);
+    OnClickSave();
+}
+
+void EditMapEditor::OnClickCloseAgain() {
+    if (!Event_CloseMapEditor) return;
+    if (SceneObject* a = Adaptive.get()) a->SetActive(false);
+    Event_CloseMapEditor();
+}

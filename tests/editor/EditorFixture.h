@@ -1,0 +1,33 @@
+// The editor scene for a test: loaded from its scene file with the game's assets, the
+// application object kept in it, and short helpers to reach the list and the map editor.
+#pragma once
+#include <string>
+
+#include "editor/EditMapEditor.h"
+#include "editor/EditMapLis.h"
+#include "engine/Engine.h"
+#include "support/AppInScene.h"
+#include "support/EngineTest.h"
+
+class EditorTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        app.Make();
+        EditMapLis::MapConfig.clear();
+        EditMapLis::MapBrief.clear();
+        EditHellMapLis::MapConfig.clear();
+        EditHellMapLis::MapBrief.clear();
+    }
+    void LoadEditor(bool hell = false) {
+        engine::SceneManager::LoadScene(hell ? "EditHellScene" : "EditScene");
+        Frames(2);
+    }
+    EditMapLis* List() const { return engine::SceneObject::FindObjectOfType<EditMapLis>(true); }
+    EditMapEditor* Editor() const { return engine::SceneObject::FindObjectOfType<EditMapEditor>(true); }
+    // Opens the map editor on campaign row `key` with the output folder under the temp folder.
+    EditMapEditor* OpenMap(const std::string& key);
+    std::string Folder() const { return (tempDir() / "maps").string(); }
+
+    testing_support::AppInScene app;
+};
