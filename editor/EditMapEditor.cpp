@@ -244,6 +244,7 @@ T* EditMapEditor::Instantiate(TagerType kind, const char* templatePath, const ch
     component->ED_Copy += [self, index] { if (self) self->CopyThisObject(index); };
     if (Button* b = row->GetComponent<Button>()) b->onClick += [self, index] { if (self) self->SelectTager(index); };
     Lis_TagerData.push_back(record);
+    Log::Info(Str("EditMapEditor: added ", obj->name));
     if (kind != TagerType::Unlock) SelectTager(index);
     else component->SetIsSelect(false);
     return component;

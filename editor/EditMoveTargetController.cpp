@@ -269,6 +269,7 @@ void EditMoveTargetController::CreateTrackPoint(int side) {
     SceneObject* keep = SelectTrack.get();
     OnClickDragTract(keep ? keep : lis_TrackPoint[0].ObjTrack.get());
     UpdateLineRender();
+    Log::Info(Str(gameObject().name, ": ", lis_TrackPoint.size(), " track points"));
 }
 
 void EditMoveTargetController::OnClicDestroy() {

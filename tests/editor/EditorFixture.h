@@ -5,6 +5,7 @@
 
 #include "editor/EditMapEditor.h"
 #include "editor/EditMapLis.h"
+#include "framework/tables/MapTemplate.h"
 #include "engine/Engine.h"
 #include "support/AppInScene.h"
 #include "support/EngineTest.h"
@@ -25,9 +26,11 @@ protected:
     }
     EditMapLis* List() const { return engine::SceneObject::FindObjectOfType<EditMapLis>(true); }
     EditMapEditor* Editor() const { return engine::SceneObject::FindObjectOfType<EditMapEditor>(true); }
-    // Opens the map editor on campaign row `key` with the output folder under the temp folder.
+    // Opens the map editor on campaign row `key` with the output folder under the temp folder;
+    // a key the table lacks opens a new, empty map of that key.
     EditMapEditor* OpenMap(const std::string& key);
     std::string Folder() const { return (tempDir() / "maps").string(); }
 
     testing_support::AppInScene app;
+    MapTemplate mNewRow;
 };

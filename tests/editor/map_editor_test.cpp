@@ -1,0 +1,198 @@
+// The map editor panel: indices, selection, copy and delete, shields and the document it writes.
+#include "EditorFixture.h"
+#include "editor/EditFixation3D.h"
+#include "engine/ui/Text.h"
+#include "framework/QelUtils.h"
+#include "gameplay/MapConfigFile.h"
+
+using namespace engine;
+
+namespace {
+std::vector<int> Indices(const EditMapEditor& e) {
+    std::vector<int> out;
+    for (const auto& r : e.Lis_TagerData) out.push_back(r.TagerIndex);
+    return out;
+}
+int Selected(const EditMapEditor& e) {
+    int n = -1, count = 0;
+    for (const auto& r : e.Lis_TagerData)
+        if (r.component && r.component->IsSelect()) n = r.TagerIndex, ++count;
+    return count == 1 ? n : (count == 0 ? EditMapEditor::kNoSelection : -2);
+}
+}  // namespace
+
+TEST_F(EditorTest, MapOneOpensFromTheGameWithItsLastObjectSelected) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("1");
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(List()->gameObject().activeSelf());
+    ASSERT_EQ(e->Lis_TagerData.size(), 2u);
+    EXPECT_EQ(Selected(*e), 1);
+    Text* row = QelUtils::FindComponent<Text>(e->Lis_TagerData[0].TagerObj.get(), "Name");
+    EXPECT_EQ(row->text(), "0预制");
+    EXPECT_EQ(e->Lis_TagerData[1].component->gameObject().name, "Edit_Target_1");
+    // What the editor writes is what the game shipped.
+    auto shipped = Resources::LoadText("MapData/MapConfig/Map_01");
+    EXPECT_EQ(e->GetJson(), MapConfigFile::DecryptText(*shipped));
+}
+
+TEST_F(EditorTest, NewObjectsTakeTheHighestFreeIndexBelowTheCount) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");  // no such row: an empty map
+    ASSERT_NE(e, nullptr);
+    for (int i = 0; i < 6; ++i) e->OnClickAddObj("test_1");
+    e->DestroyLine(1);
+    e->DestroyLine(2);
+    e->OnClickAddObj("test_0");
+    e->OnClickAddObj("test_2");
+    e->OnClickAddObj("test_3");
+    EXPECT_EQ(Indices(*e), (std::vector<int>{0, 3, 4, 5, 2, 1, 6}));
+    EXPECT_EQ(Selected(*e), 6);
+    e->OnClickAddObj("nothing");
+    EXPECT_EQ(e->Lis_TagerData.size(), 7u);
+}
+
+TEST_F(EditorTest, ATapOnAnObjectOrOneOfItsPointsSelectsIt) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");
+    e->OnClickAddObj("test_1");
+    e->OnClickAddObj("test_1");
+    Frames(2);
+    EditMoveTargetController* first = e->Record(0)->component.get();
+    e->OnMoustUp(first->holder());
+    EXPECT_EQ(Selected(*e), 0);
+    SceneObject* point = first->lis_TrackPoint[1].ObjTrack.get();
+    e->SelectTager(1);
+    e->OnMoustUp(point);
+    EXPECT_EQ(Selected(*e), 0);
+    EXPECT_EQ(first->selectIndex(), 1);
+    e->OnMoustUp(nullptr);
+    EXPECT_EQ(Selected(*e), EditMapEditor::kNoSelection);
+
+    // Through the gizmo: a ray from the camera through the object's screen point.
+    EditFixation3D* gizmo = e->sEditFixation3D.get();
+    Camera* cam = Camera::main();
+    e->Record(1)->component->holder()->transform().SetLocalPosition({3, 1, 10});  // new objects overlap
+    Vector3 at = cam->WorldToScreenPoint(e->Record(1)->component->holder()->transform().position());
+    gizmo->OnMoustDown();
+    gizmo->OnMoustUp({at.x, at.y});
+    EXPECT_EQ(Selected(*e), 1);
+    gizmo->OnMoustDown();
+    gizmo->OnMoustUp({2, 2});  // a corner with nothing on layer 10
+    EXPECT_EQ(Selected(*e), EditMapEditor::kNoSelection);
+    EXPECT_EQ(gizmo->target.get(), nullptr);
+}
+
+TEST_F(EditorTest, CopyingABossBringsNewPiecesAndDeletingTheCopyRemovesAllThree) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");
+    e->OnClickAddObj("boss_0");
+    auto* boss = e->Record(0)->component.get();
+    boss->OnChanged_Float_4(2);
+    Frames(2);
+    ASSERT_EQ(e->Lis_TagerData.size(), 3u);
+    e->CopyThisObject(0);
+    Frames(2);
+    ASSERT_EQ(e->Lis_TagerData.size(), 6u);
+    const int copy = e->Lis_TagerData[3].TagerIndex;
+    EXPECT_EQ(e->Lis_TagerData[3].eTagerType, TagerType::Boss);
+    EXPECT_EQ(Selected(*e), copy);
+    EXPECT_EQ(e->Record(copy)->component->Lis_sEditUnlock.size(), 2u);
+    e->DestroyLine(copy);
+    Frames(2);
+    EXPECT_EQ(e->Lis_TagerData.size(), 3u);
+    int rows = 0;
+    for (auto& child : e->ObjContent->children()) rows += child->activeSelf() ? 1 : 0;
+    EXPECT_EQ(rows, 3);
+    // A copy request for a piece makes nothing.
+    e->CopyThisObject(e->Lis_TagerData[1].TagerIndex);
+    EXPECT_EQ(e->Lis_TagerData.size(), 3u);
+}
+
+TEST_F(EditorTest, APieceDeletedThroughItsOwnPanelLeavesItsBossWritable) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");
+    e->OnClickAddObj("boss_0");
+    auto* boss = e->Record(0)->component.get();
+    boss->OnChanged_Float_4(2);
+    Frames(2);
+    const int piece = e->Lis_TagerData[1].TagerIndex;
+    EditorLis* panel = e->Record(piece)->component->sEditorLis.get();
+    QelUtils::FindComponent<Button>(&panel->gameObject(), "DestroyLine")->onClick();
+    Frames(2);
+    EXPECT_EQ(boss->Lis_sEditUnlock.size(), 1u);
+    auto root = MapConfigFile::ParseRoot(e->GetJson(), "test");
+    ASSERT_TRUE(root);
+    EXPECT_EQ((*root)[2]["unlock"].size(), 1u);
+}
+
+TEST_F(EditorTest, ShieldLevelsGivePiecesToBossesAndMarkersToAll) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");
+    e->OnClickAddObj("boss_0");
+    e->OnClickAddObj("test_1");
+    Frames(2);
+    auto* boss = e->Record(0)->component.get();
+    auto* target = e->Record(1)->component.get();
+    struct Case {
+        EditMoveTargetController* object;
+        float level;
+        size_t pieces;
+        int marker;  // -1: none, else the look shown (0 or 1)
+    } cases[] = {
+        {boss, 3, 3, 1}, {boss, 1, 1, 1}, {boss, 0, 0, 0}, {boss, -1, 0, -1}, {target, 2, 0, 1}, {target, 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        c.object->OnChanged_Float_4(c.level);
+        Frames(2);
+        SCOPED_TRACE(c.object->gameObject().name + " level " + std::to_string(c.level));
+        EXPECT_EQ(c.object->Lis_sEditUnlock.size(), c.pieces);
+        EditShield* marker = c.object->shieldMarker();
+        EXPECT_EQ(marker != nullptr, c.marker >= 0);
+        if (marker && c.marker >= 0) {
+            EXPECT_EQ(marker->p_shield_0->activeSelf(), c.marker == 0);
+            EXPECT_EQ(marker->p_shield_1->activeSelf(), c.marker == 1);
+        }
+    }
+    EXPECT_EQ(e->Lis_TagerData.size(), 2u);  // every piece's row went with it
+    auto root = MapConfigFile::ParseRoot(e->GetJson(), "test");
+    EXPECT_FALSE((*root)[3].contains("unlock"));
+    EXPECT_EQ((*root)[2]["unlock"].size(), 0u);
+}
+
+TEST_F(EditorTest, TrackPointsAreAddedBesideTheSelectedOneAndNeverBelowNone) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");
+    e->OnClickAddObj("test_1");
+    Frames(2);
+    auto* t = e->Record(0)->component.get();
+    ASSERT_EQ(t->lis_TrackPoint.size(), 2u);
+    SceneObject* one = t->lis_TrackPoint[1].ObjTrack.get();
+    t->OnClickDragTract(one);
+    t->OnClickLeftAdd();
+    ASSERT_EQ(t->lis_TrackPoint.size(), 3u);
+    EXPECT_EQ(t->lis_TrackPoint[2].ObjTrack.get(), one);
+    EXPECT_FLOAT_EQ(t->lis_TrackPoint[1].ObjTrack->transform().localPosition().x, 0);
+    EXPECT_EQ(t->selectIndex(), 2);
+    for (int i = 0; i < 5; ++i) t->OnClicDestroy();  // three, then nothing left to delete
+    EXPECT_TRUE(t->lis_TrackPoint.empty());
+    t->holder()->transform().SetLocalPosition({1.5f, -0.5f, 10});
+    t->OnClickRightAdd();
+    ASSERT_EQ(t->lis_TrackPoint.size(), 1u);
+    EXPECT_EQ(t->lis_TrackPoint[0].ObjTrack->transform().localPosition(), (Vector3{1.5f, -0.5f, 10}));
+}
+
+TEST_F(EditorTest, TheGuideAndLengthsAreWrittenAndBadEntriesKeepTheirValues) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");
+    e->OnClickGuide();
+    e->OnEndEditoStar("3");
+    e->OnEndEdittStar("2,5");  // not a number here, whatever the machine's language
+    e->OnEndEdittStar("12.5");
+    e->OnEndEditsStar("x");
+    EXPECT_EQ(e->GetJson(), "{\"root\":[{\"name\":\"Edit_Guide\",\"guide\":\"1\"},"
+                            "{\"name\":\"Edit_Length\",\"one\":\"3\",\"two\":\"12.5\",\"three\":\"0\"}]}");
+    e->OnEndEditomoveSpeed("0.5");
+    e->OnEndEditomoveSpeed("fast");
+    EXPECT_FLOAT_EQ(e->sEditFixation3D->Speed, 0.5f);
+}
