@@ -56,7 +56,8 @@ std::set<std::string> NamedStringKeys() {
     for (auto* p : PrivilegeTemplate::Lis()) keys.insert({p->Name, p->Description});
     // Labels of the panel templates named "@key" take their text from the table when shown.
     const std::regex label(R"re("name"\s*:\s*"(@[0-9]+)")re");
-    for (const auto& file : std::filesystem::directory_iterator(testing_support::AssetsDir() / "UI" / "Prefabs")) {
+    for (const auto& file : std::filesystem::recursive_directory_iterator(testing_support::AssetsDir() / "UI" / "Prefabs")) {
+        if (!file.is_regular_file()) continue;
         std::ifstream in(file.path());
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         for (std::sregex_iterator m(text.begin(), text.end(), label), end; m != end; ++m) keys.insert((*m)[1]);
