@@ -22,11 +22,14 @@ uniform mat4 uProj;
 uniform mat3 uNormalMat;
 uniform vec4 uTexST;
 out vec3 vNormal;
+out vec3 vWorld;
 out vec2 vUV;
 out vec4 vColor;
 out float vDepth;
 void main() {
-    vec4 view = uView * uModel * vec4(aPos, 1.0);
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vec4 view = uView * world;
+    vWorld = world.xyz;
     gl_Position = uProj * view;
     vNormal = uNormalMat * aNormal;
     vUV = aUV * uTexST.xy + uTexST.zw;
@@ -37,6 +40,7 @@ void main() {
 
 const char* kFragmentShader = R"(#version 330 core
 in vec3 vNormal;
+in vec3 vWorld;
 in vec2 vUV;
 in vec4 vColor;
 in float vDepth;
@@ -47,6 +51,8 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uEmission;
+uniform vec3 uEye;
+uniform float uSmooth;
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
@@ -54,8 +60,18 @@ out vec4 outColor;
 void main() {
     vec4 c = texture(uTex, vUV) * uColor * vColor;
     if (uLit == 1) {
-        float nd = max(dot(normalize(vNormal), -uLightDir), 0.0);
-        c.rgb *= uAmbient + uLightColor * nd;
+        // Half-wrapped diffuse and a sky-over-ground ambient keep the unlit side readable; a
+        // highlight on smooth materials and a faint rim set shapes off from what is behind them.
+        vec3 n = normalize(vNormal);
+        vec3 toEye = normalize(uEye - vWorld);
+        float nd = max((dot(n, -uLightDir) + 0.2) / 1.2, 0.0);
+        vec3 ambient = uAmbient * (1.0 + 0.25 * n.y);
+        float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.35;
+        c.rgb *= ambient + uLightColor * nd + ambient * rim;
+        if (uSmooth > 0.0) {
+            float h = max(dot(n, normalize(toEye - uLightDir)), 0.0);
+            c.rgb += uLightColor * (pow(h, mix(10.0, 90.0, uSmooth)) * uSmooth * 0.7);
+        }
     }
     c.rgb += uEmission;
     if (uFog == 1) {
@@ -67,7 +83,8 @@ void main() {
 )";
 
 struct Uniforms {
-    GLint model, view, proj, normalMat, texST, color, tex, lit, lightDir, lightColor, ambient, emission, fog, fogColor, fogRange;
+    GLint model, view, proj, normalMat, texST, color, tex, lit, lightDir, lightColor, ambient, emission, eye, smooth, fog,
+        fogColor, fogRange;
 };
 
 struct MeshGpu : Mesh::GpuData {
@@ -160,7 +177,8 @@ bool BuildProgram(std::string& error) {
     auto loc = [&](const char* n) { return glGetUniformLocation(s.program, n); };
     s.u = {loc("uModel"), loc("uView"),  loc("uProj"),       loc("uNormalMat"), loc("uTexST"),
            loc("uColor"), loc("uTex"),   loc("uLit"),        loc("uLightDir"),  loc("uLightColor"),
-           loc("uAmbient"), loc("uEmission"), loc("uFog"),   loc("uFogColor"),  loc("uFogRange")};
+           loc("uAmbient"), loc("uEmission"), loc("uEye"),   loc("uSmooth"),    loc("uFog"),
+           loc("uFogColor"), loc("uFogRange")};
     glGenVertexArrays(1, &s.dynVao);
     glGenBuffers(1, &s.dynVbo);
     glGenBuffers(1, &s.dynEbo);
@@ -525,6 +543,8 @@ void DrawMesh(const Mesh& mesh, const Matrix4x4& model, const Material& material
     glUniform3f(s.u.ambient, v.ambient.r, v.ambient.g, v.ambient.b);
     Color e = placeholder ? Color::black() : material.emission;
     glUniform3f(s.u.emission, e.r, e.g, e.b);
+    glUniform3f(s.u.eye, v.cameraPosition.x, v.cameraPosition.y, v.cameraPosition.z);
+    glUniform1f(s.u.smooth, placeholder ? 0.0f : material.smoothness);
     glUniform1i(s.u.fog, v.fog ? 1 : 0);
     glUniform3f(s.u.fogColor, v.fogColor.r, v.fogColor.g, v.fogColor.b);
     glUniform2f(s.u.fogRange, v.fogStart, v.fogEnd);

@@ -58,6 +58,10 @@ void Material::Read(const nlohmann::json& j, const std::string& origin) {
     if (auto* f = field("transparent"); f && f->is_boolean() && f->get<bool>()) blend = BlendMode::Transparent;
     if (auto* f = field("additive"); f && f->is_boolean() && f->get<bool>()) blend = BlendMode::Additive;
     if (auto* f = field("unlit"); f && f->is_boolean()) lit = !f->get<bool>();
+    if (auto* f = field("smoothness")) {
+        if (f->is_number()) smoothness = Mathf::Clamp01(f->get<float>());
+        else warn("smoothness");
+    }
     if (auto* f = field("renderQueue"); f && f->is_number_integer()) renderQueue = f->get<int>();
 }
 

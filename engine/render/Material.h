@@ -2,7 +2,7 @@
 // lit or unlit. Renderers share materials; Renderer::material() gives the renderer its own copy.
 // Data form (inline in a MeshRenderer or a file assets/<path>.material.json):
 //   {"color": "#FF3030" or [r,g,b,a], "texture": "Textures/Wood", "tiling": [x,y], "offset": [x,y],
-//    "transparent": false, "additive": false, "unlit": false, "emission": "#000000", "renderQueue": 2000}
+//    "transparent": false, "additive": false, "unlit": false, "emission": "#000000", "smoothness": 0, "renderQueue": 2000}
 #pragma once
 #include <map>
 #include <memory>
@@ -28,6 +28,7 @@ public:
     Vector2 mainTextureOffset{0, 0};
     BlendMode blend = BlendMode::Opaque;
     bool lit = true;
+    float smoothness = 0.0f;  // 0 matte .. 1 glossy: the size and strength of the light's highlight
     int renderQueue = -1;  // -1: 2000 for opaque, 3000 for blended
     bool isPlaceholder = false;
 

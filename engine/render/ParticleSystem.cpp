@@ -20,8 +20,9 @@ namespace {
 
 constexpr float kGravity = 9.81f;
 
-// A soft round dot, the look of particles with no texture of their own.
-std::shared_ptr<Material> DotMaterial() {
+}  // namespace
+
+std::shared_ptr<Material> SoftDotMaterial() {
     static std::shared_ptr<Material> m = [] {
         const int n = 32;
         auto tex = std::make_shared<Texture2D>(n, n, Color::clear());
@@ -42,6 +43,8 @@ std::shared_ptr<Material> DotMaterial() {
     return m;
 }
 
+namespace {
+
 bool ReadMinMax(const nlohmann::json& j, MinMax& out) {
     if (j.is_number()) {
         out = MinMax(j.get<float>());
@@ -56,7 +59,7 @@ bool ReadMinMax(const nlohmann::json& j, MinMax& out) {
 
 }  // namespace
 
-ParticleSystem::ParticleSystem() { sharedMaterial = DotMaterial(); }
+ParticleSystem::ParticleSystem() { sharedMaterial = SoftDotMaterial(); }
 
 template <typename F>
 void ParticleSystem::ForTree(bool withChildren, F&& f) {

@@ -16,6 +16,9 @@
 
 namespace engine {
 
+// A soft round white dot, unlit and blended: the look of particles with no texture of their own.
+std::shared_ptr<Material> SoftDotMaterial();
+
 // A constant or a random pick between two constants.
 struct MinMax {
     float min = 0, max = 0;

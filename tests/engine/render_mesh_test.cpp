@@ -148,7 +148,7 @@ TEST_F(RenderAssetTest, TextureRoundTripsThroughPng) {
 
 TEST_F(RenderAssetTest, MaterialReadsItsDataAndLogsBadFields) {
     WriteFile("Materials/Gold.material.json",
-              R"({"color":"#FFC000","transparent":true,"unlit":true,"tiling":[2,3],"emission":"nope"})");
+              R"({"color":"#FFC000","transparent":true,"unlit":true,"tiling":[2,3],"emission":"nope","smoothness":4})");
     auto gold = Material::Load("Materials/Gold");
     EXPECT_FALSE(gold->isPlaceholder);
     EXPECT_NEAR(gold->color.g, 0.75f, 0.01f);
@@ -156,7 +156,10 @@ TEST_F(RenderAssetTest, MaterialReadsItsDataAndLogsBadFields) {
     EXPECT_FALSE(gold->lit);
     EXPECT_EQ(gold->queue(), 3000);
     EXPECT_EQ(gold->mainTextureScale, (Vector2{2, 3}));
+    EXPECT_FLOAT_EQ(gold->smoothness, 1.0f);  // held to 0..1
     EXPECT_TRUE(log.Contains("'emission' is malformed"));
+    EXPECT_FALSE(Material::FromJson({{"smoothness", "shiny"}}, "test")->smoothness > 0);
+    EXPECT_TRUE(log.Contains("'smoothness' is malformed"));
 }
 
 TEST_F(RenderAssetTest, RendererMaterialIsItsOwnCopy) {

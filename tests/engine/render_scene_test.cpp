@@ -3,9 +3,11 @@
 
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "engine/core/Resources.h"
 #include "engine/core/Screen.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
@@ -129,6 +131,16 @@ TEST_F(RenderSceneTest, CubeCentreUnderSettings) {
              sun->AddComponent<Light>()->intensity = 0.5f;
              RenderSettings::ambientLight = {0.25f, 0.25f, 0.25f, 1};
          }, {0.75f, 0.75f, 0.75f, 1}},
+        {"lit from the front, glossy: the highlight adds to the light", [](RenderSceneTest& t) {
+             auto m = std::make_shared<Material>();
+             m->color = {0.5f, 0.5f, 0.5f, 1};
+             m->smoothness = 1;
+             t.cube->GetComponent<MeshRenderer>()->SetMaterial(m);
+             SceneObject* sun = SceneObject::Create("Sun");
+             sun->transform().SetForward({0, 0, 1});
+             sun->AddComponent<Light>()->intensity = 0.5f;
+             RenderSettings::ambientLight = {0.25f, 0.25f, 0.25f, 1};
+         }, {0.725f, 0.725f, 0.725f, 1}},
         {"orthographic", [](RenderSceneTest& t) {
              t.camera->orthographic = true;
              t.camera->orthographicSize = 0.25f;
@@ -141,6 +153,48 @@ TEST_F(RenderSceneTest, CubeCentreUnderSettings) {
         auto frame = Frame();
         ASSERT_TRUE(frame);
         ExpectColor(*frame, kW / 2, kH / 2, c.centre, c.what);
+    }
+}
+
+// Looking straight down at white ground, with a shadow-casting object above the origin.
+TEST_F(RenderSceneTest, BlobShadowDarkensTheGroundUnderItsObject) {
+    cube->SetActive(false);
+    SceneObject* ground = SceneObject::Find("Backdrop");
+    ground->transform().SetPosition(Vector3::zero());
+    ground->transform().SetEulerAngles(Vector3::zero());
+    ground->GetComponent<MeshRenderer>()->SetMaterial(Unlit(Color::white()));
+    camera->transform().SetPosition({0, 8, 0});  // sees x -2.6..2.6, z -4.6..4.6 of the ground
+    camera->transform().SetEulerAngles({90, 0, 0});
+    SceneObject* caster = SceneObject::Create("Caster");
+    auto* shadow = caster->AddComponent<BlobShadow>();
+    shadow->radius = 1;
+    auto lightness = [&](Vector3 groundPoint) {
+        auto frame = Frame();
+        Vector3 s = camera->WorldToScreenPoint(groundPoint);
+        return frame->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y)).r;
+    };
+    struct Case {
+        const char* what;
+        Vector3 position;
+        float scale;
+        Vector3 dark, light;  // ground points expected under and clear of the shadow
+    } cases[] = {
+        {"above the origin", {0, 1, 0}, 1, {0, 0, 0}, {0, 0, 2.5f}},
+        {"follows the object over the ground", {1.2f, 2, 1.5f}, 1, {1.2f, 0, 1.5f}, {-1.2f, 0, -1.5f}},
+        {"grows with the object", {0, 1, 0}, 2.5f, {0, 0, 1.2f}, {0, 0, -3.6f}},
+    };
+    for (const Case& c : cases) {
+        caster->transform().SetPosition(c.position);
+        caster->transform().SetLocalScale(Vector3::one() * c.scale);
+        EXPECT_LT(lightness(c.dark), 0.8f) << c.what;
+        EXPECT_GT(lightness(c.light), 0.98f) << c.what;
+    }
+    for (auto [what, position, scale] : {std::tuple{"above its fade height", Vector3{0, 20, 0}, 1.0f},
+                                         std::tuple{"below the ground", Vector3{0, -1, 0}, 1.0f},
+                                         std::tuple{"scaled to nothing", Vector3{0, 1, 0}, 0.0f}}) {
+        caster->transform().SetPosition(position);
+        caster->transform().SetLocalScale(Vector3::one() * scale);
+        EXPECT_GT(lightness(Vector3::zero()), 0.98f) << what;
     }
 }
 

@@ -5,12 +5,15 @@ small score, brick, hit and ring-tip effects under assets/Effect/.
 
   python3 tools/prefabs/object_models.py      (from the repository root)
 
-Models are grids of primitive chunks over one intact collider; the per-gun target models
-point at one shared model each. Layers: 12 bricks, 13 boss, 14 pitfalls (stop bullets),
-15 gold targets, 17 plain targets; boss shields and their unlock pieces 14.
+The level objects' breakable models and the coin come from level_models.py; the shields are
+grids of primitive chunks over one intact collider. The per-gun target models point at one
+shared model each. Layers: 12 bricks, 13 boss, 14 pitfalls (stop bullets), 15 gold targets,
+17 plain targets; boss shields and their unlock pieces 14.
 """
 import json
 import os
+
+import level_models
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Entities", "Prefabs")
 
@@ -162,43 +165,7 @@ def main():
                        ("Object_Shield", "ObjectShield")]:
         write("Object/" + name, level_object(name, kind))
 
-    targets = {
-        "target01": breakable("target01", 17, 3, 3, 0.8, 0.2, ["#F2F2F2", "#D93030"]),
-        "target02": breakable("target02", 17, 2, 2, 0.9, 0.2, ["#3060D9", "#F2F2F2"]),
-    }
-    for name, node in targets.items():
-        write("target/base/" + name, node)
-        for key in gun_keys():
-            write(f"target/{name}_{key}", {"template": "Entities/Prefabs/target/base/" + name, "name": f"{name}_{key}"})
-
-    write("boss/boss01", breakable("boss01", 13, 4, 4, 0.7, 0.4, ["#8C1A1A", "#D94040"], radius=0.8))
-    write("gold/gold01", breakable("gold01", 15, 3, 3, 0.7, 0.2, ["#F2C230", "#D9A020"]))
-    write("Pitfall/pitfall01", breakable("pitfall01", 14, 3, 3, 0.7, 0.2, ["#303030", "#F2D000"]))
-
-    stages = []
-    for i, colour in enumerate(["#B0603A", "#8A4A2C"]):
-        stage = breakable(f"Stage{i}", 12, 3, 2, 0.8, 0.5, [colour, "#6A3A20"], radius=1.0)
-        stages.append(stage)
-    write("brick/brick01", {
-        "name": "brick01",
-        "layer": 12,
-        "components": [{"type": "Obstacle", "PlaySound": "brick", "HitBreakForce": 2,
-                        "Lis_Models": ["Stage0", "Stage1"]}],
-        "children": stages,
-    })
-
-    write("gold/PopupGold", {
-        "name": "PopupGold",
-        "layer": 4,
-        "transform": {"scale": [0.3, 0.05, 0.3]},
-        "components": [
-            {"type": "MeshFilter", "mesh": "Cylinder"},
-            {"type": "MeshRenderer", "material": {"color": "#F2C230"}},
-            {"type": "SphereCollider", "radius": 1.0},
-            {"type": "Rigidbody", "mass": 0.1},
-            {"type": "Gold", "LifeTime": 6},
-        ],
-    })
+    level_models.write_level_models(write, gun_keys())
     for path, colour in [("score/+1", "#F2C230"), ("score/+2", "#FFE070"), ("bick/bick", "#B0603A")]:
         write_effect(path, {
             "name": path.split("/")[1],
