@@ -1,6 +1,11 @@
 #include "editor/EditMapEditor.h"
 
+#include <filesystem>
+
 #include "editor/EditFixation3D.h"
+#include "editor/EditPreview.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Text.h"
 #include "framework/EncryptHelper.h"
@@ -20,6 +25,10 @@ REGISTER_COMPONENT(EditMapEditor);
 namespace {
 constexpr const char* kGizmo = "UI/Prefabs/Edit/Editor_Fixation3D";
 constexpr const char* kPropertyPanel = "UI/Prefabs/Edit/EditorLis";
+constexpr const char* kPreview = "UI/Prefabs/Edit/Edit_Preview";
+constexpr float kSaveDelay = 0.5f;
+constexpr float kThumbnailDelay = 0.1f;
+constexpr int kThumbnailSize = 512;
 
 // The index after the last "_" of an object's name; false when that is not a whole number.
 bool IndexOfName(const std::string& name, int& out) {
@@ -384,11 +393,80 @@ std::string EditMapEditor::GetJson() const {
     return json;
 }
 
-void EditMapEditor::CopyThisTool(bool) { Log::Warning("EditMapEditor: not built yet: the preview"); }
-void EditMapEditor::OnEndPreview() {}
-void EditMapEditor::OnClickSave() { Log::Warning("EditMapEditor: not built yet: saving"); }
-void EditMapEditor::SaveSnapshoot() {}
-void EditMapEditor::Thumbnail() {}
+void EditMapEditor::Tell(const std::string& text) {
+    if (Text* t = QelUtils::FindComponent<Text>(&gameObject(), "tx_tips")) t->SetText(text);
+}
+
+void EditMapEditor::CopyThisTool(bool isSave) {
+    const std::string json = GetJson();
+    gameObject().SetActive(false);
+    if (SceneObject* art = Tran_Art.get()) art->SetActive(false);
+    SceneObject* adaptive = Adaptive.get();
+    isOpenAdaptive = adaptive && adaptive->activeSelf();
+    if (isOpenAdaptive) adaptive->SetActive(false);
+    Ref<EditMapEditor> self(this);
+    sEditPreview = PanelManager::Create<EditPreview>(kPreview, SceneObject::Find("Canvas"), [self, json, isSave](EditPreview* p) {
+        p->EventEndPreviwe += [self] { if (self) self->OnEndPreview(); };
+        p->json = json;
+        p->IsSave = isSave;
+    });
+}
+
+void EditMapEditor::OnEndPreview() {
+    if (isOpenAdaptive) {
+        if (SceneObject* a = Adaptive.get()) a->SetActive(true);
+        isOpenAdaptive = false;
+    }
+    gameObject().SetActive(true);
+    if (SceneObject* art = Tran_Art.get()) art->SetActive(true);
+    if (EditPreview* p = sEditPreview.get()) DestroyImmediate(&p->gameObject());
+    sEditPreview = nullptr;
+}
+
+void EditMapEditor::OnClickSave() {
+    CopyThisTool(true);
+    // The panel is hidden now: the delayed calls run on a component that stays active.
+    Ref<EditMapEditor> self(this);
+    Tween::DelayedCall(kSaveDelay, [self] { if (self) self->SaveSnapshoot(); });
+}
+
+void EditMapEditor::SaveSnapshoot() {
+    const MapFields* row = Row();
+    bool saved = false;
+    if (!row) {
+        Log::Error("EditMapEditor: no map row; nothing saved");
+    } else if (!map::IsPlainName(row->MapConfigName)) {
+        Log::Error(Str("EditMapEditor: map file name \"", row->MapConfigName, "\" is not a plain name; nothing saved"));
+    } else {
+        saved = ResourceManager::CreateFile(MapConfig, row->MapConfigName, EncryptHelper::DESEncrypt(GetJson(), ""));
+    }
+    mSaveFailed = !saved;
+    OnEndPreview();
+    if (SceneObject* edit = mEdit.get()) edit->SetActive(false);
+    Ref<EditMapEditor> self(this);
+    Tween::DelayedCall(kThumbnailDelay, [self] { if (self) self->Thumbnail(); });
+}
+
+void EditMapEditor::Thumbnail() {
+    if (!mSaveFailed && !Snapshoot()) mSaveFailed = true;
+    if (SceneObject* edit = mEdit.get()) edit->SetActive(true);
+    const MapFields* row = Row();
+    Tell(mSaveFailed ? "Not saved: see the log" : "Saved " + (row ? row->MapConfigName : std::string()));
+    if (OnClickSaveOver) OnClickSaveOver();
+}
+
+bool EditMapEditor::Snapshoot() {
+    const MapFields* row = Row();
+    Camera* cam = Camera::main();
+    if (!row || !cam) return false;
+    const std::filesystem::path file = MapBrief + "/" + row->MapConfigName + ".png";
+    std::string why;
+    // Headless runs draw nothing each frame; the thumbnail still gets a real picture.
+    if (!Graphics::EnsureContext(&why)) Log::Warning(Str("EditMapEditor: no OpenGL context for the thumbnail (", why, ")"));
+    auto picture = QelUtils::Snapshoot(*cam, kThumbnailSize, kThumbnailSize);
+    // Written to a temporary file and renamed over the old one, which stays until then.
+    return picture && picture->SavePNG(file);
+}
 
 void EditMapEditor::OnClickClose() {
     if (SceneObject* tips = CloseTips.get()) tips->SetActive(true);
@@ -396,6 +474,7 @@ void EditMapEditor::OnClickClose() {
 
 void EditMapEditor::OnClickSaveAgain() {
     if (SceneObject* tips = CloseTips.get()) tips->SetActive(false);
+    OnClickSaveOver += ED_Void::Listener(this, &EditMapEditor::OnClickCloseAgain);
     OnClickSave();
 }
 

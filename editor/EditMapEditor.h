@@ -108,6 +108,8 @@ public:
     void OnClickSave();
     void SaveSnapshoot();
     void Thumbnail();
+    // Renders the main camera into the 512 x 512 thumbnail; false when it could not be written.
+    bool Snapshoot();
     void OnClickClose();
     void OnClickSaveAgain();
     void OnClickCloseAgain();
@@ -118,5 +120,9 @@ private:
     void Show(const char* name, bool on);
     bool ReadLength(engine::InputField* field, const std::string& text, float& out, const char* what);
 
+    // What the designer must know (a save that failed), on the panel itself.
+    void Tell(const std::string& text);
+
     bool mClosing = false;
+    bool mSaveFailed = false;
 };

@@ -197,6 +197,7 @@ def map_editor():
                   "MiddleLeft", "#F2C14E"),
             length,
             list_panel,
+            label("tx_tips", "", rect((0, 0), (1, 0), pos=(0, 840), size=(-40, 50)), 28, "MiddleCenter", "#FFB060"),
             node("An_Spine", [rect(size=(0, 0))]),
         ]),
         close_tips,
@@ -264,6 +265,12 @@ def point_panel():
     ]))
 
 
+def preview():
+    return node("Edit_Preview", [stretch()], [
+        button("Btn_EndPreview", "End preview", rect((1, 1), pos=(-20, -20), size=(300, 100), pivot=(1, 1)), "#A04040"),
+    ])
+
+
 def gizmo():
     return node("Editor_Fixation3D", [stretch(), {"type": "EditFixation3D", "Speed": 0.1}], [
         node("Move", [stretch(), image("#00000000")]),
@@ -329,6 +336,7 @@ def main():
     write(ui + "EditorLis.prefab.json", editor_lis())
     write(ui + "PointEditPanel.prefab.json", point_panel())
     write(ui + "Editor_Fixation3D.prefab.json", gizmo())
+    write(ui + "Edit_Preview.prefab.json", preview())
     ent = "Entities/Prefabs/Edit/"
     for name, kind, path, model, colour in [
             ("Edit_Target", "EditTarget", "target/base/", "target01", "#FF6060"),
