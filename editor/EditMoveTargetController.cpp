@@ -52,6 +52,7 @@ void EditMoveTargetController::Awake() {
 }
 
 void EditMoveTargetController::Start() {
+    mStarted = true;
     SubscribeToPanel();
     if (EditorLis* panel = sEditorLis.get()) RectTransform::Of(panel->gameObject())->SetAnchoredPosition({0, 0});
     MakePointPanel();
@@ -186,6 +187,9 @@ map::MapLine EditMoveTargetController::ToLine() const {
         if (const EditUnlock* p = piece.get()) l.unlock.push_back(p->ToLine());
     if (SceneObject* h = mHolder.get()) l.linepos = {h->transform().localPosition().x, h->transform().localPosition().y};
     l.vec.clear();
+    // An object saved before its first frame (hidden at once by a save) has not made its two
+    // new points yet: its line carries them all the same.
+    if (!mStarted && lis_TrackPoint.empty()) l.vec = {{l.linepos.x - 1, l.linepos.y, 1}, {l.linepos.x + 1, l.linepos.y, 1}};
     for (const TrackData& t : lis_TrackPoint)
         if (SceneObject* p = t.ObjTrack.get()) l.vec.push_back({p->transform().localPosition().x, p->transform().localPosition().y, t.StopTime});
     return l;

@@ -118,6 +118,7 @@ private:
     void MakePointPanel();
 
     bool isSelect = true;
+    bool mStarted = false;
     engine::Ref<engine::SceneObject> mHolder;
     engine::Ref<EditShield> sEditShield;
     int SelectIndex = 0;

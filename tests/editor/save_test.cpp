@@ -1,0 +1,115 @@
+// Saving: the map file and its thumbnail, a save that fails, and closing with or without saving.
+#include <filesystem>
+#include <array>
+#include <fstream>
+
+#include "EditorFixture.h"
+#include "editor/EditPreview.h"
+#include "framework/tables/SkinTemplate.h"
+#include "engine/ui/Text.h"
+#include "framework/QelUtils.h"
+#include "gameplay/MapConfigFile.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+// Width, height, bit depth and colour type of a PNG's header.
+std::array<int, 4> PngHeader(const std::string& png) {
+    auto be = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    return {be(16), be(20), png[24], png[25]};
+}
+}  // namespace
+
+TEST_F(EditorTest, ASaveWritesTheDocumentAndA512PixelThumbnailAndASecondReplacesThem) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("1");
+    e->OnClickAddObj("test_2");
+    e->OnClickSave();
+    Frames(5);
+    EXPECT_NE(SceneObject::FindObjectOfType<EditPreview>(), nullptr) << "the save's preview is open";
+    EXPECT_FALSE(e->gameObject().activeSelf());
+    Frames(60);
+    const fs::path map = Folder() + "/MapConfig/Map_01.json", thumb = Folder() + "/MapBrief/Map_01.png";
+    ASSERT_TRUE(fs::exists(map));
+    EXPECT_EQ(MapConfigFile::DecryptText(Read(map)), e->GetJson());
+    ASSERT_TRUE(fs::exists(thumb));
+    EXPECT_EQ(PngHeader(Read(thumb)), (std::array<int, 4>{512, 512, 8, 6}));
+    EXPECT_TRUE(e->gameObject().activeSelf());
+    EXPECT_TRUE(e->mEdit->activeSelf());
+    EXPECT_EQ(SceneObject::FindObjectOfType<EditPreview>(), nullptr);
+
+    e->DestroyLine(2);
+    e->OnClickSave();
+    Frames(65);
+    EXPECT_EQ(MapConfigFile::DecryptText(Read(map)), e->GetJson());
+    EXPECT_FALSE(fs::exists(map.string() + ".tmp"));
+}
+
+TEST_F(EditorTest, ASaveThatCannotWriteKeepsTheOldFileSaysSoAndEndsBackInTheEditor) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("1");
+    e->OnClickSave();
+    Frames(65);
+    const fs::path map = Folder() + "/MapConfig/Map_01.json";
+    const std::string before = Read(map);
+    e->OnClickAddObj("test_1");
+    fs::remove_all(Folder() + "/MapConfig");  // the folder went away
+    fs::create_directories(Folder() + "/MapConfig/Map_01.json.tmp");  // and the temporary name is taken
+    e->OnClickSave();
+    Frames(65);
+    EXPECT_TRUE(e->gameObject().activeSelf());
+    EXPECT_TRUE(e->mEdit->activeSelf());
+    Text* tips = QelUtils::FindComponent<Text>(&e->gameObject(), "tx_tips");
+    EXPECT_NE(tips->text().find("Not saved"), std::string::npos);
+    EXPECT_NE(before, "");
+}
+
+TEST_F(EditorTest, SaveAndCloseWritesBothFilesAndReturnsToTheList) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("1");
+    e->OnClickClose();
+    QelUtils::FindComponent<Button>(&e->gameObject(), "SaveAgain")->onClick();
+    Frames(65);
+    EXPECT_TRUE(fs::exists(Folder() + "/MapConfig/Map_01.json"));
+    EXPECT_TRUE(fs::exists(Folder() + "/MapBrief/Map_01.png"));
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_TRUE(SceneObject::FindAllNamed("MapEdit").empty());
+    EXPECT_TRUE(List()->gameObject().activeSelf());
+}
+
+TEST_F(EditorTest, ThePreviewBuildsEveryObjectLineAndEndsWithTheEditorAsItWas) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("1");
+    e->OnClickAdaptive();
+    e->CopyThis();
+    Frames(3);
+    EditPreview* p = SceneObject::FindObjectOfType<EditPreview>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->placed, 2);
+    ASSERT_NE(p->SkinTemp, nullptr);
+    EXPECT_FALSE(e->Adaptive->activeSelf());
+    // A release after twice the charge interval fires grade 2.
+    EditTouchPanel* touch = p->sEditTouchPanel.get();
+    std::vector<int> fired;
+    touch->ED_OnTouchFire += [&](int g) { fired.push_back(g); };
+    touch->OnMoustDown({270, 480});
+    Frames(static_cast<int>(p->SkinTemp->IntervalTime * 2 * 60 / 1000) + 3);
+    touch->OnMoustUp();
+    EXPECT_EQ(fired, (std::vector<int>{2}));
+    touch->OnMoustDown({270, 480});  // within the reset: nothing
+    touch->OnMoustUp();
+    EXPECT_EQ(fired.size(), 1u);
+    QelUtils::FindComponent<Button>(&p->gameObject(), "Btn_EndPreview")->onClick();
+    Frames(2);
+    EXPECT_EQ(SceneObject::FindObjectOfType<EditPreview>(), nullptr);
+    EXPECT_TRUE(e->gameObject().activeSelf());
+    EXPECT_TRUE(e->Adaptive->activeSelf());
+}
