@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
+#include "engine/render/ParticleSystem.h"
 
 using namespace engine;
 
@@ -60,6 +61,19 @@ void PoolManager::RecycleObj(SceneObject* obj) {
         }
     obj->SetActive(false);
     resting.emplace_back(obj);
+}
+
+SceneObject* PoolManager::PlayEffect(const std::string& objName, Vector3 position, float seconds) {
+    SceneObject* fx = CreatePool(objName, PoolType::Effect, nullptr);
+    if (!fx) return nullptr;
+    fx->transform().SetPosition(position);
+    // A pooled effect comes back with its last play over: it starts afresh.
+    for (ParticleSystem* particles : fx->GetComponentsInChildren<ParticleSystem>(true)) {
+        particles->Stop(false, true);
+        particles->Play(false);
+    }
+    RecyclePool(seconds, fx, false);
+    return fx;
 }
 
 void PoolManager::RecyclePool(float dtime, SceneObject* pool, bool isNullParent) {

@@ -37,6 +37,9 @@ public:
     }
     void RecycleObj(engine::SceneObject* obj);
     void RecyclePool(float dtime, engine::SceneObject* pool, bool isNullParent);
+    // An effect of the effect folder at `position`, its particles played from the start, back
+    // in the pool after `seconds` of game time; null when it cannot be loaded.
+    engine::SceneObject* PlayEffect(const std::string& objName, engine::Vector3 position, float seconds);
     void UpdateRecycleList();
     void DestroyAllObj();
     void DestroyObj(engine::SceneObject* obj);

@@ -107,6 +107,8 @@ Canvas* Canvas::rootCanvas() {
 
 Camera* Canvas::eventCamera() const {
     if (renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
+    // A world canvas made by a template cannot name the scene's camera: it shows in the main one.
+    if (renderMode == RenderMode::WorldSpace && !worldCamera) return Camera::main();
     return worldCamera.get();
 }
 

@@ -48,7 +48,8 @@ public:
     bool isRootCanvas() const;
     Canvas* rootCanvas();
     float scaleFactor() const { return mScale; }
-    // The camera that turns screen points into this canvas's space; null for overlay.
+    // The camera that turns screen points into this canvas's space; null for overlay; the main
+    // camera for a world canvas without a camera of its own.
     Camera* eventCamera() const;
     RectTransform* rectTransform() { return RectTransform::Of(gameObject()); }
     // Enabled graphics of active objects below this canvas, in draw order.

@@ -9,6 +9,7 @@ using namespace engine;
 
 REGISTER_COMPONENT(ObjectUnlock);
 REGISTER_COMPONENT(ObjectShield);
+REGISTER_COMPONENT(ShieldControl);
 
 bool ObjectUnlock::InitObject() {
     SceneObject* model = LoadModel("shield/unlockS", false);
@@ -45,11 +46,11 @@ void ObjectTargetController::InitShield() {
     shield->Json_LineData = it != Json_LineData.end() && it->is_array() ? *it : nlohmann::ordered_json::array();
 }
 
-void ObjectShield::Awake() {
+void ObjectShield::SuperOnAwake() {
     ScenePrefab = QelUtils::FindGameObjectByName(&gameObject(), "Object");
 }
 
-void ObjectShield::Start() {
+void ObjectShield::SuperOnStart() {
     std::string modelName = ShieldLevel >= 1 ? "Shield_1" : ShieldLevel == 0 ? "Shield_0" : "";
     SceneObject* model = nullptr;
     if (ScenePrefab) model = PoolManager::Instance()->CreatePool("shield/" + modelName, PoolType::Object, &ScenePrefab->transform());

@@ -2,12 +2,15 @@
 // (ObjectUnlock level objects, one per entry of the boss line's "unlock" list) is left.
 // The text "Number" under the model's child "@<model> (single mesh)" shows how many are left.
 // A shield with no pieces at all is breakable from the start, so its map can be won.
+// It is a widget of the panel kind on a 3D object: it uses only the two set-up steps.
+// ShieldControl, on the shield's template, holds two references and does nothing.
 #pragma once
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "framework/ui/EffectWidget.h"
 #include "gameplay/objects/ObjectTargetController.h"
 
 class ObjectUnlock : public ObjectTargetController {
@@ -18,7 +21,14 @@ public:
     void OnBreakToPieces(FracturedObject* p1, BrokenControl* broken);
 };
 
-class ObjectShield : public engine::Component {
+class ShieldControl : public engine::Component {
+    COMPONENT(ShieldControl)
+public:
+    engine::Ref<BrokenControl> sBrokenControlMain;
+    engine::Ref<BrokenControl> sBrokenControlUnlock;
+};
+
+class ObjectShield : public EffectWidget {
     COMPONENT(ObjectShield)
 public:
     nlohmann::ordered_json Json_LineData;  // the owner line's "unlock" list
@@ -27,8 +37,8 @@ public:
     engine::Ref<engine::SceneObject> ScenePrefab;
     engine::Ref<engine::SceneObject> LoadObject;
 
-    void Awake() override;
-    void Start() override;
+    void SuperOnAwake() override;
+    void SuperOnStart() override;
     void OnBreakiecesMinor(ObjectUnlock* objectUnlock);
     BrokenControl* brokenControl() const { return sBrokenControl.get(); }
     int PiecesLeft() const { return static_cast<int>(Lis_ObjectUnlock.size()); }

@@ -19,13 +19,14 @@ REGISTER_COMPONENT(ObjectObstacle);
 REGISTER_COMPONENT(ObjectPitfall);
 
 namespace {
-constexpr float kGrowTime = 0.3f;
 constexpr float kShieldGrowTime = 0.2f;
 }  // namespace
 
 void ObjectTargetController::Awake() {
     ScenePrefab = QelUtils::FindGameObjectByName(&gameObject(), "Object");
     RegisterMethod("MovePath", &ObjectTargetController::MovePath);
+    RegisterMethod("RandomPath", &ObjectTargetController::RandomPath);
+    RegisterMethod("HideSubstitute", &ObjectTargetController::HideSubstitute);
 }
 
 void ObjectTargetController::Deserialize(const nlohmann::json& fields, TemplateContext&) {
@@ -91,67 +92,8 @@ void ObjectTargetController::AddShieldModel() {
     Tween::Scale(shield->transform(), 1.0f, kShieldGrowTime);
 }
 
-bool ObjectTargetController::ReadTrack() {
-    std::vector<Vector3> points = map::ParseTrack(map::MemberText(Json_LineData, "vec", ""));
-    if (points.empty()) {
-        Log::Warning(Str("Level object '", gameObject().name, "': moving map line without a readable \"vec\"; skipped"));
-        return false;
-    }
-    lis_TrackPoint.clear();
-    for (size_t i = 0; i < points.size(); ++i) {
-        SceneObject* marker = SceneObject::Create(std::to_string(i), &gameObject());
-        marker->transform().SetLocalPosition({points[i].x, points[i].y, ObjZ});
-        lis_TrackPoint.push_back({static_cast<int>(i), Ref<SceneObject>(marker), points[i].z});
-    }
-    return true;
-}
-
-bool ObjectTargetController::InitMove() {
-    SceneObject* part = ScenePrefab.get();
-    SceneObject* model = LoadObject.get();
-    if (!part || !model) return false;
-    if (MoveType == 0 || MoveType == 7) {
-        part->transform().SetLocalPosition(LinePos);
-    } else {
-        // Every moving type follows its track as a closed path for now.
-        if (!ReadTrack()) return false;
-        if (MoveType >= 2 && MoveType <= 6)
-            Log::Warning(Str("Level object '", gameObject().name, "': movement type ", MoveType, " follows its track as a closed path"));
-        part->transform().SetLocalPosition(lis_TrackPoint[0].ObjTrack->transform().localPosition());
-    }
-    model->transform().SetParent(&part->transform(), false);
-    model->transform().SetLocalPosition(Vector3::zero());
-    return true;
-}
-
-void ObjectTargetController::StartMove() {
-    SceneObject* model = LoadObject.get();
-    if (!model) return;
-    Ref<ObjectTargetController> self(this);
-    Tween::Scale(model->transform(), 1.0f, kGrowTime).OnComplete([self] {
-        auto* me = self.get();
-        if (me && me->MoveType >= 1 && me->MoveType <= 6 && !me->lis_TrackPoint.empty()) me->MovePath();
-    });
-}
-
-void ObjectTargetController::MovePath() {
-    SceneObject* part = ScenePrefab.get();
-    if (!part || lis_TrackPoint.empty()) return;
-    Vector3 from = part->transform().position();
-    pahtpoint = (pahtpoint + 1) % static_cast<int>(lis_TrackPoint.size());
-    const TrackPoint& next = lis_TrackPoint[static_cast<size_t>(pahtpoint)];
-    SceneObject* marker = next.ObjTrack.get();
-    if (!marker) return;
-    Vector3 to = marker->transform().position();
-    float duration = Speed > 0 ? Vector3::Distance(from, to) / Speed : 0.0f;
-    float stop = next.StopTime;
-    Ref<ObjectTargetController> self(this);
-    Tween::Move(part->transform(), to, duration).SetEase(Ease::Linear).SetId(TweenKey(&part->transform())).OnComplete([self, stop] {
-        if (auto* me = self.get()) me->Invoke("MovePath", stop > 0 ? stop : 0.0f);
-    });
-}
-
 void ObjectTargetController::StopMoving() {
+    mStopped = true;
     if (SceneObject* part = ScenePrefab.get()) Tween::Kill(TweenKey(&part->transform()));
     CancelInvoke("MovePath");
     CancelInvoke("HideSubstitute");

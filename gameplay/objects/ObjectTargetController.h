@@ -7,6 +7,10 @@
 //   target->ED_OnIsTarget += [](BrokenControl* b) { ... };
 // A line without a readable "linepos", or a moving one without a readable "vec", is skipped
 // with a log line; model names from a line are used as resource paths only when plain.
+// Movement (ObjectTargetController_Move.cpp), by "movetype": 0 stands at "linepos"; 1 follows
+// its track as a closed path; 2 and 4 go between random points, 3 too with decoys popping up
+// at other points; 5 and 6 circle point 0 (angle rising, falling); 7 crosses the screen once
+// (Bounty mode). A speed of 0 or less stands still, and an unknown type acts as type 0.
 #pragma once
 #include <array>
 #include <optional>
@@ -63,7 +67,20 @@ public:
     bool LoadJson(const nlohmann::ordered_json& line);
     void UpdateNew();
     void StartMove();
+    // The movement steps; MovePath, RandomPath and HideSubstitute also run as delayed calls
+    // by those names, which a break cancels.
     void MovePath();
+    void RandomPath();
+    void RotateMove(bool direction);
+    void AcrossScreenMove();
+    void DoAcrossScreenMove();
+    void ShowSubstitute();
+    void HideSubstitute();
+    // The point last reached (or left for, on a random track).
+    int CurrentPoint() const { return pahtpoint; }
+
+    // A leg at or above this speed vanishes and reappears in a puff of smoke at its ends.
+    static constexpr float kPuffSpeed = 100.0f;
 
 protected:
     // Takes `modelName` from the object pool under the object's root, at scale 0;
@@ -80,8 +97,19 @@ protected:
 
 private:
     bool ReadTrack();
+    bool MakeSubstitutes();
+    // The movement type that runs: an unknown one acts as type 0 (logged).
+    int EffectiveMoveType();
+    // Whether the type's movement can run: a track with length and a positive speed.
+    bool CanMove() const;
+    void Puff(engine::Vector3 at) const;
+    void PuffAtPart() const;
+    // A random index other than `except`, and not in `taken`; -1 when none is left.
+    int DrawPoint(int except, const std::vector<int>& taken);
     int pahtpoint = 0;
     int StartD = 0;
+    std::vector<int> mDrawPool;  // reused by DrawPoint
+    bool mStopped = false;       // broken: no further leg starts
 };
 
 // Plain, boss and gold targets share everything but their model folder and break sound.

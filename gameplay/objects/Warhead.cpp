@@ -12,6 +12,7 @@
 #include "framework/tables/SkinTemplate.h"
 #include "framework/tables/StringTemplate.h"
 #include "gameplay/objects/BrokenControl.h"
+#include "gameplay/objects/ObjectGoldenPig.h"
 #include "gameplay/objects/Obstacle.h"
 #include "platform/GameApplication.h"
 
@@ -185,9 +186,18 @@ void Warhead::PhysicsRaycast() {
                     if (Collider* c = col.get()) c->gameObject().SetActive(false);
                 });
                 break;
-            case 21:
-                Log::Warning("Warhead: golden pigs are not built yet; the hit passes");
+            case 21: {
+                ObjectGoldenPig* pig = FindUp<ObjectGoldenPig>(&collider->gameObject(), 2);
+                if (!pig) break;
+                At(t, [point, p = Ref<ObjectGoldenPig>(pig)](Warhead& w) {
+                    ObjectGoldenPig* target = p.get();
+                    int gold = 0;
+                    if (!target || !target->Injured(point, gold)) return;
+                    w.PooledEffect("pig/pig_gold", point);
+                    w.PopupGold(point, gold, 0, true);
+                });
                 break;
+            }
             default:
                 break;  // passed through
         }
@@ -278,11 +288,7 @@ void Warhead::PlayRingEffect(int ring, Vector3 centre) {
 }
 
 void Warhead::PooledEffect(const std::string& name, Vector3 pos) {
-    auto* pool = PoolManager::Instance();
-    if (SceneObject* fx = pool->CreatePool(name, PoolType::Effect, nullptr)) {
-        fx->transform().SetPosition(pos);
-        pool->RecyclePool(kEffectLife / 1000.0f, fx, false);
-    }
+    PoolManager::Instance()->PlayEffect(name, pos, kEffectLife / 1000.0f);
 }
 
 void Warhead::PlayEffect(Vector3 pos) {

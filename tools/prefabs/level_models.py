@@ -5,7 +5,9 @@ the first number of each block below); what changes is what the chunks look like
 
   target01, target02   round targets of four rings; the rings break as ring pieces
   gold01               a target of gold rings with a star
-  boss01               a crowned brute with a target on its chest
+  boss01               a crowned brute with a target on its chest; every chunk sits under its
+                       child "boss01", which a decoy track (objname "boss01S") copies to its
+                       points, so that child keeps its name
   Pitfall/pitfall01    a black bomb with a lit fuse and a hazard band: do not hit
   brick/brick01        a brick wall in running bond over mortar, intact and cracked
   gold/PopupGold       a coin with a star on both faces
@@ -177,7 +179,11 @@ def boss():
     p.append(chunk("CrownBand", "Cube", material(gold, 0.8), (0, 1.2, 0), scale=(0.78, 0.1, 0.5)))
     p += rings("boss01_emblem", [0, 0.16, 0.3, 0.42], [1, 4, 6], ["#FFC928", "#E23B2E", "#F7F4EC"],
                front=-0.36, back=-0.3, step=0.01)
-    return model("boss01", 13, [2.8, 2.8, 0.4], p, radius=0.8, shadow=1.2)
+    node = model("boss01", 13, [2.8, 2.8, 0.4], p, radius=0.8, shadow=1.2)
+    # The look as one child; its collider is off here and on in the decoys copied from it.
+    node["children"] = [{"name": "boss01", "components": [{"type": "BoxCollider", "size": [2.8, 2.8, 0.4], "enabled": False}],
+                         "children": node["children"]}]
+    return node
 
 
 def bomb():
@@ -281,6 +287,7 @@ def write_level_models(write, gun_keys):
         for key in gun_keys:
             write(f"target/{name}_{key}", {"template": "Entities/Prefabs/target/base/" + name, "name": f"{name}_{key}"})
     write("boss/boss01", boss())
+    write("boss/boss01S", {"template": "Entities/Prefabs/boss/boss01", "name": "boss01S"})
     write("gold/gold01", gold_target())
     write("Pitfall/pitfall01", bomb())
     write("brick/brick01", brick_wall())

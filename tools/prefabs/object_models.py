@@ -5,10 +5,10 @@ small score, brick, hit and ring-tip effects under assets/Effect/.
 
   python3 tools/prefabs/object_models.py      (from the repository root)
 
-The level objects' breakable models and the coin come from level_models.py; the shields are
-grids of primitive chunks over one intact collider. The per-gun target models point at one
-shared model each. Layers: 12 bricks, 13 boss, 14 pitfalls (stop bullets), 15 gold targets,
-17 plain targets; boss shields and their unlock pieces 14.
+The level objects' breakable models and the coin come from level_models.py; the golden pig,
+the boss shields and their unlock pieces from pig_models.py. The per-gun target models point
+at one shared model each. Layers: 12 bricks, 13 boss, 14 pitfalls (stop bullets), 15 gold
+targets, 17 plain targets.
 """
 import json
 import os
@@ -161,8 +161,7 @@ def muzzle_effect(weapon, suffix, grade):
 def main():
     for name, kind in [("Object_Target", "ObjectTarget"), ("Object_Boss", "ObjectBoss"),
                        ("Object_GoldTarget", "ObjectGoldTarget"), ("Object_Obstacle", "ObjectObstacle"),
-                       ("Object_Pitfall", "ObjectPitfall"), ("Object_Unlock", "ObjectUnlock"),
-                       ("Object_Shield", "ObjectShield")]:
+                       ("Object_Pitfall", "ObjectPitfall")]:
         write("Object/" + name, level_object(name, kind))
 
     level_models.write_level_models(write, gun_keys())
@@ -236,29 +235,6 @@ def main():
             {"type": "Rigidbody", "mass": 0.01},
         ],
     })
-
-    for name, cols, size, colours in [("Shield_0", 3, 1.0, ["#80C0FF", "#A0D8FF"]), ("Shield_1", 4, 0.8, ["#6090FF", "#90B0FF"])]:
-        model = breakable(name, 14, cols, cols, size, 0.1, colours, radius=1.0)
-        # The counter of unlock pieces left, on the model's single-mesh child.
-        model["children"].append({"name": f"@{name} (single mesh)", "children": [{
-            "name": "Number",
-            "components": [{"type": "RectTransform", "sizeDelta": [1, 1]},
-                           {"type": "Text", "text": "0", "fontSize": 1, "alignment": "MiddleCenter",
-                            "color": "#FFFFFF", "raycastTarget": False}],
-        }]})
-        write("shield/" + name, model)
-    write("shield/unlockS", breakable("unlockS", 14, 2, 2, 0.4, 0.2, ["#40E0A0", "#20B080"], radius=0.5))
-
-    shield = {
-        "name": "shield_0",
-        "components": [
-            {"type": "MeshFilter", "mesh": "Cube"},
-            {"type": "MeshRenderer", "material": {"color": [0.5, 0.8, 1.0, 0.4]}},
-        ],
-        "transform": {"scale": [2.6, 2.6, 0.05]},
-    }
-    for level in range(3):
-        write(f"shield/shield_{level}", dict(shield, name=f"shield_{level}"))
 
 
 if __name__ == "__main__":
