@@ -190,6 +190,7 @@ void GameScene::SetUpHomePanel(HomePanel* panel, bool isShowLogo) {
     std::erase(panel->Lis_MapLis, nullptr);
     panel->IsShowLogo = isShowLogo;
     panel->NowMapIndex = NowMapIndex;
+    if (Enum_GameMode == GameMode::BasicMode) panel->LevelNumber = CampaignLevel();
     panel->Score = static_cast<float>(GodScore) / AllGodScore;
     panel->ED_OnClickAchievement += ED_Void::Listener(this, &GameScene::OnClickOpenAchievementPanel);
     panel->ED_OnClickSkin += ED_Void::Listener(this, &GameScene::OnClickSkin);
@@ -319,4 +320,3 @@ void GameScene::OnClickSkin() { NotBuiltYet("the parking lobby"); }
 
 void GameScene::OnClickOpenAchievementPanel() { NotBuiltYet("the achievement list"); }
 
-void GameScene::OnHellModelPigDie() { NotBuiltYet("Hell mode"); }

@@ -192,10 +192,20 @@ public:
     static int ChooseScenery(GameMode model, int current, int basicKept, int count, int (*draw)(int count));
 
     // Map lists and map building.
+    // The stored place of the current map within its campaign group (0 to 4).
+    static constexpr const char* kGroupPlaceKey = "GA-NowMapIndex";
     void InitDicMap();
     void UpdateMapList();
     void InitGameStartManage();
     void InitOject();
+    // The campaign level of the map on the board: five per completed group, plus its place.
+    int CampaignLevel() const;
+    // Golden-pig levels: the pigs, firing 500 ms after the build, the end 2.6 s after the last pig.
+    void OpenPigLevelFiring();
+    void EndPigLevel();
+    // Runs a few frames after a build, once its objects have started: a map that cannot be
+    // played gives way to the next one, and counted lines that never registered are dropped.
+    void CheckMapBuilt();
 
     // Round flow: level objects register when they start.
     void OnIsTarget(BrokenControl* control);
@@ -284,6 +294,10 @@ private:
     void OnTargetPieces(FracturedObject*, BrokenControl*) { OnHitSomething(); }
     void SetUpTouchPanel(TouchPanel* panel);
     bool HookLevelObject(engine::SceneObject* obj, const nlohmann::ordered_json& line);
+    void BuildPigs(int health);
+    void SkipMap(const std::string& reason);
+    std::string mMapUnplayable;  // why the map being built cannot be played; "" when it can
+    int mSkippedMaps = 0;        // maps given up one after another
     std::vector<MapTemplate*>& PoolGroup(int group);
     // The campaign or Hell row being played (null in other modes or past the list); its key into `key`.
     const MapFields* CurrentMapRow(std::string* key) const;

@@ -105,6 +105,7 @@ void OpenGamePanel(GameScene& scene, bool useGod) {
                 if (row) panel->Lis_MapLis.push_back(row);
             panel->BulletCount = s->BulletCount;
             panel->NowMapIndex = s->NowMapIndex;
+            panel->LevelNumber = s->CampaignLevel();
             if (useGod) panel->IsUseGod = true;
             else panel->IsFullAutomatic = s->SkinTemp && s->SkinTemp->FullAutomatic;
             panel->ED_OnClickReset += ED_Void_B::Listener(s, &GameScene::OnGamePanel_ClickReset);

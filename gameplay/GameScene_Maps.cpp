@@ -1,5 +1,7 @@
 // Map lists (groups of five campaign maps, the Hell ladder) and the building of a map's objects
-// from its map config file.
+// from its map config file, golden-pig levels included. A map that cannot be played (its file
+// does not read, or it builds no counted target and no pig) is logged and the next one is played.
+#include <random>
 #include <sstream>
 
 #include "archive/GameArchives.h"
@@ -7,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/tween/Ease.h"
 #include "framework/PoolManager.h"
@@ -21,6 +24,7 @@
 #include "gameplay/GameScene.h"
 #include "gameplay/GameSetting.h"
 #include "gameplay/MapConfigFile.h"
+#include "gameplay/objects/ObjectGoldenPig.h"
 #include "gameplay/objects/ObjectTargetController.h"
 #include "panels/HomePanel.h"
 #include "panels/TouchPanel.h"
@@ -29,6 +33,19 @@ using namespace engine;
 
 namespace {
 constexpr int kMapsPerGroup = 5;
+// Golden pigs fly at 18 to 24 units from the camera, in the upper part of its view.
+constexpr float kPigDistance = 18.0f;
+constexpr float kPigDistanceSpread = 6.0f;
+constexpr float kPigScale = 0.8f;
+constexpr float kPigTop = 0.1f;
+constexpr float kPigDown = 0.6f;
+constexpr int kPigFiringMs = 500;
+constexpr int kPigEndMs = 2000;
+constexpr int kPigBookkeepingMs = 600;
+// Frames after a build when every level object has started and registered.
+constexpr int kBuildCheckFrames = 2;
+
+TimerManager* Timers() { return Singleton<TimerManager>::Instance(); }
 
 MapTemplate* FirstRowWithIndex(int mapIndex) {
     for (MapTemplate* row : MapTemplate::Lis())
@@ -148,6 +165,8 @@ void GameScene::UpdateMapList() {
                     Log::Error(Str("GameScene: group ", g, " has no map for slot ", i, "; the first map stands in"));
                     Lis_NowMapTemp[i] = MapTemplate::Lis().empty() ? nullptr : MapTemplate::Lis().front();
                 }
+            // A restart goes on where the group was left.
+            if (!setting->IsEdit) NowMapIndex = std::clamp(PlayerPrefs::GetInt(kGroupPlaceKey, 0), 0, kMapsPerGroup - 1);
             break;
         }
         case GameMode::HellMode: {
@@ -198,16 +217,26 @@ void GameScene::InitGameStartManage() {
     }
 }
 
+int GameScene::CampaignLevel() const {
+    return PlayerPrefs::GetInt("GA-OverLevelGroup", 0) * kMapsPerGroup + 1 + NowMapIndex;
+}
+
 void GameScene::InitOject() {
     if (Transform* old = Tran_ObjParent.get()) DestroyImmediate(&old->gameObject());
     Tran_ObjParent = nullptr;
     Lis_BrokenControl.clear();
     Lis_ObjectControl.clear();
+    Lis_ObjectGoldenPig.clear();
     // A new map starts undecided; the last map's pending out-of-ammo test must not judge it.
     mIsMapLost = false;
     mIsMapBookedOut = false;
     mIsPigLevel = false;
-    if (TimerManager* timers = Singleton<TimerManager>::Instance()) timers->ClearTimer(Handler<>(this, &GameScene::OnNoAmmo));
+    mMapUnplayable.clear();
+    if (TimerManager* timers = Timers()) {
+        timers->ClearTimer(Handler<>(this, &GameScene::OnNoAmmo));
+        timers->ClearTimer(Handler<>(this, &GameScene::OpenPigLevelFiring));
+        timers->ClearTimer(Handler<>(this, &GameScene::CheckMapBuilt));
+    }
 
     std::string rowKey;
     const MapFields* row = CurrentMapRow(&rowKey);
@@ -241,16 +270,17 @@ void GameScene::InitOject() {
     TargetCount = 0;
 
     if (row && !MapConfigFile::IsPlainName(row->MapConfigName)) {
-        Log::Error(Str("GameScene: map file name '", row->MapConfigName, "' is not a plain name; nothing built"));
+        mMapUnplayable = Str("its file name '", row->MapConfigName, "' is not a plain name");
     } else if (row) {
         const std::string path = folder + row->MapConfigName;
         const std::optional<std::string> text = Resources::LoadText(path);
         const std::string plain = text ? MapConfigFile::DecryptText(*text) : std::string();
         if (plain.empty()) {
-            Log::Error(Str("GameScene: map file ", path, " is missing or does not decrypt; nothing built"));
+            mMapUnplayable = Str("map file ", path, " is missing or does not decrypt");
         } else if (auto lines = MapConfigFile::ParseRoot(plain, path)) {
             auto* pool = Singleton<PoolManager>::Instance();
             bool pigLevel = false;
+            int pigHealth = 0;
             HellModelPigCount = 0;
             for (const auto& line : *lines) {
                 const std::string name = MapConfigFile::MemberText(line, "name", "");
@@ -260,6 +290,7 @@ void GameScene::InitOject() {
                 }
                 if (name == MapConfigFile::kLength) {
                     HellModelPigCount = MapConfigFile::MemberInt(line, "one", 0);
+                    pigHealth = MapConfigFile::MemberInt(line, "two", 0);
                     continue;
                 }
                 const LevelObjectKind* kind = nullptr;
@@ -279,19 +310,121 @@ void GameScene::InitOject() {
                 if (name == MapConfigFile::kObstacle) ObjectCount += 1;
                 if (kind->counted && MapConfigFile::MemberInt(line, "istarger", -1) == 1) TargetCount += 1;
             }
-            if (pigLevel) {
-                mIsPigLevel = true;
-                NotBuiltYet("the golden pig level");
-            } else if (TargetCount <= 0) {
-                Log::Error(Str("GameScene: map ", path, " has no counted target; firing never opens"));
-            }
+            if (pigLevel) BuildPigs(pigHealth);
+        } else {
+            mMapUnplayable = Str("map file ", path, " does not parse");
         }
         Log::Info(Str("GameScene: map ", path, " built ", built, " objects, ", TargetCount, " counted targets, ",
-                      BulletCount, " bullets"));
+                      static_cast<int>(Lis_ObjectGoldenPig.size()), " pigs, ", BulletCount, " bullets"));
     }
     if (row) {
         PlayerPrefs::SetInt(loadKey, n + 1);
         PlayerPrefs::Save();
+        // Whether the map can be played shows once its objects have started.
+        if (TimerManager* timers = Timers()) timers->DoFrameOnce(kBuildCheckFrames, Handler<>(this, &GameScene::CheckMapBuilt));
     }
     if (Animator* rigAnim = An_Parent.get()) rigAnim->Play("camera_gun_up");
+}
+
+void GameScene::BuildPigs(int health) {
+    mIsPigLevel = true;
+    auto* pool = Singleton<PoolManager>::Instance();
+    const GameSetting* setting = GameSetting::Instance();
+    Camera* cam = Camera::main();
+    std::uniform_real_distribution<float> spread(0.0f, kPigDistanceSpread);
+    for (int i = 0; i < HellModelPigCount; ++i) {
+        SceneObject* obj = pool->CreatePool("Object/Object_Pig", PoolType::Object, Tran_ObjParent.get());
+        auto* pig = obj ? obj->GetComponent<ObjectGoldenPig>() : nullptr;
+        if (!pig) {
+            Log::Error("GameScene: golden pig \"Object/Object_Pig\" is missing or has no ObjectGoldenPig");
+            continue;
+        }
+        const ED_Void::Listener onDie(this, &GameScene::OnHellModelPigDie);
+        pig->ED_OnPigDie -= onDie;
+        pig->ED_OnPigDie += onDie;
+        if (cam)
+            pig->ScreenCorners = ZebTools::GetScreenCorners(*cam, kPigDistance + spread(ZebTools::RandomSource()), kPigScale,
+                                                            kPigTop, kPigDown);
+        pig->Health = health;
+        pig->HitGold = setting->HellModelPigGold;
+        pig->DieGold = setting->HellModelPigDie;
+        Lis_ObjectGoldenPig.emplace_back(pig);
+    }
+    // Pigs that could not be made are not waited for.
+    HellModelPigCount = static_cast<int>(Lis_ObjectGoldenPig.size());
+    BulletCount = -1;
+    if (TimerManager* timers = Timers()) timers->DoOnce(kPigFiringMs, Handler<>(this, &GameScene::OpenPigLevelFiring));
+}
+
+void GameScene::OpenPigLevelFiring() {
+    if (TouchPanel* touch = sTouchPanel.get()) touch->IsLevelEnd = false;
+}
+
+void GameScene::OnHellModelPigDie() {
+    HellModelPigCount -= 1;
+    if (HellModelPigCount <= 0) EndPigLevel();
+}
+
+void GameScene::EndPigLevel() {
+    if (IsMapEnd || !mIsPigLevel) return;
+    IsMapEnd = true;
+    if (TouchPanel* touch = sTouchPanel.get()) {
+        touch->IsLevelEnd = true;
+        touch->ResetSights();
+    }
+    Ref<GameScene> self(this);
+    if (TimerManager* timers = Timers())
+        timers->DoOnce(kPigEndMs, Handler<>([self] {
+            if (GameScene* s = self.get())
+                if (TimerManager* t = Timers()) t->DoOnce(kPigBookkeepingMs, Handler<>(s, &GameScene::LoadNextMapTemp));
+        }));
+}
+
+void GameScene::CheckMapBuilt() {
+    if (!CurrentMapRow(nullptr)) return;
+    if (mMapUnplayable.empty()) {
+        if (mIsPigLevel) {
+            mSkippedMaps = 0;
+            // A pig level without pigs has nothing to wait for.
+            if (HellModelPigCount <= 0) {
+                Log::Error("GameScene: a golden-pig level without pigs; it ends at once");
+                EndPigLevel();
+            }
+            return;
+        }
+        if (!Lis_BrokenControl.empty()) {
+            mSkippedMaps = 0;
+            if (TargetCount > 0) {
+                // Lines that asked to be counted but never registered (their model did not load).
+                Log::Error(Str("GameScene: ", TargetCount, " counted targets of the map never registered; firing opens without them"));
+                TargetCount = 0;
+                if (TouchPanel* touch = sTouchPanel.get()) touch->IsLevelEnd = false;
+            }
+            return;
+        }
+        mMapUnplayable = "it builds no counted target and no golden pig";
+    }
+    SkipMap(mMapUnplayable);
+}
+
+void GameScene::SkipMap(const std::string& reason) {
+    std::string key;
+    CurrentMapRow(&key);
+    Log::Error(Str("GameScene: map row ", key, " cannot be played (", reason, "); the next map is played instead"));
+    // Every map broken (missing data, say) must end the search, not loop for ever.
+    if (++mSkippedMaps > static_cast<int>(MapTemplate::Lis().size() + HellModeTemplate::Lis().size())) {
+        Log::Error("GameScene: no map of the list can be played; the game waits");
+        return;
+    }
+    NowMapIndex += 1;
+    if (Enum_GameMode == GameMode::BasicMode) {
+        // The broken map counts as passed: progress stays in step with the board.
+        const bool groupDone = NowMapIndex >= kMapsPerGroup;
+        if (groupDone) PlayerPrefs::SetInt("GA-OverLevelGroup", PlayerPrefs::GetInt("GA-OverLevelGroup", 0) + 1);
+        PlayerPrefs::SetInt(kGroupPlaceKey, groupDone ? 0 : NowMapIndex);
+        GameArchives::AddLevelIndex();
+        LoadUI(!groupDone, false, GameMode::BasicMode);
+    } else if (Enum_GameMode == GameMode::HellMode) {
+        LoadUI(NowMapIndex < static_cast<int>(Lis_HellModeTemp.size()), false, GameMode::HellMode);
+    }
 }

@@ -202,6 +202,11 @@ void GameScene::LoadNextMapTemp() {
         GameArchives::SetMaxHellLevelIndex(MaxHellLevel);
         if (sHellPanel) NotBuiltYet("the Hell HUD's level text");
     } else if (Enum_GameMode == GameMode::BasicMode) {
+        // The place of the next map (and a finished group) reach the store with the level, so a
+        // restart goes on with the map that comes next.
+        const int next = NowMapIndex + 1;
+        if (next >= kMapsPerGroup) PlayerPrefs::SetInt("GA-OverLevelGroup", PlayerPrefs::GetInt("GA-OverLevelGroup", 0) + 1);
+        PlayerPrefs::SetInt(kGroupPlaceKey, next < kMapsPerGroup ? next : 0);
         GameArchives::AddLevelIndex();
         std::string key;
         if (NowMapIndex < kMapsPerGroup && CurrentMapRow(&key)) {
@@ -225,7 +230,6 @@ void GameScene::LoadNextMapTemp() {
         if (NowMapIndex < kMapsPerGroup) {
             TweenEnd = ED_Void(this, &GameScene::OnEndLevel);
         } else {
-            IncrementAndSave("GA-OverLevelGroup");
             TweenEnd = ED_Void(this, &GameScene::OnEndAllLevel);
         }
     }

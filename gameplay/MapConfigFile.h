@@ -75,8 +75,9 @@ std::string ToPlainJson(const MapDocument& doc);
 std::string EncryptText(const std::string& plain);
 std::string DecryptText(std::string_view fileText);
 
-// The "root" array of a plain document, in member order; nothing when it does not parse
-// or has no "root" array (the reason is logged with `origin`).
+// The "root" array of a plain document, in member order; nothing when it does not parse,
+// nests deeper than kMaxNesting or has no "root" array (the reason is logged with `origin`).
+inline constexpr int kMaxNesting = 32;
 std::optional<nlohmann::ordered_json> ParseRoot(const std::string& plain, const std::string& origin);
 
 // A member read as text, int or float with a fallback for missing, null or unparsable values.

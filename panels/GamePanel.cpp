@@ -92,9 +92,16 @@ void GamePanel::ShowGodGroup(bool on) {
 
 void GamePanel::ResetLevel() { Lis_OverRect = LevelStrip::Reset(&gameObject(), Lis_MapLis); }
 
-void GamePanel::SetLevelTx() { LevelStrip::SetLevelText(Tx_Level.get()); }
+void GamePanel::SetLevelTx() { LevelStrip::SetLevelText(Tx_Level.get(), LevelNumber); }
 
 void GamePanel::ShowBullets() {
+    // Unlimited bullets (a golden-pig level) have no count to show.
+    if (BulletCount < 0) {
+        if (Text* t = Tx_Count.get())
+            if (SceneObject* group = t->gameObject().parent()) group->SetActive(false);
+        ShowFirst(Lis_Bullet, 0);
+        return;
+    }
     ShowFirst(Lis_Bullet, BulletCount);
     ShowFirst(Lis_Bulletb, BulletCount);
     if (Text* t = Tx_Count.get()) t->SetText("x" + std::to_string(BulletCount));

@@ -28,6 +28,7 @@ public:
     bool IsFullAutomatic = false;
     float Score = 0;
     int NowMapIndex = 0;
+    int LevelNumber = 0;  // the level of the map on the board; 0: the stored campaign level
     std::vector<MapTemplate*> Lis_MapLis;
     bool IsUseGod = false;
     int BulletCount = 0;

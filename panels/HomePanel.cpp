@@ -121,7 +121,7 @@ void HomePanel::HandToLobby() {
 
 void HomePanel::ResetLevel() { Lis_OverRect = LevelStrip::Reset(&gameObject(), Lis_MapLis); }
 void HomePanel::OverMapTemp(int level) { LevelStrip::ShowCleared(Lis_OverRect, level); }
-void HomePanel::SetLevelTx() { LevelStrip::SetLevelText(tx_level.get()); }
+void HomePanel::SetLevelTx() { LevelStrip::SetLevelText(tx_level.get(), LevelNumber); }
 
 void HomePanel::SetGod(float score) {
     Score = score;

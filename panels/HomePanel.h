@@ -28,6 +28,7 @@ public:
     bool IsFullAutomatic = false;
     std::vector<MapTemplate*> Lis_MapLis;
     int NowMapIndex = 0;
+    int LevelNumber = 0;  // the level of the map on the board; 0: the stored campaign level
     bool IsShowLogo = true;
     float Score = 0;
     ED_Void_B ED_OnClickModel;

@@ -42,10 +42,11 @@ void ShowCleared(const std::vector<Ref<SceneObject>>& marks, int level) {
         if (SceneObject* o = marks[i].get()) o->SetActive(i < level);
 }
 
-void SetLevelText(Text* text) {
+void SetLevelText(Text* text, int level) {
     if (!text) return;
     const StringTemplate* row = StringTemplate::Tem(std::string("@1008"));
-    text->SetText((row ? row->text : std::string("@1008")) + " " + std::to_string(GameArchives::LevelIndex()));
+    const int shown = level > 0 ? level : GameArchives::LevelIndex();
+    text->SetText((row ? row->text : std::string("@1008")) + " " + std::to_string(shown));
 }
 
 std::string Percent(float fill) { return std::to_string(static_cast<int>(fill * 100)) + "%"; }

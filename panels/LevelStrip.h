@@ -18,7 +18,8 @@ namespace LevelStrip {
 std::vector<engine::Ref<engine::SceneObject>> Reset(engine::SceneObject* root, const std::vector<MapTemplate*>& maps);
 // Shows mark i exactly when i < level.
 void ShowCleared(const std::vector<engine::Ref<engine::SceneObject>>& marks, int level);
-void SetLevelText(engine::Text* text);
+// "Level <n>" for the map on the board; a level of 0 or less shows the stored campaign level.
+void SetLevelText(engine::Text* text, int level);
 // The fill as a whole percentage: "99%".
 std::string Percent(float fill);
 }  // namespace LevelStrip

@@ -119,6 +119,18 @@ TEST(MapConfigFile, UnreadableInputGivesNothing) {
     EXPECT_FALSE(ParseRoot("{\"other\":[]}", "t"));
 }
 
+// A hostile file cannot nest deep enough to run the reader out of stack; brackets inside
+// texts do not count.
+TEST(MapConfigFile, NestingDeeperThanTheLimitIsNotRead) {
+    auto nested = [](int depth, const std::string& inner) {
+        return R"({"root":[)" + std::string(depth - 2, '[') + inner + std::string(depth - 2, ']') + "]}";
+    };
+    EXPECT_TRUE(ParseRoot(nested(kMaxNesting, ""), "t"));
+    EXPECT_FALSE(ParseRoot(nested(kMaxNesting + 1, ""), "t"));
+    EXPECT_FALSE(ParseRoot(nested(100000, ""), "t"));
+    EXPECT_TRUE(ParseRoot(nested(kMaxNesting, R"("[[[[\"[[[[")"), "t"));
+}
+
 TEST(MapConfigFile, MembersFallBackWhenMissingOrUnparsable) {
     auto node = nlohmann::ordered_json::parse(
         R"({"objz":"abc","movetype":"2.5","speed":"1E-05","n":null,"objname":true,"istarger":1,"delayed":0.5})");

@@ -68,8 +68,10 @@ protected:
         EngineTest::TearDown();
     }
 
-    // Loads the scene on `table` with campaign scenery `scenery` and waits until firing opens.
+    // Loads the scene on `table` with campaign scenery `scenery` and waits until firing opens;
+    // each opening starts at the group's first map, whatever an earlier one won.
     void Open(const std::string& table, int scenery = 0) {
+        PlayerPrefs::DeleteKey(GameScene::kGroupPlaceKey);
         MapTemplate::SetSerializeCsv(table);
         SceneManager::LoadScene("GameScene");
         Frames(1);
