@@ -323,7 +323,8 @@ void EditMapEditor::DestroyLine(int inex) {
             if (EditMoveTargetController* boss = r.component.get(); boss && r.eTagerType == TagerType::Boss)
                 std::erase_if(boss->Lis_sEditUnlock, [c](const Ref<EditUnlock>& p) { return p.get() == c; });
     if (SceneObject* row = record.TagerObj.get()) Destroy(row);
-    if (c) DestroyImmediate(&c->gameObject());
+    // At the end of the frame: the call may come from an event of the object itself.
+    if (c) Destroy(&c->gameObject());
 }
 
 void EditMapEditor::OnClickGuide() {
@@ -419,7 +420,8 @@ void EditMapEditor::OnEndPreview() {
     }
     gameObject().SetActive(true);
     if (SceneObject* art = Tran_Art.get()) art->SetActive(true);
-    if (EditPreview* p = sEditPreview.get()) DestroyImmediate(&p->gameObject());
+    // At the end of the frame: the preview's own end button may be the caller.
+    if (EditPreview* p = sEditPreview.get()) Destroy(&p->gameObject());
     sEditPreview = nullptr;
 }
 
