@@ -60,6 +60,18 @@ void TimerManager::ClearTimer(const Handler<>& method) {
     ClearFirst([&](const TimerHandler& h) { return h.method && h.method == method; });
 }
 
+void TimerManager::ClearEverywhere(const Handler<>& method) {
+    if (!method) return;
+    for (IAnimatable* service : timerList) {
+        auto* timers = dynamic_cast<TimerManager*>(service);
+        if (!timers) continue;
+        for (size_t before = timers->scheduledCount() + 1; timers->scheduledCount() < before;) {
+            before = timers->scheduledCount();
+            timers->ClearTimer(method);
+        }
+    }
+}
+
 void TimerManager::ClearAllTimer() {
     while (!_handlers.empty()) RemoveAt(0);
 }

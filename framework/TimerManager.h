@@ -83,6 +83,9 @@ public:
         ClearFirst([&](const TimerHandler& h) { return h.equals == &Equals<Ts...> && Equals<Ts...>(h.genericMethod, probe); });
     }
     void ClearAllTimer();
+    // Cancels every scheduled timer whose callback equals method in every live timer service,
+    // creating none: safe while objects are being torn down.
+    static void ClearEverywhere(const Handler<>& method);
 
     int64_t CurrentTime() const;
     static void RemoveTimerMgr(TimerManager* timerMgr);

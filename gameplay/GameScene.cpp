@@ -24,6 +24,7 @@
 #include "engine/tween/Tween.h"
 #include "framework/ui/PanelManager.h"
 #include "panels/GamePanel.h"
+#include "panels/HellPanel.h"
 #include "panels/HomePanel.h"
 #include "panels/TouchPanel.h"
 
@@ -56,6 +57,7 @@ void GameScene::NotBuiltYet(const char* what) { Log::Warning(Str("GameScene: not
 void GameScene::Awake() {
     SceneBase::Awake();
     instance = this;
+    RegisterMethod("GetHellJumpPanelRaw", &GameScene::GetHellJumpPanelRaw);
     GameArchives::SendSingleUseData("HC", "EnterMainPanel", true);
 
     auto* pool = Singleton<PoolManager>::Instance();
@@ -124,6 +126,7 @@ void GameScene::Update() {
     if (Input::GetKeyDown(KeyCode::V)) {
         GodScore += 10;
         if (GamePanel* hud = sGamePanel.get()) hud->SetGod(static_cast<float>(GodScore) / AllGodScore, true);
+        if (HellPanel* hell = sHellPanel.get()) hell->SetGod(static_cast<float>(GodScore) / AllGodScore, true);
     }
 #endif
 }
@@ -152,7 +155,8 @@ void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
     sTouchPanel = nullptr;
     if (HomePanel* home = sHomePanel.get()) home->FadeOutAndDestroy({}, 0.3f, Ease::Linear);
     sHomePanel = nullptr;
-    if (sHellPanel) NotBuiltYet("closing the Hell HUD");
+    if (HellPanel* hell = sHellPanel.get()) hell->DirectDestroy();
+    sHellPanel = nullptr;
     if (GamePanel* hud = sGamePanel.get()) hud->FadeOutAndDestroy({}, 0.3f, Ease::Linear);
     sGamePanel = nullptr;
 
@@ -164,7 +168,9 @@ void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
     else UpdateMapList();
 
     if (model == GameMode::HellMode) {
-        NotBuiltYet("the Hell HUD");
+        sHellPanel = PanelManager::Create<HellPanel>("UI/Prefabs/HellPanel", canvas,
+                                                     ED_1Param<HellPanel*>(this, &GameScene::SetUpHellPanel));
+        ShowHellJumpOffer();
     } else if (model == GameMode::BasicMode) {
         Ref<GameScene> self(this);
         sHomePanel = PanelManager::Create<HomePanel>(
@@ -314,7 +320,10 @@ void GameScene::UpdateTarget() { InitOject(); }
 
 void GameScene::OnBreakToPieces() { SampleSound2D::PlayEffect("target"); }
 
-void GameScene::OnClickModel(bool) { NotBuiltYet("the mode carousel"); }
+void GameScene::OnClickModel(bool) {
+    EndHellRun();
+    NotBuiltYet("the mode carousel");
+}
 
 void GameScene::OnClickSkin() { NotBuiltYet("the parking lobby"); }
 

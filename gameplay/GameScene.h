@@ -5,7 +5,8 @@
 //   if (auto* scene = GameScene::instance.get()) scene->BulletCount -= 1;
 // Split by concern: GameScene.cpp (set-up, panels, scenery), GameScene_Maps.cpp (map lists and
 // map building), GameScene_Round.cpp (start, win, loss, next map), GameScene_Fire.cpp (firing,
-// god mode, bullet time), GameScene_Modes.cpp (modes, the gun in hand, menus and offers).
+// god mode, bullet time), GameScene_Modes.cpp (modes, the gun in hand, menus and offers),
+// GameScene_Hell.cpp (the Hell ladder, its display, revive and jump offer).
 #pragma once
 #include <array>
 #include <map>
@@ -250,8 +251,24 @@ public:
     void SpeedTime();
     void OutSpeedTime();
 
-    // Modes, gun model and menus.
+    // Hell mode.
+    void OnEndHellModelLevel();
+    void OnEndHellModelAllLevel();
     void OnHellModelPigDie();
+    void OnClickHellPanelReset();
+    void OnClickHellPanelNo();
+    void OnClickHellJumpPanelAds();
+    void GetHellJumpPanelRaw();
+    void HellJumpPanelClose();
+    void HellModePopupScore(engine::Vector3 vector, int count, bool isBoss);
+    // The jump offer: at the first level of a run, from a best level of 10, one at a time (then
+    // 21 chances in 100); it jumps to level ceil(best / 2), played at that index of the list or
+    // at its last map when the list is shorter.
+    static bool CanOfferHellJump(int bestLevel, int runLevel, bool offerShown);
+    static int HellJumpLevel(int bestLevel);
+    static int HellJumpIndex(int jumpLevel, int listSize);
+
+    // Modes, gun model and menus.
     // The mode a row names: its ModelType spelled exactly as a mode; false for any other text.
     static bool ModeOf(const ModeTemplate& row, GameMode* mode);
     // The gun in hand: the trial gun while one runs, else the selected one ("1001" stands in
@@ -276,10 +293,26 @@ private:
     static void NotBuiltYet(const char* what);
     // Adds one to a stored count, saves it at once and gives the new count.
     static int IncrementAndSave(const std::string& key);
+    // How a hit throws its coins: along (x within +-side, y within up, z 0) normalised, times a
+    // whole speed from speedMin to speedMax, at `scale` times the coin's own scale.
+    struct CoinThrow {
+        float side, upMin, upMax;
+        int speedMin, speedMax;
+        float scale;
+    };
+    static constexpr CoinThrow kCampaignCoins{0.2f, 0.6f, 1.0f, 3, 9, 1.0f};
+    static constexpr CoinThrow kHellCoins{1.0f, 1.6f, 3.0f, 10, 14, 0.7f};
+    static constexpr int kMaxCoinsPerHit = 16;
+    // At most kMaxCoinsPerHit coins from the pool; a boss's are tracked: a won map waits for them.
+    void ThrowCoins(engine::Vector3 at, int count, bool isBoss, const CoinThrow& how);
     // Start and end codes split at every "," as the tables write them: "" gives one empty code,
     // and so does a trailing ",".
     static std::vector<std::string> SplitCodes(const std::string& codes);
     void SetUpHomePanel(HomePanel* panel, bool isShowLogo);
+    void SetUpHellPanel(HellPanel* panel);
+    void ShowHellJumpOffer();
+    void PlayHellJumpClose();
+    void OnClickHellJumpPanelNo();
     // Round flow helpers.
     void LoseMap();
     void DropNoAmmoListeners();
@@ -290,6 +323,7 @@ private:
     bool mIsPigLevel = false;      // only the pigs end this map
     bool mIsMapLost = false;       // lost: nothing decides it again until it is rebuilt
     bool mIsMapBookedOut = false;  // LoadNextMapTemp ran for this map
+    bool mIsHellJumpChosen = false;  // the jump offer on screen has had its one choice
     CameraMove mCameraMove = CameraMove::None;
     void OnTargetPieces(FracturedObject*, BrokenControl*) { OnHitSomething(); }
     void SetUpTouchPanel(TouchPanel* panel);

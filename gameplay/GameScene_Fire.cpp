@@ -27,6 +27,7 @@
 #include "gameplay/objects/ShakeObj.h"
 #include "gameplay/objects/Warhead.h"
 #include "panels/GamePanel.h"
+#include "panels/HellPanel.h"
 #include "panels/HomePanel.h"
 #include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
@@ -41,7 +42,6 @@ constexpr int kCartridgeMs = 500;
 constexpr int kShakeRestoreMs = 100;
 constexpr float kCartridgeForce = 10.0f;
 constexpr float kPhysicsStep = 0.02f;
-constexpr int kMaxCoins = 16;
 constexpr float kGodRecoilStart = 0.4f;
 const char* const kWeaponTurn = "GameScene.WeaponTurn";
 
@@ -116,23 +116,20 @@ void OpenGamePanel(GameScene& scene, bool useGod) {
     if (GameApplication* app = GameApplication::Instance())
         app->EngineAnalyticsCustom("levelstart", AnalyticsParams{{"lv", GameArchives::LevelIndex()}});
 }
-
-void HellHudLacking(const char* what) { Log::Warning(Str("GameScene: no Hell HUD yet for ", what)); }
 }  // namespace
 
 void GameScene::OnTouchDown() {
     if (!IsCanStartGame) return;
     switch (Enum_GameMode) {
         case GameMode::HellMode:
-            if (MaxHellLevel == 1 && !IsStartHellModel) {
+            // The first press of a run counts it, also at the level a jump took it to.
+            if (!IsStartHellModel) {
                 IsStartHellModel = true;
-                const int times = PlayerPrefs::GetInt("GA-HellModeStart", 0) + 1;
-                PlayerPrefs::SetInt("GA-HellModeStart", times);
-                PlayerPrefs::Save();
+                const int times = IncrementAndSave("GA-HellModeStart");
                 if (GameApplication* app = GameApplication::Instance())
                     app->EngineAnalyticsCustom("HellModeStart", AnalyticsParams{{"times", times}});
             }
-            HellHudLacking("the bullet count");
+            if (HellPanel* hell = sHellPanel.get()) hell->GameBullet(BulletCount);
             break;
         case GameMode::BasicMode:
             FadeOutHome(*this);
@@ -235,7 +232,7 @@ void GameScene::OnTouchFire(int SpeedGrade) {
             break;
         case GameMode::HellMode:
             bullet->ED_OnAddGodScore += ED_Void_I::Listener(this, &GameScene::AddGodScore);
-            HellHudLacking("the hit scores");
+            bullet->ED_OnHellModeCreateGold += ED_Void_V3_I_B::Listener(this, &GameScene::HellModePopupScore);
             break;
         case GameMode::BountyMode:
             Log::Warning("GameScene: no Bounty countdown yet for the hit scores");
@@ -271,6 +268,7 @@ void GameScene::OnTouchFire(int SpeedGrade) {
     if (!IsGod) {
         BulletCount -= 1;
         if (GamePanel* hud = sGamePanel.get()) hud->UseOneBullet();
+        if (HellPanel* hell = sHellPanel.get()) hell->UseOneBullet();
     }
     if (BulletCount != 0) return;
     if (Animator* anim = An_Weapon.get()) anim->SetBool("IsFier", false);
@@ -308,17 +306,21 @@ void GameScene::AddGodScore(int score) {
     if (IsGod) return;
     GodScore += score;
     if (GamePanel* hud = sGamePanel.get()) hud->SetGod(static_cast<float>(GodScore) / AllGodScore, true);
-    if (sHellPanel) HellHudLacking("the god gauge");
+    if (HellPanel* hell = sHellPanel.get()) hell->SetGod(static_cast<float>(GodScore) / AllGodScore, true);
 }
 
 void GameScene::BasicModePopupGold(Vector3 vector, int count, bool isBoss) {
     Log::Error(Str("BasicModePopupGold = ", count));
     if (count <= 0) return;
+    ThrowCoins(vector, count, isBoss, kCampaignCoins);
+}
+
+void GameScene::ThrowCoins(Vector3 at, int count, bool isBoss, const CoinThrow& how) {
     auto* pool = Singleton<PoolManager>::Instance();
-    std::uniform_real_distribution<float> sideways(-0.2f, 0.2f), upwards(0.6f, 1.0f);
+    std::uniform_real_distribution<float> sideways(-how.side, how.side), upwards(how.upMin, how.upMax);
     auto& random = ZebTools::RandomSource();
     const ED_1Param<Gold*>::Listener onHide(this, &GameScene::OnGoldHide);
-    for (int i = 0, n = std::min(count, kMaxCoins); i < n; ++i) {
+    for (int i = 0, n = std::min(count, kMaxCoinsPerHit); i < n; ++i) {
         SceneObject* obj = pool->CreatePool("gold/PopupGold", PoolType::Object, nullptr);
         Gold* gold = obj ? obj->GetComponent<Gold>() : nullptr;
         if (!gold) {
@@ -329,10 +331,11 @@ void GameScene::BasicModePopupGold(Vector3 vector, int count, bool isBoss) {
         gold->ED_OnHide -= onHide;
         gold->ED_OnHide += onHide;
         gold->Activate(isBoss);
-        obj->transform().SetPosition(vector);
+        obj->transform().SetPosition(at);
+        obj->transform().SetLocalScale(gold->TemplateScale * how.scale);
         if (auto* body = obj->GetComponent<Rigidbody>()) {
             const Vector3 throwDir = Vector3(sideways(random), upwards(random), 0).normalized();
-            body->SetVelocity(throwDir * static_cast<float>(ZebTools::RandomRange(3, 10)));
+            body->SetVelocity(throwDir * static_cast<float>(ZebTools::RandomRange(how.speedMin, how.speedMax + 1)));
         }
         if (isBoss) {
             Lis_Gold.emplace_back(gold);
@@ -367,8 +370,9 @@ void GameScene::EnterGod() {
     if (ParticleSystem* fx = Lis_MuzzleEffect[3].get()) fx->Play(true);
     if (IsCanStartGame) {
         FadeOutHome(*this);
-        if (Enum_GameMode == GameMode::HellMode) HellHudLacking("the bullet count");
-        else if (Enum_GameMode == GameMode::BasicMode && !sGamePanel) OpenGamePanel(*this, true);
+        if (Enum_GameMode == GameMode::HellMode) {
+            if (HellPanel* hell = sHellPanel.get()) hell->GameBullet(BulletCount);
+        } else if (Enum_GameMode == GameMode::BasicMode && !sGamePanel) OpenGamePanel(*this, true);
     }
     if (TouchPanel* touch = sTouchPanel.get()) {
         touch->ED_OnTouchDown.Clear();

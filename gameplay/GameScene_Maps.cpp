@@ -368,6 +368,8 @@ void GameScene::OnHellModelPigDie() {
 void GameScene::EndPigLevel() {
     if (IsMapEnd || !mIsPigLevel) return;
     IsMapEnd = true;
+    // The bookkeeping clears god mode's end timer, so god mode would outlast the level.
+    if (IsGod) ExitGod();
     if (TouchPanel* touch = sTouchPanel.get()) {
         touch->IsLevelEnd = true;
         touch->ResetSights();

@@ -16,6 +16,7 @@
 #include "framework/tables/ModeTemplate.h"
 #include "framework/tables/SkinTemplate.h"
 #include "gameplay/GameScene.h"
+#include "panels/HellPanel.h"
 #include "panels/HomePanel.h"
 #include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
@@ -145,6 +146,7 @@ void GameScene::UpdateWeaponModel() {
     SkinTemp = row;
     if (TouchPanel* touch = sTouchPanel.get()) touch->SkinTemp = row;
     if (HomePanel* home = sHomePanel.get()) home->SetNoGodBtn(!row->FullAutomatic);
+    if (HellPanel* hell = sHellPanel.get()) hell->SetNoGodBtn(!row->FullAutomatic);
     if (!Tran_WeaponRot) return;
     SceneObject* model = Singleton<PoolManager>::Instance()->CreatePool(row->WeaponModel, PoolType::Weapon, Tran_WeaponRot.get());
     if (!model) return;

@@ -25,6 +25,7 @@
 #include "gameplay/objects/Obstacle.h"
 #include "gameplay/objects/Warhead.h"
 #include "panels/GamePanel.h"
+#include "panels/HellPanel.h"
 #include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
 
@@ -100,7 +101,7 @@ void GameScene::OnHitSomething() {
     // Set first: leaving god mode releases the trigger, which asks again.
     IsMapEnd = true;
     if (GamePanel* hud = sGamePanel.get()) hud->GameEnd();
-    if (sHellPanel) NotBuiltYet("the Hell HUD's end of level");
+    if (HellPanel* hell = sHellPanel.get()) hell->GameEnd();
     if (Animator* gun = An_Weapon.get()) gun->SetBool("IsFier", false);
     BulletTime();
     if (IsGod) ExitGod();
@@ -137,7 +138,7 @@ void GameScene::OnNoAmmo() {
     if (Enum_GameMode == GameMode::BasicMode) {
         if (GamePanel* hud = sGamePanel.get()) hud->GameLose();
     } else if (Enum_GameMode == GameMode::HellMode) {
-        NotBuiltYet("the Hell revive offer");
+        if (HellPanel* hell = sHellPanel.get()) hell->GameLose();
     }
     LoseMap();
 }
@@ -151,7 +152,7 @@ void GameScene::OnIsPitfall(BrokenControl*) {
     if (TimerManager* timers = Timers()) timers->ClearTimer(Handler<>(this, &GameScene::OnNoAmmo));
     MissTagert();
     if (GamePanel* hud = sGamePanel.get()) hud->GameLose();
-    if (sHellPanel) NotBuiltYet("the Hell revive offer");
+    if (HellPanel* hell = sHellPanel.get()) hell->GameLose();
     LoseMap();
 }
 
@@ -200,7 +201,7 @@ void GameScene::LoadNextMapTemp() {
         MaxHellLevel += 1;
         GameArchives::SendReach("HellMode01", "GA-HellMode01");
         GameArchives::SetMaxHellLevelIndex(MaxHellLevel);
-        if (sHellPanel) NotBuiltYet("the Hell HUD's level text");
+        if (HellPanel* hell = sHellPanel.get()) hell->SetLevelTx(MaxHellLevel);
     } else if (Enum_GameMode == GameMode::BasicMode) {
         // The place of the next map (and a finished group) reach the store with the level, so a
         // restart goes on with the map that comes next.
@@ -221,7 +222,8 @@ void GameScene::LoadNextMapTemp() {
     if (GamePanel* hud = sGamePanel.get()) hud->OverMapTemp(NowMapIndex, true);
 
     if (Enum_GameMode == GameMode::HellMode) {
-        NotBuiltYet("the next Hell level");
+        const bool more = NowMapIndex < static_cast<int>(Lis_HellModeTemp.size());
+        TweenEnd = more ? ED_Void(this, &GameScene::OnEndHellModelLevel) : ED_Void(this, &GameScene::OnEndHellModelAllLevel);
     } else if (Enum_GameMode == GameMode::BasicMode) {
         if (GameApplication* app = GameApplication::Instance())
             app->EngineAnalyticsCustom("levelend", AnalyticsParams{{"leveTime", levelTime},
@@ -383,17 +385,7 @@ void GameScene::OnGamePanel_ClickReset(bool isJump) {
 // The round's timers and tweens call back into this scene: they end with it.
 void GameScene::EndRoundTimers() {
     Tween::Kill(this);
-    // Only the timer services that exist: none is made while the scene goes.
-    for (IAnimatable* service : TimerManager::timerList) {
-        auto* timers = dynamic_cast<TimerManager*>(service);
-        if (!timers) continue;
-        for (void (GameScene::*step)() : {&GameScene::LoadNextMapTemp, &GameScene::OnNoAmmo, &GameScene::RotateEnd,
-                                          &GameScene::InvokeInitObject, &GameScene::ExitGod_Rskkkk}) {
-            const Handler<> h(this, step);
-            for (size_t before = timers->scheduledCount() + 1; timers->scheduledCount() < before;) {
-                before = timers->scheduledCount();
-                timers->ClearTimer(h);
-            }
-        }
-    }
+    for (void (GameScene::*step)() : {&GameScene::LoadNextMapTemp, &GameScene::OnNoAmmo, &GameScene::RotateEnd,
+                                      &GameScene::InvokeInitObject, &GameScene::ExitGod_Rskkkk})
+        TimerManager::ClearEverywhere(Handler<>(this, step));
 }

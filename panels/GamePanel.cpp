@@ -18,6 +18,7 @@
 #include "framework/TimerManager.h"
 #include "framework/UGUIAtlas.h"
 #include "framework/tables/StringTemplate.h"
+#include "panels/GodGauge.h"
 #include "panels/GoldPanel.h"
 #include "panels/LevelStrip.h"
 
@@ -45,7 +46,6 @@ void GamePanel::SuperOnAwake() {
     SceneObject* root = &gameObject();
     Tx_Level = QelUtils::FindComponent<Text>(root, "tx_level");
     Tx_Count = QelUtils::FindComponent<Text>(root, "tx_count");
-    Tx_Dd = QelUtils::FindComponent<Text>(root, "tx_jd");
     for (int i = 0; i < 7; ++i)
         Lis_Bullet.emplace_back(QelUtils::FindGameObjectByNameInAllChildren(root, "bullet_" + std::to_string(i)));
     if (Text* count = Tx_Count.get())
@@ -56,9 +56,7 @@ void GamePanel::SuperOnAwake() {
     Bind(root, "btn_back", this, &GamePanel::OnClickBack);
     Bind(root, "btn_god", this, &GamePanel::OnClickGod);
     if (Text* level = Tx_Level.get()) GoldPanel::Create(level->gameObject().parent());
-    sp_btn_god = QelUtils::FindComponent<Image>(root, "btn_god");
-    if (Image* g = sp_btn_god.get()) g->type = ImageType::Filled;  // templates cannot name an image type
-    gunGod = QelUtils::FindComponent<ParticleSystem>(root, "gunGod");
+    mGauge.Find(root);
     GuidanceGodPanel = QelUtils::FindGameObjectByNameInAllChildren(root, "GuidanceGodPanel");
     sp_mask = QelUtils::FindComponent<Image>(root, "sp_mask");
     if (auto* tryagain = QelUtils::FindComponent<Image>(root, "tryagain")) {
@@ -79,16 +77,12 @@ void GamePanel::SuperOnStart() {
     }
     IsUseGod = false;
     Score = 0;
-    if (Image* g = sp_btn_god.get()) Tween::KillById(g);
-    SetFill(1);
+    mGauge.KillTweens();
+    mGauge.Set(1);
     DrainGauge(false);
 }
 
-void GamePanel::ShowGodGroup(bool on) {
-    Image* g = sp_btn_god.get();
-    SceneObject* parent = g ? g->gameObject().parent() : nullptr;
-    if (SceneObject* group = parent ? parent->parent() : nullptr) group->SetActive(on);
-}
+void GamePanel::ShowGodGroup(bool on) { mGauge.ShowGroup(on); }
 
 void GamePanel::ResetLevel() { Lis_OverRect = LevelStrip::Reset(&gameObject(), Lis_MapLis); }
 
@@ -113,53 +107,38 @@ bool GamePanel::UseOneBullet() {
     BulletCount -= 1;
     if (BulletCount == 0) ShowGodGroup(false);
     ShowBullets();
-    if (Text* t = Tx_Count.get()) {
-        Transform& tran = t->transform();
-        Tween::Scale(tran, 1.2f, 0.1f).OnComplete([ref = Ref<Text>(t)] {
-            if (Text* label = ref.get()) Tween::Scale(label->transform(), 1.0f, 0.1f);
-        });
-    }
+    PunchCount(Tx_Count.get());
     return BulletCount == 0;
-}
-
-void GamePanel::SetFill(float fill) {
-    Image* g = sp_btn_god.get();
-    if (g) g->SetFillAmount(fill);
-    const float shown = g ? g->fillAmount() : Mathf::Clamp01(fill);
-    if (Text* t = Tx_Dd.get()) t->SetText(LevelStrip::Percent(shown));
 }
 
 void GamePanel::SetGod(float score, bool isTw) {
     Score = score;
-    Image* g = sp_btn_god.get();
-    if (isTw && g) {
-        Tween::KillById(g);
-        Tween::Value(g->fillAmount(), Score, 1.0f, [this](float v) { SetFill(v); }).SetId(g).SetTarget(this);
+    if (isTw && mGauge.fill) {
+        mGauge.KillTweens();
+        mGauge.TweenTo(Score, 1.0f, this);
     } else {
-        SetFill(score);
+        mGauge.Set(score);
     }
     const bool full = Score >= 1;
-    if (ParticleSystem* fx = gunGod.get()) fx->gameObject().SetActive(full);
+    mGauge.ShowGlow(full);
     if (SceneObject* hint = GuidanceGodPanel.get())
         hint->SetActive(full && CPlayerPrefs::GetInt("GA-GuidanceGodPanel", 0) == 0 && !IsFullAutomatic);
 }
 
 // The 5 s drain of god mode; the one of a display opened in god mode carries no id.
 void GamePanel::DrainGauge(bool withId) {
-    Image* g = sp_btn_god.get();
-    if (!g) return;
-    Tweener t = Tween::Value(g->fillAmount(), 0, kGodSeconds, [this](float v) { SetFill(v); }).SetTarget(this);
-    if (withId) t.SetId(g);
-    else t.OnComplete([this] { SetGod(0, false); });
+    if (!mGauge.fill) return;
+    Tweener t = mGauge.TweenTo(0, kGodSeconds, this, withId);
+    if (!withId) t.OnComplete([this] { SetGod(0, false); });
 }
 
 void GamePanel::OnClickGod() {
     if (Score >= 1) {
         CPlayerPrefs::SetInt("GA-GuidanceGodPanel", 1);
-        if (ParticleSystem* fx = gunGod.get()) fx->gameObject().SetActive(false);
+        mGauge.ShowGlow(false);
         if (SceneObject* hint = GuidanceGodPanel.get()) hint->SetActive(false);
         Score = 0;
-        if (Image* g = sp_btn_god.get()) Tween::KillById(g);
+        mGauge.KillTweens();
         DrainGauge(true);
     }
     if (ED_OnClickGod) ED_OnClickGod();

@@ -8,6 +8,7 @@
 #include "engine/core/Object.h"
 #include "framework/EventDelegates.h"
 #include "framework/ui/EffectWidget.h"
+#include "panels/GodGauge.h"
 
 namespace engine {
 class Button;
@@ -50,7 +51,6 @@ private:
     void SetLevelTx();
     void SetNowMapTemp();
     void ShowBullets();
-    void SetFill(float fill);
     void DrainGauge(bool withId);
     void ShowGodGroup(bool on);
     void OnClickResetGame();
@@ -61,8 +61,8 @@ private:
     std::vector<engine::Ref<engine::SceneObject>> Lis_OverRect;
     std::vector<engine::Ref<engine::SceneObject>> Lis_Bullet;
     std::vector<engine::Ref<engine::SceneObject>> Lis_Bulletb;
-    engine::Ref<engine::Text> Tx_Level, Tx_Count, Tx_Dd;
-    engine::Ref<engine::Image> sp_btn_god, sp_mask;
-    engine::Ref<engine::ParticleSystem> gunGod;
+    engine::Ref<engine::Text> Tx_Level, Tx_Count;
+    engine::Ref<engine::Image> sp_mask;
+    GodGauge mGauge;
     engine::Ref<engine::SceneObject> GuidanceGodPanel;
 };

@@ -12,6 +12,12 @@ public:
 
     std::string text;
 
+    // The text under key; the key itself when the table lacks it.
+    static std::string TextOf(const std::string& key) {
+        const StringTemplate* row = Tem(key);
+        return row ? row->text : key;
+    }
+
     void Read(const TableRow& r) {
         text = r.Str(1);
     }

@@ -16,6 +16,7 @@ using namespace engine;
 REGISTER_COMPONENT(Gold);
 
 void Gold::Awake() {
+    TemplateScale = transform().localScale();
     RegisterMethod("Vanish", &Gold::Vanish);
     RegisterMethod("RecycleEffect", &Gold::RecycleEffect);
     RegisterMethod("RecycleSelf", &Gold::RecycleSelf);

@@ -20,6 +20,7 @@ public:
     ED_1Param<Gold*> ED_OnHide;
     engine::Ref<engine::SceneObject> Effect;
     float LifeTime = 6.0f;
+    engine::Vector3 TemplateScale{1, 1, 1};  // the coin's own scale, read when it wakes; throws scale it
 
     void Awake() override;
     void Deserialize(const nlohmann::json& fields, engine::TemplateContext& ctx) override;

@@ -2,6 +2,7 @@
 
 #include "engine/services/Analytics.h"
 #include "engine/services/LocalClock.h"
+#include "engine/services/Network.h"
 #include "engine/services/RemoteSettings.h"
 #include "engine/services/Social.h"
 #include "support/EngineTest.h"
@@ -103,4 +104,19 @@ TEST_F(ServicesClock, FixedClockAdvancesAndDatesRollOver) {
     EXPECT_EQ((LocalDateTime{1970, 1, 1}).Ticks(), 621355968000000000LL);
     engine().Reset();
     EXPECT_FALSE(LocalClock::IsFixed());
+}
+
+class ServicesNetwork : public EngineTest {};
+
+// The desktop reads its interfaces; an override stands until the next engine reset.
+TEST_F(ServicesNetwork, ReachabilityHasTheEnginesNames) {
+    const NetworkReachability found = Network::InternetReachability();
+    EXPECT_NE(found, NetworkReachability::ReachableViaCarrierDataNetwork) << "a desktop has no carrier network";
+    Network::SetOverride(NetworkReachability::NotReachable);
+    EXPECT_STREQ(Network::Name(Network::InternetReachability()), "NotReachable");
+    Network::SetOverride(NetworkReachability::ReachableViaCarrierDataNetwork);
+    EXPECT_STREQ(Network::Name(Network::InternetReachability()), "ReachableViaCarrierDataNetwork");
+    engine().Reset();
+    EXPECT_EQ(Network::InternetReachability(), found);
+    EXPECT_STREQ(Network::Name(NetworkReachability::ReachableViaLocalAreaNetwork), "ReachableViaLocalAreaNetwork");
 }

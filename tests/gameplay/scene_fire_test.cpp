@@ -109,8 +109,8 @@ TEST_F(SceneFire, OneShotSpendsABulletAndLaunchesAPooledBulletAtTheAimMarker) {
 TEST_F(SceneFire, AReusedBulletCarriesOnlyTheHooksOfItsNewShot) {
     struct Case {
         Mode mode;
-        bool god, campaignGold;
-    } cases[] = {{Mode::BasicMode, true, true}, {Mode::HellMode, true, false}, {Mode::BountyMode, false, false}};
+        bool god, campaignGold, hellGold;
+    } cases[] = {{Mode::BasicMode, true, true, false}, {Mode::HellMode, true, false, true}, {Mode::BountyMode, false, false, false}};
     auto* pool = PoolManager::Instance();
     for (const auto& c : cases) {
         // The resting bullet still holds a listener of an earlier shot.
@@ -130,7 +130,7 @@ TEST_F(SceneFire, AReusedBulletCarriesOnlyTheHooksOfItsNewShot) {
         EXPECT_EQ(stale, 0) << static_cast<int>(c.mode);
         EXPECT_EQ(static_cast<bool>(old->ED_OnAddGodScore), c.god) << static_cast<int>(c.mode);
         EXPECT_EQ(static_cast<bool>(old->ED_OnBasicModeCreateGold), c.campaignGold) << static_cast<int>(c.mode);
-        EXPECT_FALSE(old->ED_OnHellModeCreateGold);
+        EXPECT_EQ(static_cast<bool>(old->ED_OnHellModeCreateGold), c.hellGold) << static_cast<int>(c.mode);
         EXPECT_FALSE(old->ED_OnBountyModeCreateScore);
         pool->RecycleObj(obj);
     }
