@@ -67,7 +67,7 @@ void main() {
         float nd = max((dot(n, -uLightDir) + 0.2) / 1.2, 0.0);
         vec3 ambient = uAmbient * (1.0 + 0.25 * n.y);
         float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.35;
-        c.rgb *= ambient + uLightColor * nd + ambient * rim;
+        c.rgb = c.rgb * (ambient + uLightColor * nd) + ambient * rim;
         if (uSmooth > 0.0) {
             float h = max(dot(n, normalize(toEye - uLightDir)), 0.0);
             c.rgb += uLightColor * (pow(h, mix(10.0, 90.0, uSmooth)) * uSmooth * 0.7);

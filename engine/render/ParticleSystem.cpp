@@ -199,6 +199,15 @@ void ParticleSystem::Draw(const Camera& camera) {
         float half = 0.5f * p.size * scale * (sizeOverLifetime.x + (sizeOverLifetime.y - sizeOverLifetime.x) * t);
         Color c = p.color * Color::Lerp(colorOverLifetimeStart, colorOverLifetimeEnd, t) * sharedMaterial->color;
         Vector3 centre = ToWorld(p.position), r = right * half, u = up * half;
+        if (lengthScale > 0) {
+            Vector3 along = simulationSpace == SimulationSpace::World ? p.velocity
+                                                                      : gameObject().transform().TransformDirection(p.velocity);
+            Vector3 side = Vector3::Cross(along, camera.transform().forward());
+            if (along.sqrMagnitude() > 1e-8f && side.sqrMagnitude() > 1e-8f) {
+                u = along.normalized() * (half * lengthScale);
+                r = side.normalized() * half;
+            }
+        }
         uint32_t base = static_cast<uint32_t>(v.size());
         v.push_back({centre - r - u, {0, 0}, c});
         v.push_back({centre + r - u, {1, 0}, c});
@@ -219,6 +228,7 @@ void ParticleSystem::Deserialize(const nlohmann::json& j, TemplateContext& ctx) 
     gravityModifier = j.value("gravityModifier", gravityModifier);
     maxParticles = j.value("maxParticles", maxParticles);
     rateOverTime = j.value("rateOverTime", rateOverTime);
+    lengthScale = j.value("lengthScale", lengthScale);
     for (auto [key, out] : {std::pair{"startLifetime", &startLifetime}, std::pair{"startSpeed", &startSpeed},
                             std::pair{"startSize", &startSize}})
         if (auto it = j.find(key); it != j.end() && !ReadMinMax(*it, *out)) warn(key);

@@ -7,7 +7,9 @@
 //    "startLifetime":[0.5,1],"startSpeed":4,"startSize":0.2,"startColor":"#FFD040",
 //    "gravityModifier":1,"maxParticles":200,"simulationSpace":"World","rateOverTime":0,
 //    "bursts":[{"time":0,"count":30}],"shape":{"type":"Sphere"|"Hemisphere"|"Cone","radius":0.2,"angle":25},
-//    "sizeOverLifetime":[1,0],"colorOverLifetime":["#FFFFFF","#FFFFFF00"],"material":{...}}
+//    "sizeOverLifetime":[1,0],"colorOverLifetime":["#FFFFFF","#FFFFFF00"],"lengthScale":0,"material":{...}}
+// With a lengthScale each particle is drawn as a streak along its velocity, that many times as
+// long as it is wide (rain, sparks).
 #pragma once
 #include <random>
 #include <vector>
@@ -57,6 +59,7 @@ public:
     float shapeAngle = 25.0f;  // cone half-angle, degrees
     Vector2 sizeOverLifetime{1, 1};  // size multiplier at birth and at death
     Color colorOverLifetimeStart = Color::white(), colorOverLifetimeEnd = Color::white();
+    float lengthScale = 0.0f;  // 0: round; above 0: streaks along the velocity
 
     struct Particle {
         Vector3 position, velocity;  // in the simulation space

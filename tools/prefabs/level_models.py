@@ -219,7 +219,7 @@ def brick_stage(name, cracked):
     mortar = material("#D9D2C2")
     for i, (x, y) in enumerate([(-0.6, 0.4), (0.6, 0.4), (-0.6, -0.4), (0.6, -0.4)]):
         p.append(chunk(f"Mortar_{i}", "Cube", mortar, (x, y, 0.04), scale=(1.18, 0.78, 0.4)))
-    reds = ["#B4492F", "#A33E27", "#C25A3A", "#9A3A24"]
+    reds = ["#C65A3A", "#B54E33", "#D06A46", "#AE4A30"]
     missing = {(1, 2), (2, 1), (3, 3)} if cracked else set()
     n = 0
     for row in range(course):

@@ -50,7 +50,10 @@ class Mesh:
     def triangle(self, a, b, c, na, nb=None, nc=None):
         """One triangle; turned round when its winding disagrees with the normals."""
         nb, nc = nb or na, nc or na
-        if _dot(_cross(_sub(b, a), _sub(c, a)), (na[0] + nb[0] + nc[0], na[1] + nb[1] + nc[1], na[2] + nb[2] + nc[2])) < 0:
+        face = _cross(_sub(b, a), _sub(c, a))
+        if _dot(face, face) < 1e-16:
+            return  # no area: a pole or a closed ring
+        if _dot(face, (na[0] + nb[0] + nc[0], na[1] + nb[1] + nc[1], na[2] + nb[2] + nc[2])) < 0:
             b, c, nb, nc = c, b, nc, nb
         self.triangles.append((self._corner(a, na), self._corner(b, nb), self._corner(c, nc)))
 
@@ -115,6 +118,29 @@ class Mesh:
             edge = [row[0] if deg == deg0 else row[-1] for row in rows]
             for p, q in zip(edge, edge[1:]):
                 self.quad((0, 0, p[2]), p, q, (0, 0, q[2]), n)
+
+    def lathe(self, profile, segments=24):
+        """A surface turned around +Y from a profile of (radius, y) points, bottom first; ends of
+        non-zero radius are closed with flat caps."""
+        rings = []
+        for i, (r, y) in enumerate(profile):
+            (r0, y0), (r1, y1) = profile[max(i - 1, 0)], profile[min(i + 1, len(profile) - 1)]
+            dr, dy = r1 - r0, y1 - y0
+            rings.append((r, y, dy, -dr))  # the outward normal of the profile, in (radius, y)
+        for (ra, ya, na_r, na_y), (rb, yb, nb_r, nb_y) in zip(rings, rings[1:]):
+            for j in range(segments):
+                a0, a1 = 2 * math.pi * j / segments, 2 * math.pi * (j + 1) / segments
+                p = [(ra * math.cos(a0), ya, ra * math.sin(a0)), (ra * math.cos(a1), ya, ra * math.sin(a1)),
+                     (rb * math.cos(a1), yb, rb * math.sin(a1)), (rb * math.cos(a0), yb, rb * math.sin(a0))]
+                n = [(na_r * math.cos(a0), na_y, na_r * math.sin(a0)), (na_r * math.cos(a1), na_y, na_r * math.sin(a1)),
+                     (nb_r * math.cos(a1), nb_y, nb_r * math.sin(a1)), (nb_r * math.cos(a0), nb_y, nb_r * math.sin(a0))]
+                self.quad(*p, *n)
+        for (r, y, _, _), ny in ((rings[0], -1), (rings[-1], 1)):
+            if r > 0:
+                for j in range(segments):
+                    a0, a1 = 2 * math.pi * j / segments, 2 * math.pi * (j + 1) / segments
+                    self.triangle((0, y, 0), (r * math.cos(a0), y, r * math.sin(a0)), (r * math.cos(a1), y, r * math.sin(a1)),
+                                  (0, ny, 0))
 
     def centre(self):
         """Moves the mesh so its box centre is the origin; returns where that centre was."""
