@@ -257,7 +257,7 @@ TEST_F(SceneHell, TheJumpTakesTheRunToHalfTheBestLevel) {
     struct Case {
         int best, level, index;
         const char* gold;
-    } cases[] = {{10, 5, 5, "X50"}, {100, 50, 31, "X500"}};  // 32 rows: the last map stands in for level 50
+    } cases[] = {{10, 5, 5, "X50"}, {100, 50, 39, "X500"}};  // 40 rows: the last map stands in for level 50
     for (const Case& c : cases) {
         SCOPED_TRACE(c.best);
         PlayerPrefs::SetInt("GA-HellLevelIndex", c.best);
@@ -277,7 +277,7 @@ TEST_F(SceneHell, TheJumpTakesTheRunToHalfTheBestLevel) {
         const int gold = GameArchives::GoldCount();
         QelUtils::FindComponent<Button>(offer, "Btn_ads")->onClick();
         QelUtils::FindComponent<Button>(offer, "Btn_no")->onClick();  // too late: the video was chosen
-        ASSERT_TRUE(RunUntil([&] { return !scene->HellJumpPanel && scene->MaxHellLevel == c.level && Open(); }));
+        ASSERT_TRUE(RunUntil([&] { return !scene->HellJumpPanel && scene->MaxHellLevel == c.level && !Touch()->IsLevelEnd; }));
         EXPECT_EQ(scene->NowMapIndex, c.index);
         EXPECT_EQ(Hud()->HellLEvelIndex, c.level);
         EXPECT_EQ(Params("HellJump"), "jump:close ");
@@ -353,7 +353,7 @@ TEST_F(SceneHell, BossHitsThrowAtMostSixteenCoinsAndTheWinWaitsForThem) {
 // The last pig decides the map: a pitfall broken after it loses nothing, god mode ends, and the
 // next map loads 2.6 s later.
 TEST_F(SceneHell, TheLastPigEndsAPigLevel) {
-    Start("p1%^%1%^%0%^%Hell_Pig_01%^%5%^%False%^%%^%%^%False%-%" + HellTable(2), true);
+    Start("p1%^%1%^%0%^%Hell_10%^%5%^%False%^%%^%%^%False%-%" + HellTable(2), true);
     EXPECT_EQ(scene->BulletCount, -1);
     ASSERT_EQ(scene->HellModelPigCount, 3);
     scene->IsGod = true;
