@@ -9,7 +9,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/services/Network.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
@@ -17,12 +16,10 @@
 #include "framework/tables/HellModeTemplate.h"
 #include "framework/tables/SkinTemplate.h"
 #include "framework/tables/StringTemplate.h"
-#include "framework/ui/PanelManager.h"
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "gameplay/GameScene.h"
 #include "panels/HellPanel.h"
 #include "panels/PopupTipsPanel.h"
-#include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
 
 using namespace engine;
@@ -32,10 +29,6 @@ constexpr int kJumpFromBest = 10;     // the best level from which a run may be 
 constexpr int kJumpChancePercent = 21;
 constexpr int kJumpGoldPerLevel = 10;  // the offer's gold figure (shown, never paid)
 constexpr float kJumpRewardDelay = 0.3f;
-
-void SendAnalytics(const std::string& name, AnalyticsParams params) {
-    if (GameApplication* app = GameApplication::Instance()) app->EngineAnalyticsCustom(name, params);
-}
 
 void SetLabel(SceneObject* root, const char* name, const std::string& text) {
     if (auto* t = QelUtils::FindComponent<Text>(root, name)) t->SetText(text);
@@ -128,7 +121,7 @@ void GameScene::OnClickHellJumpPanelNo() {
 void GameScene::OnClickHellJumpPanelAds() {
     if (mIsHellJumpChosen) return;
     GameApplication* app = GameApplication::Instance();
-    if (!app || !app->IsIncentivizedAdAvailable()) {
+    if (!app->IsIncentivizedAdAvailable()) {
         PopupTipsPanel::PopupTips(StringTemplate::TextOf("@1021"));
         return;
     }
@@ -137,25 +130,18 @@ void GameScene::OnClickHellJumpPanelAds() {
     app->ShowIncentivizedAd([self](bool finished) {
         GameScene* scene = self.get();
         if (!scene) return;
-        const int best = GameArchives::MaxHellLevelIndex();
+        GameApplication::ReportRewardedVideo(finished, "HellJumpPanel", {{"maxHellLevel", GameArchives::MaxHellLevelIndex()}});
         if (!finished) {
             scene->mIsHellJumpChosen = false;
-            SendAnalytics("rewardedVideo", {{"action", std::string("fail")},
-                                            {"from", std::string("HellJumpPanel")},
-                                            {"maxHellLevel", best},
-                                            {"reason", std::string("cancel")},
-                                            {"network", std::string(Network::Name(Network::InternetReachability()))}});
             return;
         }
-        if (GameApplication* application = GameApplication::Instance()) application->ReYunTrackEvent("event_11");
-        SendAnalytics("rewardedVideo",
-                      {{"action", std::string("finish")}, {"from", std::string("HellJumpPanel")}, {"maxHellLevel", best}});
+        GameApplication::Instance()->ReYunTrackEvent("event_11");
         scene->Invoke("GetHellJumpPanelRaw", kJumpRewardDelay);
     });
 }
 
 void GameScene::GetHellJumpPanelRaw() {
-    SendAnalytics("HellJump", {{"jump", std::string("ok")}});
+    GameApplication::Instance()->EngineAnalyticsCustom("HellJump", AnalyticsParams{{"jump", std::string("ok")}});
     PlayHellJumpClose();
     if (Lis_HellModeTemp.empty()) {
         Log::Error("GameScene: no Hell list to jump into; the run stays at its level");
@@ -169,7 +155,7 @@ void GameScene::GetHellJumpPanelRaw() {
 }
 
 void GameScene::HellJumpPanelClose() {
-    SendAnalytics("HellJump", {{"jump", std::string("close")}});
+    GameApplication::Instance()->EngineAnalyticsCustom("HellJump", AnalyticsParams{{"jump", std::string("close")}});
     if (UGUIAnimationEvent* offer = HellJumpPanel.get()) Destroy(&offer->gameObject());
     HellJumpPanel = nullptr;
 }

@@ -113,14 +113,8 @@ bool GamePanel::UseOneBullet() {
 
 void GamePanel::SetGod(float score, bool isTw) {
     Score = score;
-    if (isTw && mGauge.fill) {
-        mGauge.KillTweens();
-        mGauge.TweenTo(Score, 1.0f, this);
-    } else {
-        mGauge.Set(score);
-    }
+    mGauge.Show(score, isTw, this);
     const bool full = Score >= 1;
-    mGauge.ShowGlow(full);
     if (SceneObject* hint = GuidanceGodPanel.get())
         hint->SetActive(full && CPlayerPrefs::GetInt("GA-GuidanceGodPanel", 0) == 0 && !IsFullAutomatic);
 }

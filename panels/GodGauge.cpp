@@ -38,6 +38,16 @@ void GodGauge::KillTweens() {
     if (Image* g = fill.get()) Tween::KillById(g);
 }
 
+void GodGauge::Show(float score, bool tween, const Object* owner) {
+    if (tween && fill) {
+        KillTweens();
+        TweenTo(score, 1.0f, owner);
+    } else {
+        Set(score);
+    }
+    ShowGlow(score >= 1);
+}
+
 void GodGauge::ShowGlow(bool on) {
     if (ParticleSystem* fx = glow.get()) fx->gameObject().SetActive(on);
 }

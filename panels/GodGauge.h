@@ -27,6 +27,9 @@ struct GodGauge {
     // `owner`; tagged with the image, it is killed by the next tagged one.
     engine::Tweener TweenTo(float to, float seconds, const engine::Object* owner, bool tagged = true);
     void KillTweens();
+    // The gauge at `score` (1 or more is full and glows): tweened over 1 s, else at once. The
+    // tween ends with `owner`.
+    void Show(float score, bool tween, const engine::Object* owner);
     void ShowGlow(bool on);
     void ShowGroup(bool on);
 };

@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
-#include "engine/services/Network.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -50,10 +49,6 @@ Button* Bind(SceneObject* root, const char* name, HellPanel* panel, void (HellPa
 
 void Play(const Ref<Animator>& animator, const char* state) {
     if (Animator* a = animator.get()) a->Play(state);
-}
-
-void SendAnalytics(const std::string& name, AnalyticsParams params) {
-    if (GameApplication* app = GameApplication::Instance()) app->EngineAnalyticsCustom(name, params);
 }
 }  // namespace
 
@@ -144,13 +139,7 @@ bool HellPanel::UseOneBullet() {
 
 void HellPanel::SetGod(float score, bool isTw) {
     Score = score;
-    if (isTw && mGauge.fill) {
-        mGauge.KillTweens();
-        mGauge.TweenTo(Score, 1.0f, this);
-    } else {
-        mGauge.Set(Score);
-    }
-    mGauge.ShowGlow(Score >= 1);
+    mGauge.Show(score, isTw, this);
 }
 
 void HellPanel::OnClickGod() {
@@ -217,7 +206,7 @@ void HellPanel::OnClickAds() { PlayAds(); }
 void HellPanel::PlayAds() {
     if (mIsDecided || mIsAdsShowing) return;
     GameApplication* app = GameApplication::Instance();
-    if (!app || !app->IsIncentivizedAdAvailable()) return;
+    if (!app->IsIncentivizedAdAvailable()) return;
     StopCountdown();
     mIsAdsShowing = true;
     Ref<HellPanel> self(this);
@@ -229,20 +218,15 @@ void HellPanel::PlayAds() {
 void HellPanel::OnAdsFinished(bool finished) {
     mIsAdsShowing = false;
     if (mIsDecided) return;
+    GameApplication::ReportRewardedVideo(finished, "hellReset", {{"level", MaxHellLevel}});
     if (!finished) {
-        SendAnalytics("rewardedVideo", {{"action", std::string("fail")},
-                                        {"from", std::string("hellReset")},
-                                        {"level", MaxHellLevel},
-                                        {"reason", std::string("cancel")},
-                                        {"network", std::string(Network::Name(Network::InternetReachability()))}});
         StartCountdown(0);
         return;
     }
     mIsDecided = true;
-    if (GameApplication* app = GameApplication::Instance()) app->ReYunTrackEvent("event_10");
-    SendAnalytics("rewardedVideo",
-                  {{"action", std::string("finish")}, {"from", std::string("hellReset")}, {"level", MaxHellLevel}});
-    SendAnalytics("Ads_hellReset", {{"action", std::string("Ads")}});
+    GameApplication* app = GameApplication::Instance();
+    app->ReYunTrackEvent("event_10");
+    app->EngineAnalyticsCustom("Ads_hellReset", AnalyticsParams{{"action", std::string("Ads")}});
     Invoke("GetRaw", kRewardDelay);
 }
 

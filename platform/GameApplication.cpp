@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/services/LocalClock.h"
+#include "engine/services/Network.h"
 #include "framework/LoadingScene.h"
 #include "framework/SampleSound2D.h"
 #include "framework/tables/MessageTemplate.h"
@@ -19,6 +20,16 @@ GameApplication* GameApplication::Instance() {
     if (auto* app = _instance.get()) return app;
     // The wake step, run inside AddComponent, records the instance and names the object.
     return SceneObject::Create()->AddComponent<GameApplication>();
+}
+
+void GameApplication::ReportRewardedVideo(bool finished, const std::string& from, const AnalyticsParams& extra) {
+    AnalyticsParams params{{"action", std::string(finished ? "finish" : "fail")}, {"from", from}};
+    params.insert(params.end(), extra.begin(), extra.end());
+    if (!finished) {
+        params.emplace_back("reason", std::string("cancel"));
+        params.emplace_back("network", std::string(engine::Network::Name(engine::Network::InternetReachability())));
+    }
+    Instance()->EngineAnalyticsCustom("rewardedVideo", params);
 }
 
 void GameApplication::Awake() {

@@ -18,6 +18,10 @@ public:
 
     // The live application object; the first use creates one when no scene carried it.
     static GameApplication* Instance();
+    // The "rewardedVideo" report of an offer: "action" finish or fail, "from" the offer, then
+    // `extra`; a video not watched to the end adds "reason" cancel and "network" (the name of
+    // the network reachability).
+    static void ReportRewardedVideo(bool finished, const std::string& from, const AnalyticsParams& extra = {});
 
     void Awake() override;
     void OnApplicationFocus(bool isFocus) override;
