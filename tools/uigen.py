@@ -164,16 +164,16 @@ CELLS = [
     ("sp_star_on", [(star(0, 0, 60, 26), (230, 170, 40), 1.0), (star(0, 0, 52, 22), (255, 213, 79), 1.0)]),
     ("sp_star_off", [(star(0, 0, 60, 26), (60, 70, 85), 1.0), (star(0, 0, 52, 22), (85, 101, 122), 1.0)]),
 ]
-ROWS = (len(CELLS) + COLUMNS - 1) // COLUMNS
-W, H = COLUMNS * CELL, ROWS * CELL
 
 
-def rects():
-    """Each sprite's rect in the sheet, from its bottom-left corner."""
+def rects(cells=None, columns=COLUMNS):
+    """Each sprite's rect in its sheet, from the sheet's bottom-left corner."""
+    cells = CELLS if cells is None else cells
+    rows = (len(cells) + columns - 1) // columns
     out = {}
-    for i, (name, _) in enumerate(CELLS):
-        col, row = i % COLUMNS, i // COLUMNS
-        out[name] = [col * CELL, (ROWS - 1 - row) * CELL, CELL, CELL]
+    for i, (name, _) in enumerate(cells):
+        col, row = i % columns, i // columns
+        out[name] = [col * CELL, (rows - 1 - row) * CELL, CELL, CELL]
     return out
 
 
@@ -200,14 +200,13 @@ def pixel(layers, x, y):
     return bytes([int(round(tr / ta)), int(round(tg / ta)), int(round(tb / ta)), int(round(ta / n * 255))])
 
 
-def main():
-    if "--rects" in sys.argv:
-        for name, rect in rects().items():
-            print(name, rect)
-        return
-    rows = [bytearray([0]) + bytearray(4 * W) for _ in range(H)]
-    for i, (_, layers) in enumerate(CELLS):
-        col, row = i % COLUMNS, i // COLUMNS
+def write_sheet(cells, path, columns=COLUMNS):
+    """Draws the cells into a PNG sheet of `columns` cells a row; returns its pixel size."""
+    rows_count = (len(cells) + columns - 1) // columns
+    w, h = columns * CELL, rows_count * CELL
+    rows = [bytearray([0]) + bytearray(4 * w) for _ in range(h)]
+    for i, (_, layers) in enumerate(cells):
+        col, row = i % columns, i // columns
         for py in range(CELL):
             line = rows[row * CELL + py]
             for px in range(CELL):
@@ -220,10 +219,19 @@ def main():
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(os.path.join(ROOT, "GameSprites.png"), "wb") as f:
+    with open(path, "wb") as f:
         f.write(png)
+    return w, h
+
+
+def main():
+    if "--rects" in sys.argv:
+        for name, rect in rects().items():
+            print(name, rect)
+        return
+    write_sheet(CELLS, os.path.join(ROOT, "GameSprites.png"))
 
 
 if __name__ == "__main__":

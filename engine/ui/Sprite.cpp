@@ -78,6 +78,9 @@ std::shared_ptr<const SpriteAtlas> SpriteAtlas::Load(const std::string& path) {
             } else {
                 s->texture = atlas->mImage;
                 s->textureSize = size;
+                // A sprite may live on a sheet of its own (drawn by another tool).
+                Read(e, "image", s->texture);
+                Read(e, "imageSize", s->textureSize);
                 Read(e, "rect", s->rect);
             }
             Read(e, "border", s->border);

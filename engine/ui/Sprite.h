@@ -4,7 +4,7 @@
 //    "sprites": [{"name": "num_7", "rect": [0, 0, 64, 64], "border": [0, 0, 0, 0], "pivot": [0.5, 0.5]},
 //                {"name": "sp_star_on", "color": "#FFD000", "label": "*", "size": [64, 64]}]}
 // "rect" is in pixels from the image's bottom-left; "image" is a path under the assets root that
-// the renderer loads. Sprite::Find("UI/Atlas/Game/num_7") names the atlas and the sprite at once.
+// the renderer loads. A sprite with its own "image" and "imageSize" lies on that sheet instead. Sprite::Find("UI/Atlas/Game/num_7") names the atlas and the sprite at once.
 #pragma once
 #include <map>
 #include <memory>

@@ -64,6 +64,22 @@ TEST_F(CoreTemplate, SceneReferencesStartAtARoot) {
     EXPECT_EQ(SceneManager::FirstSceneName(), "CoreLife");
 }
 
+TEST_F(CoreTemplate, AnAtlasSpriteMayLieOnASheetOfItsOwn) {
+    Resources::SetRoot(tempDir());
+    WriteFile("UI/Mixed.json", R"({"image": "UI/Main", "size": [256, 128], "sprites": [
+        {"name": "a", "rect": [0, 0, 64, 64]},
+        {"name": "gun", "image": "UI/Guns", "imageSize": [512, 512], "rect": [128, 0, 128, 128]}]})");
+    auto atlas = SpriteAtlas::Load("UI/Mixed");
+    ASSERT_NE(atlas, nullptr);
+    auto a = atlas->GetSprite("a"), gun = atlas->GetSprite("gun");
+    ASSERT_TRUE(a && gun);
+    EXPECT_EQ(a->texture, "UI/Main");
+    EXPECT_EQ(gun->texture, "UI/Guns");
+    EXPECT_FLOAT_EQ(gun->uv().x, 0.25f);
+    EXPECT_FLOAT_EQ(gun->uv().width, 0.25f);
+    SpriteAtlas::ClearCache();
+}
+
 struct BadCase {
     const char* name;
     std::function<bool()> act;  // true when the result is the safe one (null or empty)
