@@ -146,7 +146,25 @@ void GameArchives::SetGoldCount(int value) {
     SetAndSave("GA-GoldCount", value);
 }
 
+bool GameArchives::UseGold(int count) {
+    if (count > GoldCount()) {
+        Log::Info(Str("GameArchives: a debit of ", count, " gold is refused, the balance is ", GoldCount()));
+        return false;
+    }
+    SetGoldCount(GoldCount() - count);
+    return true;
+}
+
 int GameArchives::GemCount() { return sGemCount; }
+
+bool GameArchives::UseGem(int count) {
+    if (count > GemCount()) {
+        Log::Info(Str("GameArchives: a debit of ", count, " gems is refused, the balance is ", GemCount()));
+        return false;
+    }
+    SetGemCount(GemCount() - count);
+    return true;
+}
 
 void GameArchives::SetGemCount(int value) {
     sGemCount = value;

@@ -38,15 +38,16 @@ public:
     // point does it, so a guard written earlier in the run cannot be wiped afterwards.
     static void CleanStoreOnce();
 
-    // Gold and gems: cached, written and flushed on every change; no bounds.
+    // Gold and gems: cached, written and flushed on every change. A debit larger than the
+    // balance is refused (false, logged, nothing changes).
     static int GoldCount();
     static void SetGoldCount(int value);
     static int GemCount();
     static void SetGemCount(int value);
     static void AddGold(int count) { SetGoldCount(count + GoldCount()); }
-    static void UseGold(int count) { SetGoldCount(GoldCount() - count); }
+    static bool UseGold(int count);
     static void AddGem(int count) { SetGemCount(count + GemCount()); }
-    static void UseGem(int count) { SetGemCount(GemCount() - count); }
+    static bool UseGem(int count);
 
     // Levels and daily entries, read from the store on each call.
     static int LevelIndex();

@@ -109,14 +109,16 @@ TEST_F(ArchiveProfile, SingleUseEvents) {
     EXPECT_EQ(engine::ParamsText(*last.parameters), "data:WheelSurfUseGold ");
 }
 
-TEST_F(ArchiveProfile, GoldAndGemsHaveNoBounds) {
+TEST_F(ArchiveProfile, ADebitLargerThanTheBalanceIsRefused) {
     GameArchives::Init();
     GameArchives::AddGold(3);
-    GameArchives::UseGold(5);
-    GameArchives::AddGem(-4);
-    EXPECT_EQ(GameArchives::GoldCount(), -2);
-    EXPECT_EQ(Int("GA-GoldCount"), -2);
-    EXPECT_EQ(Int("GA-GemCount"), -4);
+    EXPECT_FALSE(GameArchives::UseGold(5));
+    EXPECT_EQ(GameArchives::GoldCount(), 3);
+    EXPECT_TRUE(GameArchives::UseGold(3));
+    EXPECT_EQ(Int("GA-GoldCount"), 0);
+    GameArchives::AddGem(2);
+    EXPECT_FALSE(GameArchives::UseGem(4));
+    EXPECT_EQ(Int("GA-GemCount"), 2);
 }
 
 TEST_F(ArchiveProfile, LevelsAndLeaderboards) {
