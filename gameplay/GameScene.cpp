@@ -23,6 +23,7 @@
 #include "gameplay/objects/Warhead.h"
 #include "engine/tween/Tween.h"
 #include "framework/ui/PanelManager.h"
+#include "lobby/ParkingController.h"
 #include "panels/GamePanel.h"
 #include "panels/HellPanel.h"
 #include "panels/HomePanel.h"
@@ -179,6 +180,10 @@ void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
             }));
     }
 
+    // A lobby on screen stays over the mode's new screens.
+    if (ParkingController* lobby = ParkingController::instance.get(); lobby && lobby->IsOpen)
+        lobby->transform().SetAsLastSibling();
+
     if (TouchPanel* touch = sTouchPanel.get()) {
         touch->IsReseting = isReseting;
         touch->IsCameraMove = isCameraMove;
@@ -325,7 +330,13 @@ void GameScene::OnClickModel(bool) {
     NotBuiltYet("the mode carousel");
 }
 
-void GameScene::OnClickSkin() { NotBuiltYet("the parking lobby"); }
+void GameScene::OnClickSkin() {
+    if (ParkingController* lobby = ParkingController::instance.get()) {
+        lobby->SetActivePanel(true);
+        return;
+    }
+    PanelManager::Create<ParkingController>(ParkingController::kPrefab, SceneObject::Find("Canvas"));
+}
 
 void GameScene::OnClickOpenAchievementPanel() { NotBuiltYet("the achievement list"); }
 

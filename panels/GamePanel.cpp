@@ -18,6 +18,7 @@
 #include "framework/TimerManager.h"
 #include "framework/UGUIAtlas.h"
 #include "framework/tables/StringTemplate.h"
+#include "lobby/ParkingController.h"
 #include "panels/GodGauge.h"
 #include "panels/GoldPanel.h"
 #include "panels/LevelStrip.h"
@@ -27,11 +28,6 @@ using namespace engine;
 REGISTER_COMPONENT(GamePanel);
 
 namespace {
-std::string TextOf(const char* key) {
-    const StringTemplate* row = StringTemplate::Tem(std::string(key));
-    return row ? row->text : std::string(key);
-}
-
 void ShowFirst(const std::vector<Ref<SceneObject>>& icons, int count) {
     for (int i = 0; i < static_cast<int>(icons.size()); ++i)
         if (SceneObject* o = icons[i].get()) o->SetActive(i < count);
@@ -60,7 +56,7 @@ void GamePanel::SuperOnAwake() {
     GuidanceGodPanel = QelUtils::FindGameObjectByNameInAllChildren(root, "GuidanceGodPanel");
     sp_mask = QelUtils::FindComponent<Image>(root, "sp_mask");
     if (auto* tryagain = QelUtils::FindComponent<Image>(root, "tryagain")) {
-        tryagain->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, TextOf("@1006"));
+        tryagain->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, StringTemplate::TextOf("@1006"));
         if (tryagain->sprite) tryagain->SetNativeSize();
     }
 }
@@ -173,7 +169,7 @@ void GamePanel::OnClickResetGame() {
 
 void GamePanel::OnClickBack() {
     if (ED_OnClickReset) ED_OnClickReset(true);
-    Log::Info("GamePanel: the parking lobby is not built yet");
+    if (ParkingController* lobby = ParkingController::instance.get()) lobby->SetActivePanel(true);
 }
 
 void GamePanel::OnClickAds() {}

@@ -11,6 +11,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
+#include "panels/GemFlyPanel.h"
 
 using namespace engine;
 
@@ -49,7 +50,8 @@ void CurrencyCounter::SetInteractable(bool on) {
 GoldPanel* GoldPanel::Create(SceneObject* parent) { return CreateCounter<GoldPanel>("UI/Prefabs/GoldPanel", "GoldPanel", parent); }
 GemPanel* GemPanel::Create(SceneObject* parent) { return CreateCounter<GemPanel>("UI/Prefabs/GemPanel", "GemPanel", parent); }
 
+// A reward panel's gold is in the store already; the counter catches up with it as it lands.
 std::string GoldPanel::CountText() const {
-    return LargeNumberController::ToText(static_cast<float>(GameArchives::GoldCount()));
+    return LargeNumberController::ToText(static_cast<float>(GameArchives::GoldCount() - GemFlyPanel::GoldInFlight()));
 }
-std::string GemPanel::CountText() const { return std::to_string(GameArchives::GemCount()); }
+std::string GemPanel::CountText() const { return std::to_string(GameArchives::GemCount() - GemFlyPanel::GemInFlight()); }

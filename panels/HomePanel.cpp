@@ -19,6 +19,7 @@
 #include "framework/tables/ModeTemplate.h"
 #include "framework/tables/SkinTemplate.h"
 #include "framework/tables/StringTemplate.h"
+#include "lobby/ParkingController.h"
 #include "panels/GoldPanel.h"
 #include "panels/LevelStrip.h"
 
@@ -100,8 +101,8 @@ void HomePanel::SuperOnStart() {
 void HomePanel::HandToLobby() {
     if (GameArchives::LevelIndex() < kLobbyLevel) return;
     if (CPlayerPrefs::GetInt("GA-UnlockParkingController", 0) != 0) {
-        // No lobby exists before its panel lands, so the scene is always asked for one.
-        if (ED_OnClickSkin) ED_OnClickSkin();
+        // The lobby is made once; a live one is left as it is.
+        if (!ParkingController::instance && ED_OnClickSkin) ED_OnClickSkin();
         return;
     }
     SceneObject* hint = QelUtils::InstantiateDump("UI/Prefabs/GuidanceParkingPanel", SceneObject::Find("Canvas"));

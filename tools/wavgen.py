@@ -86,6 +86,31 @@ def music(rng):
     return render(length, v)
 
 
+def move(rng):
+    # A short soft whoosh: filtered noise that swells and fades.
+    state = [0.0]
+    def v(t, n):
+        state[0] = 0.85 * state[0] + 0.15 * rng.uniform(-1, 1)
+        return 0.9 * math.sin(math.pi * t / n) * state[0]
+    return render(0.18, v)
+
+
+def merge(rng):
+    # A rising sweep with a shimmer: two guns becoming one.
+    def v(t, n):
+        f = 300 + 900 * t / n
+        return 0.4 * envelope(t, n, 0.01, 1.0) * (math.sin(2 * math.pi * f * t) + 0.3 * math.sin(2 * math.pi * 3 * f * t))
+    return render(0.5, v)
+
+
+def trash(rng):
+    # A crumple: bursts of noise falling off.
+    def v(t, n):
+        burst = 1.0 if (int(t * 60) % 3) else 0.4
+        return 0.6 * envelope(t, n, 0.002, 2.5) * burst * rng.uniform(-1, 1)
+    return render(0.35, v)
+
+
 SOUNDS = {
     "Gunshot": gunshot,
     "Click": click,
@@ -95,6 +120,9 @@ SOUNDS = {
     "Win": win,
     "Lose": lose,
     "Music": music,
+    "Move": move,
+    "Merge": merge,
+    "Trash": trash,
 }
 
 

@@ -23,6 +23,9 @@ void RawImageMove::Start() {
         Log::Warning(Str("RawImageMove on ", gameObject().Path(), ": no RawImage, nothing scrolls"));
         return;
     }
+    // A scrolling texture tiles: clamped, its edge pixels would smear across the rectangle.
+    if (!raw->texture && !raw->texturePath.empty()) raw->texture = Texture2D::Load(raw->texturePath);
+    if (raw->texture) raw->texture->wrapMode = TextureWrapMode::Repeat;
     Measure(false);
     raw->uvRect = {raw->uvRect.x, raw->uvRect.y, width, heigth};
 }

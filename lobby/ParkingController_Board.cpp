@@ -1,0 +1,201 @@
+// The lobby's board: making guns and gift boxes on places, the queue of items waiting for an
+// empty place, and the save document that keeps all three between runs.
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/CPlayerPrefs.h"
+#include "framework/QelUtils.h"
+#include "framework/tables/SkinTemplate.h"
+#include "lobby/ParkingController.h"
+#include "lobby/ParkingGiftBox.h"
+#include "lobby/ParkingManager.h"
+#include "lobby/ParkingPlace.h"
+#include "lobby/ParkingPlane.h"
+
+using namespace engine;
+
+namespace {
+constexpr float kCacheDrain = 0.5f;  // seconds between two looks for a free place for the queue
+constexpr int kBoardBoxLook = 1;
+
+// The new object's component of type T, anchored on its place.
+template <typename T>
+T* MakeOn(const char* prefab, ParkingPlace* place) {
+    SceneObject* obj = QelUtils::Instantiate(prefab, &place->gameObject());
+    if (!obj) return nullptr;
+    obj->SetActive(true);
+    T* item = obj->GetComponent<T>();
+    if (!item) item = obj->AddComponent<T>();
+    if (RectTransform* rt = RectTransform::Of(obj)) rt->SetAnchoredPosition(Vector2::zero());
+    return item;
+}
+}  // namespace
+
+SkinTemplate* ParkingController::RowOfLevel(int level) const {
+    auto it = Dic_SkinTemplate.find(level);
+    return it == Dic_SkinTemplate.end() ? nullptr : it->second;
+}
+
+ParkingPlane* ParkingController::SpawnAPlane(int level, ParkingPlace* place, bool scaleUp, bool israndom) {
+    SkinTemplate* row = RowOfLevel(level);
+    if (!row || !place) {
+        Log::Error(Str("ParkingController: no gun of level ", level, row ? " without a place" : " in the gun table"));
+        return nullptr;
+    }
+    auto* plane = MakeOn<ParkingPlane>(kPlanePrefab, place);
+    if (!plane) return nullptr;
+    plane->isRandomTime = israndom;
+    plane->SetPlaneSkinTemplate(row);
+    plane->parkPlace = place;
+    place->SetParkingPlane(plane);
+    if (scaleUp)
+        if (Animator* a = plane->an_Animator.get()) a->Play("MergeDone");
+    UpdateEarningsSpeed();
+    return plane;
+}
+
+ParkingGiftBox* ParkingController::SpawnABox(int level, ParkingPlace* place) {
+    SkinTemplate* row = RowOfLevel(level);
+    if (!row || !place) {
+        Log::Error(Str("ParkingController: no gift box of level ", level, row ? " without a place" : " in the gun table"));
+        return nullptr;
+    }
+    auto* box = MakeOn<ParkingGiftBox>(kBoxPrefab, place);
+    if (!box) return nullptr;
+    box->SetPlaneTempData(row, kBoardBoxLook);
+    box->parkPlace = place;
+    place->SetParkingGiftBox(box);
+    return box;
+}
+
+ParkingPlane* ParkingController::PlaneLevelUp(int level, ParkingPlane* plane, bool scaleUp) {
+    SkinTemplate* row = RowOfLevel(level);
+    if (!row) {
+        Log::Error(Str("ParkingController: no gun of level ", level, " to merge into"));
+        return plane;
+    }
+    plane->SetPlaneSkinTemplate(row);
+    if (RectTransform* rt = plane->rectTransform.get()) rt->SetAnchoredPosition(Vector2::zero());
+    if (scaleUp)
+        if (Animator* a = plane->an_Animator.get()) a->Play("MergeDone");
+    UpdateEarningsSpeed();
+    return plane;
+}
+
+void ParkingController::SpawnOn(ParkingPlace* place, int level, int type) {
+    if (type == CacheObject::kGun) SpawnAPlane(level, place, false, false);
+    else if (type == CacheObject::kBox) SpawnABox(level, place);
+    else Log::Warning(Str("ParkingController: a queued item of type ", type, " is dropped"));
+}
+
+void ParkingController::CacheAndSpawnNewPlane(int level, int count, bool hasBox) {
+    ParkingManager* board = parkingManager.get();
+    const int type = hasBox ? CacheObject::kBox : CacheObject::kGun;
+    for (int i = 0; i < count; ++i) {
+        if (ParkingPlace* place = board ? board->GetEmptyPlace() : nullptr) {
+            SpawnOn(place, level, type);
+        } else {
+            Lis_CacheObject.push_back({level, type});
+            EnsureCacheDrain();
+        }
+    }
+    SaveGame();
+}
+
+void ParkingController::EnsureCacheDrain() {
+    if (!IsInvoking("UpdateCacheObject")) InvokeRepeating("UpdateCacheObject", kCacheDrain, kCacheDrain);
+}
+
+void ParkingController::UpdateCacheObject() {
+    if (Lis_CacheObject.empty()) {
+        CancelInvoke("UpdateCacheObject");
+        return;
+    }
+    ParkingManager* board = parkingManager.get();
+    bool placed = false;
+    while (!Lis_CacheObject.empty()) {
+        ParkingPlace* place = board ? board->GetEmptyPlace() : nullptr;
+        if (!place) break;
+        const CacheObject item = Lis_CacheObject.front();
+        Lis_CacheObject.erase(Lis_CacheObject.begin());
+        SpawnOn(place, item.level, item.type);
+        placed = true;
+    }
+    if (placed) SaveGame();
+}
+
+// ---- the save document -----------------------------------------------------------------------
+
+SaveObject ParkingController::BuildSaveObject() const {
+    SaveObject save;
+    if (const ParkingManager* board = parkingManager.get()) {
+        for (const Ref<ParkingPlace>& p : board->places) {
+            const ParkingPlace* place = p.get();
+            if (!place) continue;
+            if (const ParkingPlane* gun = place->GetPlane()) save.listPlanes.push_back({gun->SavedLevel(), place->PlaceIndex});
+            else if (const ParkingGiftBox* box = place->GetBox()) save.listBoxes.push_back({box->Level(), place->PlaceIndex});
+        }
+    }
+    save.listCaches = Lis_CacheObject;
+    return save;
+}
+
+void ParkingController::WriteBoard() { CPlayerPrefs::SetString(SaveObject::kStoreKey, BuildSaveObject().ToJson()); }
+
+void ParkingController::SaveGame() {
+    WriteBoard();
+    CPlayerPrefs::Save();
+}
+
+void ParkingController::LoadGame() {
+    const std::string text = CPlayerPrefs::GetString(SaveObject::kStoreKey, SaveObject::kEmpty);
+    int skipped = 0;
+    std::optional<SaveObject> save = SaveObject::Parse(text, &skipped);
+    if (!save) {
+        Log::Error(Str("ParkingController: \"", SaveObject::kStoreKey, "\" is not a board; the board starts empty: ",
+                       text.substr(0, 120)));
+        return;
+    }
+    if (skipped > 0)
+        Log::Warning(Str("ParkingController: ", skipped, " entries of \"", SaveObject::kStoreKey, "\" are not records"));
+    ParkingManager* board = parkingManager.get();
+    if (!board) return;
+    // Guns and boxes saved on places that are not open (a lost place count) wait in the queue
+    // for a free place instead of being dropped.
+    std::vector<CacheObject> homeless;
+    auto known = [&](int level) {
+        if (RowOfLevel(level)) return true;
+        Log::Warning(Str("ParkingController: the saved board has a gun of level ", level, ", not in the gun table"));
+        return false;
+    };
+    for (const PlaneObject& e : save->listPlanes) {
+        if (!known(e.level)) continue;
+        ParkingPlace* place = board->GetPlace(e.parkingIndex);
+        if (place && place->IsEmpty()) SpawnAPlane(e.level, place, false, true);
+        else homeless.push_back({e.level, CacheObject::kGun});
+    }
+    for (const BoxObject& e : save->listBoxes) {
+        if (!known(e.level)) continue;
+        ParkingPlace* place = board->GetPlace(e.parkingIndex);
+        ParkingGiftBox* box = place && place->IsEmpty() ? SpawnABox(e.level, place) : nullptr;
+        if (box) box->StartAutoOpen(false);
+        else homeless.push_back({e.level, CacheObject::kBox});
+    }
+    if (!homeless.empty())
+        Log::Warning(Str("ParkingController: ", homeless.size(), " saved items had no open place and wait for one"));
+    homeless.insert(homeless.end(), save->listCaches.begin(), save->listCaches.end());
+    for (const CacheObject& e : homeless) {
+        if (e.type != CacheObject::kGun && e.type != CacheObject::kBox) {
+            Log::Warning(Str("ParkingController: a queued item of type ", e.type, " is dropped"));
+            continue;
+        }
+        if (!known(e.level)) continue;
+        if (ParkingPlace* place = board->GetEmptyPlace()) {
+            SpawnOn(place, e.level, e.type);
+        } else {
+            Lis_CacheObject.push_back(e);
+            EnsureCacheDrain();
+        }
+    }
+}

@@ -1,0 +1,47 @@
+// ParkingGiftBox: an unopened gun on a place of the board. It opens by itself 5 s after it
+// arrives, or at once when tapped (a tap may first offer a free upgrade through the lobby's
+// dialog), and 500 ms after opening leaves a gun of its level on its place.
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/ui/EventSystem.h"
+
+namespace engine {
+class Animator;
+class Image;
+class RectTransform;
+}  // namespace engine
+class ParkingPlace;
+class SkinTemplate;
+
+class ParkingGiftBox : public engine::Component, public engine::IPointerClickHandler {
+    COMPONENT(ParkingGiftBox)
+public:
+    static constexpr int kAutoOpenMillis = 5000;
+    static constexpr int kOpenMillis = 500;
+    static constexpr double kOfferRestSeconds = 30;
+
+    SkinTemplate* PlaneSkinTemplate = nullptr;  // the gun inside
+    engine::Ref<engine::Image> GiftBoxIcon;
+    engine::Ref<engine::Animator> animator;
+    engine::Ref<engine::RectTransform> rectTransform;
+    engine::Ref<ParkingPlace> parkPlace;
+    bool opened = false;
+    bool isOpening = false;
+    bool isLevelUp = false;
+
+    int Level() const;
+    // The gun and the look ("box_" + from); starts the 5 s auto-open.
+    void SetPlaneTempData(SkinTemplate* row, int from);
+    void TimingOpenBox();
+    // Opens now; isTips (a tap) may offer the free upgrade first.
+    void StartAutoOpen(bool isTips);
+    void OnFreeLevelUp(bool up);
+    void OpenBox();
+
+    void OnPointerClick(engine::PointerEventData& e) override;
+    void Awake() override;
+
+private:
+    void BeginOpening();
+};

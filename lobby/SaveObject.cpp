@@ -1,0 +1,62 @@
+#include "lobby/SaveObject.h"
+
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+template <typename Record>
+Json Records(const std::vector<Record>& list, int Record::*a, const char* aName, int Record::*b, const char* bName) {
+    Json out = Json::array();
+    for (const Record& r : list) out.push_back(Json{{aName, r.*a}, {bName, r.*b}});
+    return out;
+}
+
+// A whole number that fits an int.
+bool ReadInt(const Json& record, const char* name, int& out) {
+    auto it = record.find(name);
+    if (it == record.end() || !it->is_number_integer()) return false;
+    const auto v = it->get<long long>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+template <typename Record>
+void ReadRecords(const Json& doc, const char* list, std::vector<Record>& out, int Record::*a, const char* aName,
+                 int Record::*b, const char* bName, int& skipped) {
+    auto it = doc.find(list);
+    if (it == doc.end() || !it->is_array()) return;
+    for (const Json& e : *it) {
+        Record r;
+        if (e.is_object() && ReadInt(e, aName, r.*a) && ReadInt(e, bName, r.*b)) out.push_back(r);
+        else ++skipped;
+    }
+}
+
+}  // namespace
+
+std::string SaveObject::ToJson() const {
+    Json doc;
+    doc["listPlanes"] = Records(listPlanes, &PlaneObject::level, "level", &PlaneObject::parkingIndex, "parkingIndex");
+    doc["listBoxes"] = Records(listBoxes, &BoxObject::level, "level", &BoxObject::parkingIndex, "parkingIndex");
+    doc["listCaches"] = Records(listCaches, &CacheObject::level, "level", &CacheObject::type, "type");
+    return doc.dump();
+}
+
+std::optional<SaveObject> SaveObject::Parse(std::string_view text, int* skipped) {
+    const Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    SaveObject save;
+    int bad = 0;
+    ReadRecords(doc, "listPlanes", save.listPlanes, &PlaneObject::level, "level", &PlaneObject::parkingIndex,
+                "parkingIndex", bad);
+    ReadRecords(doc, "listBoxes", save.listBoxes, &BoxObject::level, "level", &BoxObject::parkingIndex, "parkingIndex",
+                bad);
+    ReadRecords(doc, "listCaches", save.listCaches, &CacheObject::level, "level", &CacheObject::type, "type", bad);
+    if (skipped) *skipped = bad;
+    return save;
+}

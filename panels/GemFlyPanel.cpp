@@ -1,0 +1,127 @@
+#include "panels/GemFlyPanel.h"
+
+#include <cmath>
+#include <random>
+
+#include "archive/CurrencyController.h"
+#include "archive/GameArchives.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/QelUtils.h"
+#include "framework/SampleSound2D.h"
+#include "framework/TimerManager.h"
+#include "framework/ZebTools.h"
+#include "lobby/ParkingController.h"
+#include "panels/GoldPanel.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(GemFlyPanel);
+
+namespace {
+constexpr float kFlightDelay = 1.0f;
+constexpr float kSpread = 110.0f;
+constexpr float kCountSeconds = 1.0f;
+
+float Random(float a, float b) { return std::uniform_real_distribution<float>(a, b)(ZebTools::RandomSource()); }
+
+Transform* TargetOf(const Ref<Image>& image) { return image ? &image->gameObject().transform() : nullptr; }
+}  // namespace
+
+void GemFlyPanel::SuperOnAwake() {
+    gem = QelUtils::FindComponent<RectTransform>(&gameObject(), "gem");
+    gold = QelUtils::FindComponent<RectTransform>(&gameObject(), "gold");
+    silver = QelUtils::FindComponent<RectTransform>(&gameObject(), "silver");
+    if (CanvasGroup* group = canvasGroup()) group->blocksRaycasts = false;  // the show takes no touches
+}
+
+void GemFlyPanel::SuperOnStart() {
+    if (GameArchives::IsParkingOpen()) {
+        const ParkingController* lobby = ParkingController::instance.get();
+        if (lobby && lobby->sp_SilverIcon && SilverCount > 0) {
+            const int icons = std::min(kMaxIcons, static_cast<int>(std::ceil(std::min(SilverCount, 1e6f))));
+            for (int i = 0; i < icons; ++i) SilverFly();
+        }
+    } else if (const GemPanel* counter = GemPanel::Instance.get(); counter && counter->image && GemCount >= 1) {
+        for (int i = 0; i < std::min(GemCount, kMaxIcons); ++i) GemFly();
+    }
+    if (const GoldPanel* counter = GoldPanel::Instance.get(); counter && counter->image && GoldCount >= 1)
+        for (int i = 0; i < std::min(GoldCount, kMaxIcons); ++i) GoldFly();
+    for (const Ref<RectTransform>& icon : {gem, gold, silver})
+        if (RectTransform* rt = icon.get()) rt->gameObject().SetActive(false);
+    Add();
+    Singleton<TimerManager>::Instance()->DoOnce(kLifeMillis, Handler<>(this, &GemFlyPanel::DirectDestroy));
+}
+
+void GemFlyPanel::Add() {
+    if (GameArchives::IsParkingOpen()) {
+        CurrencyController::CreditBalance(0, SilverCount);
+    } else if (GemCount > 0) {
+        GameArchives::AddGem(GemCount);
+        CountUp(GemCount, mGemHeld, sGemInFlight);
+    }
+    if (GoldCount > 0) {
+        GameArchives::AddGold(GoldCount);
+        CountUp(GoldCount, mGoldHeld, sGoldInFlight);
+    }
+}
+
+void GemFlyPanel::CountUp(int amount, int& held, int& total) {
+    held = amount;
+    total += amount;
+    Ref<GemFlyPanel> self(this);
+    Tween::Value(0, static_cast<float>(amount), kCountSeconds, [self, amount, &held, &total](float v) {
+        if (!self) return;
+        const int stillHeld = amount - std::min(amount, static_cast<int>(v));
+        total += stillHeld - held;
+        held = stillHeld;
+    })
+        .SetDelay(kFlightDelay)
+        .SetEase(Ease::Linear)
+        .SetTarget(this);
+}
+
+void GemFlyPanel::OnDestroy() {
+    Tween::Kill(this);
+    sGoldInFlight -= mGoldHeld;
+    sGemInFlight -= mGemHeld;
+    mGoldHeld = mGemHeld = 0;
+}
+
+void GemFlyPanel::SilverFly() {
+    const ParkingController* lobby = ParkingController::instance.get();
+    Fly(silver.get(), lobby ? TargetOf(lobby->sp_SilverIcon) : nullptr, SilverCount > 1.0f, "Silver_Collect");
+}
+
+void GemFlyPanel::GoldFly() {
+    const GoldPanel* counter = GoldPanel::Instance.get();
+    Fly(gold.get(), counter ? TargetOf(counter->image) : nullptr, GoldCount > 1, "Gold_Collect");
+}
+
+void GemFlyPanel::GemFly() {
+    const GemPanel* counter = GemPanel::Instance.get();
+    Fly(gem.get(), counter ? TargetOf(counter->image) : nullptr, GemCount > 1, nullptr);
+}
+
+void GemFlyPanel::Fly(RectTransform* icon, Transform* target, bool spread, const char* sound) {
+    if (!icon || !target) return;
+    SceneObject* clone = icon->gameObject().Clone(icon->gameObject().parent());
+    if (!clone) return;
+    if (Animator* a = clone->GetComponent<Animator>()) a->speed = Random(0.4f, 1.0f);
+    if (RectTransform* rt = RectTransform::Of(clone))
+        rt->SetAnchoredPosition(spread ? Vector2(Random(-kSpread, kSpread), Random(-kSpread, kSpread)) : Vector2::zero());
+    Tween::Scale(clone->transform(), 0.5f, Random(0, 1)).SetDelay(kFlightDelay).SetTarget(clone);
+    Ref<SceneObject> ref(clone);
+    Tween::Move(clone->transform(), target->position(), Random(0, 1))
+        .SetDelay(kFlightDelay)
+        .SetTarget(clone)
+        .OnComplete([ref, sound] {
+            if (sound) SampleSound2D::PlayEffect(sound);
+            if (SceneObject* c = ref.get()) Destroy(c);
+        });
+    clone->SetActive(true);
+}
