@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BenchAllocations.h"
 #include "engine/Engine.h"
 
 namespace {
@@ -34,6 +35,8 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+long BenchAllocationCount() { return gAllocations.load(); }
 
 using namespace engine;
 

@@ -179,6 +179,7 @@ void ParkingController::OnDestroy() {
 
 void ParkingController::SetActivePanel(bool isOpen) {
     IsOpen = isOpen;
+    Log::Info(isOpen ? "ParkingController: shown" : "ParkingController: hidden");
     CanvasGroup* group = canvasGroup();
     if (isOpen) {
         if (group) {

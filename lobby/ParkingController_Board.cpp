@@ -182,6 +182,8 @@ void ParkingController::LoadGame() {
         if (box) box->StartAutoOpen(false);
         else homeless.push_back({e.level, CacheObject::kBox});
     }
+    Log::Info(Str("ParkingController: board loaded, ", save->listPlanes.size(), " guns, ", save->listBoxes.size(),
+                  " boxes, ", save->listCaches.size(), " waiting"));
     if (!homeless.empty())
         Log::Warning(Str("ParkingController: ", homeless.size(), " saved items had no open place and wait for one"));
     homeless.insert(homeless.end(), save->listCaches.begin(), save->listCaches.end());

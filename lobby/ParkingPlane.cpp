@@ -61,6 +61,7 @@ int ParkingPlane::Level() const { return planeSkinTemplate ? planeSkinTemplate->
 
 void ParkingPlane::SetPlaneSkinTemplate(SkinTemplate* row) {
     planeSkinTemplate = row;
+    mPopupText.clear();
     SetPlaneTempData();
 }
 
@@ -83,8 +84,16 @@ void ParkingPlane::UpdateEarning() {
     TimerTimes += lobby && lobby->IsGainSpeed ? kBoostedCount : 1;
     if (TimerTimes < kPopupEvery) return;
     if (Text* popup = tx_popup_earnings.get()) {
-        popup->color = ZebTools::ColorHx16toRGB(ParkingPlayerPrefs::IsGainGoldX5() ? "#FFFD00" : "#FFFFFF");
-        popup->SetText("+" + LargeNumberController::ToText(GetEarningPerSecond()));
+        static const Color kBoosted = ZebTools::ColorHx16toRGB("#FFFD00");
+        static const Color kPlain = ZebTools::ColorHx16toRGB("#FFFFFF");
+        popup->color = ParkingPlayerPrefs::IsGainGoldX5() ? kBoosted : kPlain;
+        // The text changes only with the gun and the income percentage: made once for each.
+        const float percent = lobby ? lobby->GainGold : 100.0f;
+        if (mPopupText.empty() || percent != mPopupPercent) {
+            mPopupPercent = percent;
+            mPopupText = "+" + LargeNumberController::ToText(GetEarningPerSecond());
+        }
+        if (popup->text() != mPopupText) popup->SetText(mPopupText);
     }
     if (Animator* a = an_Animator.get()) a->Play("MergeEarning");
     TimerTimes = 0;

@@ -3,6 +3,8 @@
 // the resting gun), another gun swaps places, the delete bin throws it away; anything else
 // sends it back. Every few seconds it shows its income as a "+" pop-up.
 #pragma once
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/ui/EventSystem.h"
@@ -72,4 +74,6 @@ private:
     void PutOn(ParkingPlace* place);
 
     SkinTemplate* planeSkinTemplate = nullptr;
+    std::string mPopupText;  // the pop-up for mPopupPercent
+    float mPopupPercent = 0;
 };

@@ -23,8 +23,14 @@ PopupTipsPanel* PopupTipsPanel::Build(const char* path, const char* parentPath) 
     return obj ? obj->AddComponent<PopupTipsPanel>() : nullptr;
 }
 
+// A toast shows over every panel, also one opened after its holder (the parking lobby).
+static void BringHolderToFront(PopupTipsPanel* tips) {
+    if (SceneObject* holder = tips ? tips->gameObject().parent() : nullptr) holder->transform().SetAsLastSibling();
+}
+
 void PopupTipsPanel::PopupTips(const std::string& txt) {
     if (!mPopupTipsPanel) mPopupTipsPanel = Build("UI/Prefabs/PopupTipsPanel", "Canvas/TipsParent");
+    BringHolderToFront(mPopupTipsPanel.get());
     if (PopupTipsPanel* toast = mPopupTipsPanel.get()) toast->SetText(txt);
 }
 
@@ -33,6 +39,7 @@ void PopupTipsPanel::PopupTips(const std::string& icon, const std::string& txt) 
         mPopupTopIconPanel = Build("UI/Prefabs/PopupTopPanel", "Canvas/TopParent");
         if (PopupTipsPanel* banner = mPopupTopIconPanel.get()) banner->SetIconText(icon, txt);
     }
+    BringHolderToFront(mPopupTopIconPanel.get());
     if (PopupTipsPanel* banner = mPopupTopIconPanel.get()) banner->lis_IconTipsData.emplace_back(icon, txt);
 }
 

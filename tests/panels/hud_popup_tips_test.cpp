@@ -97,3 +97,15 @@ TEST_F(HudPopupTipsTest, NoticesTakeNoTouches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HudPopupTipsTest, NoticesShowOverPanelsOpenedAfterTheirHolders) {
+    SceneObject* panel = QelUtils::CreateGameObject("FullScreenPanel", tips->parent());
+    PopupTipsPanel::PopupTips("toast");
+    EXPECT_GT(tips->transform().GetSiblingIndex(), panel->transform().GetSiblingIndex());
+    PopupTipsPanel::PopupTips("Btn_gift", "banner");
+    EXPECT_GT(top->transform().GetSiblingIndex(), panel->transform().GetSiblingIndex());
+}
+
+}  // namespace

@@ -136,7 +136,7 @@ def top_bar():
     return [
         # The gold counter is made in here when the panel wakes.
         node("sp_top", [rect((150, -70), (220, 64), anchor=(0, 1))]),
-        node("silver", [rect((0, -70), (320, 72), anchor=(0.5, 1)), image("UI/Game/sp_counter_bg")], [
+        node("silverBar", [rect((0, -70), (320, 72), anchor=(0.5, 1)), image("UI/Game/sp_counter_bg")], [
             node("sp_SilverIcon", [rect((36, 0), (72, 72), anchor=(0, 0.5)), image("UI/Parking/icon_silver")]),
             node("tx_silver", [rect((36, 0), (-80, 0), anchor=(0, 0)) | {"anchorMax": [1, 1]},
                                text("0", 40), {"type": "CurrencyBallance", "currencyIndex": 0}]),
@@ -181,9 +181,9 @@ def dialog_buttons():
 
 def bottom():
     buy = button("btn_buy", (0, 330), (420, 150), "UI/Parking/Btn_buy", anchor=(0.5, 0), children=[
-        node("sp_Icon", [rect((75, 0), (120, 120), anchor=(0, 0.5)), image()]),
-        node("sp_price_icon", [rect((160, -28), (44, 44), anchor=(0, 0.5)), image("UI/Parking/icon_silver")]),
-        label("tx_buyPrice", (100, -28), (200, 50), "0", 40, WHITE, "MiddleLeft"),
+        node("sp_Icon", [rect((70, 0), (120, 120), anchor=(0, 0.5)), image()]),
+        node("sp_price_icon", [rect((176, -28), (44, 44), anchor=(0, 0.5)), image("UI/Parking/icon_silver")]),
+        label("tx_buyPrice", (116, -28), (190, 50), "0", 40, WHITE, "MiddleLeft"),
         label("@1264", (70, 30), (240, 50), "", 38, WHITE),
     ])
     gun = node("sp_gun", [rect((-340, 330), (170, 170), anchor=(0.5, 0)), image("UI/Parking/sp_place")], [
@@ -260,7 +260,7 @@ def parking_plane():
         node("sp_Icon", [rect((0, 0), (160, 160)), image(raycast=True)]),
         node("Item2", [rect((0, 0), (160, 160)), image(color=[1, 1, 1, 0])]),
         node("fx_merge", [rect((0, 0), (210, 210)), image("UI/Parking/sp_light", [1, 1, 1, 0])]),
-        node("tx_popup_earnings", [rect((0, 60), (240, 50)), text("", 36, [1, 1, 1, 0], best_fit=False)]),
+        node("tx_popup_earnings", [rect((20, 70), (200, 50)), text("", 36, [1, 1, 1, 0], best_fit=False)]),
     ])
 
 
@@ -302,7 +302,7 @@ def animations():
         curve("", "localScale", [[0, 0.6, 0.6, 1], [0.18, 1.12, 1.12, 1], [0.3, 1, 1, 1]]),
     ]})
     write_anim("ParkingPlane_MergeEarning", {"length": 1.0, "loop": False, "curves": [
-        curve("tx_popup_earnings", "anchoredPosition", [[0, 0, 40], [1.0, 0, 110]]),
+        curve("tx_popup_earnings", "anchoredPosition", [[0, 20, 70], [1.0, 20, 130]]),
         curve("tx_popup_earnings", "alpha", [[0, 0], [0.15, 1], [0.7, 1], [1.0, 0]]),
     ]})
     write_anim("ParkingPlane", {"defaultState": "Idle", "states": [

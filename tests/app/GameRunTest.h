@@ -1,0 +1,80 @@
+// Whole-game runs: the game executable headless with a scripted finger, in a data folder of its
+// own, then the store it left.
+//   GameRun run = Game(1400, "win_map1.txt");   // a script of tests/app/scripts
+//   OpenStore();  engine::PlayerPrefs::GetInt("GA-LevelIndex", 1);
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/services/PlayerPrefs.h"
+
+struct GameRun {
+    int status = -1;
+    std::string log;
+    bool Logged(const std::string& fragment) const { return log.find(fragment) != std::string::npos; }
+    int Count(const std::string& fragment) const {
+        int n = 0;
+        for (size_t at = log.find(fragment); at != std::string::npos; at = log.find(fragment, at + 1)) ++n;
+        return n;
+    }
+};
+
+class GameRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        mData = std::filesystem::temp_directory_path() /
+                (std::string("game_run_") + test->name() + "_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(mData);
+        std::filesystem::create_directories(mData);
+    }
+    void TearDown() override {
+        engine::PlayerPrefs::Close();
+        std::filesystem::remove_all(mData);
+    }
+
+    // Runs the game for `frames` headless frames, with the named script of tests/app/scripts.
+    GameRun Game(int frames, const std::string& script = "", const std::string& extra = "") {
+        engine::PlayerPrefs::Close();  // the game opens the store itself
+        std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + GAME_EXECUTABLE +
+                          "' --headless --frames " + std::to_string(frames) + " --data '" + mData.string() + "'";
+        if (!script.empty())
+            cmd += std::string(" --input '") + GAME_SOURCE_DIR + "/tests/app/scripts/" + script + "'";
+        if (!extra.empty()) cmd += " " + extra;
+        cmd += " 2>&1";
+        GameRun run;
+        if (FILE* p = ::popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.log.append(buf, n);
+            run.status = ::pclose(p);
+        }
+        return run;
+    }
+
+    // A fresh path under build/screenshots for a run's last frame.
+    static std::filesystem::path Screenshot(const std::string& name) {
+        const std::filesystem::path shot = std::filesystem::path(SCREENSHOT_DIR) / name;
+        std::filesystem::create_directories(shot.parent_path());
+        std::filesystem::remove(shot);
+        return shot;
+    }
+    static void ExpectPicture(const std::filesystem::path& shot, const GameRun& run) {
+        ASSERT_TRUE(std::filesystem::exists(shot)) << run.log;
+        std::ifstream png(shot, std::ios::binary);
+        char magic[8] = {};
+        png.read(magic, sizeof magic);
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+        EXPECT_GT(std::filesystem::file_size(shot), 10000u) << "a frame with content, not an empty image";
+    }
+
+    // Opens the store the runs use (to read what a run left, or to set one up before it).
+    void OpenStore() { engine::PlayerPrefs::Open(mData / "prefs.sqlite"); }
+
+    std::filesystem::path mData;
+};

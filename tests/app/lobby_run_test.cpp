@@ -1,0 +1,88 @@
+// Whole-game runs of the parking lobby, from a store at campaign level 6.
+#include <sstream>
+#include <vector>
+
+#include "GameRunTest.h"
+
+namespace {
+
+using engine::PlayerPrefs;
+
+class LobbyRun : public GameRunTest {
+protected:
+    // A player who has finished the first five levels.
+    void StoreAtLevelSix() {
+        OpenStore();
+        PlayerPrefs::SetInt("GA-Clean-2019-9-10", 1);
+        PlayerPrefs::SetInt("GA-LevelIndex", 6);
+        PlayerPrefs::SetInt("GA-FirstPlayGame", 1);
+        PlayerPrefs::Close();
+    }
+    // The stored silver as a number (its groups are least significant first).
+    static double Silver() {
+        std::stringstream groups(PlayerPrefs::GetString("silver", ""));
+        std::vector<double> values;
+        for (std::string g; std::getline(groups, g, ',');) values.push_back(std::stod(g));
+        double total = 0;
+        for (size_t i = values.size(); i-- > 0;) total = total * 1000 + values[i];
+        return total;
+    }
+};
+
+TEST_F(LobbyRun, FirstVisitBuysMergesEarnsPlaysTheCampaignAndComesBack) {
+    StoreAtLevelSix();
+    GameRun run = Game(1080, "lobby_first_visit.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("board loaded, 0 guns")) << run.log;
+    EXPECT_TRUE(run.Logged("HC-UnlockedGunLevel=2")) << "two guns merged\n" << run.log;
+    EXPECT_TRUE(run.Logged("HC-GuideEnd")) << run.log;
+    const size_t hidden = run.log.find("ParkingController: hidden");
+    ASSERT_NE(hidden, std::string::npos) << "the campaign button hides the lobby\n" << run.log;
+    const size_t retry = run.log.find("retry : retryLv:Map_01", hidden);
+    ASSERT_NE(retry, std::string::npos) << "the level's back button replays the map\n" << run.log;
+    EXPECT_NE(run.log.find("ParkingController: shown", retry), std::string::npos) << "... and shows the lobby\n" << run.log;
+    EXPECT_EQ(run.Count("board loaded"), 1) << "one lobby for the whole run\n" << run.log;
+
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-UnlockParkingController", 0), 1);
+    const std::string board = R"({"listPlanes":[{"level":2,"parkingIndex":0}],"listBoxes":[],"listCaches":[]})";
+    EXPECT_EQ(PlayerPrefs::GetString("saved_list_planes", ""), board);
+    EXPECT_EQ(PlayerPrefs::GetInt("unlocked_plane", 0), 2);
+    EXPECT_EQ(PlayerPrefs::GetInt("plane_shop_times_1", 0), 2);
+    // 2000 at the start, two guns of 100, then the board's income every 4 s.
+    EXPECT_GT(Silver(), 1800 + 2 * 4 * 9.5 - 1) << PlayerPrefs::GetString("silver", "");
+
+    // A restart finds the same board and opens the lobby by itself.
+    GameRun again = Game(150);
+    EXPECT_EQ(again.status, 0) << again.log;
+    EXPECT_TRUE(again.Logged("board loaded, 1 guns, 0 boxes, 0 waiting")) << again.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetString("saved_list_planes", ""), board);
+}
+
+// Saves build/screenshots/lobby_board.png: a board of twelve places with guns of many levels.
+TEST_F(LobbyRun, ScreenshotOfAFullBoard) {
+    StoreAtLevelSix();
+    OpenStore();
+    PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
+    PlayerPrefs::SetInt("num_of_places", 12);
+    PlayerPrefs::SetInt("returned_plane", 1);
+    PlayerPrefs::SetInt("unlocked_plane", 24);
+    PlayerPrefs::SetInt("GA-BountyTimes", 2);
+    PlayerPrefs::SetInt("GA-LevelIndex", 12);
+    PlayerPrefs::SetString("GA-LastLoginDate", "");
+    PlayerPrefs::SetString("silver", "120,450,88,3,0,0,0,0,0,0,0,0");
+    std::string planes;
+    for (int i = 0; i < 11; ++i)
+        planes += (i ? "," : "") + std::string(R"({"level":)") + std::to_string(1 + i * 2) + R"(,"parkingIndex":)" +
+                  std::to_string(i) + "}";
+    PlayerPrefs::SetString("saved_list_planes", R"({"listPlanes":[)" + planes + R"(],"listBoxes":[],"listCaches":[]})");
+    PlayerPrefs::Close();
+    const std::filesystem::path shot = Screenshot("lobby_board.png");
+    GameRun run = Game(400, "", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("board loaded, 11 guns")) << run.log;
+    ExpectPicture(shot, run);
+}
+
+}  // namespace
