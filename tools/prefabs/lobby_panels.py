@@ -181,13 +181,13 @@ def dialog_buttons():
 
 def bottom():
     buy = button("btn_buy", (0, 330), (420, 150), "UI/Parking/Btn_buy", anchor=(0.5, 0), children=[
-        node("sp_Icon", [rect((70, 0), (120, 120), anchor=(0, 0.5)), image()]),
+        node("sp_Icon", [rect((70, 0), (120, 120), anchor=(0, 0.5)), image("UI/Game/gun_1")]),
         node("sp_price_icon", [rect((176, -28), (44, 44), anchor=(0, 0.5)), image("UI/Parking/icon_silver")]),
         label("tx_buyPrice", (116, -28), (190, 50), "0", 40, WHITE, "MiddleLeft"),
         label("@1264", (70, 30), (240, 50), "", 38, WHITE),
     ])
     gun = node("sp_gun", [rect((-340, 330), (170, 170), anchor=(0.5, 0)), image("UI/Parking/sp_place")], [
-        node("sp_UseSkin", [rect((0, 18), (110, 110)), image()]),
+        node("sp_UseSkin", [rect((0, 18), (110, 110)), image("UI/Game/gun_1")]),
         label("@1265", (0, -104), (170, 36), "", 28, "#F2C14E"),
     ])
     bin_ = node("deleteBin", [rect((340, 330), (150, 150), anchor=(0.5, 0)), image("UI/Parking/sp_bin"),
