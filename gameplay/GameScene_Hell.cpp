@@ -18,6 +18,7 @@
 #include "framework/tables/StringTemplate.h"
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "gameplay/GameScene.h"
+#include "lobby/ParkingController.h"
 #include "panels/HellPanel.h"
 #include "panels/PopupTipsPanel.h"
 #include "platform/GameApplication.h"
@@ -69,7 +70,7 @@ void GameScene::OnClickHellPanelReset() {
 
 void GameScene::OnClickHellPanelNo() {
     EndHellRun();
-    // The parking lobby, once it exists, is shown over the new run here.
+    if (ParkingController* lobby = ParkingController::instance.get()) lobby->SetActivePanel(true);
     HellPanelResetCount = 0;
     MaxHellLevel = 1;
     IsOverHellModelMap = false;

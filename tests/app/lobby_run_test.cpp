@@ -36,6 +36,7 @@ TEST_F(LobbyRun, FirstVisitBuysMergesEarnsPlaysTheCampaignAndComesBack) {
     EXPECT_TRUE(run.Logged("board loaded, 0 guns")) << run.log;
     EXPECT_TRUE(run.Logged("HC-UnlockedGunLevel=2")) << "two guns merged\n" << run.log;
     EXPECT_TRUE(run.Logged("HC-GuideEnd")) << run.log;
+    EXPECT_TRUE(run.Logged("mode 1001 (BasicMode) chosen from 6")) << run.log;
     const size_t hidden = run.log.find("ParkingController: hidden");
     ASSERT_NE(hidden, std::string::npos) << "the campaign button hides the lobby\n" << run.log;
     const size_t retry = run.log.find("retry : retryLv:Map_01", hidden);
@@ -58,6 +59,23 @@ TEST_F(LobbyRun, FirstVisitBuysMergesEarnsPlaysTheCampaignAndComesBack) {
     EXPECT_TRUE(again.Logged("board loaded, 1 guns, 0 boxes, 0 waiting")) << again.log;
     OpenStore();
     EXPECT_EQ(PlayerPrefs::GetString("saved_list_planes", ""), board);
+}
+
+TEST_F(LobbyRun, AHellRunStartedFromTheLobbyHidesItAndTheHellDisplayBringsItBack) {
+    StoreAtLevelSix();
+    OpenStore();
+    PlayerPrefs::SetInt("GA-LevelIndex", 50);
+    PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
+    PlayerPrefs::Close();
+    GameRun run = Game(420, "lobby_hell_and_back.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    const size_t chosen = run.log.find("mode 1003 (HellMode) chosen from 6");
+    ASSERT_NE(chosen, std::string::npos) << run.log;
+    const size_t hidden = run.log.find("ParkingController: hidden", chosen);
+    ASSERT_NE(hidden, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("ParkingController: shown", hidden), std::string::npos) << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-OpenHellMode", 0), 1);
 }
 
 // Saves build/screenshots/lobby_board.png: a board of twelve places with guns of many levels.

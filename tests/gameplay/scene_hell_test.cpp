@@ -23,6 +23,7 @@
 #include "gameplay/GameScene.h"
 #include "gameplay/objects/BrokenControl.h"
 #include "gameplay/objects/Gold.h"
+#include "lobby/ParkingController.h"
 #include "panels/HellPanel.h"
 #include "panels/PopupTipsPanel.h"
 #include "panels/TouchPanel.h"
@@ -371,4 +372,18 @@ TEST_F(SceneHell, TheLastPigEndsAPigLevel) {
     Frames(12);
     EXPECT_EQ(scene->MaxHellLevel, 2);
     EXPECT_TRUE(RunUntil([&] { return scene->NowMapIndex == 1 && Open(); }));
+}
+
+// The parking lobby hidden while the run played comes back over the next run when it ends.
+TEST_F(SceneHell, EndingARunShowsTheLobbyOverTheNextOne) {
+    Start(HellTable(2));
+    scene->OnClickSkin();
+    ParkingController* lobby = ParkingController::instance.get();
+    ASSERT_NE(lobby, nullptr);
+    lobby->SetActivePanel(false);
+    scene->OnTouchDown();
+    scene->OnClickHellPanelNo();
+    EXPECT_TRUE(lobby->IsOpen);
+    ASSERT_NE(Hud(), nullptr);
+    EXPECT_GT(lobby->transform().GetSiblingIndex(), Hud()->transform().GetSiblingIndex());
 }
