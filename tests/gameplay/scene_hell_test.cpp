@@ -18,6 +18,7 @@
 #include "framework/ZebTools.h"
 #include "framework/tables/ConfigManager.h"
 #include "framework/tables/HellModeTemplate.h"
+#include "framework/tables/ModeTemplate.h"
 #include "framework/tables/SkinTemplate.h"
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "gameplay/GameScene.h"
@@ -74,18 +75,16 @@ protected:
         EngineTest::TearDown();
     }
 
-    // The Hell start a mode choice leads to, on `table` (the shipped table when empty).
+    // Hell mode chosen as the lobby's Hell button chooses it, on `table` (the shipped table when empty).
     void Start(const std::string& table = "", bool pigLevel = false) {
         if (!table.empty()) HellModeTemplate::SetSerializeCsv(table);
         SceneManager::LoadScene("GameScene");
         Frames(1);
         scene = GameScene::instance.get();
         ASSERT_NE(scene, nullptr);
-        scene->MaxHellLevel = 1;
-        scene->HellPanelResetCount = 0;
-        scene->IsOverHellModelMap = false;
-        scene->ChangeMapByModel(Mode::HellMode);
-        scene->LoadUI(false, false, Mode::HellMode);
+        scene->OnClickSelectModel(ModeTemplate::Tem("1003"), 6);
+        ASSERT_EQ(scene->Enum_GameMode, Mode::HellMode);
+        ASSERT_TRUE(Hud());
         ASSERT_TRUE(RunUntil([&] { return pigLevel ? !Touch()->IsLevelEnd : Open(); })) << "firing never opened";
     }
     TouchPanel* Touch() const { return scene->sTouchPanel.get(); }
