@@ -77,6 +77,8 @@ public:
     bool isEmitting() const { return mPlaying; }
     int particleCount() const { return static_cast<int>(mParticles.size()); }
     const std::vector<Particle>& particles() const { return mParticles; }
+    // The live particles for a component that moves them itself (after the system's Update).
+    std::vector<Particle>& mutableParticles() { return mParticles; }
     float time() const { return mTime; }
     // Advances the system by dt seconds (Update does it with the frame's delta).
     void Simulate(float dt);
