@@ -29,6 +29,7 @@
 #include "panels/GamePanel.h"
 #include "panels/HellPanel.h"
 #include "panels/HomePanel.h"
+#include "panels/PopupScorePanel.h"
 #include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
 
@@ -42,6 +43,7 @@ constexpr int kCartridgeMs = 500;
 constexpr int kShakeRestoreMs = 100;
 constexpr float kCartridgeForce = 10.0f;
 constexpr float kPhysicsStep = 0.02f;
+constexpr int kComboCoinsFrom = 3;
 constexpr float kGodRecoilStart = 0.4f;
 const char* const kWeaponTurn = "GameScene.WeaponTurn";
 
@@ -60,7 +62,6 @@ class FireState : public engine::Component {
 public:
     bool ownsTimeScale = false;  // a time-scale tween has moved the clock off 1
     bool shakeRestorePending = false;
-    bool saidNoComboCounter = false;
     Vector3 shakeRange;
 
     void OnDestroy() override {
@@ -297,11 +298,23 @@ void GameScene::OnTouchEnd() {
 }
 
 void GameScene::AddGodScore(int score) {
-    // The combo counter and its coins come with the counter's panel, which is not built yet.
-    if (GameArchives::ComboCount > 0 && Enum_GameMode != GameMode::BountyMode) {
-        FireState& state = FireState::Of(*this);
-        if (!state.saidNoComboCounter) Log::Warning("GameScene: no combo counter panel yet");
-        state.saidNoComboCounter = true;
+    const int combo = GameArchives::ComboCount;
+    if (combo > 0) {
+        if (Enum_GameMode != GameMode::BountyMode && !sPopupScorePanel)
+            sPopupScorePanel = PanelManager::Create<PopupScorePanel>("UI/Prefabs/PopupScorePanel", SceneObject::Find("Canvas"), {},
+                                                                     PanelManager::CloseType::None, 0.9f, Ease::InOutSine);
+        if (PopupScorePanel* counter = sPopupScorePanel.get()) {
+            counter->SetScore(combo);
+            // From the third centre hit in a row, each one throws as many coins as the combo counts.
+            if (combo >= kComboCoinsFrom)
+                if (PopupGold* thrower = sPopupGold.get())
+                    for (int i = 0; i < combo; ++i)
+                        if (Gold* gold = thrower->Popup(combo, ED_1Param<Gold*>::Listener(this, &GameScene::OnGoldHide)))
+                            Lis_Gold.emplace_back(gold);
+        }
+    } else if (PopupScorePanel* counter = sPopupScorePanel.get()) {
+        counter->DirectDestroy();
+        sPopupScorePanel = nullptr;
     }
     if (IsGod) return;
     GodScore += score;

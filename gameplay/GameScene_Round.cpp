@@ -26,6 +26,7 @@
 #include "gameplay/objects/Warhead.h"
 #include "panels/GamePanel.h"
 #include "panels/HellPanel.h"
+#include "panels/PopupScorePanel.h"
 #include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
 
@@ -165,7 +166,8 @@ void GameScene::LoseMap() {
 
 void GameScene::MissTagert() {
     GameArchives::ComboCount = 0;
-    if (sPopupScorePanel) NotBuiltYet("the combo counter");
+    if (PopupScorePanel* counter = sPopupScorePanel.get()) counter->DirectDestroy();
+    sPopupScorePanel = nullptr;
 }
 
 void GameScene::LoadNextMapTemp() {

@@ -133,6 +133,32 @@ POINTER = any_of(polygon([(-44, 0), (-12, 26), (-12, 10), (40, 10), (40, -10), (
 CHECK = any_of(stroke(-30, 0, -8, -22, 13), stroke(-8, -22, 32, 26, 13))
 CROWN = polygon([(-40, -26), (40, -26), (44, 26), (22, 2), (0, 36), (-22, 2), (-44, 26)])
 
+# Digits of the combo pop-up: rounded seven-segment figures, gold in a dark brown rim.
+SEGMENTS = {"a": (-22, 44, 22, 44), "b": (24, 40, 24, 4), "c": (24, -4, 24, -40), "d": (-22, -44, 22, -44),
+            "e": (-24, -4, -24, -40), "f": (-24, 40, -24, 4), "g": (-22, 0, 22, 0)}
+DIGIT_SEGMENTS = {"0": "abcdef", "2": "abged", "3": "abgcd", "4": "fgbc", "5": "afgcd", "6": "afgedc", "8": "abcdefg",
+                  "9": "abcdfg"}
+
+
+def digit_shape(d, width):
+    if d == "1":
+        return any_of(stroke(4, 44, 4, -44, width), stroke(4, 44, -14, 30, width))
+    if d == "7":
+        return any_of(stroke(-22, 44, 24, 44, width), stroke(24, 44, -6, -44, width))
+    return any_of(*(stroke(*SEGMENTS[k], width) for k in DIGIT_SEGMENTS[d]))
+
+
+def combo_digit(d):
+    return [(digit_shape(d, 30), (110, 60, 10), 1.0), (digit_shape(d, 18), (255, 208, 64), 1.0)]
+
+
+def flame():
+    """A tongue of fire, white where it is hottest; tinted per flame by the pop-up."""
+    outer = any_of(disc(0, -22, 36), polygon([(-34, -14), (0, 60), (34, -14)]))
+    inner = any_of(disc(0, -28, 20), polygon([(-18, -22), (0, 26), (18, -22)]))
+    return [(outer, (255, 255, 255), 0.55), (inner, (255, 255, 255), 1.0)]
+
+
 GOLD = hex_colour("#F2C14E")
 CELLS = [
     ("sp_crosshair", crosshair()),
@@ -163,6 +189,9 @@ CELLS = [
     ("Btn_vibrate_off", button("#55657A", slashed(PHONE))),
     ("sp_star_on", [(star(0, 0, 60, 26), (230, 170, 40), 1.0), (star(0, 0, 52, 22), (255, 213, 79), 1.0)]),
     ("sp_star_off", [(star(0, 0, 60, 26), (60, 70, 85), 1.0), (star(0, 0, 52, 22), (85, 101, 122), 1.0)]),
+] + [("combo_" + d, combo_digit(d)) for d in "0123456789"] + [
+    ("sp_flame", flame()),
+    ("sp_burst", [(star(0, 0, 60, 20, 8), (255, 240, 180), 0.9), (disc(0, 0, 16), WHITE, 1.0)]),
 ]
 
 

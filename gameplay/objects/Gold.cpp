@@ -111,7 +111,11 @@ Gold* PopupGold::Popup(int, ED_1Param<Gold*>::Listener callback) {
         return nullptr;
     }
     go->transform().SetPosition(transform().position());
-    if (callback) gold->ED_OnHide += callback;
+    if (callback) {
+        // A coin from the pool still has the listener of its last throw: it hears once.
+        gold->ED_OnHide -= callback;
+        gold->ED_OnHide += callback;
+    }
     gold->Activate(true);
     std::uniform_real_distribution<float> side(-20.0f, 20.0f), speed(3.0f, std::max(3.0f, throwForce));
     float up = static_cast<float>(ZebTools::RandomRange(60, 100));

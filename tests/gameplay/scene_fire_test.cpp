@@ -19,6 +19,7 @@
 #include "gameplay/objects/ShakeObj.h"
 #include "gameplay/objects/Warhead.h"
 #include "panels/GamePanel.h"
+#include "panels/PopupScorePanel.h"
 #include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
 #include "support/AppInScene.h"
@@ -422,3 +423,35 @@ TEST_F(SceneFire, AWonRoundWaitsForTheLastBossCoin) {
 }
 
 }  // namespace
+
+// The combo counter comes with the first centre hit of a run, throws as many coins as the
+// combo counts from the third on (coins the round waits for), and goes when the run breaks.
+TEST_F(SceneFire, TheComboCounterShowsEachRunAndThrowsCoinsFromItsThirdHit) {
+    struct Step { int combo; bool shown; int coins; } steps[] = {{1, true, 0}, {2, true, 0}, {3, true, 3}, {4, true, 4},
+                                                                 {0, false, 0}};
+    size_t tracked = scene->Lis_Gold.size();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.combo);
+        GameArchives::ComboCount = s.combo;
+        scene->AddGodScore(4);
+        Frames(1);
+        ASSERT_EQ(static_cast<bool>(scene->sPopupScorePanel), s.shown);
+        if (s.shown) EXPECT_EQ(scene->sPopupScorePanel->Score, s.combo);
+        EXPECT_EQ(scene->Lis_Gold.size(), tracked + s.coins);
+        tracked = scene->Lis_Gold.size();
+    }
+    EXPECT_FALSE(scene->IsHaveGold) << "combo coins do not hold a round by themselves";
+
+    GameArchives::ComboCount = 1;
+    scene->AddGodScore(4);
+    ASSERT_TRUE(scene->sPopupScorePanel);
+    scene->MissTagert();
+    Frames(1);
+    EXPECT_FALSE(scene->sPopupScorePanel);
+    EXPECT_EQ(GameArchives::ComboCount, 0);
+
+    scene->Enum_GameMode = Mode::BountyMode;
+    GameArchives::ComboCount = 5;
+    scene->AddGodScore(4);
+    EXPECT_FALSE(scene->sPopupScorePanel) << "Bounty mode has no combo counter";
+}

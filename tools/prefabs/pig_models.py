@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """Writes the golden pig, the boss shields with their unlock pieces, and the effects that go
-with them: the pig's hit and death bursts, the puff of smoke of fast legs and decoys, and the
-combo pop-up's gold sparkle. Shields and unlock pieces share one look (a sky-blue body in a
+with them: the pig's hit and death bursts and the puff of smoke of fast legs and decoys. Shields and unlock pieces share one look (a sky-blue body in a
 gold rim), so a player sees which pieces open which shield.
 
   python3 tools/prefabs/pig_models.py      (from the repository root)
@@ -238,8 +237,6 @@ def effects():
     puff = burst("Substitute", "#E8ECF0", 18, [0.8, 1.6], [0.5, 0.9], [0.4, 0.7])
     puff["components"][0]["colorOverLifetime"] = ["#FFFFFFD0", "#FFFFFF00"]
     om.write_effect("Object/Substitute", puff)
-    # The combo pop-up's sparkle from the third centre hit on.
-    om.write_effect("Shop/gold", burst("gold", "#FFD34A", 16, [2, 4], [0.12, 0.22], [0.5, 0.9], gravity=0.3))
 
 
 def main():
