@@ -117,6 +117,17 @@ void OpenGamePanel(GameScene& scene, bool useGod) {
     if (GameApplication* app = GameApplication::Instance())
         app->EngineAnalyticsCustom("levelstart", AnalyticsParams{{"lv", GameArchives::LevelIndex()}});
 }
+
+// From the third centre hit in a row, each one throws as many coins as the combo counts; they
+// are tracked with the boss coins but do not hold the round back by themselves.
+void ThrowComboCoins(GameScene& scene, int combo) {
+    PopupGold* thrower = scene.sPopupGold.get();
+    if (!thrower) return;
+    Log::Info(Str("GameScene: combo ", combo, " throws ", combo, " coins"));
+    const ED_1Param<Gold*>::Listener onHide(&scene, &GameScene::OnGoldHide);
+    for (int i = 0; i < combo; ++i)
+        if (Gold* gold = thrower->Popup(combo, onHide)) scene.Lis_Gold.emplace_back(gold);
+}
 }  // namespace
 
 void GameScene::OnTouchDown() {
@@ -305,12 +316,7 @@ void GameScene::AddGodScore(int score) {
                                                                      PanelManager::CloseType::None, 0.9f, Ease::InOutSine);
         if (PopupScorePanel* counter = sPopupScorePanel.get()) {
             counter->SetScore(combo);
-            // From the third centre hit in a row, each one throws as many coins as the combo counts.
-            if (combo >= kComboCoinsFrom)
-                if (PopupGold* thrower = sPopupGold.get())
-                    for (int i = 0; i < combo; ++i)
-                        if (Gold* gold = thrower->Popup(combo, ED_1Param<Gold*>::Listener(this, &GameScene::OnGoldHide)))
-                            Lis_Gold.emplace_back(gold);
+            if (combo >= kComboCoinsFrom) ThrowComboCoins(*this, combo);
         }
     } else if (PopupScorePanel* counter = sPopupScorePanel.get()) {
         counter->DirectDestroy();

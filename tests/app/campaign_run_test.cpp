@@ -37,6 +37,19 @@ TEST_F(CampaignRun, RunningOutOfBulletsLosesAndTryAgainRebuildsTheMap) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt("GA-LevelIndex", 1), 1);
 }
 
+// Three centre hits in a row (both targets of map 1, then one of map 2) show the combo counter
+// and throw its coins; build/screenshots/combo_three.png shows the counter at "3".
+TEST_F(CampaignRun, ThreeCentreHitsInARowScoreACombo) {
+    const fs::path shot = fs::path(SCREENSHOT_DIR) / "combo_three.png";
+    fs::create_directories(shot.parent_path());
+    GameRun run = Game(975, "combo_three.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("GameScene: combo 3 throws 3 coins")) << run.log;
+    EXPECT_TRUE(fs::exists(shot));
+    OpenStore();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("GA-LevelIndex", 1), 2);
+}
+
 // Saves build/screenshots/map1_press.png: map 1 with the crosshair, the targets and the HUD.
 TEST_F(CampaignRun, ScreenshotInTheMiddleOfAPress) {
     const std::filesystem::path shot = Screenshot("map1_press.png");
