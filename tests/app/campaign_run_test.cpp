@@ -1,9 +1,26 @@
 // Whole-game runs: the game executable headless with a scripted finger, then the store it left.
 #include "GameRunTest.h"
 
+#include "archive/GameArchives.h"
+
 namespace {
 
-class CampaignRun : public GameRunTest {};
+class CampaignRun : public GameRunTest {
+protected:
+    // A player who has won every map before `map` of the campaign and holds the gun `gun`; the
+    // parking lobby opens first, and its campaign button starts the map.
+    void StoreAPlayerAtMap(int map, const std::string& gun = "1001") {
+        OpenStore();
+        engine::PlayerPrefs::SetInt(GameArchives::kCleanKey, 1);  // a store the game has used before
+        engine::PlayerPrefs::SetInt("GA-OverLevelGroup", (map - 1) / 5);
+        engine::PlayerPrefs::SetInt("GA-NowMapIndex", (map - 1) % 5);
+        engine::PlayerPrefs::SetInt("GA-LevelIndex", map);
+        engine::PlayerPrefs::SetInt("GA-FirstPlayGame", 1);
+        engine::PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
+        engine::PlayerPrefs::SetString("GA-PlayerModel", gun);
+        engine::PlayerPrefs::Close();
+    }
+};
 
 TEST_F(CampaignRun, BootsIntoTheFirstCampaignMap) {
     GameRun run = Game(120);
@@ -37,15 +54,41 @@ TEST_F(CampaignRun, RunningOutOfBulletsLosesAndTryAgainRebuildsTheMap) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt("GA-LevelIndex", 1), 1);
 }
 
+// Map 55's boss sits behind a shield: its two unlock pieces first, then the shield, then the boss.
+TEST_F(CampaignRun, AShieldedBossFallsOnceItsUnlockPiecesAreBroken) {
+    StoreAPlayerAtMap(55);
+    GameRun run = Game(1800, "shield_boss_map55.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("map MapData/MapConfig/Map_55 built")) << run.log;
+    EXPECT_TRUE(run.Logged("levelend")) << run.log;
+    EXPECT_TRUE(run.Logged("map MapData/MapConfig/Map_56 built")) << "the next group starts\n" << run.log;
+    OpenStore();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("GA-OverMap-55", 0), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("GA-OverLevelGroup", 0), 11);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("GA-NowMapIndex", -1), 0);
+}
+
+// Map 58 is a golden-pig level: unlimited bullets, and only its two pigs end it.
+TEST_F(CampaignRun, AGoldenPigLevelIsWonByItsPigs) {
+    StoreAPlayerAtMap(58, "1003");
+    GameRun run = Game(3300, "golden_pigs_map58.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("map MapData/MapConfig/Map_58 built 0 objects, 0 counted targets, 2 pigs, -1 bullets")) << run.log;
+    EXPECT_TRUE(run.Logged("map MapData/MapConfig/Map_59 built")) << run.log;
+    OpenStore();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("GA-OverMap-58", 0), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("GA-NowMapIndex", -1), 3);
+    EXPECT_GT(engine::PlayerPrefs::GetInt("GA-GoldCount", 0), 0) << "the pigs pay coins";
+}
+
 // Three centre hits in a row (both targets of map 1, then one of map 2) show the combo counter
 // and throw its coins; build/screenshots/combo_three.png shows the counter at "3".
 TEST_F(CampaignRun, ThreeCentreHitsInARowScoreACombo) {
-    const fs::path shot = fs::path(SCREENSHOT_DIR) / "combo_three.png";
-    fs::create_directories(shot.parent_path());
+    const std::filesystem::path shot = Screenshot("combo_three.png");
     GameRun run = Game(975, "combo_three.txt", "--screenshot '" + shot.string() + "'");
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_TRUE(run.Logged("GameScene: combo 3 throws 3 coins")) << run.log;
-    EXPECT_TRUE(fs::exists(shot));
+    ExpectPicture(shot, run);
     OpenStore();
     EXPECT_EQ(engine::PlayerPrefs::GetInt("GA-LevelIndex", 1), 2);
 }

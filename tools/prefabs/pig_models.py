@@ -37,24 +37,28 @@ def part(name, mesh, position, scale, colour, rotation=None, emission=None):
             "components": [{"type": "MeshFilter", "mesh": mesh}, {"type": "MeshRenderer", "material": material}]}
 
 
-def chunk(name, position, scale, colour, mesh="Sphere"):
+def chunk(name, position, scale, colour, mesh="Sphere", see_through=False):
     node = part(name, mesh, position, scale, colour)
+    if see_through:
+        # The boss shows through its shield.
+        node["components"][1]["material"] = {"color": colour + "A0", "transparent": True}
     node["components"] += [{"type": "BoxCollider"}, {"type": "Rigidbody", "isKinematic": True, "mass": 0.2},
                            {"type": "FracturedChunk"}]
     return node
 
 
-def disc_chunks(radius, size, depth, z, body, rim):
+def disc_chunks(radius, size, depth, z, body, rim, see_through=False):
     """A round badge of soft chunks: rings of the body colour inside a rim of gold beads."""
-    chunks = [chunk("Chunk_0", [0, 0, z], [size, size, depth], body[0])]
-    rings = max(1, int(round(radius / size)) - 1)
+    chunks = [chunk("Chunk_0", [0, 0, z], [size, size, depth], body[0], see_through=see_through)]
+    step = size * 0.8
+    rings = max(1, math.ceil((radius - size * 0.5) / step))
     for ring_index in range(1, rings + 1):
-        r = ring_index * size * 0.9
+        r = min(ring_index * step, radius - size * 0.45)
         count = 6 * ring_index
         for k in range(count):
             a = 2 * math.pi * k / count
             chunks.append(chunk(f"Chunk_{ring_index}_{k}", [round(r * math.cos(a), 4), round(r * math.sin(a), 4), z],
-                                [size, size, depth], body[(ring_index + k) % 2]))
+                                [size, size, depth], body[(ring_index + k) % 2], see_through=see_through))
     beads = max(12, int(2 * math.pi * radius / (size * 0.6)))
     for k in range(beads):
         a = 2 * math.pi * k / beads
@@ -63,7 +67,7 @@ def disc_chunks(radius, size, depth, z, body, rim):
     return chunks
 
 
-def breakable_disc(name, radius, size, depth, z=0.0, sound=""):
+def breakable_disc(name, radius, size, depth, z=0.0, sound="", see_through=False):
     return {
         "name": name,
         "layer": 14,
@@ -72,7 +76,7 @@ def breakable_disc(name, radius, size, depth, z=0.0, sound=""):
             {"type": "FracturedObject"},
             {"type": "BrokenControl", "SoundKey": sound, "ExplosionForce": 1, "ExplosionRadius": radius},
         ],
-        "children": disc_chunks(radius, size, depth, z, [SKY, SKY_DEEP], [RIM, RIM_DEEP]),
+        "children": disc_chunks(radius, size, depth, z, [SKY, SKY_DEEP], [RIM, RIM_DEEP], see_through),
     }
 
 
@@ -89,7 +93,7 @@ def shield_models():
     # object template's "Object" child carries that offset), with the count of unlock pieces
     # left on its face.
     for name, radius, size in [("Shield_0", 1.9, 0.7), ("Shield_1", 2.1, 0.62)]:
-        model = breakable_disc(name, radius, size, 0.16)
+        model = breakable_disc(name, radius, size, 0.16, see_through=True)
         counter = {
             "name": f"@{name} (single mesh)",
             "transform": {"position": [0, 0, -0.2]},
@@ -199,6 +203,8 @@ def pig_model():
     pig = {
         "name": "pig",
         "layer": 21,
+        # Big enough to read and to hit at the pigs' 18 to 24 units from the camera.
+        "transform": {"scale": [1.8, 1.8, 1.8]},
         "components": [
             {"type": "BoxCollider", "isTrigger": True, "size": [1.6, 1.3, 2.0], "center": [0, 0.05, 0.1]},
             {"type": "Animator", "controller": "Animations/Pig/pig.controller"},
