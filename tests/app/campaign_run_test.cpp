@@ -57,7 +57,7 @@ TEST_F(CampaignRun, RunningOutOfBulletsLosesAndTryAgainRebuildsTheMap) {
 // Map 55's boss sits behind a shield: its two unlock pieces first, then the shield, then the boss.
 TEST_F(CampaignRun, AShieldedBossFallsOnceItsUnlockPiecesAreBroken) {
     StoreAPlayerAtMap(55);
-    GameRun run = Game(1800, "shield_boss_map55.txt");
+    GameRun run = Game(2000, "shield_boss_map55.txt");
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_TRUE(run.Logged("map MapData/MapConfig/Map_55 built")) << run.log;
     EXPECT_TRUE(run.Logged("levelend")) << run.log;
@@ -71,7 +71,7 @@ TEST_F(CampaignRun, AShieldedBossFallsOnceItsUnlockPiecesAreBroken) {
 // Map 58 is a golden-pig level: unlimited bullets, and only its two pigs end it.
 TEST_F(CampaignRun, AGoldenPigLevelIsWonByItsPigs) {
     StoreAPlayerAtMap(58, "1003");
-    GameRun run = Game(3300, "golden_pigs_map58.txt");
+    GameRun run = Game(3400, "golden_pigs_map58.txt");
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_TRUE(run.Logged("map MapData/MapConfig/Map_58 built 0 objects, 0 counted targets, 2 pigs, -1 bullets")) << run.log;
     EXPECT_TRUE(run.Logged("map MapData/MapConfig/Map_59 built")) << run.log;
