@@ -48,6 +48,8 @@ std::map<std::string, std::unique_ptr<Font>>& faces() {
     static std::map<std::string, std::unique_ptr<Font>> f;
     return f;
 }
+
+constexpr const char* kFallbackFamily = "WenQuanYi Micro Hei";
 }  // namespace
 
 Font* Font::Default() { return Find("DejaVu Sans"); }
@@ -81,15 +83,24 @@ float Font::Ascent(float px) const { return loaded() ? mAscent * Scale(px) : px 
 float Font::Descent(float px) const { return loaded() ? mDescent * Scale(px) : -px * 0.2f; }
 float Font::LineHeight(float px) const { return loaded() ? (mAscent - mDescent + mLineGap) * Scale(px) : px * 1.15f; }
 
+const Font& Font::FaceFor(uint32_t cp) const {
+    if (!loaded() || cp < 0x80 || stbtt_FindGlyphIndex(&mInfo->face, static_cast<int>(cp)) != 0) return *this;
+    if (!mFallback) mFallback = Find(kFallbackFamily);
+    const Font& f = *mFallback;
+    if (&f == this || !f.loaded() || stbtt_FindGlyphIndex(&f.mInfo->face, static_cast<int>(cp)) == 0) return *this;
+    return f;
+}
+
 float Font::Advance(uint32_t cp, float px) const {
     if (!loaded()) return px * 0.5f;
+    const Font& face = FaceFor(cp);
     int adv = 0, lsb = 0;
-    stbtt_GetCodepointHMetrics(&mInfo->face, static_cast<int>(cp), &adv, &lsb);
-    return adv * Scale(px);
+    stbtt_GetCodepointHMetrics(&face.mInfo->face, static_cast<int>(cp), &adv, &lsb);
+    return adv * face.Scale(px);
 }
 
 float Font::Kerning(uint32_t a, uint32_t b, float px) const {
-    if (!loaded()) return 0;
+    if (!loaded() || &FaceFor(a) != this || &FaceFor(b) != this) return 0;
     return stbtt_GetCodepointKernAdvance(&mInfo->face, static_cast<int>(a), static_cast<int>(b)) * Scale(px);
 }
 
@@ -122,9 +133,10 @@ const Glyph& Font::GetGlyph(uint32_t cp, int px) {
     Glyph g;
     g.advance = Advance(cp, static_cast<float>(px));
     if (loaded()) {
-        float sc = Scale(static_cast<float>(px));
+        const Font& face = FaceFor(cp);
+        float sc = face.Scale(static_cast<float>(px));
         int x0, y0, x1, y1;
-        stbtt_GetCodepointBitmapBox(&mInfo->face, static_cast<int>(cp), sc, sc, &x0, &y0, &x1, &y1);
+        stbtt_GetCodepointBitmapBox(&face.mInfo->face, static_cast<int>(cp), sc, sc, &x0, &y0, &x1, &y1);
         int w = x1 - x0, h = y1 - y0;
         if (w > 0 && h > 0 && w < 1024 && h < 1024) {
             while (true) {
@@ -138,7 +150,7 @@ const Glyph& Font::GetGlyph(uint32_t cp, int px) {
                 GrowAtlas();
             }
             if (w > 0) {
-                stbtt_MakeCodepointBitmap(&mInfo->face, mAtlas.data() + static_cast<long>(mPenY) * mAtlasSize + mPenX, w,
+                stbtt_MakeCodepointBitmap(&face.mInfo->face, mAtlas.data() + static_cast<long>(mPenY) * mAtlasSize + mPenX, w,
                                           h, mAtlasSize, sc, sc, static_cast<int>(cp));
                 float as = static_cast<float>(mAtlasSize);
                 g.uv = {mPenX / as, mPenY / as, w / as, h / as};

@@ -5,7 +5,8 @@
 //   const Glyph& g = f->GetGlyph('A', 32);   // rasterised into the atlas on first use
 //   f->atlasPixels() (8-bit coverage, atlasSize() square); re-upload when atlasVersion() changes.
 // Pixel sizes are the em height. With no font file at all, glyphs measure as half-em boxes and
-// draw nothing, so headless runs still lay text out.
+// draw nothing, so headless runs still lay text out. A character the face lacks (the Chinese of
+// the string tables, for one) is measured and drawn from the fallback face, WenQuanYi Micro Hei.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -54,6 +55,8 @@ public:
 private:
     float Scale(float pixelSize) const;
     void GrowAtlas();
+    // This face, or the fallback face when only that one has the character.
+    const Font& FaceFor(uint32_t codepoint) const;
 
     std::string mFile;
     std::vector<unsigned char> mData;
@@ -64,6 +67,7 @@ private:
     std::vector<uint8_t> mAtlas;
     int mAtlasSize = 512, mAtlasVersion = 0;
     int mPenX = 1, mPenY = 1, mRowHeight = 0;
+    mutable const Font* mFallback = nullptr;  // looked up on the first character this face lacks
 };
 
 }  // namespace engine
