@@ -115,14 +115,14 @@ void EditMapEditor::SuperOnStart() {
         Log::Error(Str("EditMapEditor: map file name \"", row->MapConfigName, "\" is not a plain name; the map opens empty"));
     } else if (row) {
         Log::Error(row->MapConfigName);
-        std::optional<std::string> file = ResourceManager::LoadFile(MapConfig, row->MapConfigName);
-        if (!file) {
-            // A map not saved in the output folder yet opens as the game ships it.
-            const std::string shipped = (mHellModeTemplate ? "HellData/MapConfig/" : "MapData/MapConfig/") + row->MapConfigName;
-            file = Resources::LoadText(shipped);
-            if (file) Log::Info(Str("EditMapEditor: ", row->MapConfigName, " opened from the game's ", shipped));
+        // A map not saved in the output folder yet opens as the game ships it.
+        std::string from;
+        const std::optional<std::string> file = map::LoadMapText(
+            MapConfig, mHellModeTemplate ? "HellData/MapConfig/" : "MapData/MapConfig/", row->MapConfigName, &from);
+        if (file) {
+            Log::Info(Str("EditMapEditor: ", row->MapConfigName, " opened from ", from));
+            text = map::DecryptText(*file);
         }
-        if (file) text = map::DecryptText(*file);
     }
     LoadJson(text);
 }

@@ -5,6 +5,7 @@
 #include "archive/GameArchives.h"
 #include "platform/GameApplication.h"
 #include "editor/EditMapEditor.h"
+#include "editor/MapRowView.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/JsonFields.h"
@@ -120,26 +121,17 @@ void EditMapListOf<Row>::ContentToMaxMap(int dataIndex) {
 
 template <typename Row>
 void EditMapListOf<Row>::Bind(SceneObject* view, int dataIndex) {
-    SceneObject* label = QelUtils::FindGameObjectByNameInAllChildren(view, "Text");
-    if (!label) return;
-    if (Text* t = label->GetComponent<Text>()) t->SetText(lis_MapTemplate[static_cast<size_t>(dataIndex)]->key);
-    if (Button* b = label->GetComponent<Button>()) {
-        b->onClick.Clear();
-        Ref<EditMapListOf> self(this);
-        b->onClick += [self, dataIndex] {
-            if (self && dataIndex < static_cast<int>(self->lis_MapTemplate.size()))
-                self->SelectLevel(self->lis_MapTemplate[static_cast<size_t>(dataIndex)]);
-        };
-    }
+    Ref<EditMapListOf> self(this);
+    MapRowView::Bind(view, lis_MapTemplate[static_cast<size_t>(dataIndex)]->key, [self, dataIndex] {
+        if (self && dataIndex < static_cast<int>(self->lis_MapTemplate.size()))
+            self->SelectLevel(self->lis_MapTemplate[static_cast<size_t>(dataIndex)]);
+    });
 }
 
 template <typename Row>
 Transform* EditMapListOf<Row>::InstantiateItem(int modelIndex, int dataIndex) {
-    RectTransform* model = mGardeModel.get();
-    RectTransform* content = mContent.get();
-    if (!model || !content) return nullptr;
-    SceneObject* view = model->gameObject().Clone(&content->gameObject());
-    view->SetActive(true);
+    SceneObject* view = MapRowView::Make(mGardeModel.get(), mContent.get());
+    if (!view) return nullptr;
     if (dataIndex >= 0 && dataIndex < static_cast<int>(lis_MapTemplate.size())) Bind(view, dataIndex);
     mDic_MapGarde[modelIndex] = RectTransform::Of(view);
     return &view->transform();
@@ -229,7 +221,21 @@ void EditScene::Awake() {
     }
     if (auto* c = canvas->GetComponent<Canvas>()) c->Refresh();
     const char* list = isHell ? "Edit_MapLis_Hell" : "Edit_MapLis";
-    if (SceneObject* o = QelUtils::InstantiateDump(std::string("UI/Prefabs/Edit/") + list, canvas)) o->name = list;
+    SceneObject* maps = QelUtils::InstantiateDump(std::string("UI/Prefabs/Edit/") + list, canvas);
+    if (maps) maps->name = list;
+    // The campaign list's "Play-test" swaps it for the play-test list, whose "Back" swaps back.
+    if (SceneObject* test = !isHell && maps ? QelUtils::InstantiateDump("UI/Prefabs/Edit/MapLis", canvas) : nullptr) {
+        test->name = "MapLis";
+        test->SetActive(false);
+        Ref<SceneObject> mapsRef(maps), testRef(test);
+        auto show = [mapsRef, testRef](bool playTest) {
+            if (!mapsRef || !testRef) return;
+            mapsRef->SetActive(!playTest);
+            testRef->SetActive(playTest);
+        };
+        if (auto* b = QelUtils::FindComponent<Button>(maps, "btn_playtest")) b->onClick += [show] { show(true); };
+        if (auto* b = QelUtils::FindComponent<Button>(test, "btn_back")) b->onClick += [show] { show(false); };
+    }
     if (SceneObject* o = QelUtils::InstantiateDump("UI/Prefabs/Edit/Adaptive_W", canvas)) {
         o->name = "Adaptive_W";
         o->SetActive(false);

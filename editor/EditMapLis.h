@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "framework/tables/HellModeTemplate.h"
 #include "framework/tables/MapTemplate.h"
+#include "gameplay/MapConfigFile.h"
 
 class EditMapEditor;
 class ListScrollRect;
@@ -19,7 +20,7 @@ class ListScrollRect;
 template <typename Row>
 class EditMapListOf : public engine::Component {
 public:
-    static constexpr const char* kPathKey = "Edit_MapConfigPath";
+    static constexpr const char* kPathKey = MapConfigFile::kEditorFolderKey;
     static constexpr const char* kAddCountKey = "Edit_MapConfigAddCount";
 
     engine::Ref<EditMapEditor> sEditMapEditor;
@@ -73,7 +74,8 @@ protected:
 };
 
 // EditScene: the root of the editor scene; opens the campaign list, or the Hell list when the
-// scene's data sets isHell, and the overlay "Adaptive_W" (hidden) under "Canvas".
+// scene's data sets isHell, and the overlay "Adaptive_W" (hidden) under "Canvas". With the
+// campaign list it holds the play-test list (MapLis), shown in its place by its "Play-test" button.
 class EditScene : public engine::Component {
     COMPONENT(EditScene)
 public:

@@ -6,7 +6,8 @@
 // Split by concern: GameScene.cpp (set-up, panels, scenery), GameScene_Maps.cpp (map lists and
 // map building), GameScene_Round.cpp (start, win, loss, next map), GameScene_Fire.cpp (firing,
 // god mode, bullet time), GameScene_Modes.cpp (modes, the gun in hand, menus and offers),
-// GameScene_Hell.cpp (the Hell ladder, its display, revive and jump offer).
+// GameScene_Hell.cpp (the Hell ladder, its display, revive and jump offer), GameScene_PlayTest.cpp
+// (the maps of a play-test started from the level editor).
 #pragma once
 #include <array>
 #include <map>
@@ -207,6 +208,9 @@ public:
     // Runs a few frames after a build, once its objects have started: a map that cannot be
     // played gives way to the next one, and counted lines that never registered are dropped.
     void CheckMapBuilt();
+    // Play-tests from the level editor: the folder of the maps it saved ("" when no play-test
+    // runs, outside the campaign, or with no folder chosen); a map saved there is played from it.
+    std::string PlayTestFolder() const;
 
     // Round flow: level objects register when they start.
     void OnIsTarget(BrokenControl* control);

@@ -7,7 +7,6 @@
 #include "archive/GameArchives.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
-#include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/services/PlayerPrefs.h"
@@ -272,8 +271,8 @@ void GameScene::InitOject() {
     if (row && !MapConfigFile::IsPlainName(row->MapConfigName)) {
         mMapUnplayable = Str("its file name '", row->MapConfigName, "' is not a plain name");
     } else if (row) {
-        const std::string path = folder + row->MapConfigName;
-        const std::optional<std::string> text = Resources::LoadText(path);
+        std::string path = folder + row->MapConfigName;
+        const std::optional<std::string> text = MapConfigFile::LoadMapText(PlayTestFolder(), folder, row->MapConfigName, &path);
         const std::string plain = text ? MapConfigFile::DecryptText(*text) : std::string();
         if (plain.empty()) {
             mMapUnplayable = Str("map file ", path, " is missing or does not decrypt");

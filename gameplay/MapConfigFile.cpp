@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "framework/EncryptHelper.h"
+#include "framework/ResourceManager.h"
 
 namespace MapConfigFile {
 using engine::Vector2;
@@ -327,6 +329,18 @@ bool IsPlainName(std::string_view name) {
     for (char c : name)
         if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
     return true;
+}
+
+std::optional<std::string> LoadMapText(const std::string& savedFolder, const std::string& shippedFolder,
+                                       const std::string& name, std::string* from) {
+    if (!savedFolder.empty())
+        if (std::optional<std::string> saved = ResourceManager::LoadFile(savedFolder, name)) {
+            if (from) *from = savedFolder + name + ".json";
+            return saved;
+        }
+    std::optional<std::string> shipped = engine::Resources::LoadText(shippedFolder + name);
+    if (shipped && from) *from = shippedFolder + name;
+    return shipped;
 }
 
 }  // namespace MapConfigFile

@@ -96,4 +96,13 @@ MapDocument FromSource(const nlohmann::json& source, std::vector<std::string>& e
 // True for a model or map name that can stand in a resource path: no separators, no "..".
 bool IsPlainName(std::string_view name);
 
+// The level editor's output folder as its map lists store it; map files go to FOLDER/MapConfig/.
+inline constexpr const char* kEditorFolderKey = "Edit_MapConfigPath";
+
+// The text of map file `name`: the one saved in `savedFolder` (a folder ending in "/", skipped
+// when empty) when there is one, otherwise the game's resource `shippedFolder` + `name`. `from`
+// gets the place it was read from; none when neither can be read.
+std::optional<std::string> LoadMapText(const std::string& savedFolder, const std::string& shippedFolder,
+                                       const std::string& name, std::string* from);
+
 }  // namespace MapConfigFile

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "engine/services/PlayerPrefs.h"
+#include "gameplay/MapConfigFile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,7 +20,10 @@ protected:
         fs::remove_all(mData);
         fs::create_directories(mData);
     }
-    void TearDown() override { fs::remove_all(mData); }
+    void TearDown() override {
+        engine::PlayerPrefs::Close();
+        fs::remove_all(mData);
+    }
 
     // Runs the editor in the data folder (where typed relative folders land) and returns its log.
     std::string Editor(int frames, const std::string& script, const std::string& extra = "") {
@@ -35,9 +41,26 @@ protected:
         return log;
     }
 
+    // Reads the store the run left behind.
+    void OpenStore() { engine::PlayerPrefs::Open(mData / "prefs.sqlite"); }
+
     fs::path mData;
     int mStatus = -1;
 };
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The last document the editor logged before `before` (GetJson logs each one it makes).
+std::string LastLoggedMap(const std::string& log, const std::string& before) {
+    const std::string mark = "EditMapEditor: {";
+    const size_t at = log.rfind(mark, log.find(before));
+    if (at == std::string::npos) return "";
+    const size_t from = at + mark.size() - 1;
+    return log.substr(from, log.find('\n', from) - from);
+}
 
 // Saves build/screenshots/editor_map1.png: map 1 in the editor with the boss's panel open.
 TEST_F(EditorRun, MapOneGetsAMovingTargetAndABossWithTwoPieces) {
@@ -47,13 +70,56 @@ TEST_F(EditorRun, MapOneGetsAMovingTargetAndABossWithTwoPieces) {
     const std::string log = Editor(400, "editor_map1.txt", "--screenshot '" + shot.string() + "'");
     EXPECT_EQ(mStatus, 0) << log;
     EXPECT_TRUE(fs::is_directory(mData / "maps" / "MapConfig")) << log;
-    for (const char* line : {"opened from the game's MapData/MapConfig/Map_01", "added Edit_Target_1", "added Edit_Target_2",
+    for (const char* line : {"opened from MapData/MapConfig/Map_01", "added Edit_Target_1", "added Edit_Target_2",
                              "Edit_Target_2: 3 track points", "added Edit_Boss_3", "added Edit_Shield_4",
                              "added Edit_Shield_5"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find("added Edit_Shield_6"), std::string::npos) << log;
     ASSERT_TRUE(fs::exists(shot)) << log;
     EXPECT_GT(fs::file_size(shot), 10000u);
+}
+
+// Saves build/screenshots/editor_playtest_map1.png: the game on map 2 after the play-test won map 1.
+TEST_F(EditorRun, MapOneEditedSavedAndWonInAPlayTest) {
+    const fs::path shot = fs::path(SCREENSHOT_DIR) / "editor_playtest_map1.png";
+    fs::create_directories(shot.parent_path());
+    fs::remove(shot);
+    const std::string log = Editor(1500, "editor_playtest_map1.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(mStatus, 0) << log;
+
+    // The map file is the editor's document, encrypted as the game reads it.
+    const std::string file = ReadAll(mData / "maps" / "MapConfig" / "Map_01.json");
+    const std::string saved = LastLoggedMap(log, "MapLis: play-test");
+    ASSERT_FALSE(saved.empty()) << log;
+    EXPECT_EQ(MapConfigFile::DecryptText(file), saved);
+    const auto lines = MapConfigFile::ParseRoot(saved, "the saved map");
+    ASSERT_TRUE(lines.has_value());
+    int counted = 0;
+    for (const auto& line : *lines) counted += MapConfigFile::MemberInt(line, "istarger", -1) == 1;
+    EXPECT_EQ(counted, 3) << saved;
+
+    // The thumbnail: a PNG of 512 x 512, 8-bit RGBA.
+    const std::string png = ReadAll(mData / "maps" / "MapBrief" / "Map_01.png");
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    auto be32 = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 512);
+    EXPECT_EQ(be32(20), 512);
+    EXPECT_EQ(png[24], 8);  // bits per channel
+    EXPECT_EQ(png[25], 6);  // RGBA
+
+    // The play-test: the saved map with its third target, won, then the next map as shipped.
+    for (const char* line : {"MapLis: play-test of maps 1, 2, 3, 4, 5",
+                             "map maps/MapConfig/Map_01.json built 3 objects, 3 counted targets", "levelend",
+                             "map MapData/MapConfig/Map_02 built"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    OpenStore();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("GA-OverMap-1", 0), 1);
+    ASSERT_TRUE(fs::exists(shot)) << log;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the level editor's scenes and templates: the scenes EditScene and EditHellScene, the
-panels under assets/UI/Prefabs/Edit/ and the editable objects under
-assets/Entities/Prefabs/Edit/.
+panels under assets/UI/Prefabs/Edit/ (the map lists, the play-test list MapLis, the map editor
+and its parts) and the editable objects under assets/Entities/Prefabs/Edit/.
 
   python3 tools/prefabs/editor_templates.py      (from the repository root)
 
@@ -97,17 +97,9 @@ def top_row(i, count, row, height=110, top=0):
 
 # ---------------------------------------------------------------- map lists and overlay
 
-def map_list(name, kind, title):
-    return fix_paths(node(name, [stretch(), image("#18202A"), {"type": kind}], [
-        label("title", title, rect((0.5, 1), pos=(0, -70), size=(1000, 90)), 44),
-        label("caption", "Output folder (maps go to MapConfig/, thumbnails to MapBrief/)",
-              rect((0.5, 1), pos=(0, -150), size=(1000, 50)), 26, "MiddleLeft", GREY),
-        input_field("InputPath", "Type a folder, e.g. /home/me/goldshot-maps",
-                    rect((0.5, 1), pos=(0, -220), size=(1000, 80)), 30),
-        label("tx_tips", "", rect((0.5, 1), pos=(0, -295), size=(1000, 50)), 28, "MiddleLeft", "#FFB060"),
-        button("btn_update", "+10 new maps", rect((1, 1), pos=(-40, -370), size=(300, 80), pivot=(1, 0.5)), ADD),
-        label("hint", "Tap a map to edit it", rect((0, 1), pos=(40, -370), size=(600, 80), pivot=(0, 0.5)), 28,
-              "MiddleLeft", GREY),
+def map_rows():
+    """The scrolling rows of a map list: the list view on "Content" and the row template."""
+    return [
         node("Scroll", [rect((0, 0), (1, 1), pos=(0, -220), size=(-80, -480)), image("#202A36"),
                         {"type": "RectMask2D"},
                         {"type": "ScrollRect", "horizontal": False, "vertical": True, "movementType": "Clamped",
@@ -118,6 +110,38 @@ def map_list(name, kind, title):
         node("GardeModel", [rect((0, 1), (0, 1), size=(1000, 100)), image(PANEL, False)], [
             node("Text", [stretch(), text("", 36, raycast=True), {"type": "Button"}]),
         ], active=False),
+    ]
+
+
+def map_list(name, kind, title, play_test):
+    tools = [button("btn_update", "+10 new maps", rect((1, 1), pos=(-40, -370), size=(300, 80), pivot=(1, 0.5)), ADD)]
+    if play_test:
+        tools.append(button("btn_playtest", "Play-test...", rect((1, 1), pos=(-360, -370), size=(300, 80), pivot=(1, 0.5))))
+    return fix_paths(node(name, [stretch(), image("#18202A"), {"type": kind}], [
+        label("title", title, rect((0.5, 1), pos=(0, -70), size=(1000, 90)), 44),
+        label("caption", "Output folder (maps go to MapConfig/, thumbnails to MapBrief/)",
+              rect((0.5, 1), pos=(0, -150), size=(1000, 50)), 26, "MiddleLeft", GREY),
+        input_field("InputPath", "Type a folder, e.g. /home/me/goldshot-maps",
+                    rect((0.5, 1), pos=(0, -220), size=(1000, 80)), 30),
+        label("tx_tips", "", rect((0.5, 1), pos=(0, -295), size=(1000, 50)), 28, "MiddleLeft", "#FFB060"),
+        *tools,
+        label("hint", "Tap a map to edit it", rect((0, 1), pos=(40, -370), size=(340, 80), pivot=(0, 0.5)), 28,
+              "MiddleLeft", GREY),
+        *map_rows(),
+    ]))
+
+
+def play_test_list():
+    return fix_paths(node("MapLis", [stretch(), image("#18202A"), {"type": "MapLis"}], [
+        label("title", "Play-test a map", rect((0.5, 1), pos=(0, -70), size=(1000, 90)), 44),
+        label("caption", "The game plays the map you tap, then the maps after it.",
+              rect((0.5, 1), pos=(0, -160), size=(1000, 50)), 28, "MiddleLeft", GREY),
+        label("caption2", "A map saved in the output folder is played as saved there.",
+              rect((0.5, 1), pos=(0, -220), size=(1000, 50)), 28, "MiddleLeft", GREY),
+        button("btn_back", "Back to the maps", rect((1, 1), pos=(-40, -370), size=(300, 80), pivot=(1, 0.5))),
+        label("hint", "Tap a map to play it", rect((0, 1), pos=(40, -370), size=(340, 80), pivot=(0, 0.5)), 28,
+              "MiddleLeft", GREY),
+        *map_rows(),
     ]))
 
 
@@ -329,8 +353,11 @@ def scene(is_hell):
 
 def main():
     ui = "UI/Prefabs/Edit/"
-    write(ui + "Edit_MapLis.prefab.json", viewport_self(map_list("Edit_MapLis", "EditMapLis", "Campaign maps"), "Scroll"))
-    write(ui + "Edit_MapLis_Hell.prefab.json", viewport_self(map_list("Edit_MapLis_Hell", "EditHellMapLis", "Hell maps"), "Scroll"))
+    write(ui + "Edit_MapLis.prefab.json",
+          viewport_self(map_list("Edit_MapLis", "EditMapLis", "Campaign maps", True), "Scroll"))
+    write(ui + "Edit_MapLis_Hell.prefab.json",
+          viewport_self(map_list("Edit_MapLis_Hell", "EditHellMapLis", "Hell maps", False), "Scroll"))
+    write(ui + "MapLis.prefab.json", viewport_self(play_test_list(), "Scroll"))
     write(ui + "Adaptive_W.prefab.json", adaptive())
     write(ui + "Edit_MapEditor.prefab.json", viewport_self(map_editor(), "SolidScroll"))
     write(ui + "EditorLis.prefab.json", editor_lis())

@@ -1,0 +1,30 @@
+#include "editor/MapRowView.h"
+
+#include "engine/ui/Text.h"
+#include "framework/QelUtils.h"
+
+using namespace engine;
+
+namespace MapRowView {
+
+SceneObject* Make(RectTransform* model, RectTransform* content) {
+    if (!model || !content) {
+        Log::Error("map list: no row template \"GardeModel\" or no list \"Content\"; no row made");
+        return nullptr;
+    }
+    SceneObject* view = model->gameObject().Clone(&content->gameObject());
+    view->SetActive(true);
+    return view;
+}
+
+void Bind(SceneObject* view, const std::string& key, std::function<void()> pick) {
+    SceneObject* label = view ? QelUtils::FindGameObjectByNameInAllChildren(view, "Text") : nullptr;
+    if (!label) return;
+    if (Text* t = label->GetComponent<Text>()) t->SetText(key);
+    if (Button* b = label->GetComponent<Button>()) {
+        b->onClick.Clear();
+        b->onClick += std::move(pick);
+    }
+}
+
+}  // namespace MapRowView
