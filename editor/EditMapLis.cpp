@@ -120,29 +120,13 @@ void EditMapListOf<Row>::ContentToMaxMap(int dataIndex) {
 }
 
 template <typename Row>
-void EditMapListOf<Row>::Bind(SceneObject* view, int dataIndex) {
-    Ref<EditMapListOf> self(this);
-    MapRowView::Bind(view, lis_MapTemplate[static_cast<size_t>(dataIndex)]->key, [self, dataIndex] {
-        if (self && dataIndex < static_cast<int>(self->lis_MapTemplate.size()))
-            self->SelectLevel(self->lis_MapTemplate[static_cast<size_t>(dataIndex)]);
-    });
-}
-
-template <typename Row>
 Transform* EditMapListOf<Row>::InstantiateItem(int modelIndex, int dataIndex) {
-    SceneObject* view = MapRowView::Make(mGardeModel.get(), mContent.get());
-    if (!view) return nullptr;
-    if (dataIndex >= 0 && dataIndex < static_cast<int>(lis_MapTemplate.size())) Bind(view, dataIndex);
-    mDic_MapGarde[modelIndex] = RectTransform::Of(view);
-    return &view->transform();
+    return MapRowView::Instantiate(*this, mContent.get(), modelIndex, dataIndex);
 }
 
 template <typename Row>
 void EditMapListOf<Row>::UpdateItemInfo(int modelIndex, int dataIndex) {
-    auto it = mDic_MapGarde.find(modelIndex);
-    if (it == mDic_MapGarde.end() || !it->second || dataIndex < 0 || dataIndex >= static_cast<int>(lis_MapTemplate.size()))
-        return;
-    Bind(&it->second->gameObject(), dataIndex);
+    MapRowView::Update(*this, modelIndex, dataIndex);
 }
 
 template <typename Row>

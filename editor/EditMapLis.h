@@ -53,7 +53,6 @@ protected:
     virtual void HandOver(EditMapEditor* editor, Row* row) const = 0;
 
 private:
-    void Bind(engine::SceneObject* view, int dataIndex);
     // A line on the list itself for what the designer must know (the log alone is not seen).
     void Tell(const std::string& text);
     std::vector<std::unique_ptr<Row>> mAdded;  // rows made here; the table is left as it is

@@ -35,29 +35,12 @@ void MapLis::OnEnable() {
     if (ListScrollRect* list = mListView.get()) list->UpdateShow();
 }
 
-void MapLis::Bind(SceneObject* view, int dataIndex) {
-    Ref<MapLis> self(this);
-    MapRowView::Bind(view, lis_MapTemplate[static_cast<size_t>(dataIndex)]->key, [self, dataIndex] {
-        if (self && dataIndex < static_cast<int>(self->lis_MapTemplate.size()))
-            self->SelectLevel(self->lis_MapTemplate[static_cast<size_t>(dataIndex)]);
-    });
-}
-
 Transform* MapLis::InstantiateItem(int modelIndex, int dataIndex) {
     ListScrollRect* list = mListView.get();
-    SceneObject* view = MapRowView::Make(mGardeModel.get(), list ? RectTransform::Of(&list->gameObject()) : nullptr);
-    if (!view) return nullptr;
-    if (dataIndex >= 0 && dataIndex < static_cast<int>(lis_MapTemplate.size())) Bind(view, dataIndex);
-    mDic_MapGarde[modelIndex] = RectTransform::Of(view);
-    return &view->transform();
+    return MapRowView::Instantiate(*this, list ? RectTransform::Of(&list->gameObject()) : nullptr, modelIndex, dataIndex);
 }
 
-void MapLis::UpdateItemInfo(int modelIndex, int dataIndex) {
-    auto it = mDic_MapGarde.find(modelIndex);
-    if (it == mDic_MapGarde.end() || !it->second || dataIndex < 0 || dataIndex >= static_cast<int>(lis_MapTemplate.size()))
-        return;
-    Bind(&it->second->gameObject(), dataIndex);
-}
+void MapLis::UpdateItemInfo(int modelIndex, int dataIndex) { MapRowView::Update(*this, modelIndex, dataIndex); }
 
 std::vector<std::string> MapLis::PlayTestKeys(const std::vector<MapTemplate*>& listed, const MapTemplate& row,
                                               size_t count) {

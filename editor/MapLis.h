@@ -34,7 +34,4 @@ public:
     // highest, so that no listed map is skipped or comes twice before all have come.
     static std::vector<std::string> PlayTestKeys(const std::vector<MapTemplate*>& listed, const MapTemplate& row,
                                                  size_t count);
-
-private:
-    void Bind(engine::SceneObject* view, int dataIndex);
 };
