@@ -328,6 +328,7 @@ private:
     bool mIsMapLost = false;       // lost: nothing decides it again until it is rebuilt
     bool mIsMapBookedOut = false;  // LoadNextMapTemp ran for this map
     bool mIsHellJumpChosen = false;  // the jump offer on screen has had its one choice
+    bool mIsHellJumpVideo = false;   // its video is out
     CameraMove mCameraMove = CameraMove::None;
     void OnTargetPieces(FracturedObject*, BrokenControl*) { OnHitSomething(); }
     void SetUpTouchPanel(TouchPanel* panel);

@@ -96,6 +96,7 @@ void GameScene::ShowHellJumpOffer() {
     }
     HellJumpPanel = offer;
     mIsHellJumpChosen = false;
+    mIsHellJumpVideo = false;
     const int jump = HellJumpLevel(best);
     SetLabel(obj, "tx_level", ZebTools::Format(StringTemplate::TextOf("@1107"), std::to_string(best)));
     SetLabel(obj, "tx_jump", ZebTools::Format(StringTemplate::TextOf("@1108"), std::to_string(jump)));
@@ -112,7 +113,8 @@ void GameScene::PlayHellJumpClose() {
         if (auto* animator = offer->GetComponent<Animator>()) animator->Play("close");
 }
 
-// One choice per offer: taps during the video, the reward's delay or the close do nothing.
+// One choice per offer: once the jump is granted or the offer closes, its buttons do nothing.
+// Closing stays open while a video is out, so a video that never reports back strands no one.
 void GameScene::OnClickHellJumpPanelNo() {
     if (mIsHellJumpChosen) return;
     mIsHellJumpChosen = true;
@@ -120,22 +122,21 @@ void GameScene::OnClickHellJumpPanelNo() {
 }
 
 void GameScene::OnClickHellJumpPanelAds() {
-    if (mIsHellJumpChosen) return;
+    if (mIsHellJumpChosen || mIsHellJumpVideo) return;
     GameApplication* app = GameApplication::Instance();
     if (!app->IsIncentivizedAdAvailable()) {
         PopupTipsPanel::PopupTips(StringTemplate::TextOf("@1021"));
         return;
     }
-    mIsHellJumpChosen = true;
+    mIsHellJumpVideo = true;
     Ref<GameScene> self(this);
     app->ShowIncentivizedAd([self](bool finished) {
         GameScene* scene = self.get();
         if (!scene) return;
+        scene->mIsHellJumpVideo = false;
         GameApplication::ReportRewardedVideo(finished, "HellJumpPanel", {{"maxHellLevel", GameArchives::MaxHellLevelIndex()}});
-        if (!finished) {
-            scene->mIsHellJumpChosen = false;
-            return;
-        }
+        if (!finished || scene->mIsHellJumpChosen) return;
+        scene->mIsHellJumpChosen = true;
         GameApplication::Instance()->ReYunTrackEvent("event_11");
         scene->Invoke("GetHellJumpPanelRaw", kJumpRewardDelay);
     });

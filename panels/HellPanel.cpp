@@ -197,7 +197,7 @@ void HellPanel::TimeDown() {
 }
 
 void HellPanel::OnClickTimeDown() {
-    if (mIsDecided || mIsAdsShowing) return;
+    if (mIsDecided) return;
     StartCountdown(0);
 }
 
@@ -224,6 +224,7 @@ void HellPanel::OnAdsFinished(bool finished) {
         return;
     }
     mIsDecided = true;
+    StopCountdown();  // a tap on the countdown may have restarted it during the video
     GameApplication* app = GameApplication::Instance();
     app->ReYunTrackEvent("event_10");
     app->EngineAnalyticsCustom("Ads_hellReset", AnalyticsParams{{"action", std::string("Ads")}});
@@ -236,8 +237,9 @@ void HellPanel::GetRaw() {
     if (ED_OnClickReset) ED_OnClickReset();
 }
 
+// Declining stays open while a video is out, so a video that never reports back strands no one.
 void HellPanel::OnClickNo() {
-    if (mIsDecided || mIsAdsShowing) return;
+    if (mIsDecided) return;
     mIsDecided = true;
     Decline();
 }

@@ -80,7 +80,7 @@ private:
     void GetRaw();
     void Decline();
 
-    // A revive earned or declined decides the loss: later taps do nothing.
+    // A revive earned or declined decides the loss: later taps do nothing. One video at a time.
     bool mIsDecided = false;
     bool mIsAdsShowing = false;
     GodGauge mGauge;

@@ -28,7 +28,9 @@
 #include "panels/HellPanel.h"
 #include "panels/PopupTipsPanel.h"
 #include "panels/TouchPanel.h"
+#include "platform/QelApplicationImp.h"
 #include "platform/QelApplicationStandaloneImp.h"
+#include "platform/QelRecordingBridge.h"
 #include "support/AppInScene.h"
 #include "support/EngineTest.h"
 
@@ -312,6 +314,41 @@ TEST_F(SceneHell, TheJumpOfferWithoutAVideoOrDeclined) {
     EXPECT_EQ(Sent("HellJump"), 1);
     EXPECT_EQ(scene->MaxHellLevel, 1);
     EXPECT_EQ(scene->NowMapIndex, 0);
+}
+
+// On a device the platform may drop a video request and never answer it: the offer still closes.
+class SceneHellOnDevice : public SceneHell {
+protected:
+    void SetUp() override {
+        QelApplicationImp::UseStandalone(false);
+        auto bridge = std::make_unique<QelRecordingBridge>();
+        bridge->boolAnswers["IsIncentivizedAdAvailableForTag"] = true;
+        QelNativeBridge::SetCurrent(std::move(bridge));
+        SceneHell::SetUp();
+    }
+    void TearDown() override {
+        SceneHell::TearDown();
+        QelNativeBridge::SetCurrent(nullptr);
+        QelApplicationImp::UseStandalone(true);
+    }
+};
+
+TEST_F(SceneHellOnDevice, AJumpVideoThatNeverReportsBackLeavesTheOfferClosable) {
+    PlayerPrefs::SetInt("GA-HellLevelIndex", 10);
+    Start(HellTable(8));
+    ZebTools::RandomSource().seed(7);
+    ASSERT_TRUE(RunUntil([&] {
+        if (!scene->HellJumpPanel) scene->LoadUI(true, false, Mode::HellMode);
+        return static_cast<bool>(scene->HellJumpPanel);
+    }));
+    SceneObject* offer = &scene->HellJumpPanel->gameObject();
+    QelUtils::FindComponent<Button>(offer, "Btn_ads")->onClick();
+    Frames(120);
+    EXPECT_TRUE(scene->HellJumpPanel) << "waiting for the video";
+    QelUtils::FindComponent<Button>(offer, "Btn_no")->onClick();
+    ASSERT_TRUE(RunUntil([&] { return !scene->HellJumpPanel; }));
+    EXPECT_EQ(scene->MaxHellLevel, 1);
+    EXPECT_EQ(Sent("HellJump"), 1) << "closed, never granted";
 }
 
 TEST_F(SceneHell, BossHitsThrowAtMostSixteenCoinsAndTheWinWaitsForThem) {

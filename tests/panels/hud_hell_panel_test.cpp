@@ -14,7 +14,9 @@
 #include "framework/TimerManager.h"
 #include "framework/ui/PanelManager.h"
 #include "panels/HellPanel.h"
+#include "platform/QelApplicationImp.h"
 #include "platform/QelApplicationStandaloneImp.h"
+#include "platform/QelRecordingBridge.h"
 #include "HudStripTest.h"
 
 namespace {
@@ -252,6 +254,42 @@ TEST_F(HudHellPanelTest, NothingRunsIntoAClosedDisplay) {
         EXPECT_EQ(declined + revived, 0);
         EXPECT_TRUE(problems.empty()) << problems.front();
     }
+}
+
+// On a device the platform may drop a video request and never answer it (a newer request
+// replaces it): the revive then waits, but declining still works.
+class HudHellPanelOnDevice : public HudHellPanelTest {
+protected:
+    void SetUp() override {
+        HudStripTest::SetUp();
+        QelApplicationImp::UseStandalone(false);
+        auto bridge = std::make_unique<QelRecordingBridge>();
+        bridge->boolAnswers["IsIncentivizedAdAvailableForTag"] = true;
+        QelNativeBridge::SetCurrent(std::move(bridge));
+        GameApplication::Instance();
+        problems.clear();
+    }
+    void TearDown() override {
+        HudStripTest::TearDown();
+        QelNativeBridge::SetCurrent(nullptr);
+        QelApplicationImp::UseStandalone(true);
+    }
+};
+
+TEST_F(HudHellPanelOnDevice, AVideoThatNeverReportsBackStrandsNoOne) {
+    HellPanel* panel = Open(3);
+    panel->GameLose();
+    Until(1.6);
+    ASSERT_EQ(Label("tx_mask_time"), "9");
+    Tap("btn_Ads");
+    Until(6);
+    EXPECT_EQ(Label("tx_mask_time"), "9") << "the countdown waits for the video";
+    Tap("btn_Ads");  // one video at a time
+    Tap("btn_No");
+    EXPECT_EQ(declined, 1);
+    Until(20);
+    EXPECT_EQ(declined, 1);
+    EXPECT_EQ(revived, 0);
 }
 
 }  // namespace
