@@ -76,5 +76,14 @@ protected:
     // Opens the store the runs use (to read what a run left, or to set one up before it).
     void OpenStore() { engine::PlayerPrefs::Open(mData / "prefs.sqlite"); }
 
+    // A player at campaign level `level` who has played before (the one-time store wipe done).
+    void StoreAtLevel(int level) {
+        OpenStore();
+        engine::PlayerPrefs::SetInt("GA-Clean-2019-9-10", 1);
+        engine::PlayerPrefs::SetInt("GA-LevelIndex", level);
+        engine::PlayerPrefs::SetInt("GA-FirstPlayGame", 1);
+        engine::PlayerPrefs::Close();
+    }
+
     std::filesystem::path mData;
 };

@@ -9,10 +9,8 @@ class HellRun : public GameRunTest {
 protected:
     // A player at campaign level 50, where the lobby's Hell button opens.
     void StoreAtLevelFifty() {
+        StoreAtLevel(50);
         OpenStore();
-        PlayerPrefs::SetInt("GA-Clean-2019-9-10", 1);
-        PlayerPrefs::SetInt("GA-LevelIndex", 50);
-        PlayerPrefs::SetInt("GA-FirstPlayGame", 1);
         PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
         PlayerPrefs::Close();
     }

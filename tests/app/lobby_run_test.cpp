@@ -11,13 +11,7 @@ using engine::PlayerPrefs;
 class LobbyRun : public GameRunTest {
 protected:
     // A player who has finished the first five levels.
-    void StoreAtLevelSix() {
-        OpenStore();
-        PlayerPrefs::SetInt("GA-Clean-2019-9-10", 1);
-        PlayerPrefs::SetInt("GA-LevelIndex", 6);
-        PlayerPrefs::SetInt("GA-FirstPlayGame", 1);
-        PlayerPrefs::Close();
-    }
+    void StoreAtLevelSix() { StoreAtLevel(6); }
     // The stored silver as a number (its groups are least significant first).
     static double Silver() {
         std::stringstream groups(PlayerPrefs::GetString("silver", ""));
