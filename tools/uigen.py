@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Writes assets/UI/GameSprites.png, the drawn sprites of the Game atlas (standard library only).
+"""Writes assets/UI/GameSprites.png, the drawn sprites of the Game atlas, and their rects in
+assets/UI/Game.json (standard library only).
 
-The sheet is a grid of 128-pixel cells; CELLS below names them in order, row by row from the
-top-left. Each shape is drawn in cell coordinates: the cell's centre is (0, 0), y points up and
-the cell spans -64..64. The atlas (assets/UI/Game.json) gives each sprite its rect, measured
-from the bottom-left corner of the sheet; `python3 tools/uigen.py --rects` prints them.
-Run it again after changing a shape; the output is the same each run.
+The sheet is a grid of 128-pixel cells. CELLS below lists the sprites in order; each takes one
+cell, or a block of cells (`span`), packed row by row from the top-left into the first place it
+fits. Shapes are drawn in the sprite's own coordinates: its centre is (0, 0), y points up and a
+cell spans -64..64. A sprite may use less than its cells (`size`, centred). In Game.json the
+rows of these sprites (and of their `aliases`) are rewritten with their rects, measured from
+the sheet's bottom-left corner, where they stand; other rows are left as they are.
+`python3 tools/uigen.py --rects` prints the rects. The output is the same each run.
 """
+import json
 import math
 import os
 import struct
@@ -99,11 +103,6 @@ def slashed(glyph):
     return any_of(minus(glyph, stroke(-44, -44, 44, 44, 20)), stroke(-40, -40, 40, 40, 9))
 
 
-def crosshair():
-    lines = lambda x, y: (abs(x) <= 2.5 and 18 <= abs(y) <= 56) or (abs(y) <= 2.5 and 18 <= abs(x) <= 56)
-    return [(any_of(ring(0, 0, 34, 40), lines, disc(0, 0, 4)), (255, 64, 64), 1.0)]
-
-
 HOUSE = minus(any_of(polygon([(-42, 4), (0, 42), (42, 4)]), box(-28, -38, 28, 6)), box(-9, -38, 9, -12))
 GRID = any_of(*(rounded(cx - 15, cy - 15, cx + 15, cy + 15, 5) for cx in (-19, 19) for cy in (-19, 19)))
 PODIUM = any_of(box(-13, -36, 13, 22), box(-41, -36, -15, 2), box(15, -36, 41, -12))
@@ -160,11 +159,115 @@ def flame():
 
 
 GOLD = hex_colour("#F2C14E")
+INK = hex_colour("#1E2A3A")
+
+
+def within(shape, x0, y0, x1, y1):
+    """The shape, tested only inside its box: keeps many-stroke drawings quick."""
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1 and shape(x, y)
+
+
+def elliptic_arc(cx, cy, rx, ry, deg0, deg1, width, steps=24):
+    pts = [(cx + rx * math.cos(math.radians(deg0 + (deg1 - deg0) * i / steps)),
+            cy + ry * math.sin(math.radians(deg0 + (deg1 - deg0) * i / steps))) for i in range(steps + 1)]
+    return [stroke(*a, *b, width) for a, b in zip(pts, pts[1:])]
+
+
+# ---- the logo: the game's name in letters of our own ----------------------------------------
+
+LETTER_W, LETTER_H, LETTER_GAP = 56, 124, 6
+
+
+LETTER_STROKE = 13
+
+
+def letter(ch, cx, w):
+    """One capital drawn `w` thick along the lines of a LETTER_STROKE-thick letter filling a
+    LETTER_W x LETTER_H box centred at (cx, 0): thicker makes its edge."""
+    hw, hh = LETTER_W / 2 - LETTER_STROKE / 2, LETTER_H / 2 - LETTER_STROKE / 2
+    l, r, t, b = cx - hw, cx + hw, hh, -hh
+    if ch == "G":
+        parts = elliptic_arc(cx, 0, hw, hh, 40, 320, w) + [stroke(cx + 2, -4, r, -4, w), stroke(r, -4, r, -hh * 0.6, w)]
+    elif ch == "O":
+        parts = elliptic_arc(cx, 0, hw, hh, 0, 360, w, 32)
+    elif ch == "L":
+        parts = [stroke(l, t, l, b, w), stroke(l, b, r, b, w)]
+    elif ch == "D":
+        parts = [stroke(l, t, l, b, w), stroke(l, t, cx, t, w), stroke(l, b, cx, b, w)] + \
+            elliptic_arc(cx, 0, hw, hh, -90, 90, w)
+    elif ch == "S":
+        parts = elliptic_arc(cx, hh / 2, hw, hh / 2, 0, 270, w) + elliptic_arc(cx, -hh / 2, hw, hh / 2, 90, -180, w)
+    elif ch == "H":
+        parts = [stroke(l, t, l, b, w), stroke(r, t, r, b, w), stroke(l, 0, r, 0, w)]
+    elif ch == "T":
+        parts = [stroke(l, t, r, t, w), stroke(cx, t, cx, b, w)]
+    else:
+        raise ValueError(ch)
+    m = w / 2 + 1
+    return within(any_of(*parts), cx - LETTER_W / 2 - m, -LETTER_H / 2 - m, cx + LETTER_W / 2 + m, LETTER_H / 2 + m)
+
+
+def word(text, x0, w):
+    step = LETTER_W + LETTER_GAP
+    return any_of(*(letter(ch, x0 + i * step, w) for i, ch in enumerate(text)))
+
+
+def logo():
+    """"GOLDSHOT": gold and white letters edged in ink over a ribbon, a bullet streak under it."""
+    step = LETTER_W + LETTER_GAP
+    x0 = -(7 * step) / 2
+    gold, white = word("GOLD", x0, LETTER_STROKE), word("SHOT", x0 + 4 * step, LETTER_STROKE)
+    edge = any_of(word("GOLD", x0, LETTER_STROKE + 8), word("SHOT", x0 + 4 * step, LETTER_STROKE + 8))
+    ribbon = rounded(-252, -46, 252, 46, 22)
+    streak = any_of(polygon([(-236, -84), (160, -78), (160, -94)]), rounded(158, -98, 206, -74, 12))
+    return [(ribbon, hex_colour("#B23A48"), 1.0), (rounded(-246, -40, 246, 40, 18), hex_colour("#D9485A"), 1.0),
+            (streak, GOLD, 1.0), (edge, INK, 1.0), (gold, GOLD, 1.0), (white, WHITE, 1.0)]
+
+
+# ---- sprites ---------------------------------------------------------------------------------
+
+def crosshair():
+    """White with an ink edge, so it shows on red, white and dark targets alike."""
+    lines = lambda w: lambda x, y: (abs(x) <= w and 18 <= abs(y) <= 56) or (abs(y) <= w and 18 <= abs(x) <= 56)
+    return [(any_of(ring(0, 0, 31, 43), lines(5.5), disc(0, 0, 7)), INK, 0.85),
+            (any_of(ring(0, 0, 34, 40), lines(2.5), disc(0, 0, 4)), WHITE, 1.0)]
+
+
+def cartridge():
+    """A bullet standing up: brass case, copper head; drawn in a 56 x 120 rect."""
+    return [(rounded(-26, -58, 26, 58, 8), INK, 0.9),
+            (rounded(-21, -53, 21, 14, 4), hex_colour("#E0B14A"), 1.0),
+            (box(-21, -53, 21, -42), hex_colour("#B8862E"), 1.0),
+            (box(-10, -40, -3, 10), hex_colour("#F5D58A"), 1.0),
+            (any_of(polygon([(-21, 18), (21, 18), (14, 38), (0, 53), (-14, 38)]), disc(0, 38, 14)),
+             hex_colour("#C8663A"), 1.0)]
+
+
+def level_dot():
+    return [(rounded(-58, -58, 58, 58, 18), INK, 1.0), (rounded(-50, -50, 50, 50, 14), hex_colour("#55657A"), 1.0),
+            (disc(0, 0, 16), hex_colour("#8796AA"), 1.0)]
+
+
+BOLT = polygon([(10, 44), (-22, -4), (-2, -4), (-12, -44), (22, 6), (2, 6)])
+CROSS = any_of(stroke(-24, -24, 24, 24, 14), stroke(-24, 24, 24, -24, 14))
+REPLAY = any_of(*elliptic_arc(0, 0, 30, 30, 110, 400, 12),
+                polygon([(-10, 48), (-10, 16), (-38, 33)]))
+
+
+def wide_button(colour, glyph):
+    """A 256 x 112 button with a glyph in its middle."""
+    back = hex_colour(colour)
+    rim = tuple(int(c * 0.75) for c in back)
+    return [(rounded(-126, -54, 126, 54, 26), rim, 1.0), (rounded(-120, -48, 120, 48, 22), back, 1.0),
+            (glyph, WHITE, 1.0)]
+
+
+# name, layers, options: span (cells across, down), size (pixels used, centred), aliases, and a
+# border for sliced drawing (left, bottom, right, top)
 CELLS = [
     ("sp_crosshair", crosshair()),
     ("sp_charge", [(ring(0, 0, 48, 60), (255, 208, 0), 1.0)]),
-    ("sp_god", [(disc(0, 0, 60), (192, 105, 20), 1.0), (disc(0, 0, 53), (255, 140, 26), 1.0),
-                (polygon([(10, 44), (-22, -4), (-2, -4), (-12, -44), (22, 6), (2, 6)]), WHITE, 1.0)]),
+    ("sp_god", [(disc(0, 0, 60), (192, 105, 20), 1.0), (disc(0, 0, 53), (255, 140, 26), 1.0), (BOLT, WHITE, 1.0)]),
     ("icon_gold", [(disc(0, 0, 60), tuple(int(c * 0.8) for c in GOLD), 1.0), (disc(0, 0, 52), GOLD, 1.0),
                    (ring(0, 0, 36, 42), tuple(int(c * 0.8) for c in GOLD), 1.0), (star(0, 0, 22, 10), WHITE, 1.0)]),
     ("icon_gem", [(polygon([(0, -54), (56, 10), (34, 42), (-34, 42), (-56, 10)]), (40, 150, 220), 1.0),
@@ -192,17 +295,53 @@ CELLS = [
 ] + [("combo_" + d, combo_digit(d)) for d in "0123456789"] + [
     ("sp_flame", flame()),
     ("sp_burst", [(star(0, 0, 60, 20, 8), (255, 240, 180), 0.9), (disc(0, 0, 16), WHITE, 1.0)]),
+    ("icon_bullet", cartridge(), {"size": (56, 120)}),
+    ("Level_dot", level_dot()),
+    ("Btn_reset", wide_button("#3FA34D", REPLAY), {"span": (2, 1), "size": (256, 112)}),
+    # The god gauge behind its fill: the same button, dark, until the gauge fills it.
+    ("sp_god_empty", [(disc(0, 0, 60), (38, 46, 58), 0.85), (disc(0, 0, 53), (66, 76, 92), 0.85),
+                      (BOLT, (125, 135, 150), 1.0)]),
+    ("Btn_close", button("#B23A48", CROSS)),
+    # A plate for a text over the game: drawn sliced, so it stretches to its text.
+    ("sp_pill", [(rounded(-62, -30, 62, 30, 28), INK, 0.62)], {"size": (128, 64), "border": [30, 30, 30, 30]}),
+    ("logo_en", logo(), {"span": (4, 2), "size": (512, 200), "aliases": ["logo_cn", "logo_tw"]}),
 ]
 
 
+def options(entry):
+    return entry[2] if len(entry) > 2 else {}
+
+
+def layout(cells, columns):
+    """Each sprite's block of cells (column, row from the top, columns, rows) and the sheet's
+    height in cells: blocks fill the rows in order, each in the first place it fits."""
+    taken = set()
+    places = []
+    for entry in cells:
+        cols, rows = options(entry).get("span", (1, 1))
+        row = 0
+        while True:
+            spot = next((c for c in range(columns - cols + 1)
+                         if not any((c + i, row + j) in taken for i in range(cols) for j in range(rows))), None)
+            if spot is not None:
+                break
+            row += 1
+        taken |= {(spot + i, row + j) for i in range(cols) for j in range(rows)}
+        places.append((spot, row, cols, rows))
+    return places, max((r + h for _, r, _, h in places), default=0)
+
+
 def rects(cells=None, columns=COLUMNS):
-    """Each sprite's rect in its sheet, from the sheet's bottom-left corner."""
+    """Each sprite's rect in its sheet, from the sheet's bottom-left corner (aliases included)."""
     cells = CELLS if cells is None else cells
-    rows = (len(cells) + columns - 1) // columns
+    places, height = layout(cells, columns)
     out = {}
-    for i, (name, _) in enumerate(cells):
-        col, row = i % columns, i // columns
-        out[name] = [col * CELL, (rows - 1 - row) * CELL, CELL, CELL]
+    for entry, (col, row, cols, rows) in zip(cells, places):
+        w, h = options(entry).get("size", (cols * CELL, rows * CELL))
+        x = col * CELL + (cols * CELL - w) // 2
+        y = (height - row - rows) * CELL + (rows * CELL - h) // 2
+        for name in [entry[0]] + options(entry).get("aliases", []):
+            out[name] = [x, y, w, h]
     return out
 
 
@@ -231,16 +370,16 @@ def pixel(layers, x, y):
 
 def write_sheet(cells, path, columns=COLUMNS):
     """Draws the cells into a PNG sheet of `columns` cells a row; returns its pixel size."""
-    rows_count = (len(cells) + columns - 1) // columns
-    w, h = columns * CELL, rows_count * CELL
+    places, height = layout(cells, columns)
+    w, h = columns * CELL, height * CELL
     rows = [bytearray([0]) + bytearray(4 * w) for _ in range(h)]
-    for i, (_, layers) in enumerate(cells):
-        col, row = i % columns, i // columns
-        for py in range(CELL):
+    for entry, (col, row, cols, rows_) in zip(cells, places):
+        layers, bw, bh = entry[1], cols * CELL, rows_ * CELL
+        for py in range(bh):
             line = rows[row * CELL + py]
-            for px in range(CELL):
+            for px in range(bw):
                 # Rows are written top first; shapes are drawn with y up.
-                value = pixel(layers, px - CELL / 2, CELL / 2 - py)
+                value = pixel(layers, px - bw / 2, bh / 2 - py)
                 o = 1 + 4 * (col * CELL + px)
                 line[o:o + 4] = value
     raw = b"".join(bytes(r) for r in rows)
@@ -255,12 +394,34 @@ def write_sheet(cells, path, columns=COLUMNS):
     return w, h
 
 
+def write_atlas_rects(size):
+    """Rewrites the Game atlas rows of the drawn sprites in place and adds the missing ones; rows
+    of other sprites are left as they are."""
+    path = os.path.join(ROOT, "Game.json")
+    with open(path, encoding="utf-8") as f:
+        atlas = json.load(f)
+    borders = {name: options(entry)["border"] for entry in CELLS if "border" in options(entry)
+               for name in [entry[0]] + options(entry).get("aliases", [])}
+    drawn = {name: dict({"name": name, "rect": rect}, **({"border": borders[name]} if name in borders else {}))
+             for name, rect in rects().items()}
+    rows = [drawn.pop(row["name"]) if row["name"] in drawn else row for row in atlas["sprites"]]
+    # New ones go after this sheet's rows, before those of the sprites on sheets of their own.
+    end = next((i for i, row in enumerate(rows) if "image" in row), len(rows))
+    rows[end:end] = list(drawn.values())
+    atlas["size"] = list(size)
+    line = lambda row: "    { " + json.dumps(row, ensure_ascii=False)[1:-1] + " }"
+    text = "{\n" + f'  "image": {json.dumps(atlas["image"])},\n  "size": {json.dumps(atlas["size"])},\n'
+    text += '  "sprites": [\n' + ",\n".join(line(r) for r in rows) + "\n  ]\n}\n"
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
 def main():
     if "--rects" in sys.argv:
         for name, rect in rects().items():
             print(name, rect)
         return
-    write_sheet(CELLS, os.path.join(ROOT, "GameSprites.png"))
+    write_atlas_rects(write_sheet(CELLS, os.path.join(ROOT, "GameSprites.png")))
 
 
 if __name__ == "__main__":

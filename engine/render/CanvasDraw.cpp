@@ -87,15 +87,22 @@ Placement PlacementOf(Graphic& g, const Camera* cam) {
 
 Vector2 Lerp(Rect r, Vector2 u) { return {r.x + r.width * u.x, r.y + r.height * u.y}; }
 
-// A sub-rectangle of the graphic (unit coordinates) with its uvs.
-void AddUnitQuad(Batch& b, const Placement& p, Rect unit, Rect uv, Color c) {
-    Vector2 u[4] = {{unit.xMin(), unit.yMin()}, {unit.xMax(), unit.yMin()}, {unit.xMax(), unit.yMax()}, {unit.xMin(), unit.yMax()}};
+// A sub-rectangle of the graphic (unit coordinates) showing the picture `quadUv` whole.
+void AddQuad(Batch& b, const Placement& p, Rect unit, Rect quadUv, Color c) {
+    Vector2 u[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     std::vector<Vector2> pos, tex;
     for (Vector2 k : u) {
-        pos.push_back(p.AtUnit(k));
-        tex.push_back(Lerp(uv, k));
+        pos.push_back(p.AtUnit(Lerp(unit, k)));
+        tex.push_back(Lerp(quadUv, k));
     }
     b.AddFan(pos, tex, c);
+}
+
+// A sub-rectangle of the graphic (unit coordinates) showing its part of the picture `uv` that
+// covers the whole graphic (a partly filled image).
+void AddUnitQuad(Batch& b, const Placement& p, Rect unit, Rect uv, Color c) {
+    Vector2 o = Lerp(uv, {unit.xMin(), unit.yMin()});
+    AddQuad(b, p, unit, {o.x, o.y, uv.width * unit.width, uv.height * unit.height}, c);
 }
 
 // The point where a ray from c (inside the unit square) leaves it.
@@ -177,7 +184,7 @@ void AddSliced(Batch& b, const Placement& p, const Sprite& s, Rect uv, Color c) 
             Rect unit{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
             Rect sub{uv.x + uv.width * us[i], uv.y + uv.height * vs[j], uv.width * (us[i + 1] - us[i]),
                      uv.height * (vs[j + 1] - vs[j])};
-            if (unit.width > 0 && unit.height > 0) AddUnitQuad(b, p, unit, sub, c);
+            if (unit.width > 0 && unit.height > 0) AddQuad(b, p, unit, sub, c);
         }
 }
 
@@ -221,18 +228,6 @@ void AddText(Batch& b, const Placement& p, Font& font, const Text::TextLayout& l
             prev = cp;
         }
     }
-}
-
-// The label of a flat sprite, centred, in a colour that stands out from the fill.
-Text::TextLayout LabelLayout(Font& font, const std::string& label, Rect r) {
-    Text::TextLayout out;
-    out.fontSize = std::max(6, static_cast<int>(std::min(r.height * 0.5f, 48.0f)));
-    float px = static_cast<float>(out.fontSize);
-    out.lineHeight = font.LineHeight(px);
-    float width = font.MeasureWidth(label, px);
-    float baseline = r.center().y - (font.Ascent(px) + font.Descent(px)) * 0.5f;
-    out.lines.push_back({label, r.center().x - width * 0.5f, baseline, width});
-    return out;
 }
 
 void DrawGraphic(Batch& b, Graphic& g, const Camera* cam, std::map<std::string, std::shared_ptr<Texture2D>>& textures) {
@@ -282,12 +277,13 @@ void DrawGraphic(Batch& b, Graphic& g, const Camera* cam, std::map<std::string, 
             if (have > want) unit = {0.5f - 0.5f * want / have, 0, want / have, 1};
             else unit = {0, 0.5f - 0.5f * have / want, 1, have / want};
         }
-        AddUnitQuad(b, p, unit, uv, fill);
+        AddQuad(b, p, unit, uv, fill);
     }
     if (s && s->flat() && !s->label.empty()) {
         Font* font = Font::Default();
         if (!font || !font->loaded()) return;
-        Text::TextLayout layout = LabelLayout(*font, s->label, p.rect);
+        // In a colour that stands out from the fill.
+        Text::TextLayout layout = FlatLabelLayout(*font, s->label, p.rect);
         float lum = 0.3f * fill.r + 0.59f * fill.g + 0.11f * fill.b;
         Color ink = lum > 0.6f ? Color{0.1f, 0.1f, 0.1f, color.a} : Color{1, 1, 1, color.a};
         b.Use(FontTexture(*font), clipped, clip);
@@ -307,7 +303,7 @@ void WarmGlyphs(Graphic& g) {
     } else if (auto* img = dynamic_cast<Image*>(&g); img && img->sprite && img->sprite->flat() && !img->sprite->label.empty()) {
         Font* font = Font::Default();
         if (font && font->loaded() && img->rectTransform())
-            warm(*font, LabelLayout(*font, img->sprite->label, img->rectTransform()->rect()));
+            warm(*font, FlatLabelLayout(*font, img->sprite->label, img->rectTransform()->rect()));
     }
 }
 

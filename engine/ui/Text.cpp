@@ -113,6 +113,17 @@ float Text::preferredHeight() {
     return lines.size() * font()->LineHeight(px) * lineSpacing;
 }
 
+Text::TextLayout FlatLabelLayout(Font& font, const std::string& label, Rect r) {
+    Text::TextLayout out;
+    out.fontSize = std::max(6, static_cast<int>(std::min(r.height * 0.5f, 48.0f)));
+    float px = static_cast<float>(out.fontSize);
+    out.lineHeight = font.LineHeight(px);
+    float width = font.MeasureWidth(label, px);
+    float baseline = r.center().y - (font.Ascent(px) + font.Descent(px)) * 0.5f;
+    out.lines.push_back({label, r.center().x - width * 0.5f, baseline, width});
+    return out;
+}
+
 void Text::Deserialize(const nlohmann::json& f, TemplateContext& ctx) {
     using namespace json_fields;
     Graphic::Deserialize(f, ctx);

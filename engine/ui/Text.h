@@ -58,4 +58,8 @@ private:
     std::vector<std::string> Wrap(const std::string& s, float px, float maxWidth, bool wrap) const;
 };
 
+// The label of a flat sprite (a colour and a label where no art exists), one line centred in
+// the image's rect `r` at half its height (48 px at most).
+Text::TextLayout FlatLabelLayout(Font& font, const std::string& label, Rect r);
+
 }  // namespace engine

@@ -1,6 +1,10 @@
 // Canvases drawn over the frame: images, fills, raw images, masks, group alpha and text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <tuple>
+
+#include "engine/core/Resources.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Font.h"
@@ -69,6 +73,44 @@ TEST_F(RenderUITest, ImagesFillsAndRawImages) {
     ExpectColor(*f, 475, 125, Color::black(), "past the quarter, top left");
     ExpectColor(*f, 670, 100, Color::red(), "raw image left texel");
     ExpectColor(*f, 730, 100, Color::green(), "raw image right texel");
+}
+
+// A picture of four bands, bottom to top red, green, blue, white, saved as a sprite's image.
+std::shared_ptr<Sprite> BandsSprite(const std::filesystem::path& root, Vector4 border) {
+    const int n = 40;
+    Texture2D pic(n, n);
+    const Color bands[] = {Color::red(), Color::green(), Color::blue(), Color::white()};
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) pic.SetPixel(x, y, bands[y * 4 / n]);
+    pic.SavePNG(root / "Bands.png");
+    auto s = std::make_shared<Sprite>();
+    s->texture = "Bands";
+    s->textureSize = {n, n};
+    s->rect = {0, 0, n, n};
+    s->border = border;
+    return s;
+}
+
+// Sliced pieces and a picture fitted with its aspect kept show their part of the picture whole.
+TEST_F(RenderUITest, SlicedAndFittedPicturesShowAllOfTheirArt) {
+    Resources::SetRoot(tempDir());
+    Image* sliced = MakeImage(&canvas->gameObject(), "Sliced", {200, 300}, {200, 400});
+    sliced->sprite = BandsSprite(tempDir(), {15, 15, 15, 15});
+    sliced->type = ImageType::Sliced;
+    Image* fitted = MakeImage(&canvas->gameObject(), "Fitted", {600, 300}, {400, 200});
+    fitted->sprite = sliced->sprite;
+    fitted->preserveAspect = true;  // a square picture in a wide rect: 200 x 200 in its middle
+    auto f = Frame();
+    ASSERT_TRUE(f);
+    // The bottom corner piece holds the picture's first 15 rows: red, then green from row 10 on.
+    ExpectColor(*f, 103, 102, Color::red(), "bottom-left corner, outer rows");
+    ExpectColor(*f, 103, 112, Color::green(), "bottom-left corner, inner rows");
+    ExpectColor(*f, 200, 200, Color::green(), "the stretched middle");
+    ExpectColor(*f, 103, 497, Color::white(), "top-left corner");
+    for (auto [y, band, what] : {std::tuple{210, Color::red(), "fitted, bottom band"}, std::tuple{260, Color::green(), "second band"},
+                                 std::tuple{340, Color::blue(), "third band"}, std::tuple{390, Color::white(), "top band"}})
+        ExpectColor(*f, 600, y, band, what);
+    ExpectColor(*f, 450, 300, Color::black(), "beside the fitted picture");
 }
 
 TEST_F(RenderUITest, MasksClipAndGroupsFade) {
