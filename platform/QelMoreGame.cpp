@@ -187,7 +187,9 @@ bool QelMoreGame::ReadManifest(const std::string& text, std::string& error) {
         return false;
     }
     const std::string folder = MoreGamePath();
-    for (auto& [id, game] : doc.items()) {
+    for (auto& item : doc.items()) {
+        const std::string& id = item.key();
+        const Json& game = item.value();
         if (id == mGameID) continue;
         auto skip = [&id](const std::string& why) { Log::Warning(Str("moregame: entry '", id, "' skipped: ", why)); };
         if (!game.is_object()) {

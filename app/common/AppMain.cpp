@@ -11,6 +11,11 @@
 #include "framework/ui/CustomButton.h"
 #include "platform/GameApplication.h"
 
+// Where an installed game keeps its data, from the executable's folder.
+#ifndef GAME_INSTALLED_ASSETS
+#define GAME_INSTALLED_ASSETS "../share/goldshot/assets"
+#endif
+
 namespace app {
 
 Options ParseOptions(int argc, char** argv) {
@@ -62,10 +67,13 @@ std::string FindAssets(const std::string& flag, const char* argv0) {
     namespace fs = std::filesystem;
     if (!flag.empty()) return flag;
     std::error_code ec;
-    if (fs::is_regular_file("assets/Game.json", ec)) return "assets";
+    auto holdsAssets = [&](const fs::path& dir) { return fs::is_regular_file(dir / "Game.json", ec); };
+    if (holdsAssets("assets")) return "assets";
     fs::path exe = fs::weakly_canonical(fs::path(argv0), ec).parent_path();
     for (fs::path p = exe; !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::is_regular_file(p / "assets" / "Game.json", ec)) return (p / "assets").string();
+        if (holdsAssets(p / "assets")) return (p / "assets").string();
+    if (fs::path installed = (exe / GAME_INSTALLED_ASSETS).lexically_normal(); holdsAssets(installed))
+        return installed.string();
 #ifdef GAME_SOURCE_DIR
     return std::string(GAME_SOURCE_DIR) + "/assets";
 #else

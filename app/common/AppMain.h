@@ -20,7 +20,8 @@ struct Options {
 
 Options ParseOptions(int argc, char** argv);
 std::string HelpText(const std::string& program);
-// Finds assets/: the flag, else next to the working folder, else next to the executable,
+// Finds assets/: the flag, else in the working folder, else next to the executable or a folder
+// above it, else where an install puts it (<prefix>/share/goldshot/assets for <prefix>/bin/game),
 // else the source tree's.
 std::string FindAssets(const std::string& flag, const char* argv0);
 

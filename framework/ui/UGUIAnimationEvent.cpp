@@ -52,11 +52,13 @@ void UGUIAnimationEvent::PlayEndDestroySelf() { engine::Destroy(&gameObject()); 
 void UGUIAnimationEvent::OnDestroy() {
     ClearCallBackEvent();
     if (Animator* animator = An_Self.get()) {
-        for (auto& [clip, added] : Dic_AnimationEvent)
-            animator->RemoveEvents(clip, [&added](const AnimationEvent& e) {
+        for (auto& entry : Dic_AnimationEvent) {
+            const auto& added = entry.second;
+            animator->RemoveEvents(entry.first, [&added](const AnimationEvent& e) {
                 return std::any_of(added.begin(), added.end(),
                                    [&e](const AnimationEvent& a) { return a.stringParameter == e.stringParameter; });
             });
+        }
     }
     Dic_AnimationEvent.clear();
 }

@@ -38,5 +38,7 @@ public:
 private:
     std::vector<engine::Ref<engine::Image>> mLis_Star;
     engine::Ref<engine::Animator> MainAnimator;
-    int starcount = 0;
+#ifdef GAME_DEV_KEYS
+    int starcount = 0;  // the U key's step through the states
+#endif
 };

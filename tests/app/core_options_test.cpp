@@ -1,6 +1,11 @@
 // The command line of the executables.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include "app/common/AppMain.h"
 
 namespace {
@@ -51,6 +56,27 @@ TEST(CoreOptions, HelpListsTheFlags) {
     for (const char* flag : {"--headless", "--frames", "--screenshot", "--data", "--assets", "--input", "--scene", "--help"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     EXPECT_EQ(help.rfind("usage: game", 0), 0u);
+}
+
+// The layouts the game is found in: a source tree's build, a copied folder and an install.
+TEST(CoreOptions, FindsTheGameDataNextToOrBelowTheExecutable) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("goldshot-find-assets-" + std::to_string(::getpid()));
+    struct Case {
+        const char* exe;
+        const char* assets;
+    } cases[] = {
+        {"tree/build/app/game", "tree/assets"},
+        {"copy/game", "copy/assets"},
+        {"prefix/bin/game", "prefix/share/goldshot/assets"},
+    };
+    for (const Case& c : cases) {
+        fs::create_directories(root / c.assets);
+        std::ofstream(root / c.assets / "Game.json") << "{}";
+        EXPECT_EQ(fs::path(app::FindAssets("", (root / c.exe).c_str())), root / c.assets) << c.exe;
+    }
+    EXPECT_EQ(app::FindAssets("mine", (root / "prefix/bin/game").c_str()), "mine");
+    fs::remove_all(root);
 }
 
 }  // namespace
