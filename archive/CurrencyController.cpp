@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "archive/LargeNumberController.h"
+#include "archive/Saturating.h"
 #include "engine/core/Log.h"
 #include "framework/CPlayerPrefs.h"
 
@@ -74,10 +75,11 @@ void CurrencyController::AddBalance(int index, const ScientificCountList& dic_Un
     ScientificCountList& balance = Lis_SilverBalance();
     if (index >= 0 && index < 3 && CURRENCIES[index] == "silver") {
         for (size_t i = 0; i < balance.size(); ++i) {
-            int v = balance[i].UnitNumber + (i < dic_UnitValue.size() ? dic_UnitValue[i].UnitNumber : 0);
-            // The carry lands on the next group before its own addition; "d" keeps any excess.
+            int v = SaturatingAdd(balance[i].UnitNumber, i < dic_UnitValue.size() ? dic_UnitValue[i].UnitNumber : 0);
+            // The carry lands on the next group before its own addition; "d" keeps any excess,
+            // up to the largest int.
             if (v >= 1000 && i + 1 < balance.size()) {
-                balance[i + 1].UnitNumber += 1;
+                balance[i + 1].UnitNumber = SaturatingAdd(balance[i + 1].UnitNumber, 1);
                 v -= 1000;
             }
             balance[i].UnitNumber = v;
@@ -92,16 +94,16 @@ void CurrencyController::SubBalance(int index, const ScientificCountList& dic_Un
         int s = i < dic_UnitValue.size() ? dic_UnitValue[i].UnitNumber : 0;
         bool last = i + 1 == balance.size();
         if (s > 0) {
-            int v = balance[i].UnitNumber - s;
+            int v = SaturatingAdd(balance[i].UnitNumber, -static_cast<long long>(s));
             if (v >= 0) balance[i].UnitNumber = v;
             else if (!last) {
-                balance[i + 1].UnitNumber -= 1;
-                balance[i].UnitNumber = v + 1000;
+                balance[i + 1].UnitNumber = SaturatingAdd(balance[i + 1].UnitNumber, -1);
+                balance[i].UnitNumber = SaturatingAdd(v, 1000);
             }
         } else if (balance[i].UnitNumber < 0 && !last) {
             // A group left at -1 by the borrow from below passes the borrow on.
-            balance[i + 1].UnitNumber -= 1;
-            balance[i].UnitNumber += 1000;
+            balance[i + 1].UnitNumber = SaturatingAdd(balance[i + 1].UnitNumber, -1);
+            balance[i].UnitNumber = SaturatingAdd(balance[i].UnitNumber, 1000);
         }
     }
     Store();

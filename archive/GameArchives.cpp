@@ -151,7 +151,7 @@ bool GameArchives::UseGold(int count) {
         Log::Info(Str("GameArchives: a debit of ", count, " gold is refused, the balance is ", GoldCount()));
         return false;
     }
-    SetGoldCount(GoldCount() - count);
+    SetGoldCount(SaturatingAdd(GoldCount(), -static_cast<long long>(count)));
     return true;
 }
 
@@ -162,7 +162,7 @@ bool GameArchives::UseGem(int count) {
         Log::Info(Str("GameArchives: a debit of ", count, " gems is refused, the balance is ", GemCount()));
         return false;
     }
-    SetGemCount(GemCount() - count);
+    SetGemCount(SaturatingAdd(GemCount(), -static_cast<long long>(count)));
     return true;
 }
 
@@ -175,13 +175,14 @@ int GameArchives::LevelIndex() { return PlayerPrefs::GetInt("GA-LevelIndex", 1);
 
 void GameArchives::AddLevelIndex() {
     int level = LevelIndex();
-    SetAndSave("GA-LevelIndex", level + 1);
-    SubmitTopScore("RanKing01", level + 1);
+    const int next = SaturatingAdd(level, 1);
+    SetAndSave("GA-LevelIndex", next);
+    SubmitTopScore("RanKing01", next);
     if (level == 1 || level == 5) {
         SendSingleUseData("HC", Str("Pass_Level_", level), true);
         return;
     }
-    LevelTips(level + 1);
+    LevelTips(next);
 }
 
 void GameArchives::LevelTips(int level) {
@@ -293,7 +294,7 @@ float GameArchives::GetExpProgress() {
 }
 
 int GameArchives::AddExp(int exp) {
-    PlayerExp += exp;
+    PlayerExp = SaturatingAdd(PlayerExp, exp);
     SetAndSave("GA-PlayerExp", PlayerExp);
     if (ArchivePlatform::LeaderboardSupported()) ArchivePlatform::ReportScoreToLeaderboard(PlayerExp, "grp.HexabloomScore");
     ExpTemplate* old = sPlayerExpTemp;
@@ -356,7 +357,7 @@ void GameArchives::OnLoadSendReach() {
 
 void GameArchives::SendReach(const std::string& stage, const std::string& playerkey) {
     if (!ArchivePlatform::LeaderboardSupported() || PlayerPrefs::GetInt(playerkey, 0) == 1) return;
-    Log::Error(stage);
+    Log::Info(stage);
     if (AchievementTemplate* row = AchievementTemplate::Tem(stage)) {
         StringTemplate* name = StringTemplate::Tem(row->AchievementName);
         ArchivePlatform::PopupTopTip(row->IconName, name ? name->text : row->AchievementName);
@@ -392,7 +393,7 @@ void GameArchives::SendSingleUseData(const std::string& prefix, const std::strin
         PlayerPrefs::SetInt(name, 1);
     }
     ArchivePlatform::EngineAnalyticsCustom(name, {{"data", data}});
-    Log::Error(name + "   =  data = " + data);
+    Log::Info(name + "   =  data = " + data);
 }
 
 void GameArchives::ShowBanner() { ArchivePlatform::HideBanner(); }

@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+#include "archive/Saturating.h"
+
 #include "engine/services/LocalClock.h"
 
 class SkinTemplate;
@@ -39,14 +41,14 @@ public:
     static void CleanStoreOnce();
 
     // Gold and gems: cached, written and flushed on every change. A debit larger than the
-    // balance is refused (false, logged, nothing changes).
+    // balance is refused (false, logged, nothing changes); a credit stops at the largest int.
     static int GoldCount();
     static void SetGoldCount(int value);
     static int GemCount();
     static void SetGemCount(int value);
-    static void AddGold(int count) { SetGoldCount(count + GoldCount()); }
+    static void AddGold(int count) { SetGoldCount(SaturatingAdd(GoldCount(), count)); }
     static bool UseGold(int count);
-    static void AddGem(int count) { SetGemCount(count + GemCount()); }
+    static void AddGem(int count) { SetGemCount(SaturatingAdd(GemCount(), count)); }
     static bool UseGem(int count);
 
     // Levels and daily entries, read from the store on each call.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ArchiveTest.h"
 #include "archive/ArchivePlatform.h"
 #include "archive/CurrencyController.h"
@@ -119,6 +121,49 @@ TEST_F(ArchiveProfile, ADebitLargerThanTheBalanceIsRefused) {
     GameArchives::AddGem(2);
     EXPECT_FALSE(GameArchives::UseGem(4));
     EXPECT_EQ(Int("GA-GemCount"), 2);
+}
+
+TEST_F(ArchiveProfile, GoldAndGemCreditsStopAtTheIntsLimits) {
+    GameArchives::Init();
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    struct Case {
+        bool gold, debit;
+        int start, count, after;
+    } cases[] = {
+        {true, false, kMax - 1, 5, kMax},
+        {true, false, kMax, kMax, kMax},
+        {true, false, kMin + 1, -5, kMin},
+        {true, true, 0, kMin, kMax},  // paying a negative price credits
+        {false, false, kMax - 2, 3, kMax},
+        {false, false, kMin, -1, kMin},
+        {false, true, 7, kMin, kMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.gold ? "gold " : "gems ") << c.start << (c.debit ? " - " : " + ") << c.count);
+        if (c.gold) {
+            GameArchives::SetGoldCount(c.start);
+            if (c.debit) EXPECT_TRUE(GameArchives::UseGold(c.count));
+            else GameArchives::AddGold(c.count);
+        } else {
+            GameArchives::SetGemCount(c.start);
+            if (c.debit) EXPECT_TRUE(GameArchives::UseGem(c.count));
+            else GameArchives::AddGem(c.count);
+        }
+        EXPECT_EQ(c.gold ? GameArchives::GoldCount() : GameArchives::GemCount(), c.after);
+        EXPECT_EQ(Int(c.gold ? "GA-GoldCount" : "GA-GemCount"), c.after);
+    }
+}
+
+TEST_F(ArchiveProfile, LevelAndExperienceStopAtTheLargestInt) {
+    GameArchives::Init();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    engine::PlayerPrefs::SetInt("GA-LevelIndex", kMax);
+    GameArchives::AddLevelIndex();
+    EXPECT_EQ(GameArchives::LevelIndex(), kMax);
+    GameArchives::AddExp(kMax - 1);
+    GameArchives::AddExp(10);
+    EXPECT_EQ(GameArchives::PlayerExp, kMax);
+    EXPECT_EQ(Int("GA-PlayerExp"), kMax);
 }
 
 TEST_F(ArchiveProfile, LevelsAndLeaderboards) {

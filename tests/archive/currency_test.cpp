@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "archive/CurrencyBallance.h"
 #include "archive/CurrencyController.h"
 #include "engine/core/SceneObject.h"
@@ -81,6 +83,20 @@ TEST_F(ArchiveCurrency, FloatCreditPastTheGroupsSaturates) {
     EXPECT_EQ(Stored(), "999,999,999,999,999,999,999,999,999,999,999,999");
     CurrencyController::CreditBalance(0, 1e38f);
     EXPECT_EQ(CurrencyController::GetTextBalance(0), "999.9d");
+}
+
+TEST_F(ArchiveCurrency, TheTopGroupStopsAtTheLargestInt) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    SetBalance({999, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kMax - 1});
+    CurrencyController::CreditBalance(0, G({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5}));
+    EXPECT_EQ(CurrencyController::Lis_SilverBalance()[11].UnitNumber, kMax);
+    EXPECT_EQ(Stored(), "0,1,0,0,0,0,0,0,0,0,0," + std::to_string(kMax));
+    // A balance stored at the limit stays there under more credits and carries.
+    PlayerPrefs::SetString("silver", "0,0,0,0,0,0,0,0,0,0,0," + std::to_string(kMax));
+    CurrencyController::ReloadFromStore();
+    CurrencyController::CreditBalance(0, G({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 999, kMax}));
+    CurrencyController::CreditBalance(0, G({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(CurrencyController::Lis_SilverBalance()[11].UnitNumber, kMax);
 }
 
 TEST_F(ArchiveCurrency, OnlySilverHasABalance) {
