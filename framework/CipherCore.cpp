@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/ui/Utf8.h"
+
 namespace CipherCore {
 namespace {
 
@@ -180,40 +182,14 @@ Bytes HmacSha1(const Bytes& key, const Bytes& data) {
     return out;
 }
 
-std::optional<std::u32string> DecodeUtf8(std::string_view text) {
-    std::u32string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        uint8_t c = uint8_t(text[i]);
-        size_t extra;
-        char32_t cp;
-        if (c < 0x80) { extra = 0; cp = c; }
-        else if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
-        else return std::nullopt;
-        if (i + extra >= text.size()) return std::nullopt;
-        for (size_t k = 1; k <= extra; ++k) {
-            uint8_t d = uint8_t(text[i + k]);
-            if ((d & 0xC0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        static const char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-        out += cp;
-        i += extra + 1;
-    }
-    return out;
-}
-
-bool IsValidUtf8(std::string_view text) { return DecodeUtf8(text).has_value(); }
+bool IsValidUtf8(std::string_view text) { return engine::utf8::IsValid(text); }
 
 Bytes EncodeText(std::string_view text, TextEncoding encoding) {
     if (encoding == TextEncoding::UTF8) return ToBytes(text);
-    auto points = DecodeUtf8(text);
-    if (!points) throw CryptoError("the text is not valid UTF-8");
+    if (!engine::utf8::IsValid(text)) throw CryptoError("the text is not valid UTF-8");
     Bytes out;
-    for (char32_t cp : *points) {
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t cp = engine::utf8::Next(text, i);
         if (encoding == TextEncoding::ASCII) {
             out.push_back(cp < 0x80 ? uint8_t(cp) : uint8_t('?'));
             continue;

@@ -8,10 +8,14 @@
 namespace engine::utf8 {
 
 // Decodes one code point at s[i] and moves i past it; a bad byte, an overlong form, a
-// surrogate or a value past U+10FFFF reads as U+FFFD.
-inline uint32_t Next(std::string_view s, size_t& i) {
+// surrogate or a value past U+10FFFF reads as U+FFFD with `valid` false.
+inline uint32_t Next(std::string_view s, size_t& i, bool& valid) {
+    valid = false;
     auto b = static_cast<unsigned char>(s[i++]);
-    if (b < 0x80) return b;
+    if (b < 0x80) {
+        valid = true;
+        return b;
+    }
     int extra = (b >= 0xF0 && b < 0xF5) ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : (b >= 0xC2 && b < 0xE0) ? 1 : -1;
     if (extra < 0) return 0xFFFD;
     uint32_t cp = b & (0x3F >> extra);
@@ -21,7 +25,18 @@ inline uint32_t Next(std::string_view s, size_t& i) {
     }
     const bool overlong = (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
     if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+    valid = true;
     return cp;
+}
+inline uint32_t Next(std::string_view s, size_t& i) {
+    bool valid;
+    return Next(s, i, valid);
+}
+// True when every byte belongs to a well-formed code point.
+inline bool IsValid(std::string_view s) {
+    bool valid = true;
+    for (size_t i = 0; i < s.size() && valid;) Next(s, i, valid);
+    return valid;
 }
 inline std::vector<uint32_t> Decode(std::string_view s) {
     std::vector<uint32_t> out;
