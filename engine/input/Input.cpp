@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -192,16 +194,19 @@ bool ValidKey(KeyCode k) { return k > KeyCode::None && k < KeyCode::Count; }
 bool ValidButton(int b) { return b >= 0 && b < kMouseButtons; }
 
 // "120" in pixels or "50%" of the screen.
+// The whole word as a finite number ("nan", "inf" and "1.5x" are not).
+template <typename T>
+bool ParseFinite(std::string_view word, T& out) {
+    T v{};
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
 bool ParseCoord(const std::string& s, float& out, bool& fraction) {
     fraction = !s.empty() && s.back() == '%';
-    std::string num = fraction ? s.substr(0, s.size() - 1) : s;
-    try {
-        size_t used = 0;
-        out = std::stof(num, &used);
-        if (used != num.size()) return false;
-    } catch (...) {
-        return false;
-    }
+    if (!ParseFinite(std::string_view(s).substr(0, s.size() - (fraction ? 1 : 0)), out)) return false;
     if (fraction) out /= 100.0f;
     return true;
 }
@@ -279,11 +284,7 @@ bool Input::PlayScriptText(const std::string& text, const std::string& origin) {
         if (!(ls >> timeWord)) continue;
         auto bad = [&](const std::string& why) { Log::Warning(Str(origin, ":", lineNo, ": ", why, ", line skipped")); };
         double t;
-        try {
-            size_t used = 0;
-            t = std::stod(timeWord, &used);
-            if (used != timeWord.size() || t < 0) throw std::invalid_argument("time");
-        } catch (...) {
+        if (!ParseFinite(timeWord, t) || t < 0) {
             bad("'" + timeWord + "' is not a time in seconds");
             continue;
         }
@@ -333,8 +334,9 @@ bool Input::PlayScriptText(const std::string& text, const std::string& origin) {
             s.event.text = rest;
             events.push_back(s);
         } else if (verb == "scroll") {
+            std::string amount;
             float dy;
-            if (!(ls >> dy)) {
+            if (!(ls >> amount) || !ParseFinite(amount, dy)) {
                 bad("'scroll' needs an amount");
                 continue;
             }

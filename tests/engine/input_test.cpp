@@ -56,6 +56,7 @@ TEST_F(InputState, FingersKeysAndText) {
 TEST_F(InputState, ScriptPlaysTimedEventsAndSkipsBadLines) {
     Screen::SetSize(400, 200);
     ASSERT_TRUE(Input::PlayScriptText(R"(# a tap, a drag in percent of the screen, keys and text
+nan tap 1 1
 0.05 tap 10 20
 0.15 down 50% 50%
 0.20 move 75% 50%   # a comment after a command
@@ -65,8 +66,12 @@ TEST_F(InputState, ScriptPlaysTimedEventsAndSkipsBadLines) {
 soon tap 1 1
 0.30 jump 1 1
 0.30 key NoSuchKey
+inf key Escape
+0.35 tap nan 1
+0.35 scroll -inf
 )", "test-script"));
-    EXPECT_EQ(log.Count("line skipped"), 3);
+    // Times and positions that are not finite numbers are skipped too; the lines after them play.
+    EXPECT_EQ(log.Count("line skipped"), 7);
     std::vector<std::string> seen;
     for (int f = 0; f < 20; ++f) {
         Frames(1, 0.05);
