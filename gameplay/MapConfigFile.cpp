@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -94,58 +95,67 @@ std::string FormatTrack(const std::vector<Vector3>& points) {
     return s;
 }
 
-static std::string Quote(const std::string& text) {
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+// One line, no white space outside values, text that is not UTF-8 written with U+FFFD.
+static std::string Dump(const nlohmann::ordered_json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-static void Member(std::string& out, const char* key, const std::string& value, bool first = false) {
-    if (!first) out += ',';
-    out += '"';
-    out += key;
-    out += "\":";
-    out += Quote(value);
+nlohmann::ordered_json LineNode(const MapLine& l) {
+    nlohmann::ordered_json n;
+    n["name"] = l.name;
+    n["objz"] = FormatDecimal(l.objz);
+    n["movetype"] = FormatInteger(l.movetype);
+    n["interval"] = FormatDecimal(l.interval);
+    n["delayed"] = FormatDecimal(l.delayed);
+    n["istarger"] = FormatInteger(l.istarger);
+    n["loadlevel"] = FormatInteger(l.loadlevel);
+    n["shieldlevel"] = FormatInteger(l.shieldlevel);
+    n["speed"] = FormatDecimal(l.speed);
+    n["objname"] = l.objname;
+    if (l.name == kBoss) {
+        auto& pieces = n["unlock"] = nlohmann::ordered_json::array();
+        for (MapLine piece : l.unlock) {
+            piece.name = kUnlock;
+            piece.unlock.clear();
+            pieces.push_back(LineNode(piece));
+        }
+    }
+    n["linepos"] = FormatLinePos(l.linepos);
+    n["vec"] = FormatTrack(l.vec);
+    return n;
 }
 
 std::string LineBody(const MapLine& l) {
-    std::string s;
-    Member(s, "name", l.name, true);
-    Member(s, "objz", FormatDecimal(l.objz));
-    Member(s, "movetype", FormatInteger(l.movetype));
-    Member(s, "interval", FormatDecimal(l.interval));
-    Member(s, "delayed", FormatDecimal(l.delayed));
-    Member(s, "istarger", FormatInteger(l.istarger));
-    Member(s, "loadlevel", FormatInteger(l.loadlevel));
-    Member(s, "shieldlevel", FormatInteger(l.shieldlevel));
-    Member(s, "speed", FormatDecimal(l.speed));
-    Member(s, "objname", l.objname);
-    if (l.name == kBoss) {
-        s += ",\"unlock\":[";
-        for (size_t i = 0; i < l.unlock.size(); ++i) {
-            if (i) s += ',';
-            MapLine piece = l.unlock[i];
-            piece.name = kUnlock;
-            piece.unlock.clear();
-            s += "{" + LineBody(piece) + "}";
-        }
-        s += "]";
-    }
-    Member(s, "linepos", FormatLinePos(l.linepos));
-    Member(s, "vec", FormatTrack(l.vec));
-    return s;
+    std::string s = Dump(LineNode(l));
+    return s.substr(1, s.size() - 2);
 }
 
 std::string ToPlainJson(const MapDocument& doc) {
-    std::string s = "{\"root\":[";
-    s += "{\"name\":\"Edit_Guide\",\"guide\":\"" + std::string(doc.guide ? "1" : "0") + "\"},";
-    s += "{\"name\":\"Edit_Length\",\"one\":" + Quote(FormatDecimal(doc.one)) + ",\"two\":" + Quote(FormatDecimal(doc.two)) +
-         ",\"three\":" + Quote(FormatDecimal(doc.three)) + "},";
-    for (const auto& l : doc.objects) {
-        if (l.name == kUnlock || l.name == kGuide || l.name == kLength) continue;
-        s += "{" + LineBody(l) + "},";
+    nlohmann::ordered_json root = nlohmann::ordered_json::array();
+    root.push_back({{"name", kGuide}, {"guide", doc.guide ? "1" : "0"}});
+    root.push_back({{"name", kLength},
+                    {"one", FormatDecimal(doc.one)},
+                    {"two", FormatDecimal(doc.two)},
+                    {"three", FormatDecimal(doc.three)}});
+    for (const auto& l : doc.objects)
+        if (l.name != kUnlock && l.name != kGuide && l.name != kLength) root.push_back(LineNode(l));
+    return Dump({{"root", std::move(root)}});
+}
+
+bool WriteFile(const std::filesystem::path& target, const MapDocument& doc, std::string& error) {
+    std::filesystem::path temp = target;
+    temp += ".tmp";
+    std::error_code ec;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << EncryptText(ToPlainJson(doc));
+        out.close();
+        if (!out) error = "cannot be written";
     }
-    s.pop_back();  // the last ","
-    s += "]}";
-    return s;
+    if (error.empty()) std::filesystem::rename(temp, target, ec);
+    if (ec) error = ec.message();
+    if (!error.empty()) std::filesystem::remove(temp, ec);
+    return error.empty();
 }
 
 static constexpr std::string_view kBom = "\xEF\xBB\xBF";

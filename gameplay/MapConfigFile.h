@@ -3,6 +3,7 @@
 // {"root":[guide node, length node, object nodes...]}; every member value is a string
 // except a boss's "unlock" array. Members stand in a fixed order and every node carries all.
 #pragma once
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,10 +66,14 @@ std::vector<engine::Vector3> ParseTrack(std::string_view text);
 std::string FormatLinePos(engine::Vector2 p);
 std::string FormatTrack(const std::vector<engine::Vector3>& points);
 
-// The body of a node without its braces, members in the file's order.
+// A node with its members in the file's order, and its text without the braces.
+nlohmann::ordered_json LineNode(const MapLine& line);
 std::string LineBody(const MapLine& line);
 // The whole plain document, one line, no white space outside values.
 std::string ToPlainJson(const MapDocument& doc);
+// Writes the map config file of `doc` at `target` through a temporary file beside it, so a
+// failure never leaves half a file; false with the reason in `error`.
+bool WriteFile(const std::filesystem::path& target, const MapDocument& doc, std::string& error);
 
 // Plain document -> file text (byte-order mark + Base64 of the DES cipher), and back.
 // Decrypt gives "" for anything that does not decode or decrypt.

@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
     }
     fs::path in = argv[1], out = argv[2];
     std::error_code ec;
+    if (!fs::is_directory(in, ec)) {
+        std::cerr << "mapc: the source folder " << in.string() << " does not exist\n";
+        return 1;
+    }
     fs::create_directories(out, ec);
     int failures = 0, written = 0;
     for (const auto& entry : fs::directory_iterator(in, ec)) {
@@ -36,22 +40,19 @@ int main(int argc, char** argv) {
         } catch (const std::exception& ex) {
             errors.push_back(ex.what());
         }
+        fs::path target = out / (entry.path().stem().string() + ".txt");
+        std::string error;
+        if (errors.empty() && !MapConfigFile::WriteFile(target, doc, error)) errors.push_back(target.string() + ": " + error);
         if (!errors.empty()) {
             for (auto& e : errors) std::cerr << entry.path().string() << ": " << e << "\n";
             ++failures;
             continue;
         }
-        fs::path target = out / (entry.path().stem().string() + ".txt");
-        fs::path tmp = target;
-        tmp += ".tmp";
-        std::ofstream(tmp, std::ios::binary) << MapConfigFile::EncryptText(MapConfigFile::ToPlainJson(doc));
-        fs::rename(tmp, target, ec);
-        if (ec) {
-            std::cerr << target.string() << ": " << ec.message() << "\n";
-            ++failures;
-            continue;
-        }
         ++written;
+    }
+    if (ec) {
+        std::cerr << "mapc: cannot read " << in.string() << ": " << ec.message() << "\n";
+        return 1;
     }
     std::cout << "mapc: " << written << " maps written to " << out.string() << ", " << failures << " failed\n";
     return failures ? 1 : 0;

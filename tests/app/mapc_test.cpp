@@ -1,0 +1,54 @@
+// The map tool: the campaign's readable sources compile to the shipped map files byte for byte,
+// and a source folder that is not there is an error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "GameProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Mapc : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directories(mOut); }
+    void TearDown() override { fs::remove_all(mOut.parent_path()); }
+    ProcessRun Run(const fs::path& sources) {
+        return RunCommand(std::string("'") + MAPC_EXECUTABLE + "' '" + sources.string() + "' '" + mOut.string() + "'");
+    }
+    fs::path mOut = fs::temp_directory_path() / ("goldshot-mapc-" + std::to_string(::getpid())) / "out";
+};
+
+TEST_F(Mapc, TheCampaignSourcesGiveTheShippedMaps) {
+    const fs::path shipped = fs::path(GAME_SOURCE_DIR) / "assets/MapData/MapConfig";
+    ProcessRun run = Run(fs::path(GAME_SOURCE_DIR) / "tools/maps/campaign");
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged(", 0 failed")) << run.log;
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(mOut)) {
+        EXPECT_EQ(Read(entry.path()), Read(shipped / entry.path().filename())) << entry.path().filename();
+        ++compared;
+    }
+    EXPECT_GE(compared, 50);
+}
+
+TEST_F(Mapc, AMissingSourceFolderIsAnError) {
+    ProcessRun run = Run(mOut.parent_path() / "no-such-folder");
+    EXPECT_EQ(run.status, 1) << run.log;
+    EXPECT_TRUE(run.Logged("does not exist")) << run.log;
+    EXPECT_FALSE(run.Logged("maps written")) << run.log;
+}
+
+}  // namespace
