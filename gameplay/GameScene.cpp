@@ -140,7 +140,7 @@ void GameScene::OnDestroy() {
 
 void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
     Enum_GameMode = model;
-    Log::Error(Str("加载游戏模式：", GameModeName(model)));
+    Log::Info(Str("加载游戏模式：", GameModeName(model)));
 
     // Block flags carried from the old aiming layer; without one firing stays closed.
     bool isReseting = false, isCameraMove = false, isShopping = false, isLevelEnd = true, isGodCanFier = true;

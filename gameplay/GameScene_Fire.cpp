@@ -329,7 +329,7 @@ void GameScene::AddGodScore(int score) {
 }
 
 void GameScene::BasicModePopupGold(Vector3 vector, int count, bool isBoss) {
-    Log::Error(Str("BasicModePopupGold = ", count));
+    Log::Info(Str("BasicModePopupGold = ", count));
     if (count <= 0) return;
     ThrowCoins(vector, count, isBoss, kCampaignCoins);
 }

@@ -248,7 +248,7 @@ void GameScene::InitOject() {
     if (SkinTemp) BulletCount *= SkinTemp->BulletMultiple;
     const std::string loadKey = row ? "LoadMap-" + row->MapConfigName : "";
     const int n = row ? PlayerPrefs::GetInt(loadKey, 0) : 0;
-    if (row) Log::Error(Str(row->MapConfigName, "  ", rowKey));
+    if (row) Log::Info(Str(row->MapConfigName, "  ", rowKey));
 
     if (Enum_GameMode != GameMode::BountyMode) {
         SceneObject* root = SceneObject::Create("ObjParent");

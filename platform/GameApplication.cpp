@@ -50,10 +50,15 @@ void GameApplication::Awake() {
     Login();
     Input::SetMultiTouchEnabled(false);
     RegisterLocalNotification();
-    if (!StartupScene.empty()) {
-        Log::Info("GameApplication: to " + StartupScene + " through LoadingScene");
-        LoadingScene::GotoScene(StartupScene, "LoadingScene");
+    if (StartupScene.empty()) return;
+    // A run started in that scene itself (game --scene GameScene) is there already: loading
+    // it again would build its first map twice.
+    if (Scene* active = SceneManager::GetActiveScene(); active && active->name() == StartupScene) {
+        Log::Info("GameApplication: already in " + StartupScene);
+        return;
     }
+    Log::Info("GameApplication: to " + StartupScene + " through LoadingScene");
+    LoadingScene::GotoScene(StartupScene, "LoadingScene");
 }
 
 void GameApplication::OnDestroy() {

@@ -49,7 +49,7 @@ void EasyTouch::Subscribe(bool on) {
 }
 
 void EasyTouch::OnBeginDrag(PointerEventData& e) {
-    Log::Error(ScreenText(e.position));
+    Log::Info(ScreenText(e.position));
     SceneObject* parent = gameObject().parent();
     if (!parent) return;
     Canvas* canvas = TheCanvas.get();
@@ -59,6 +59,6 @@ void EasyTouch::OnBeginDrag(PointerEventData& e) {
         StartPos = local;
 }
 
-void EasyTouch::OnDrag(PointerEventData& e) { Log::Error(ScreenText(e.position)); }
+void EasyTouch::OnDrag(PointerEventData& e) { Log::Info(ScreenText(e.position)); }
 
-void EasyTouch::OnEndDrag(PointerEventData& e) { Log::Error(ScreenText(e.position)); }
+void EasyTouch::OnEndDrag(PointerEventData& e) { Log::Info(ScreenText(e.position)); }

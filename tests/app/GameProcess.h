@@ -17,6 +17,11 @@ struct ProcessRun {
     int status = -1;  // the exit code, or 128 + the signal that ended it
     std::string log;  // standard output and error together
     bool Logged(const std::string& fragment) const { return log.find(fragment) != std::string::npos; }
+    int Count(const std::string& fragment) const {
+        int n = 0;
+        for (size_t at = log.find(fragment); at != std::string::npos; at = log.find(fragment, at + 1)) ++n;
+        return n;
+    }
 };
 
 inline int ExitCode(int waitStatus) {

@@ -11,18 +11,10 @@
 #include <fstream>
 #include <string>
 
+#include "GameProcess.h"
 #include "engine/services/PlayerPrefs.h"
 
-struct GameRun {
-    int status = -1;
-    std::string log;
-    bool Logged(const std::string& fragment) const { return log.find(fragment) != std::string::npos; }
-    int Count(const std::string& fragment) const {
-        int n = 0;
-        for (size_t at = log.find(fragment); at != std::string::npos; at = log.find(fragment, at + 1)) ++n;
-        return n;
-    }
-};
+using GameRun = ProcessRun;
 
 class GameRunTest : public ::testing::Test {
 protected:
@@ -46,15 +38,7 @@ protected:
         if (!script.empty())
             cmd += std::string(" --input '") + GAME_SOURCE_DIR + "/tests/app/scripts/" + script + "'";
         if (!extra.empty()) cmd += " " + extra;
-        cmd += " 2>&1";
-        GameRun run;
-        if (FILE* p = ::popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.log.append(buf, n);
-            run.status = ::pclose(p);
-        }
-        return run;
+        return RunCommand(cmd);
     }
 
     // A fresh path under build/screenshots for a run's last frame.

@@ -26,8 +26,17 @@ TEST_F(CampaignRun, BootsIntoTheFirstCampaignMap) {
     GameRun run = Game(120);
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_TRUE(run.Logged("map MapData/MapConfig/Map_01 built")) << run.log;
+    // A clean start reports no failure; its trace lines are information.
+    EXPECT_FALSE(run.Logged("[error]")) << run.log;
+    EXPECT_TRUE(run.Logged("[info] HC-LoadGame   =  data = LoadGame")) << run.log;
     OpenStore();
     EXPECT_EQ(engine::PlayerPrefs::GetInt("GA-LevelIndex", 1), 1);
+}
+
+TEST_F(CampaignRun, StartingInTheGameSceneBuildsItsFirstMapOnce) {
+    GameRun run = Game(120, "", "--scene GameScene");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.Count("map MapData/MapConfig/Map_01 built"), 1) << run.log;
 }
 
 TEST_F(CampaignRun, AimedShotsWinTheFirstMapAndTheSecondLoads) {
