@@ -72,6 +72,9 @@ std::optional<std::string> TextOf(const Json& game, const std::string& key) {
     return it->dump();
 }
 
+// Hexadecimal digests are the same in upper and lower case.
+bool SameDigest(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+
 // "open" read as a bool: JSON true/false, or the texts "true"/"false" in any case.
 std::optional<bool> ReadOpen(const Json& value) {
     if (value.is_boolean()) return value.get<bool>();
@@ -247,7 +250,7 @@ void QelMoreGame::Verifyfile() {
             CryptUtils::Md5FromFileAsyn(path, [self, index](const std::string& digest) {
                 QelMoreGame* service = self.get();
                 if (!service) return;
-                if (index < service->mMoreGameList.size() && digest == service->mMoreGameList[index].GifHash)
+                if (index < service->mMoreGameList.size() && SameDigest(digest, service->mMoreGameList[index].GifHash))
                     service->mMoreGameList[index].Completed = true;
                 service->Verifyfile();
             });
@@ -292,7 +295,7 @@ Routine QelMoreGame::GifRoutine(size_t index) {
     if (index >= mMoreGameList.size()) co_return;
     MoreGameInfo& info = mMoreGameList[index];
     std::string error;
-    if (digest->value != info.GifHash) {
+    if (!SameDigest(digest->value, info.GifHash)) {
         GifFailed(index, Str(info.GifHostPath, " has the digest ", digest->value, ", not ", info.GifHash));
         co_return;
     }

@@ -25,7 +25,7 @@ public:
         std::string Title;
         std::string GifLocalPath;
         std::string GifHostPath;
-        std::string GifHash;  // upper-case hex MD5, compared exactly
+        std::string GifHash;  // hex MD5 of the banner, in either case
         std::string ButtonText;
         std::string URL;
         bool Completed = false;  // the local GIF is known good

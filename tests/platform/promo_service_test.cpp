@@ -161,23 +161,30 @@ TEST_F(PromoService, FetchRunsOnceWithValidAddresses) {
     EXPECT_EQ(QelMoreGame::Instance(), service);
 }
 
-TEST_F(PromoService, LocalFilesAreReusedOnlyWithTheExactDigest) {
+TEST_F(PromoService, DigestsMatchWhateverTheirCase) {
     fs::create_directories(Folder());
     std::ofstream(Folder() / "keep.gif", std::ios::binary) << gif;
     std::ofstream(Folder() / "lower.gif", std::ios::binary) << gif;
+    std::ofstream(Folder() / "stale.gif", std::ios::binary) << "an older banner";
     std::string lower = Md5(gif);
     for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    ServeManifest({{"keep", Game("keep", Md5(gif))}, {"lower", Game("lower", lower)}});
-    server.Set("/promo/lower/lower.gif", {{200, gif}});
+    ServeManifest({{"keep", Game("keep", Md5(gif))},
+                   {"lower", Game("lower", lower)},
+                   {"stale", Game("stale", lower)},
+                   {"fresh", Game("fresh", lower)}});
+    server.Set("/promo/stale/stale.gif", {{200, gif}});
+    server.Set("/promo/fresh/fresh.gif", {{200, gif}});
     QelMoreGame* service = Start();
+    ASSERT_TRUE(RunUntil([&] { return service->state() == State::fetchsucceed; }));
 
-    // The lower-case digest never matches: its file is fetched again and again, never kept.
-    ASSERT_TRUE(RunUntil([&] { return server.Count("/promo/lower/lower.gif") >= 2; }));
-    EXPECT_TRUE(Entry(service, "keep")->Completed);
-    EXPECT_FALSE(Entry(service, "lower")->Completed);
+    // Files with the listed digest stay, whatever its case; the stale and the missing banner
+    // are downloaded once each and kept.
+    for (const char* id : {"keep", "lower", "stale", "fresh"}) EXPECT_TRUE(Entry(service, id)->Completed) << id;
     EXPECT_EQ(server.Count("/promo/keep/keep.gif"), 0);
-    EXPECT_NE(service->state(), State::fetchsucceed);
-    EXPECT_TRUE(service->CanShow());
+    EXPECT_EQ(server.Count("/promo/lower/lower.gif"), 0);
+    EXPECT_EQ(server.Count("/promo/stale/stale.gif"), 1);
+    EXPECT_EQ(server.Count("/promo/fresh/fresh.gif"), 1);
+    EXPECT_EQ(ReadAll(Folder() / "stale.gif"), gif);
 }
 
 TEST_F(PromoService, OnlyWholeDownloadsWithTheListedDigestAreKept) {
