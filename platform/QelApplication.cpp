@@ -167,7 +167,7 @@ void QelApplication::callback_didFailToCompleteAdWithTag(std::string tag) {
 void QelApplication::callback_didShowAdWithTag(std::string tag) {
     Log::Info("NAV-callback_didShowAdWithTag" + tag);
     mHasGettedADRewards = false;
-    SetMasterVolume(0);
+    if (mMuteOnShow) SetMasterVolume(0);
     onDidShowAd();
 }
 

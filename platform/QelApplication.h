@@ -156,4 +156,7 @@ protected:
     static std::string getRandomString(const std::string& str);
     QelStringAction mShareCallback;
     bool mHasGettedADRewards = false;
+    // False after an advert flow gave up waiting: a late show message of that advert then
+    // leaves the sound on. The next advert request sets it again.
+    bool mMuteOnShow = true;
 };

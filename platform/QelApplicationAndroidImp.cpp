@@ -41,6 +41,7 @@ std::string ValueText(const nlohmann::json& v) {
 
 QelApplicationAndroidImp::QelApplicationAndroidImp() {
     RegisterMethod("onShowIncentivizedAdCompleted", &QelApplicationAndroidImp::onShowIncentivizedAdCompleted);
+    RegisterMethod("onIncentivizedAdSilent", &QelApplicationAndroidImp::onIncentivizedAdSilent);
     RegisterMethod("OnBrisvelAdConfigDelayCallback", &QelApplicationAndroidImp::OnBrisvelAdConfigDelayCallback);
 }
 
@@ -61,6 +62,7 @@ void QelApplicationAndroidImp::ShowUntilHidden(void (QelApplicationAndroidImp::*
     onDidHideAd -= handler;
     onDidHideAd += handler;
     slot = std::move(completed);
+    mMuteOnShow = true;
     Call(kU, nativeMethod, {tag});
 }
 
@@ -143,9 +145,12 @@ void QelApplicationAndroidImp::ShowIncentivizedAdForTag(const std::string& tag, 
     // A new request replaces an unfinished one; the earlier callback is never called.
     _lastCompleteIncentivizedADCallback = std::move(completed);
     _DelayCompleted = maxWaitingtimeForRewards;
+    mRewardEarned = false;
+    mMuteOnShow = true;
     SubscribeIncentivizedHandlers(false);
     SubscribeIncentivizedHandlers(true);
     CancelInvoke("onShowIncentivizedAdCompleted");
+    onIncentivizedAdReported();
     Call(kU, "ShowIncentivizedAdForTag", {tag});
 }
 
@@ -157,23 +162,29 @@ bool QelApplicationAndroidImp::IsIncentivizedAdAvailableForTag(const std::string
 void QelApplicationAndroidImp::SubscribeIncentivizedHandlers(bool subscribe) {
     Delegate<void()> hide(this, &QelApplicationAndroidImp::onIncentivizedAdDidHideAd);
     Delegate<void()> result(this, &QelApplicationAndroidImp::onIncentivizedAdDidCompleted);
+    Delegate<void()> shown(this, &QelApplicationAndroidImp::onIncentivizedAdReported);
     if (subscribe) {
         onDidHideAd += hide;
         onDidCompleteAdRewards += result;
         onDidCompleteAdRewardsFailed += result;
+        onDidShowAd += shown;
     } else {
         onDidHideAd -= hide;
         onDidCompleteAdRewards -= result;
         onDidCompleteAdRewardsFailed -= result;
+        onDidShowAd -= shown;
     }
 }
 
 void QelApplicationAndroidImp::onIncentivizedAdDidCompleted() {
+    mRewardEarned = HasGettedADRewards();
+    onIncentivizedAdReported();
     if (IsInvoking("onShowIncentivizedAdCompleted")) onShowIncentivizedAdCompleted();
     else _DelayCompleted = 0;  // the coming hide finishes at once
 }
 
 void QelApplicationAndroidImp::onIncentivizedAdDidHideAd() {
+    onIncentivizedAdReported();
     if (_DelayCompleted > 0) {
         // A second hide keeps the finish the first one scheduled.
         if (!IsInvoking("onShowIncentivizedAdCompleted")) Invoke("onShowIncentivizedAdCompleted", _DelayCompleted);
@@ -184,10 +195,27 @@ void QelApplicationAndroidImp::onIncentivizedAdDidHideAd() {
 
 void QelApplicationAndroidImp::onShowIncentivizedAdCompleted() { FinishIncentivized(HasGettedADRewards()); }
 
+// Every message of the waiting request starts its silence time again.
+void QelApplicationAndroidImp::onIncentivizedAdReported() {
+    CancelInvoke("onIncentivizedAdSilent");
+    Invoke("onIncentivizedAdSilent", kRewardSilenceSeconds);
+}
+
+// The native layer went quiet (no hide, or nothing at all): the game must not stay muted and
+// waiting. The request ends, paid only when its earned result had come.
+void QelApplicationAndroidImp::onIncentivizedAdSilent() {
+    Log::Warning(Str("Rewarded video: no report for ", kRewardSilenceSeconds, " s; ended ",
+                     mRewardEarned ? "as watched" : "as not watched"));
+    mMuteOnShow = false;
+    SetMasterVolume(1);
+    FinishIncentivized(mRewardEarned);
+}
+
 // Delivers the request's result once: every other pending finish of it is cancelled.
 void QelApplicationAndroidImp::FinishIncentivized(bool result) {
     SubscribeIncentivizedHandlers(false);
     CancelInvoke("onShowIncentivizedAdCompleted");
+    CancelInvoke("onIncentivizedAdSilent");
     if (auto cb = std::exchange(_lastCompleteIncentivizedADCallback, nullptr)) cb(result);
 }
 

@@ -2,8 +2,9 @@
 // classes com.qelgame.UBridge and com.qelgame.AppActivity (through QelNativeBridge::Current()),
 // and the advert completion flows run on the callback messages that come back.
 // Rewarded video: show, result and hide messages finish the request once; a result after the
-// hide is awaited for maxWaitingtimeForRewards seconds. A request that never hears a hide
-// message never finishes (there is no time-out).
+// hide is awaited for maxWaitingtimeForRewards seconds. A request that hears nothing for
+// kRewardSilenceSeconds finishes too, paid only when an earned result had come, with the sound
+// back on; whatever of that advert arrives later pays and mutes nothing.
 #pragma once
 #include "platform/QelApplication.h"
 #include "platform/QelNativeBridge.h"
@@ -16,6 +17,7 @@ public:
 
     static constexpr const char* kUBridge = "com.qelgame.UBridge";
     static constexpr const char* kAppActivity = "com.qelgame.AppActivity";
+    static constexpr float kRewardSilenceSeconds = 60;
 
     QelApplicationAndroidImp();
     void Awake() override;
@@ -94,6 +96,8 @@ private:
     void onIncentivizedAdDidHideAd();
     void onIncentivizedAdDidCompleted();
     void onShowIncentivizedAdCompleted();
+    void onIncentivizedAdReported();
+    void onIncentivizedAdSilent();
     void OnBrisvelAdConfigDelayCallback();
     void SubscribeIncentivizedHandlers(bool subscribe);
     void FinishIncentivized(bool result);
@@ -103,5 +107,6 @@ private:
     QelAction _lastCompleteStaticInterstitialAdCallback;
     float _DelayCompleted = 0;
     QelBoolAction _lastCompleteIncentivizedADCallback;
+    bool mRewardEarned = false;  // an earned result came for the waiting request
     QelAction _onBrisvelAdConfigDelayCallback;
 };

@@ -53,8 +53,9 @@ const RewardCase kRewardCases[] = {
     {"no wait: the hide finishes with what is known", 0.0f, {{0.5, S}, {1.0, H}}, {{1.0, false}}},
     {"two hides, no result: refused once", 2.0f, {{0.5, S}, {1.0, H}, {1.5, H}}, {{3.0, false}}},
     {"duplicates after the finish call nobody", 2.0f, {{0.5, S}, {0.8, C}, {1.0, H}, {1.5, C}, {2.0, H}}, {{1.0, true}}},
-    {"a show that never hides: nobody is called", 2.0f, {{0.5, S}}, {}},
-    {"no message at all: nobody is called", 2.0f, {}, {}},
+    {"a show that never hides: refused 60 s after it", 2.0f, {{0.5, S}}, {{60.5, false}}},
+    {"no message at all: refused after 60 s", 2.0f, {}, {{60.0, false}}},
+    {"earned, never hidden: paid 60 s after the result", 2.0f, {{0.5, S}, {1.0, C}}, {{61.0, true}}},
 };
 }  // namespace
 
@@ -69,14 +70,38 @@ TEST_F(PlatAndroid, RewardedVideoDeliversEachResultOnce) {
         std::vector<Message> messages;
         for (auto& [at, h] : c.messages) messages.push_back({at, h});
         Play(messages, 8.0);
+        bool hidden = std::any_of(c.messages.begin(), c.messages.end(), [](auto& m) { return m.second == H; });
+        bool shown = !c.messages.empty();
+        EXPECT_EQ(QelApplication::masterVolume(), hidden || !shown ? 1.0f : 0.0f);  // muted until a hide
+        Play({}, 64.0);
         ASSERT_EQ(got.size(), c.results.size());
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_NEAR(got[i].first, c.results[i].first, kFrame * 1.5);
             EXPECT_EQ(got[i].second, c.results[i].second);
         }
-        bool hidden = std::any_of(c.messages.begin(), c.messages.end(), [](auto& m) { return m.second == H; });
-        EXPECT_EQ(QelApplication::masterVolume(), hidden || c.messages.empty() ? 1.0f : 0.0f);  // muted until a hide
+        EXPECT_EQ(QelApplication::masterVolume(), 1.0f);  // never left muted
     }
+}
+
+TEST_F(PlatAndroid, MessagesAfterTheSilenceEndPayAndMuteNothing) {
+    std::vector<bool> got;
+    app->ShowIncentivizedAd([&](bool ok) { got.push_back(ok); });
+    Play({{0.5, S}}, 61.0);
+    ASSERT_EQ(got, std::vector<bool>{false});
+    EXPECT_TRUE(log.Contains("ended as not watched"));
+    // The advert turns up late: it shows, earns and hides, and nothing more happens.
+    Play({{61.5, S}}, 62.0);
+    EXPECT_EQ(QelApplication::masterVolume(), 1.0f);
+    Play({{62.5, C}, {63.0, H}}, 66.0);
+    EXPECT_EQ(got, std::vector<bool>{false});
+    EXPECT_EQ(QelApplication::masterVolume(), 1.0f);
+    // The next advert mutes again while it shows.
+    app->ShowIncentivizedAd([&](bool ok) { got.push_back(ok); });
+    Play({{66.5, S}}, 67.0);
+    EXPECT_EQ(QelApplication::masterVolume(), 0.0f);
+    Play({{67.5, C}, {68.0, H}}, 69.0);
+    EXPECT_EQ(got, (std::vector<bool>{false, true}));
+    EXPECT_EQ(QelApplication::masterVolume(), 1.0f);
 }
 
 TEST_F(PlatAndroid, RewardedRequestSendsTheShowWhateverTheAvailability) {
