@@ -44,7 +44,9 @@ void ExpectCanMove(const map::MapLine& line, const std::string& where) {
     EXPECT_LE(line.movetype, 6) << where;
     EXPECT_GT(line.speed, 0) << where;
     EXPECT_FALSE(line.vec.empty()) << where;
-    if (line.movetype >= 2 && line.movetype <= 4) EXPECT_GE(line.vec.size(), 2u) << where;
+    if (line.movetype >= 2 && line.movetype <= 4) {
+        EXPECT_GE(line.vec.size(), 2u) << where;
+    }
     if (line.movetype == 3) {
         EXPECT_EQ(line.name, map::kBoss) << where << ": decoys copy a boss's look";
         EXPECT_EQ(line.objname, "boss01S") << where;

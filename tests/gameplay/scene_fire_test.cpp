@@ -436,7 +436,9 @@ TEST_F(SceneFire, TheComboCounterShowsEachRunAndThrowsCoinsFromItsThirdHit) {
         scene->AddGodScore(4);
         Frames(1);
         ASSERT_EQ(static_cast<bool>(scene->sPopupScorePanel), s.shown);
-        if (s.shown) EXPECT_EQ(scene->sPopupScorePanel->Score, s.combo);
+        if (s.shown) {
+            EXPECT_EQ(scene->sPopupScorePanel->Score, s.combo);
+        }
         EXPECT_EQ(scene->Lis_Gold.size(), tracked + s.coins);
         tracked = scene->Lis_Gold.size();
     }
