@@ -163,6 +163,12 @@ int RandomRange(int a, int b) {
     return std::uniform_int_distribution<int>(a, b - 1)(RandomSource());
 }
 
+float RandomBetween(float a, float b) {
+    if (b < a) std::swap(a, b);
+    if (a == b) return a;
+    return std::uniform_real_distribution<float>(a, std::nextafter(b, b + 1.0f))(RandomSource());
+}
+
 std::string GetRandomString(const std::string& str) {
     std::vector<std::string> parts;
     size_t start = 0;

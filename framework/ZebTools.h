@@ -63,6 +63,8 @@ std::array<Vector3, 4> GetScreenCornersScaled(Vector3 position, Vector3 right, V
 std::mt19937& RandomSource();
 // A random integer in [a, b); a when the range is empty.
 int RandomRange(int a, int b);
+// A uniform float from a to b, either end included (the ends in either order).
+float RandomBetween(float a, float b);
 
 // A random element; T{} (logged) for an empty list.
 template <typename T>

@@ -1,7 +1,6 @@
 // Map lists (groups of five campaign maps, the Hell ladder) and the building of a map's objects
 // from its map config file, golden-pig levels included. A map that cannot be played (its file
 // does not read, or it builds no counted target and no pig) is logged and the next one is played.
-#include <random>
 #include <sstream>
 
 #include "archive/GameArchives.h"
@@ -330,7 +329,6 @@ void GameScene::BuildPigs(int health) {
     auto* pool = Singleton<PoolManager>::Instance();
     const GameSetting* setting = GameSetting::Instance();
     Camera* cam = Camera::main();
-    std::uniform_real_distribution<float> spread(0.0f, kPigDistanceSpread);
     for (int i = 0; i < HellModelPigCount; ++i) {
         SceneObject* obj = pool->CreatePool("Object/Object_Pig", PoolType::Object, Tran_ObjParent.get());
         auto* pig = obj ? obj->GetComponent<ObjectGoldenPig>() : nullptr;
@@ -342,7 +340,7 @@ void GameScene::BuildPigs(int health) {
         pig->ED_OnPigDie -= onDie;
         pig->ED_OnPigDie += onDie;
         if (cam)
-            pig->ScreenCorners = ZebTools::GetScreenCorners(*cam, kPigDistance + spread(ZebTools::RandomSource()), kPigScale,
+            pig->ScreenCorners = ZebTools::GetScreenCorners(*cam, kPigDistance + ZebTools::RandomBetween(0, kPigDistanceSpread), kPigScale,
                                                             kPigTop, kPigDown);
         pig->Health = health;
         pig->HitGold = setting->HellModelPigGold;

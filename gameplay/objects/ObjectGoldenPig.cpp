@@ -1,7 +1,5 @@
 #include "gameplay/objects/ObjectGoldenPig.h"
 
-#include <random>
-
 #include "engine/anim/Animator.h"
 #include "engine/physics/Rigidbody.h"
 #include "framework/PoolManager.h"
@@ -20,13 +18,8 @@ constexpr float kStunSpeed = 0.01f;
 constexpr float kStunSeconds = 0.1f;
 constexpr float kDeathEffectSeconds = 2.0f;
 
-float RandomBetween(float a, float b) {
-    if (b < a) std::swap(a, b);
-    return std::uniform_real_distribution<float>(a, b)(ZebTools::RandomSource());
-}
-
 // A coin count between the two ends, cut toward zero.
-int Coins(Vector2 range) { return static_cast<int>(RandomBetween(range.x, range.y)); }
+int Coins(Vector2 range) { return static_cast<int>(ZebTools::RandomBetween(range.x, range.y)); }
 
 int RandomSign() { return ZebTools::RandomRange(0, 100) <= 50 ? 1 : -1; }
 
@@ -58,7 +51,7 @@ void ObjectGoldenPig::Start() {
     const auto& c = *ScreenCorners;
     for (size_t i = 0; i < c.size(); ++i) LocaScreenCorners[i] = transform().InverseTransformPoint(c[i]);
     mHasCorners = true;
-    const float u = RandomBetween(0, 1), v = RandomBetween(0, 1);
+    const float u = ZebTools::RandomBetween(0, 1), v = ZebTools::RandomBetween(0, 1);
     part->transform().SetPosition({Mathf::Lerp(c[0].x, c[3].x, u), Mathf::Lerp(c[0].y, c[3].y, v), c[0].z});
     BounceMove();
 }
@@ -66,9 +59,9 @@ void ObjectGoldenPig::Start() {
 void ObjectGoldenPig::BounceMove() {
     Rigidbody* body = Ri_ScenePrefab.get();
     if (!body) return;
-    const float mx = RandomBetween(3, 6);
+    const float mx = ZebTools::RandomBetween(3, 6);
     const int sx = RandomSign();
-    const float my = RandomBetween(3, 6);
+    const float my = ZebTools::RandomBetween(3, 6);
     const int sy = RandomSign();
     const Vector3 velocity = transform().TransformVector({sx * mx, sy * my, 0});
     body->SetVelocity(velocity);

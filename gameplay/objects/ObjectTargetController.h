@@ -104,6 +104,8 @@ private:
     bool CanMove() const;
     void Puff(engine::Vector3 at) const;
     void PuffAtPart() const;
+    // A leg of the moving part from point `from` to point `to`; `next` runs after the stop there.
+    void MoveLeg(int from, int to, const char* next);
     // A random index other than `except`, and not in `taken`; -1 when none is left.
     int DrawPoint(int except, const std::vector<int>& taken);
     int pahtpoint = 0;

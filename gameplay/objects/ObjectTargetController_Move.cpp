@@ -2,7 +2,6 @@
 // and its moving part, and the legs, turns and crossings of each movement type. Every leg and
 // turn is a tween of the moving part with the part as its id, so a break stops it by that id.
 #include <algorithm>
-#include <random>
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -22,10 +21,6 @@ constexpr int kDecoyLayer = 16;
 constexpr int kMaxDecoys = 3;
 const char* const kPuff = "Object/Substitute";
 
-float RandomBetween(float a, float b) {
-    if (b < a) std::swap(a, b);
-    return std::uniform_real_distribution<float>(a, b)(ZebTools::RandomSource());
-}
 }  // namespace
 
 int ObjectTargetController::EffectiveMoveType() {
@@ -145,27 +140,31 @@ void ObjectTargetController::PuffAtPart() const {
     if (SceneObject* part = ScenePrefab.get()) Puff(part->transform().position());
 }
 
-void ObjectTargetController::MovePath() {
+void ObjectTargetController::MoveLeg(int from, int to, const char* next) {
     SceneObject* part = ScenePrefab.get();
-    if (!part || lis_TrackPoint.empty() || mStopped) return;
-    const int count = static_cast<int>(lis_TrackPoint.size());
-    const Vector3 from = lis_TrackPoint[static_cast<size_t>(pahtpoint % count)].ObjTrack->transform().position();
-    pahtpoint = (pahtpoint + 1) % count;
-    const TrackPoint& next = lis_TrackPoint[static_cast<size_t>(pahtpoint)];
-    const Vector3 to = next.ObjTrack->transform().position();
+    const TrackPoint& point = lis_TrackPoint[static_cast<size_t>(to)];
+    const Vector3 start = lis_TrackPoint[static_cast<size_t>(from)].ObjTrack->transform().position();
+    const Vector3 end = point.ObjTrack->transform().position();
     const bool puffs = Speed >= kPuffSpeed;
     if (puffs) PuffAtPart();
-    const float stop = std::max(next.StopTime, 0.0f);
+    const float stop = std::max(point.StopTime, 0.0f);
     Ref<ObjectTargetController> self(this);
-    Tween::Move(part->transform(), to, Vector3::Distance(from, to) / Speed)
+    Tween::Move(part->transform(), end, Vector3::Distance(start, end) / Speed)
         .SetEase(Ease::Linear)
         .SetId(TweenKey(&part->transform()))
-        .OnComplete([self, stop, puffs] {
+        .OnComplete([self, stop, puffs, next] {
             ObjectTargetController* me = self.get();
             if (!me) return;
             if (puffs) me->PuffAtPart();
-            me->Invoke("MovePath", stop);
+            me->Invoke(next, stop);
         });
+}
+
+void ObjectTargetController::MovePath() {
+    if (!ScenePrefab || lis_TrackPoint.empty() || mStopped) return;
+    const int from = pahtpoint % static_cast<int>(lis_TrackPoint.size());
+    pahtpoint = (from + 1) % static_cast<int>(lis_TrackPoint.size());
+    MoveLeg(from, pahtpoint, "MovePath");
 }
 
 int ObjectTargetController::DrawPoint(int except, const std::vector<int>& taken) {
@@ -177,28 +176,13 @@ int ObjectTargetController::DrawPoint(int except, const std::vector<int>& taken)
 }
 
 void ObjectTargetController::RandomPath() {
-    SceneObject* part = ScenePrefab.get();
-    if (!part || lis_TrackPoint.empty() || mStopped) return;
-    const Vector3 from = lis_TrackPoint[static_cast<size_t>(pahtpoint)].ObjTrack->transform().position();
+    if (!ScenePrefab || lis_TrackPoint.empty() || mStopped) return;
+    const int from = pahtpoint;
     const int next = DrawPoint(pahtpoint, {});
     if (next < 0) return;  // a single point: nowhere else to go
     pahtpoint = next;
     if (MoveType == 3) ShowSubstitute();
-    const bool puffs = Speed >= kPuffSpeed;
-    if (puffs) PuffAtPart();
-    const TrackPoint& point = lis_TrackPoint[static_cast<size_t>(next)];
-    const Vector3 to = point.ObjTrack->transform().position();
-    const float stop = std::max(point.StopTime, 0.0f);
-    Ref<ObjectTargetController> self(this);
-    Tween::Move(part->transform(), to, Vector3::Distance(from, to) / Speed)
-        .SetEase(Ease::Linear)
-        .SetId(TweenKey(&part->transform()))
-        .OnComplete([self, stop, puffs] {
-            ObjectTargetController* me = self.get();
-            if (!me) return;
-            me->Invoke("RandomPath", stop);
-            if (puffs) me->PuffAtPart();
-        });
+    MoveLeg(from, next, "RandomPath");
 }
 
 void ObjectTargetController::ShowSubstitute() {
@@ -257,7 +241,7 @@ void ObjectTargetController::AcrossScreenMove() {
     const auto& c = *ScreenCorners;
     StartD = ZebTools::RandomRange(0, 100) > 50 ? 1 : 0;
     const size_t s = static_cast<size_t>(StartD);
-    part->transform().SetPosition({c[s].x, RandomBetween(c[s].y, c[s + 2].y), c[s].z});
+    part->transform().SetPosition({c[s].x, ZebTools::RandomBetween(c[s].y, c[s + 2].y), c[s].z});
 }
 
 void ObjectTargetController::DoAcrossScreenMove() {
@@ -265,7 +249,7 @@ void ObjectTargetController::DoAcrossScreenMove() {
     if (!part || !ScreenCorners || mStopped) return;
     const auto& c = *ScreenCorners;
     const size_t s = static_cast<size_t>(1 - StartD);
-    const Vector3 to{c[s].x, RandomBetween(c[s].y, c[s + 2].y), c[s].z};
+    const Vector3 to{c[s].x, ZebTools::RandomBetween(c[s].y, c[s + 2].y), c[s].z};
     Ref<ObjectTargetController> self(this);
     Tween::Move(part->transform(), to, Speed)
         .SetEase(Ease::Linear)

@@ -6,6 +6,7 @@
 #include "framework/QelUtils.h"
 #include "gameplay/objects/ObjectShield.h"
 #include "gameplay/objects/ObjectTargetController.h"
+#include "LevelObjectTest.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -42,23 +43,7 @@ const LineCase kLines[] = {
     {"moving_without_vec", "Object_Target", R"({"movetype":"1","speed":"2","objname":"target01","linepos":"0|0"})", 0, "target/target01_1001", {}, false, "vec"},
 };
 
-class ObjLevelTest : public testing_support::EngineTest, public ::testing::WithParamInterface<LineCase> {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        GameArchives::SetPlayerModel("1001");
-        root = SceneObject::Create("ObjectRoot");
-    }
-    ObjectTargetController* Make(const char* kind, const char* line) {
-        SceneObject* go = PoolManager::Instance()->CreatePool(std::string("Object/") + kind, PoolType::Object, &root->transform());
-        EXPECT_NE(go, nullptr) << kind;
-        if (!go) return nullptr;
-        auto* obj = go->GetComponent<ObjectTargetController>();
-        obj->Json_LineData = nlohmann::ordered_json::parse(line);
-        return obj;
-    }
-    SceneObject* root = nullptr;
-};
+class ObjLevelTest : public LevelObjectTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(ObjLevelTest, BuildsFromItsMapLine) {
     const LineCase& c = GetParam();

@@ -5,10 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "archive/GameArchives.h"
-#include "framework/PoolManager.h"
-#include "gameplay/objects/ObjectTargetController.h"
-#include "support/EngineTest.h"
+#include "LevelObjectTest.h"
 
 using namespace engine;
 
@@ -16,21 +13,8 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class ObjTracksTest : public testing_support::EngineTest {
+class ObjTracksTest : public LevelObjectTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        GameArchives::SetPlayerModel("1001");
-        root = SceneObject::Create("ObjectRoot");
-    }
-    ObjectTargetController* Make(const char* kind, const char* line) {
-        SceneObject* go = PoolManager::Instance()->CreatePool(std::string("Object/") + kind, PoolType::Object, &root->transform());
-        EXPECT_NE(go, nullptr) << kind;
-        if (!go) return nullptr;
-        auto* obj = go->GetComponent<ObjectTargetController>();
-        if (line) obj->Json_LineData = nlohmann::ordered_json::parse(line);
-        return obj;
-    }
     // Runs frames up to `gameSeconds` of game time since the test began.
     void RunTo(float gameSeconds) {
         const float step = kFrame * Time::timeScale();
@@ -48,7 +32,6 @@ protected:
     static Vector3 PartAt(ObjectTargetController* obj) { return obj->ScenePrefab->transform().position(); }
     static int PuffsAround() { return static_cast<int>(SceneObject::FindAllNamed("Object/Substitute").size()); }
 
-    SceneObject* root = nullptr;
     float elapsed = 0;
 };
 

@@ -102,13 +102,6 @@ protected:
     }
     void TapHud(const char* name) { QelUtils::FindComponent<Button>(&Hud()->gameObject(), name)->onClick(); }
 
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 900) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            Frames(1);
-        }
-        return done();
-    }
     // Breaks every registered target, the way bullets do, and waits for the next map.
     void WinMap() {
         const int index = scene->NowMapIndex, level = scene->MaxHellLevel;

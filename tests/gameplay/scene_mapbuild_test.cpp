@@ -68,13 +68,6 @@ protected:
         ASSERT_NE(scene, nullptr);
     }
     TouchPanel* Touch() const { return scene->sTouchPanel.get(); }
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 900) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            Frames(1);
-        }
-        return done();
-    }
     bool FiringOpenOn(int index) const { return scene->NowMapIndex == index && Touch() && !Touch()->IsLevelEnd; }
     std::string LevelLabel() const {
         HomePanel* home = scene->sHomePanel.get();

@@ -84,14 +84,6 @@ protected:
     }
     TouchPanel* Touch() const { return scene->sTouchPanel.get(); }
 
-    // Runs frames until `done` holds (true) or `maxFrames` have passed (false).
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 900) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            Frames(1);
-        }
-        return done();
-    }
     // The way a bullet breaks a target.
     void Break(BrokenControl* control) {
         ASSERT_TRUE(control->CanBreakToPieces(control->transform().position()));

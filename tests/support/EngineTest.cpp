@@ -47,6 +47,14 @@ void EngineTest::Frames(int n, double delta) {
     for (int i = 0; i < n; ++i) engine::Engine::Instance().Tick(delta);
 }
 
+bool EngineTest::RunUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        Frames(1);
+    }
+    return done();
+}
+
 std::filesystem::path EngineTest::WriteFile(const std::string& relative, const std::string& content) {
     auto p = mTemp / relative;
     std::filesystem::create_directories(p.parent_path());

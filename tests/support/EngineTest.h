@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ protected:
     void TearDown() override;
     // Runs n frames of `delta` seconds each.
     void Frames(int n, double delta = 1.0 / 60.0);
+    // Runs frames until `done` holds (true) or `maxFrames` have passed (false).
+    bool RunUntil(const std::function<bool()>& done, int maxFrames = 900);
     engine::Engine& engine() { return engine::Engine::Instance(); }
     std::filesystem::path tempDir() const { return mTemp; }
     // Writes a file under the temp folder and returns its path.
