@@ -20,7 +20,6 @@ constexpr float kPuffLife = 2.0f;
 constexpr int kDecoyLayer = 16;
 constexpr int kMaxDecoys = 3;
 const char* const kPuff = "Object/Substitute";
-
 }  // namespace
 
 int ObjectTargetController::EffectiveMoveType() {

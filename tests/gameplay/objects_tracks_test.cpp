@@ -1,11 +1,13 @@
 // Tracks and movement of the level objects: each movement type's legs, stops, turns and
-// crossing in game time, decoys, puffs, and the tracks and speeds that cannot move.
+// crossing in game time, decoys, puffs, the tracks and speeds that cannot move, and the
+// simpler ObjectMove.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "LevelObjectTest.h"
+#include "gameplay/objects/ObjectMove.h"
 
 using namespace engine;
 
@@ -242,6 +244,68 @@ TEST_F(ObjTracksTest, FastLegsPuffAtTheirEnds) {
         EXPECT_EQ(PuffsAround() > 0, c.puffs);
         Fresh();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ObjectMove, the simpler mover of a template: every key required, type 1 round its track,
+// type 2 out from point 0 and back.
+class ObjMoveTest : public LevelObjectTest {
+protected:
+    ObjectMove* Mover(const char* line) {
+        SceneObject* go = SceneObject::Create("Mover", root);
+        SceneObject::Create("Object", go);
+        auto* mover = go->AddComponent<ObjectMove>();
+        mover->Json_LineData = nlohmann::ordered_json::parse(line);
+        mover->ED_OnIsTarget += [this](BrokenControl* b) { registered += b != nullptr; };
+        return mover;
+    }
+    int registered = 0;
+};
+
+TEST_F(ObjMoveTest, ClosedPathGrowsThenGoesRound) {
+    ObjectMove* mover = Mover(R"({"objz":"10","movetype":"1","speed":"4","objname":"target/target01_1001",
+        "istarger":"1","linepos":"0|0","vec":"-2|0|0.5|2|0|0.5|"})");
+    Frames(1);
+    EXPECT_EQ(registered, 1);
+    SceneObject* part = mover->movingPart();
+    EXPECT_LT(part->transform().localScale().x, 0.5f) << "the moving part grows";
+    EXPECT_NEAR(part->transform().position().x, -2, 1e-3f);
+    Frames(80);  // 0.3 s growth and a 1 s leg
+    EXPECT_NEAR(part->transform().localScale().x, 1, 1e-4f);
+    EXPECT_NEAR(part->transform().position().x, 2, 0.1f);
+    EXPECT_EQ(mover->CurrentPoint(), 1);
+    ASSERT_EQ(part->transform().childCount(), 1);
+    EXPECT_EQ(part->transform().GetChild(0)->gameObject().name, "target/target01_1001");
+}
+
+TEST_F(ObjMoveTest, HubTrackGoesOutAndBackToPointZero) {
+    ObjectMove* mover = Mover(R"({"objz":"10","movetype":"2","speed":"40","objname":"target/target01_1001",
+        "istarger":"0","linepos":"0|0","vec":"0|0|0.05|3|0|0.05|0|3|0.05|-3|0|0.05|"})");
+    std::vector<int> visited{0};
+    for (int i = 0; i < 240; ++i) {
+        Frames(1);
+        if (mover->CurrentPoint() != visited.back()) visited.push_back(mover->CurrentPoint());
+    }
+    ASSERT_GE(visited.size(), 8u);
+    for (size_t i = 0; i < visited.size(); ++i) EXPECT_EQ(visited[i] == 0, i % 2 == 0) << i;
+    EXPECT_EQ(registered, 0);
+}
+
+TEST_F(ObjMoveTest, AMissingOrUnreadableKeyLeavesItAsItIs) {
+    for (const char* line : {R"({"objz":"10","movetype":"1","speed":"4","objname":"target/target01_1001","linepos":"0|0","vec":"1|1|0|"})",
+                             R"({"objz":"ten","movetype":"1","speed":"4","objname":"target/target01_1001","istarger":"1","linepos":"0|0","vec":"1|1|0|"})",
+                             R"({"objz":"10","movetype":"1","speed":"4","objname":"target/target01_1001","istarger":"1","linepos":"0|0","vec":""})"}) {
+        SCOPED_TRACE(line);
+        log.Clear();
+        ObjectMove* mover = Mover(line);
+        Frames(30);
+        EXPECT_EQ(mover->movingPart()->transform().childCount(), 0) << "no model";
+        EXPECT_TRUE(log.Contains("ObjectMove")) << "logged";
+    }
+    EXPECT_EQ(registered, 0);
 }
 
 }  // namespace
