@@ -18,11 +18,13 @@
 // texts may sit on; what an opaque background drawn later covers entirely is not visible.
 // Texts the code fills in are given their widest value first (kWidest); other empty texts are
 // not looked at. A text may stand on an icon where a template means it to: kOnPurpose lists them.
+// With GAME_LOOK_DIR set, each template as shipped is also saved there, in English, per screen.
 // An icon that covers half the screen or more is a backdrop; a text wholly on an icon touches
 // only that icon (and those above it), not what the icon hides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <utility>
 #include <filesystem>
@@ -32,6 +34,8 @@
 #include <vector>
 
 #include "engine/core/Screen.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/CanvasDraw.h"
 #include "engine/services/SystemLanguage.h"
 #include "engine/ui/Canvas.h"
@@ -198,6 +202,19 @@ protected:
         GameApplication::StartupScene = "GameScene";
     }
 
+    // With GAME_LOOK_DIR set, the frame as it stands is saved there (scripts/screens does).
+    void Save(const std::string& templ, const ScreenShape& screen) {
+        const char* dir = std::getenv("GAME_LOOK_DIR");
+        if (!dir || !Graphics::EnsureContext()) return;
+        std::string name = templ.substr(std::string("UI/Prefabs/").size());
+        std::replace(name.begin(), name.end(), '/', '_');
+        fs::create_directories(dir);
+        Canvas::UpdateAll();
+        RenderSystem::Instance().RenderFrame();
+        if (auto shot = ScreenCapture::CaptureScreenshotAsTexture())
+            shot->SavePNG(fs::path(dir) / (name + " " + screen.name + ".png"));
+    }
+
     SceneObject* MakeCanvas() {
         SceneObject* obj = SceneObject::Create("Canvas");
         auto* c = obj->AddComponent<Canvas>();
@@ -348,6 +365,7 @@ TEST_F(PanelLayoutTest, NoTextOverflowsOrCollidesOnAnyScreen) {
                 for (CanvasGroup* g : root->GetComponentsInChildren<CanvasGroup>(true)) g->alpha = 1;
                 const std::string where = std::string(screen.name) + " " + language;
                 for (const std::string& f : Check(templ, root)) note(templ, f, "as shipped", where);
+                if (std::string(language) == "English") Save(templ, screen);
                 for (SceneObject* shown : Hidden(root)) {
                     if (std::any_of(std::begin(kNeverOnScreen), std::end(kNeverOnScreen), [&](const OffScreen& n) {
                             return templ == n.templ && shown->name == n.object;

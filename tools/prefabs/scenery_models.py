@@ -291,7 +291,7 @@ def desert(rng):
     props = scatter(rng, 18, lambda x, z: cactus(rng, x, z, rng.uniform(0.9, 1.4)), 1.5)
     props += scatter(rng, 10, lambda x, z: rock(rng, x, z, rng.uniform(1.0, 2.2), "#C48A5A"), 2.0)
     props += [mesa(x, z, w, h, "#C8714A", "#A85A3A") for x, z, w, h in
-              [(-55, 85, 30, 14), (25, 100, 40, 18), (75, 80, 26, 11), (-110, 40, 30, 12), (110, 20, 34, 15)]]
+              [(-75, 120, 34, 13), (35, 135, 44, 15), (95, 110, 28, 10), (-125, 50, 30, 11), (125, 25, 34, 13)]]
     props += lowlife(rng, 40, lambda x, z: pebble(rng, x, z, "#A87A52"))
     props += lowlife(rng, 20, lambda x, z: tuft(rng, x, z, "#9A8A48"))
     return scenery(1, ("#C9A26A", "#C19A62"), props)
