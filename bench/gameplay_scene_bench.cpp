@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "engine/Engine.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/services/PlayerPrefs.h"
 #include "framework/tables/SkinTemplate.h"
 #include "gameplay/GameScene.h"
@@ -62,5 +65,50 @@ void BM_CampaignFrameUnderAutomaticFire(benchmark::State& state) {
     std::filesystem::remove_all(data, ec);
 }
 BENCHMARK(BM_CampaignFrameUnderAutomaticFire)->Unit(benchmark::kMicrosecond);
+
+// Drawing one frame of the first campaign map in each scenery (the argument), with its HUD, at
+// the window's 540 x 960 (off-screen, so on the machine's OpenGL).
+void BM_DrawCampaignFrame(benchmark::State& state) {
+    const auto data = std::filesystem::temp_directory_path() / "goldshot-bench-draw";
+    Engine::Instance().Reset();
+    Log::SetEcho(false);
+    if (!Graphics::EnsureContext()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    Resources::SetRoot(GAME_SOURCE_DIR "/assets");
+    Application::SetPersistentDataPath(data);
+    Application::SetHeadless(true);
+    PlayerPrefs::Open(data / "prefs.sqlite");
+    Screen::SetSize(540, 960);
+    const std::string startup = GameApplication::StartupScene;
+    GameApplication::StartupScene = "";
+    GameApplication::Instance();
+    SceneManager::LoadScene("GameScene");
+    for (int i = 0; i < 5; ++i) Engine::Instance().Tick(1.0 / 60.0);
+    GameScene* scene = GameScene::instance.get();
+    if (!scene) {
+        state.SkipWithError("the game scene did not come up");
+        return;
+    }
+    const int scenery = static_cast<int>(state.range(0));
+    if (scenery < 4) scene->BasicModeMapIndex = scenery;
+    scene->ChangeMapByModel(scenery < 4 ? GameScene::GameMode::BasicMode
+                                        : scenery == 4 ? GameScene::GameMode::BountyMode : GameScene::GameMode::HellMode);
+    for (int i = 0; i < 30; ++i) Engine::Instance().Tick(1.0 / 60.0);
+    for (auto _ : state) {
+        RenderSystem::Instance().RenderFrame();
+        Graphics::Finish();
+    }
+    state.counters["draw_calls"] = Graphics::stats().drawCalls;
+    state.counters["triangles"] = Graphics::stats().triangles;
+
+    GameApplication::StartupScene = startup;
+    Engine::Instance().Reset();
+    PlayerPrefs::Close();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+}
+BENCHMARK(BM_DrawCampaignFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
