@@ -27,21 +27,39 @@ int InFlight(const GameScene& scene) {
     }));
 }
 
-void BM_CampaignFrameUnderAutomaticFire(benchmark::State& state) {
-    const auto data = std::filesystem::temp_directory_path() / "goldshot-bench-scene";
-    Engine::Instance().Reset();
-    Log::SetEcho(false);  // a line per shot otherwise
-    Resources::SetRoot(GAME_SOURCE_DIR "/assets");
-    Application::SetPersistentDataPath(data);
-    Application::SetHeadless(true);
-    PlayerPrefs::Open(data / "prefs.sqlite");
-    const std::string startup = GameApplication::StartupScene;
-    GameApplication::StartupScene = "";
-    GameApplication::Instance();
-    SceneManager::LoadScene("GameScene");
-    for (int i = 0; i < 5; ++i) Engine::Instance().Tick(1.0 / 60.0);
+// The game scene on the first campaign map, with a fresh store in a folder of its own; the
+// store, the engine and the folder go when it does.
+class SceneRun {
+public:
+    explicit SceneRun(const char* folder) : mData(std::filesystem::temp_directory_path() / folder) {
+        Engine::Instance().Reset();
+        Log::SetEcho(false);  // a line per shot otherwise
+        Resources::SetRoot(GAME_SOURCE_DIR "/assets");
+        Application::SetPersistentDataPath(mData);
+        Application::SetHeadless(true);
+        PlayerPrefs::Open(mData / "prefs.sqlite");
+        GameApplication::StartupScene = "";
+        GameApplication::Instance();
+        SceneManager::LoadScene("GameScene");
+        for (int i = 0; i < 5; ++i) Engine::Instance().Tick(1.0 / 60.0);
+    }
+    ~SceneRun() {
+        GameApplication::StartupScene = mStartup;
+        Engine::Instance().Reset();
+        PlayerPrefs::Close();
+        std::error_code ec;
+        std::filesystem::remove_all(mData, ec);
+    }
+    GameScene* scene() const { return GameScene::instance.get(); }
 
-    GameScene* scene = GameScene::instance.get();
+private:
+    std::filesystem::path mData;
+    std::string mStartup = GameApplication::StartupScene;
+};
+
+void BM_CampaignFrameUnderAutomaticFire(benchmark::State& state) {
+    SceneRun run("goldshot-bench-scene");
+    GameScene* scene = run.scene();
     if (!scene || !scene->Obj_Muzzle || !scene->Obj_SightTager || !SkinTemplate::Tem("1005")) {
         state.SkipWithError("the game scene did not come up");
         return;
@@ -57,36 +75,19 @@ void BM_CampaignFrameUnderAutomaticFire(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) frame();
     for (auto _ : state) frame();
     state.counters["pooled_bullets"] = static_cast<double>(scene->Lis_Warhead.size());
-
-    GameApplication::StartupScene = startup;
-    Engine::Instance().Reset();
-    PlayerPrefs::Close();
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
 }
 BENCHMARK(BM_CampaignFrameUnderAutomaticFire)->Unit(benchmark::kMicrosecond);
 
 // Drawing one frame of the first campaign map in each scenery (the argument), with its HUD, at
 // the window's 540 x 960 (off-screen, so on the machine's OpenGL).
 void BM_DrawCampaignFrame(benchmark::State& state) {
-    const auto data = std::filesystem::temp_directory_path() / "goldshot-bench-draw";
-    Engine::Instance().Reset();
-    Log::SetEcho(false);
     if (!Graphics::EnsureContext()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    Resources::SetRoot(GAME_SOURCE_DIR "/assets");
-    Application::SetPersistentDataPath(data);
-    Application::SetHeadless(true);
-    PlayerPrefs::Open(data / "prefs.sqlite");
     Screen::SetSize(540, 960);
-    const std::string startup = GameApplication::StartupScene;
-    GameApplication::StartupScene = "";
-    GameApplication::Instance();
-    SceneManager::LoadScene("GameScene");
-    for (int i = 0; i < 5; ++i) Engine::Instance().Tick(1.0 / 60.0);
-    GameScene* scene = GameScene::instance.get();
+    SceneRun run("goldshot-bench-draw");
+    GameScene* scene = run.scene();
     if (!scene) {
         state.SkipWithError("the game scene did not come up");
         return;
@@ -102,12 +103,6 @@ void BM_DrawCampaignFrame(benchmark::State& state) {
     }
     state.counters["draw_calls"] = Graphics::stats().drawCalls;
     state.counters["triangles"] = Graphics::stats().triangles;
-
-    GameApplication::StartupScene = startup;
-    Engine::Instance().Reset();
-    PlayerPrefs::Close();
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
 }
 BENCHMARK(BM_DrawCampaignFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
