@@ -110,19 +110,16 @@ def back_plate(prefix, radius, colour, z0=0.0, z1=0.1):
     return mesh_chunks("Plate", prefix + "plate", plate, material(colour), [((0, 0, 0), (0, 0, 0))])
 
 
-def model(name, layer, collider, chunks, sound="", radius=0.6, shadow=1.0, extra=None):
-    node = {
-        "name": name,
-        "layer": layer,
-        "components": [
-            {"type": "BoxCollider", "size": collider},
-            {"type": "FracturedObject"},
-            {"type": "BrokenControl", "SoundKey": sound, "ExplosionForce": 1, "ExplosionRadius": radius},
-            {"type": "BlobShadow", "radius": shadow},
-        ] + (extra or []),
-        "children": chunks,
-    }
-    return node
+def model(name, layer, collider, chunks, radius=0.6, shadow=1.0):
+    """A breakable model; `shadow` is the radius of its ground shadow, None for none."""
+    components = [
+        {"type": "BoxCollider", "size": collider},
+        {"type": "FracturedObject"},
+        {"type": "BrokenControl", "SoundKey": "", "ExplosionForce": 1, "ExplosionRadius": radius},
+    ]
+    if shadow:
+        components.append({"type": "BlobShadow", "radius": shadow})
+    return {"name": name, "layer": layer, "components": components, "children": chunks}
 
 
 def ring_target(name, half, bands, counts, colours, rim):
@@ -148,7 +145,7 @@ def gold_target():
     star.prism(star_outline(0.22, 0.09), -0.16, -0.12)
     pieces += mesh_chunks("Star", "gold01_star", star, material("#FFB000", 0.8, "#402800"), [((0, 0, 0), (0, 0, 0))])
     pieces += back_plate("gold01_", half, "#7A4A00")
-    return model("gold01", 15, [half * 2, half * 2, 0.2], pieces, sound="", shadow=0.95)
+    return model("gold01", 15, [half * 2, half * 2, 0.2], pieces, shadow=0.95)
 
 
 def boss():
@@ -233,15 +230,12 @@ def brick_stage(name, cracked):
             p.append(chunk(f"Brick_{n}", "Cube", material(colour), ((x0 + x1) / 2, y, -0.02), tilt,
                            (x1 - x0 - 0.05, h - 0.05, 0.46)))
             n += 1
-    stage = model(name, 12, [2.4, 1.6, 0.5], p, radius=1.0, shadow=1.1)
-    return stage
+    # The wall casts the shadow, not each of its stages.
+    return model(name, 12, [2.4, 1.6, 0.5], p, radius=1.0, shadow=None)
 
 
 def brick_wall():
     stages = [brick_stage("Stage0", False), brick_stage("Stage1", True)]
-    # The wall's shadow is its own; the stages keep theirs off so only one falls on the ground.
-    for s in stages:
-        s["components"] = [c for c in s["components"] if c["type"] != "BlobShadow"]
     return {
         "name": "brick01",
         "layer": 12,
