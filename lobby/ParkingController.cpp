@@ -76,6 +76,11 @@ std::array<Ref<SceneObject>*, 12> ParkingController::Dialogs() {
             &paradrop,   &wheelSurf,  &freeLevelUp, &newWeapon,    &bountyTimes, &achievement};
 }
 
+std::array<const Ref<SceneObject>*, 12> ParkingController::Dialogs() const {
+    return {&levelBonus, &shopDialog, &backpack, &offlineEarnings, &timeProps, &speedUp,
+            &paradrop,   &wheelSurf,  &freeLevelUp, &newWeapon,    &bountyTimes, &achievement};
+}
+
 void ParkingController::SuperOnAwake() {
     instance = this;
     for (SkinTemplate* row : SkinTemplate::Lis()) {
@@ -204,7 +209,7 @@ void ParkingController::SetActivePanel(bool isOpen) {
 
 bool ParkingController::IsDialogShowed() const {
     if (!IsOpen) return true;
-    for (Ref<SceneObject>* dialog : const_cast<ParkingController*>(this)->Dialogs())
+    for (const Ref<SceneObject>* dialog : Dialogs())
         if (SceneObject* d = dialog->get(); d && d->activeSelf()) return true;
     return false;
 }

@@ -191,11 +191,18 @@ private:
     // dialog answers it, so the caller can fall back instead of leaving an empty dialog up.
     bool OpenDialog(const engine::Ref<engine::SceneObject>& dialog, const char* method, const std::any& arg = {});
     void StartMode(const char* modeKey);
+    // The first empty place for a purchase the player can pay for; none, after the refusal's
+    // toast, when they cannot or the board is full.
+    ParkingPlace* PlaceForPurchase(bool canPay);
     // Puts a gun or box of the level on the place (type CacheObject::kGun or kBox).
     void SpawnOn(ParkingPlace* place, int level, int type);
+    // The row of a gun to make on the place; none (logged) without either.
+    SkinTemplate* RowToSpawn(int level, const ParkingPlace* place, const char* what) const;
     void EnsureCacheDrain();
     void RefreshSilverLabel();
+    // The twelve dialog fields, in the order the panel hides them.
     std::array<engine::Ref<engine::SceneObject>*, 12> Dialogs();
+    std::array<const engine::Ref<engine::SceneObject>*, 12> Dialogs() const;
 
     SkinTemplate* mBuySkin = nullptr;
     ScientificCountList Lis_BuyPrice;

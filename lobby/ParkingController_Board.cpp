@@ -37,12 +37,16 @@ SkinTemplate* ParkingController::RowOfLevel(int level) const {
     return it == Dic_SkinTemplate.end() ? nullptr : it->second;
 }
 
-ParkingPlane* ParkingController::SpawnAPlane(int level, ParkingPlace* place, bool scaleUp, bool israndom) {
+SkinTemplate* ParkingController::RowToSpawn(int level, const ParkingPlace* place, const char* what) const {
     SkinTemplate* row = RowOfLevel(level);
-    if (!row || !place) {
-        Log::Error(Str("ParkingController: no gun of level ", level, row ? " without a place" : " in the gun table"));
-        return nullptr;
-    }
+    if (!row || !place)
+        Log::Error(Str("ParkingController: no ", what, " of level ", level, row ? " without a place" : " in the gun table"));
+    return place ? row : nullptr;
+}
+
+ParkingPlane* ParkingController::SpawnAPlane(int level, ParkingPlace* place, bool scaleUp, bool israndom) {
+    SkinTemplate* row = RowToSpawn(level, place, "gun");
+    if (!row) return nullptr;
     auto* plane = MakeOn<ParkingPlane>(kPlanePrefab, place);
     if (!plane) return nullptr;
     plane->isRandomTime = israndom;
@@ -56,11 +60,8 @@ ParkingPlane* ParkingController::SpawnAPlane(int level, ParkingPlace* place, boo
 }
 
 ParkingGiftBox* ParkingController::SpawnABox(int level, ParkingPlace* place) {
-    SkinTemplate* row = RowOfLevel(level);
-    if (!row || !place) {
-        Log::Error(Str("ParkingController: no gift box of level ", level, row ? " without a place" : " in the gun table"));
-        return nullptr;
-    }
+    SkinTemplate* row = RowToSpawn(level, place, "gift box");
+    if (!row) return nullptr;
     auto* box = MakeOn<ParkingGiftBox>(kBoxPrefab, place);
     if (!box) return nullptr;
     box->SetPlaneTempData(row, kBoardBoxLook);

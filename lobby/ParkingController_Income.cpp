@@ -154,18 +154,22 @@ void ParkingController::OnBuyClick() {
     }
 }
 
-bool ParkingController::CheckAndSpawnNewPlaneBySilvert(SkinTemplate* temp, bool hasBox) {
-    const ScientificCountList price = LargeNumberController::ToScientificCountForFloat(SilverPrice(*temp));
-    if (LargeNumberController::CompareTheSize(CurrencyController::Lis_SilverBalance(), price) < 0) {
+ParkingPlace* ParkingController::PlaceForPurchase(bool canPay) {
+    if (!canPay) {
         Toast("@1203");
-        return false;
+        return nullptr;
     }
     ParkingManager* board = parkingManager.get();
     ParkingPlace* place = board ? board->GetEmptyPlace() : nullptr;
-    if (!place) {
-        Toast("@1205");
-        return false;
-    }
+    if (!place) Toast("@1205");
+    return place;
+}
+
+bool ParkingController::CheckAndSpawnNewPlaneBySilvert(SkinTemplate* temp, bool hasBox) {
+    const ScientificCountList price = LargeNumberController::ToScientificCountForFloat(SilverPrice(*temp));
+    ParkingPlace* place =
+        PlaceForPurchase(LargeNumberController::CompareTheSize(CurrencyController::Lis_SilverBalance(), price) >= 0);
+    if (!place) return false;
     SpawnOn(place, temp->Level, hasBox ? CacheObject::kBox : CacheObject::kGun);
     ParkingPlayerPrefs::SetPrice(temp->Level, LargeNumberController::AnalysisPowerForString(temp->ParkingPrice));
     // The gun, its next price and the silver it cost are committed together by the debit (which
@@ -178,30 +182,17 @@ bool ParkingController::CheckAndSpawnNewPlaneBySilvert(SkinTemplate* temp, bool 
 }
 
 bool ParkingController::CheckAndSpawnNewPlaneByGold(int level, int price, bool hasBox) {
-    if (GameArchives::GoldCount() < price) {
-        Toast("@1203");
-        return false;
-    }
-    ParkingManager* board = parkingManager.get();
-    ParkingPlace* place = board ? board->GetEmptyPlace() : nullptr;
-    if (!place) {
-        Toast("@1205");
-        return false;
-    }
+    ParkingPlace* place = PlaceForPurchase(GameArchives::GoldCount() >= price);
+    if (!place) return false;
     SpawnOn(place, level, hasBox ? CacheObject::kBox : CacheObject::kGun);
     WriteBoard();
     GameArchives::UseGold(price);  // stores the gold and commits the board with it
-    CPlayerPrefs::Save();
     return true;
 }
 
 bool ParkingController::CheckAndSpawnNewPlaneByAds(int level, bool hasBox) {
-    ParkingManager* board = parkingManager.get();
-    ParkingPlace* place = board ? board->GetEmptyPlace() : nullptr;
-    if (!place) {
-        Toast("@1205");
-        return false;
-    }
+    ParkingPlace* place = PlaceForPurchase(true);
+    if (!place) return false;
     SpawnOn(place, level, hasBox ? CacheObject::kBox : CacheObject::kGun);
     SaveGame();
     return true;

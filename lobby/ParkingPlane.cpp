@@ -1,6 +1,5 @@
 #include "lobby/ParkingPlane.h"
 
-#include <random>
 
 #include "archive/LargeNumberController.h"
 #include "engine/anim/Animator.h"
@@ -68,7 +67,7 @@ void ParkingPlane::SetPlaneSkinTemplate(SkinTemplate* row) {
 void ParkingPlane::SetPlaneTempData() {
     if (IsInvoking("UpdateEarning")) CancelInvoke("UpdateEarning");
     const float first =
-        isRandomTime ? std::uniform_real_distribution<float>(0, kRandomFirstPopup)(ZebTools::RandomSource()) : kFirstPopup;
+        isRandomTime ? ZebTools::RandomBetween(0.0f, kRandomFirstPopup) : kFirstPopup;
     InvokeRepeating("UpdateEarning", first, 1.0f);
     isRandomTime = false;
     if (!planeSkinTemplate) return;

@@ -1,7 +1,6 @@
 #include "panels/GemFlyPanel.h"
 
 #include <cmath>
-#include <random>
 
 #include "archive/CurrencyController.h"
 #include "archive/GameArchives.h"
@@ -26,8 +25,6 @@ namespace {
 constexpr float kFlightDelay = 1.0f;
 constexpr float kSpread = 110.0f;
 constexpr float kCountSeconds = 1.0f;
-
-float Random(float a, float b) { return std::uniform_real_distribution<float>(a, b)(ZebTools::RandomSource()); }
 
 Transform* TargetOf(const Ref<Image>& image) { return image ? &image->gameObject().transform() : nullptr; }
 }  // namespace
@@ -111,12 +108,14 @@ void GemFlyPanel::Fly(RectTransform* icon, Transform* target, bool spread, const
     if (!icon || !target) return;
     SceneObject* clone = icon->gameObject().Clone(icon->gameObject().parent());
     if (!clone) return;
-    if (Animator* a = clone->GetComponent<Animator>()) a->speed = Random(0.4f, 1.0f);
-    if (RectTransform* rt = RectTransform::Of(clone))
-        rt->SetAnchoredPosition(spread ? Vector2(Random(-kSpread, kSpread), Random(-kSpread, kSpread)) : Vector2::zero());
-    Tween::Scale(clone->transform(), 0.5f, Random(0, 1)).SetDelay(kFlightDelay).SetTarget(clone);
+    if (Animator* a = clone->GetComponent<Animator>()) a->speed = ZebTools::RandomBetween(0.4f, 1.0f);
+    const Vector2 start =
+        spread ? Vector2(ZebTools::RandomBetween(-kSpread, kSpread), ZebTools::RandomBetween(-kSpread, kSpread))
+               : Vector2::zero();
+    if (RectTransform* rt = RectTransform::Of(clone)) rt->SetAnchoredPosition(start);
+    Tween::Scale(clone->transform(), 0.5f, ZebTools::RandomBetween(0.0f, 1.0f)).SetDelay(kFlightDelay).SetTarget(clone);
     Ref<SceneObject> ref(clone);
-    Tween::Move(clone->transform(), target->position(), Random(0, 1))
+    Tween::Move(clone->transform(), target->position(), ZebTools::RandomBetween(0.0f, 1.0f))
         .SetDelay(kFlightDelay)
         .SetTarget(clone)
         .OnComplete([ref, sound] {

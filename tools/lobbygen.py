@@ -14,8 +14,6 @@ Run it again after changing a shape or the gun table; the output is the same eac
 import json
 import math
 import os
-import struct
-import zlib
 
 import uigen
 from uigen import (CELL, WHITE, any_of, box, disc, hex_colour, minus, polygon, ring, rounded, star, stroke)
@@ -131,8 +129,6 @@ WHEEL = any_of(ring(0, 0, 34, 42), disc(0, 0, 8), *(stroke(0, 0, 34 * math.cos(a
 CART = any_of(polygon([(-40, 26), (38, 26), (28, -8), (-30, -8)]), stroke(-40, 26, -48, 38, 7), disc(-22, -22, 8), disc(20, -22, 8))
 BAG = any_of(minus(rounded(-36, -40, 36, 24, 12), box(-36, -2, 36, 2)), minus(rounded(-20, 14, 20, 44, 12), rounded(-12, 14, 12, 36, 8)))
 GIFT = uigen.GIFT
-TARGET = any_of(ring(0, 0, 30, 40), ring(0, 0, 12, 20), disc(0, 0, 5))
-SWORD = any_of(stroke(-30, -30, 36, 36, 10), stroke(-40, -16, -16, -40, 9))
 
 
 button = uigen.button
@@ -154,8 +150,6 @@ LOBBY_CELLS = [
     ("Btn_wheel", button("#9C5BD6", WHEEL)),
     ("Btn_shop", button("#3FA34D", CART)),
     ("Btn_backpack", button("#8D6E4A", BAG)),
-    ("Btn_bounty", button("#E08E2B", TARGET)),
-    ("Btn_hell", button("#B23A48", SWORD)),
 ]
 
 
@@ -173,15 +167,7 @@ def road_texture(path, size=128):
                 c = tuple(min(255, v + (14 if speck else 0)) for v in ASPHALT)
             line += bytes(c) + b"\xff"
         rows.append(line)
-    raw = b"".join(bytes(r) for r in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+    uigen.write_png(path, size, size, rows)
 
 
 def sprite_line(entry):
@@ -214,7 +200,6 @@ def write_parking_atlas(sheet_size):
         {"name": "sp_bar_bg", "color": "#1E2A3A", "size": [155, 24]},
         {"name": "sp_bar_fill", "color": "#4CAF50", "size": [155, 24]},
         {"name": "Btn_buy", "color": "#3FA34D", "size": [420, 150]},
-        {"name": "Btn_buy_off", "color": "#6B7686", "size": [420, 150]},
         {"name": "Btn_start", "color": "#3FA34D", "size": [380, 140]},
         {"name": "Btn_mode_bounty", "color": "#E08E2B", "size": [260, 140]},
         {"name": "Btn_mode_hell", "color": "#B23A48", "size": [260, 140]},

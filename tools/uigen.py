@@ -382,6 +382,12 @@ def write_sheet(cells, path, columns=COLUMNS):
                 value = pixel(layers, px - bw / 2, bh / 2 - py)
                 o = 1 + 4 * (col * CELL + px)
                 line[o:o + 4] = value
+    write_png(path, w, h, rows)
+    return w, h
+
+
+def write_png(path, w, h, rows):
+    """An RGBA PNG of h rows, each a filter byte (0) and w RGBA pixels, top row first."""
     raw = b"".join(bytes(r) for r in rows)
 
     def chunk(kind, data):
@@ -391,7 +397,6 @@ def write_sheet(cells, path, columns=COLUMNS):
     png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
-    return w, h
 
 
 def write_atlas_rects(size):
