@@ -9,7 +9,6 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -111,7 +110,7 @@ void ParkingController::SuperOnAwake() {
     deleteBin = QelUtils::FindGameObjectByNameInAllChildren(root, "deleteBin");
     if (SceneObject* bin = deleteBin.get()) an_Down = bin->GetComponent<Animator>();
     sys_AddSpeed = QelUtils::FindGameObjectByNameInAllChildren(root, "sys_AddSpeed");
-    sys_particleSystem = QelUtils::FindComponent<ParticleSystem>(root, "sys_particleSystem");
+    sys_particleSystem = QelUtils::FindGameObjectByNameInAllChildren(root, "sys_particleSystem");
     tx_GainGold = QelUtils::FindComponent<engine::Text>(root, "tx_GainGold");
     tx_GainSpeed = QelUtils::FindComponent<engine::Text>(root, "tx_GainSpeed");
     tx_SpeedUp = QelUtils::FindComponent<engine::Text>(root, "tx_SpeedUp");
@@ -348,7 +347,7 @@ void ParkingController::RefreshSilverLabel() {
 
 void ParkingController::OnApplicationPause(bool paused) {
     if (paused) {
-        SaveGame();
+        WriteBoard();
         ParkingPlayerPrefs::SetActionTime("offline_earning");
         CPlayerPrefs::Save();
         return;

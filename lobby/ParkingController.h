@@ -26,7 +26,6 @@ namespace engine {
 class Animator;
 class Button;
 class Image;
-class ParticleSystem;
 class SceneObject;
 class Text;
 }  // namespace engine
@@ -63,8 +62,8 @@ public:
     // Found by name when the panel wakes.
     engine::Ref<RawImageMove> planeBgMove;
     engine::Ref<engine::Animator> an_Down;
-    engine::Ref<engine::SceneObject> sys_AddSpeed;
-    engine::Ref<engine::ParticleSystem> sys_particleSystem;
+    // The effects shown while the x2 and the x5 boost run.
+    engine::Ref<engine::SceneObject> sys_AddSpeed, sys_particleSystem;
     engine::Ref<engine::Text> tx_GainGold, tx_GainSpeed, tx_SpeedUp, tx_buyPrice, tx_guidePrice, tx_earningSpeed;
     engine::Ref<engine::Text> tx_startgame, tx_bountymode, tx_hellmode;
     engine::Ref<engine::Image> sp_SilverIcon, sp_UseSkin, sp_Icon;

@@ -10,7 +10,6 @@
 #include "archive/LargeNumberController.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -74,7 +73,7 @@ void ParkingController::UpdateGainValue() {
     SetLabel(tx_GainGold, ZebTools::Format(StringTemplate::TextOf("@1139"), NumberText::FormatFloat(GainGold)));
     UpdateEarningsSpeed();
     if (x5 && !IsInvoking("UpdateGain")) InvokeRepeating("UpdateGain", 0, 1);
-    if (ParticleSystem* fx = sys_particleSystem.get()) fx->gameObject().SetActive(x5);
+    if (SceneObject* fx = sys_particleSystem.get()) fx->SetActive(x5);
 }
 
 void ParkingController::UpdateGain() {

@@ -49,6 +49,8 @@ TEST_F(LobbyIncome, EachTickPaysFourSecondsOfTheBoardUnderItsBoosts) {
         SetSilver(0);
         lobby->EarningPerSecond();
         EXPECT_EQ(Silver(), SilverOf(c.paid));
+        EXPECT_EQ(Find("sys_particleSystem")->activeSelf(), c.x5);
+        EXPECT_EQ(Find("sys_AddSpeed")->activeSelf(), c.x2);
     }
 }
 

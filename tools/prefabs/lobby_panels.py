@@ -162,8 +162,9 @@ def income():
         button("btn_addspeed", (-110, -215), (120, 120), "UI/Parking/Btn_speed", anchor=(1, 1), children=[
             node("sys_AddSpeed", [rect(stretch=True) | {"sizeDelta": [24, 24]}, image("UI/Parking/sp_light")],
                  active=False),
-            node("sys_particleSystem", [rect((0, 0), (150, 150))], [
-                label("tx_x5", (0, 40), (90, 44), "x5", 34, "#FFFD00"),
+            # The x5 boost's mark, beside the button.
+            node("sys_particleSystem", [rect((-115, 0), (90, 60))], [
+                label("tx_x5", (0, 0), (90, 60), "x5", 44, "#FFFD00"),
             ], active=False),
             label("tx_SpeedUp", (0, -82), (160, 40), "", 30, WHITE),
         ]),
