@@ -24,6 +24,7 @@
 #include "gameplay/MapConfigFile.h"
 #include "gameplay/objects/ObjectGoldenPig.h"
 #include "gameplay/objects/ObjectTargetController.h"
+#include "lobby/ParkingController.h"
 #include "panels/HomePanel.h"
 #include "panels/TouchPanel.h"
 
@@ -208,6 +209,16 @@ void GameScene::InitGameStartManage() {
             sHomePanel = nullptr;
             IsAwardLevel = true;
             NotBuiltYet("Bounty mode");
+            // Until the Bounty round exists nothing would play here: the next frame hands the
+            // player back to the campaign and the parking lobby.
+            Ref<GameScene> self(this);
+            Singleton<TimerManager>::Instance()->DoOnce(0, Handler<>([self] {
+                GameScene* scene = self.get();
+                if (!scene || scene->Enum_GameMode != GameMode::BountyMode) return;
+                scene->ChangeMapByModel(GameMode::BasicMode);
+                scene->LoadUI(false, false, GameMode::BasicMode);
+                if (ParkingController* lobby = ParkingController::instance.get()) lobby->SetActivePanel(true);
+            }));
         } else {
             if (code == "4") IsAwardLevel = true;
             InitOject();

@@ -72,6 +72,23 @@ TEST_F(LobbyRun, AHellRunStartedFromTheLobbyHidesItAndTheHellDisplayBringsItBack
     EXPECT_EQ(PlayerPrefs::GetInt("GA-OpenHellMode", 0), 1);
 }
 
+// While the Bounty round is still to come, its start hands the player back to the lobby.
+TEST_F(LobbyRun, TheBountyButtonSpendsAnEntryAndNeverStrandsThePlayer) {
+    StoreAtLevelSix();
+    OpenStore();
+    PlayerPrefs::SetInt("GA-LevelIndex", 10);
+    PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
+    PlayerPrefs::Close();
+    GameRun run = Game(360, "lobby_bounty.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    const size_t chosen = run.log.find("mode 1002 (BountyMode) chosen from 6");
+    ASSERT_NE(chosen, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("ParkingController: shown", chosen), std::string::npos) << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-BountyTimes", 3), 2);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-OpenBountyMode", 0), 1);
+}
+
 // Saves build/screenshots/lobby_board.png: a board of twelve places with guns of many levels.
 TEST_F(LobbyRun, ScreenshotOfAFullBoard) {
     StoreAtLevelSix();
