@@ -56,9 +56,8 @@ TEST_F(LobbyRun, FirstVisitBuysMergesEarnsPlaysTheCampaignAndComesBack) {
 }
 
 TEST_F(LobbyRun, AHellRunStartedFromTheLobbyHidesItAndTheHellDisplayBringsItBack) {
-    StoreAtLevelSix();
+    StoreAtLevel(50);
     OpenStore();
-    PlayerPrefs::SetInt("GA-LevelIndex", 50);
     PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
     PlayerPrefs::Close();
     GameRun run = Game(420, "lobby_hell_and_back.txt");
@@ -74,9 +73,8 @@ TEST_F(LobbyRun, AHellRunStartedFromTheLobbyHidesItAndTheHellDisplayBringsItBack
 
 // While the Bounty round is still to come, its start hands the player back to the lobby.
 TEST_F(LobbyRun, TheBountyButtonSpendsAnEntryAndNeverStrandsThePlayer) {
-    StoreAtLevelSix();
+    StoreAtLevel(10);
     OpenStore();
-    PlayerPrefs::SetInt("GA-LevelIndex", 10);
     PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
     PlayerPrefs::Close();
     GameRun run = Game(360, "lobby_bounty.txt");
