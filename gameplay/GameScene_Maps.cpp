@@ -209,10 +209,10 @@ void GameScene::InitGameStartManage() {
             sHomePanel = nullptr;
             IsAwardLevel = true;
             NotBuiltYet("Bounty mode");
-            // Until the Bounty round exists nothing would play here: the next frame hands the
-            // player back to the campaign and the parking lobby.
+            // Until the Bounty round exists nothing would play here: a second later the player
+            // is handed back to the campaign and the parking lobby.
             Ref<GameScene> self(this);
-            Singleton<TimerManager>::Instance()->DoOnce(0, Handler<>([self] {
+            Singleton<TimerManager>::Instance()->DoOnce(1000, Handler<>([self] {
                 GameScene* scene = self.get();
                 if (!scene || scene->Enum_GameMode != GameMode::BountyMode) return;
                 scene->ChangeMapByModel(GameMode::BasicMode);
