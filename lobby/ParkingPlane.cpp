@@ -66,8 +66,7 @@ void ParkingPlane::SetPlaneSkinTemplate(SkinTemplate* row) {
 
 void ParkingPlane::SetPlaneTempData() {
     if (IsInvoking("UpdateEarning")) CancelInvoke("UpdateEarning");
-    const float first =
-        isRandomTime ? ZebTools::RandomBetween(0.0f, kRandomFirstPopup) : kFirstPopup;
+    const float first = isRandomTime ? ZebTools::RandomBetween(0.0f, kRandomFirstPopup) : kFirstPopup;
     InvokeRepeating("UpdateEarning", first, 1.0f);
     isRandomTime = false;
     if (!planeSkinTemplate) return;
