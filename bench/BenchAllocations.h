@@ -1,5 +1,6 @@
-// Heap allocations of the benchmark program so far (the global operator new is replaced in
-// engine_core_bench.cpp, which counts them for every benchmark of the program).
+// Heap allocations made on this thread so far, for benchmarks written before
+// bench/support/AllocationCounter.h (use that one).
 #pragma once
+#include "bench/support/AllocationCounter.h"
 
-long BenchAllocationCount();
+inline long BenchAllocationCount() { return alloc_count::ThisThread().allocations; }

@@ -1,42 +1,16 @@
 // Engine core costs: one frame of many components, instantiating a template, store writes.
-// Heap allocations are counted by replacing the global operator new.
+// Heap allocations are counted by the bench support library's operator new.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
-#include "BenchAllocations.h"
+#include "bench/support/AllocationCounter.h"
 #include "engine/Engine.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// GCC sees malloc behind our operator new and warns about the matching free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-long BenchAllocationCount() { return gAllocations.load(); }
 
 using namespace engine;
 
@@ -93,9 +67,9 @@ void BM_Frame10000Components(benchmark::State& state) {
     const int count = 10000;
     for (int i = 0; i < count; ++i) SceneObject::Create("o")->AddComponent<BenchSpinner>();
     for (int i = 0; i < 3; ++i) Engine::Instance().Tick(1.0 / 60.0);  // Start calls, first-use growth
-    const long before = gAllocations.load();
+    const long before = alloc_count::ThisThread().allocations;
     for (auto _ : state) Engine::Instance().Tick(1.0 / 60.0);
-    const long allocations = gAllocations.load() - before;
+    const long allocations = alloc_count::ThisThread().allocations - before;
     state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations) / state.iterations());
     state.counters["ns_per_component"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * count,
@@ -109,10 +83,10 @@ void BM_Frame1000InvokesAndRoutines(benchmark::State& state) {
     const int count = 1000;
     for (int i = 0; i < count; ++i) SceneObject::Create("w")->AddComponent<BenchWaiter>();
     for (int i = 0; i < 3; ++i) Engine::Instance().Tick(1.0 / 60.0);
-    const long before = gAllocations.load();
+    const long before = alloc_count::ThisThread().allocations;
     for (auto _ : state) Engine::Instance().Tick(1.0 / 60.0);
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / state.iterations());
+        benchmark::Counter(static_cast<double>(alloc_count::ThisThread().allocations - before) / state.iterations());
     Engine::Instance().Reset();
 }
 BENCHMARK(BM_Frame1000InvokesAndRoutines)->Unit(benchmark::kMicrosecond);

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "BenchAllocations.h"
+#include "bench/support/AllocationCounter.h"
 #include "archive/GameArchives.h"
 #include "engine/Engine.h"
 #include "engine/services/PlayerPrefs.h"
@@ -81,10 +81,10 @@ void BM_BusiestMapFrameUnderAutomaticFire(benchmark::State& state) {
         Engine::Instance().Tick(kFrame);
     };
     for (int i = 0; i < 120; ++i) frame();
-    const long before = BenchAllocationCount();
+    const long before = alloc_count::ThisThread().allocations;
     for (auto _ : state) frame();
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(BenchAllocationCount() - before) / static_cast<double>(state.iterations()));
+        benchmark::Counter(static_cast<double>(alloc_count::ThisThread().allocations - before) / static_cast<double>(state.iterations()));
     state.counters["objects"] = static_cast<double>(scene->Tran_ObjParent->childCount());
     Close(data, startup);
 }
@@ -100,10 +100,10 @@ void BM_PigLevelFrame(benchmark::State& state) {
         Close(data, startup);
         return;
     }
-    const long before = BenchAllocationCount();
+    const long before = alloc_count::ThisThread().allocations;
     for (auto _ : state) Engine::Instance().Tick(kFrame);
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(BenchAllocationCount() - before) / static_cast<double>(state.iterations()));
+        benchmark::Counter(static_cast<double>(alloc_count::ThisThread().allocations - before) / static_cast<double>(state.iterations()));
     Close(data, startup);
 }
 BENCHMARK(BM_PigLevelFrame)->Unit(benchmark::kMicrosecond);

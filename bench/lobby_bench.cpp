@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "BenchAllocations.h"
 #include "archive/GameArchives.h"
+#include "bench/support/AllocationCounter.h"
 #include "engine/Engine.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
@@ -72,10 +72,10 @@ void BM_LobbyFrameTwelveGunsEarning(benchmark::State& state) {
         state.SkipWithError("the lobby did not come up");
         return;
     }
-    const long before = BenchAllocationCount();
+    const long before = alloc_count::ThisThread().allocations;
     for (auto _ : state) LobbyBench::Tick(1);
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(BenchAllocationCount() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(alloc_count::ThisThread().allocations - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_LobbyFrameTwelveGunsEarning)->Unit(benchmark::kMicrosecond);
 
