@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Instances.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 
@@ -69,10 +70,11 @@ void AudioListener::SetVolume(float v) { AudioSystem::Instance().listenerVolume 
 bool AudioListener::pause() { return AudioSystem::Instance().listenerPause; }
 void AudioListener::SetPause(bool paused) { AudioSystem::Instance().listenerPause = paused; }
 
+AudioListener::AudioListener() { Instances<AudioListener>::Add(this); }
+AudioListener::~AudioListener() { Instances<AudioListener>::Remove(this); }
+
 AudioListener* AudioListener::active() {
-    for (AudioListener* l : SceneObject::FindObjectsOfType<AudioListener>())
-        if (l->enabled()) return l;
-    return nullptr;
+    return Instances<AudioListener>::First([](AudioListener*) { return true; });
 }
 
 }  // namespace engine

@@ -55,6 +55,9 @@ public:
 class AudioListener : public Component {
     COMPONENT(AudioListener)
 public:
+    AudioListener();
+    ~AudioListener() override;
+
     // Global volume over every source, 0..1.
     static float volume();
     static void SetVolume(float v);

@@ -14,7 +14,7 @@
 namespace engine {
 
 namespace {
-constexpr size_t kMaxRecords = 4096;
+constexpr size_t kMaxRecords = 1024;
 AudioSystem* gAlive = nullptr;
 }  // namespace
 
@@ -76,26 +76,37 @@ void AudioSystem::CloseDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool AudioSystem::BeginMix(Voice& v, int frames, int& start, double& step) {
+    if (v.finished || v.paused || v.listenerPaused || !v.clip) return false;
+    start = 0;
+    if (v.delayFrames > 0) {
+        int wait = static_cast<int>(std::min<int64_t>(v.delayFrames, frames));
+        v.delayFrames -= wait;
+        start = wait;
+    }
+    if (v.clip->samples() == 0) {
+        v.finished = true;
+        return false;
+    }
+    step = v.pitch * static_cast<double>(v.clip->frequency()) / AudioClip::kMixFrequency;
+    return true;
+}
+
 void AudioSystem::Mix(float* out, int frames) {
     std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
     std::lock_guard lock(mMutex);
-    float master = std::clamp(listenerVolume, 0.0f, 1.0f);
-    for (Voice& v : mVoices) {
-        if (v.finished || v.paused || v.listenerPaused || !v.clip) continue;
-        int start = 0;
-        if (v.delayFrames > 0) {
-            int wait = static_cast<int>(std::min<int64_t>(v.delayFrames, frames));
-            v.delayFrames -= wait;
-            start = wait;
-        }
+    MixVoices(mVoices, listenerVolume, out, frames);
+}
+
+void AudioSystem::MixVoices(std::vector<Voice>& voices, float volume, float* out, int frames) {
+    float master = std::clamp(volume, 0.0f, 1.0f);
+    for (Voice& v : voices) {
+        int start;
+        double step;
+        if (!BeginMix(v, frames, start, step)) continue;
         const std::vector<float>& d = v.clip->data;
         const int64_t n = v.clip->samples();
-        if (n == 0) {
-            v.finished = true;
-            continue;
-        }
         float gl = v.gainL * master, gr = v.gainR * master;
-        double step = v.pitch * static_cast<double>(v.clip->frequency()) / AudioClip::kMixFrequency;
         for (int i = start; i < frames; ++i) {
             int64_t i0 = static_cast<int64_t>(v.position);
             float t = static_cast<float>(v.position - static_cast<double>(i0));
@@ -117,6 +128,19 @@ void AudioSystem::Mix(float* out, int frames) {
     for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
+void AudioSystem::Advance(std::vector<Voice>& voices, int frames) {
+    for (Voice& v : voices) {
+        int start;
+        double step;
+        if (!BeginMix(v, frames, start, step)) continue;
+        const double n = static_cast<double>(v.clip->samples());
+        const double end = v.position + step * (frames - start);
+        if (end < n) v.position = end;
+        else if (v.loop) v.position = std::fmod(end, n);
+        else v.finished = true;
+    }
+}
+
 void AudioSystem::Start(AudioSource* source, std::shared_ptr<AudioClip> clip, bool oneShot, float volumeScale, float delay) {
     if (!clip) return;
     {
@@ -133,11 +157,31 @@ void AudioSystem::Start(AudioSource* source, std::shared_ptr<AudioClip> clip, bo
         mVoices.push_back(std::move(v));
     }
     UpdateGains();
-    if (!mDevice) {
-        if (mPlayed.size() >= kMaxRecords) mPlayed.erase(mPlayed.begin(), mPlayed.begin() + kMaxRecords / 2);
-        mPlayed.push_back({clip->name, source->gameObject().Path(), oneShot, !oneShot && source->loop,
-                           source->volume * volumeScale, std::max(0.0f, delay), source->spatialBlend});
+    if (!mDevice) Record(*source, *clip, oneShot, volumeScale, delay);
+}
+
+void AudioSystem::Record(const AudioSource& source, const AudioClip& clip, bool oneShot, float volumeScale, float delay) {
+    if (mPlayed.empty()) {
+        // Every slot made at once, with room for usual names, so playing never allocates.
+        mPlayed.resize(kMaxRecords);
+        for (PlayRecord& r : mPlayed) {
+            r.clip.reserve(48);
+            r.object.reserve(96);
+        }
     }
+    if (mPlayedCount == kMaxRecords) {
+        std::rotate(mPlayed.begin(), mPlayed.begin() + kMaxRecords / 2, mPlayed.end());
+        mPlayedCount = kMaxRecords / 2;
+    }
+    PlayRecord& r = mPlayed[mPlayedCount++];
+    r.clip = clip.name;
+    r.object.clear();
+    source.gameObject().AppendPath(r.object);
+    r.oneShot = oneShot;
+    r.loop = !oneShot && source.loop;
+    r.volume = source.volume * volumeScale;
+    r.delay = std::max(0.0f, delay);
+    r.spatialBlend = source.spatialBlend;
 }
 
 void AudioSystem::StopSource(const AudioSource* source) {
@@ -213,25 +257,43 @@ void AudioSystem::UpdateGains() {
 
 void AudioSystem::EndFrame() {
     UpdateGains();
+    std::lock_guard lock(mMutex);
     if (!mDevice) {
         mPendingFrames += Time::unscaledDeltaTime() * AudioClip::kMixFrequency;
         int frames = static_cast<int>(mPendingFrames);
         mPendingFrames -= frames;
-        mScratch.resize(static_cast<size_t>(frames) * 2);
-        Mix(mScratch.data(), frames);
-        mLastPeak = 0;
-        for (float s : mScratch) mLastPeak = std::max(mLastPeak, std::fabs(s));
+        // Nobody hears the null device: the voices move on, and lastPeak() mixes the frame
+        // from what they were if someone asks.
+        mLastFrame.assign(mVoices.begin(), mVoices.end());
+        mLastFrames = frames;
+        mLastVolume = listenerVolume;
+        mPeakKnown = false;
+        Advance(mVoices, frames);
     }
-    std::lock_guard lock(mMutex);
     std::erase_if(mVoices, [](const Voice& v) { return v.finished; });
+}
+
+float AudioSystem::lastPeak() const {
+    std::lock_guard lock(mMutex);
+    if (mPeakKnown) return mLastPeak;
+    mPeakKnown = true;
+    mPeakVoices.assign(mLastFrame.begin(), mLastFrame.end());
+    mScratch.assign(static_cast<size_t>(mLastFrames) * 2, 0.0f);
+    MixVoices(mPeakVoices, mLastVolume, mScratch.data(), mLastFrames);
+    mLastPeak = 0;
+    for (float s : mScratch) mLastPeak = std::max(mLastPeak, std::fabs(s));
+    return mLastPeak;
 }
 
 void AudioSystem::OnReset() {
     {
         std::lock_guard lock(mMutex);
         mVoices.clear();
+        mLastFrame.clear();
+        mLastFrames = 0;
+        mPeakKnown = true;
     }
-    mPlayed.clear();
+    mPlayedCount = 0;
     mPendingFrames = 0;
     mLastPeak = 0;
     listenerVolume = 1.0f;

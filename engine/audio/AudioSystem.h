@@ -1,11 +1,12 @@
 // The mixer behind AudioSource: voices mixed in the SDL audio callback, or, with no device
-// (headless, tests, no sound card), by the engine frame into a null device that keeps a
-// record of what played. Created on first use; the null device is the default and
-// OpenDevice() asks SDL for a real one.
+// (headless, tests, no sound card), advanced by the engine frame through a null device that
+// keeps a record of what played and mixes nothing unless asked how loud the last frame was.
+// Created on first use; the null device is the default and OpenDevice() asks SDL for a real one.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,9 @@ public:
         float delay = 0.0f;
         float spatialBlend = 0.0f;
     };
-    const std::vector<PlayRecord>& played() const { return mPlayed; }
-    void ClearPlayed() { mPlayed.clear(); }
+    // The last records (the older half goes when it is full), oldest first.
+    std::span<const PlayRecord> played() const { return {mPlayed.data(), mPlayedCount}; }
+    void ClearPlayed() { mPlayedCount = 0; }
     // Voices still sounding or waiting for their delay.
     struct VoiceInfo {
         std::string clip;
@@ -51,8 +53,8 @@ public:
         float gainL, gainR;
     };
     std::vector<VoiceInfo> Voices() const;
-    // Loudest sample the null device mixed in the last frame.
-    float lastPeak() const { return mLastPeak; }
+    // Loudest sample the null device had to play in the last frame (mixed when asked).
+    float lastPeak() const;
 
     // Mixes `frames` stereo frames into out (overwritten); the callback's and the null device's path.
     void Mix(float* out, int frames);
@@ -84,13 +86,28 @@ private:
         bool loop = false, oneShot = false, paused = false, listenerPaused = false, finished = false;
     };
     void UpdateGains();
+    // Takes a voice's delay off for a mix of `frames`: where it starts sounding, and its step
+    // through the clip per output frame. False when it sounds nothing.
+    static bool BeginMix(Voice& v, int frames, int& start, double& step);
+    // Mixes `frames` into out (added) and moves the voices on, as a device plays them.
+    static void MixVoices(std::vector<Voice>& voices, float volume, float* out, int frames);
+    // Moves the voices on by `frames` without touching a sample.
+    static void Advance(std::vector<Voice>& voices, int frames);
+    void Record(const AudioSource& source, const AudioClip& clip, bool oneShot, float volumeScale, float delay);
 
     mutable std::mutex mMutex;
     std::vector<Voice> mVoices;
-    std::vector<PlayRecord> mPlayed;
-    std::vector<float> mScratch;
+    std::vector<PlayRecord> mPlayed;  // a fixed number of slots, reused
+    size_t mPlayedCount = 0;
+    // The null device's last frame: the voices as it began, for lastPeak().
+    std::vector<Voice> mLastFrame;
+    int mLastFrames = 0;
+    float mLastVolume = 1.0f;
+    mutable std::vector<float> mScratch;
+    mutable std::vector<Voice> mPeakVoices;
+    mutable float mLastPeak = 0;
+    mutable bool mPeakKnown = true;
     uint32_t mDevice = 0;
-    float mLastPeak = 0;
     double mPendingFrames = 0;
     bool mSaidNoDevice = false;
 };

@@ -5,8 +5,12 @@
 //   Start      once, before the component's first Update;
 //   FixedUpdate per fixed step; Update, routines and delayed calls; LateUpdate;
 //   OnDisable  on disable or deactivate; OnDestroy once, if Awake ran.
+// The per-frame and contact calls reach only the components that implement them: the empty
+// versions here mark the call as not implemented the first time they run, and the engine stops
+// making it. So an override must not call Component's own version.
 #pragma once
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +49,7 @@ public:
     ~Component() override;
 
     SceneObject& gameObject() const { return *mOwner; }
+    bool attached() const { return mOwner != nullptr; }
     Transform& transform() const;
     const std::string& name() const;
 
@@ -59,20 +64,35 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate() { Lacks(Phase::FixedUpdate); }
+    virtual void Update() { Lacks(Phase::Update); }
+    virtual void LateUpdate() { Lacks(Phase::LateUpdate); }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) {}
     virtual void OnApplicationFocus(bool focused) {}
     virtual void OnApplicationQuit() {}
-    virtual void OnCollisionEnter(const Collision&) {}
-    virtual void OnCollisionStay(const Collision&) {}
-    virtual void OnCollisionExit(const Collision&) {}
-    virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerStay(Collider&) {}
-    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) { Lacks(Phase::CollisionEnter); }
+    virtual void OnCollisionStay(const Collision&) { Lacks(Phase::CollisionStay); }
+    virtual void OnCollisionExit(const Collision&) { Lacks(Phase::CollisionExit); }
+    virtual void OnTriggerEnter(Collider&) { Lacks(Phase::TriggerEnter); }
+    virtual void OnTriggerStay(Collider&) { Lacks(Phase::TriggerStay); }
+    virtual void OnTriggerExit(Collider&) { Lacks(Phase::TriggerExit); }
+
+    // The calls made per frame or per contact, as bits.
+    enum class Phase : uint16_t {
+        FixedUpdate = 1 << 0,
+        Update = 1 << 1,
+        LateUpdate = 1 << 2,
+        CollisionEnter = 1 << 3,
+        CollisionStay = 1 << 4,
+        CollisionExit = 1 << 5,
+        TriggerEnter = 1 << 6,
+        TriggerStay = 1 << 7,
+        TriggerExit = 1 << 8,
+    };
+    // False once the call has run and turned out to be Component's empty one.
+    bool Implements(Phase p) const { return !(mState.lacking & static_cast<uint16_t>(p)); }
 
     // Reads the component's own fields from a template; references to other objects of the
     // template go through ctx and are resolved once the whole hierarchy exists.
@@ -123,14 +143,18 @@ public:
         bool destroyed = false;
         bool startQueued = false;
         int activeIndex = -1;  // slot in the engine's list of running components
+        int phaseIndex[3] = {-1, -1, -1};  // slots in its FixedUpdate, Update and LateUpdate lists
+        uint16_t lacking = 0;  // Phase bits found not implemented
     };
     State& state() { return mState; }
+    const State& state() const { return mState; }
     void SetOwner(SceneObject* owner) { mOwner = owner; }
     void RunRoutines();
     void RunInvokes();
     bool HasPendingWork() const { return !mRoutines.empty() || !mInvokes.empty(); }
 
 private:
+    void Lacks(Phase p) { mState.lacking |= static_cast<uint16_t>(p); }
     struct RoutineEntry {
         RoutineId id;
         Routine routine;

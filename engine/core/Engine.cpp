@@ -20,6 +20,7 @@ Engine& Engine::Instance() {
 
 Engine::Engine() {
     mRunning.reserve(1024);
+    for (PhaseList& list : mPhases) list.slots.reserve(1024);
     mStartQueue.reserve(256);
     mStartBatch.reserve(256);
 }
@@ -51,6 +52,19 @@ void Engine::RegisterRunning(Component* c) {
     if (st.activeIndex >= 0) return;
     st.activeIndex = static_cast<int>(mRunning.size());
     mRunning.push_back(c);
+    for (int i = 0; i < 3; ++i) {
+        PhaseList& list = mPhases[i];
+        if (!c->Implements(list.phase)) continue;
+        st.phaseIndex[i] = static_cast<int>(list.slots.size());
+        list.slots.push_back(c);
+    }
+}
+
+void Engine::ClearSlot(PhaseList& list, int& index) {
+    if (index < 0) return;
+    list.slots[static_cast<size_t>(index)] = nullptr;
+    index = -1;
+    ++list.holes;
 }
 
 void Engine::UnregisterRunning(Component* c) {
@@ -59,19 +73,34 @@ void Engine::UnregisterRunning(Component* c) {
     mRunning[static_cast<size_t>(st.activeIndex)] = nullptr;
     st.activeIndex = -1;
     ++mRunningHoles;
+    for (int i = 0; i < 3; ++i) ClearSlot(mPhases[i], st.phaseIndex[i]);
 }
 
 void Engine::CompactRunning() {
-    if (mRunningHoles == 0) return;
-    size_t w = 0;
-    for (size_t r = 0; r < mRunning.size(); ++r) {
-        if (Component* c = mRunning[r]) {
-            c->state().activeIndex = static_cast<int>(w);
-            mRunning[w++] = c;
+    if (mRunningHoles > 0) {
+        size_t w = 0;
+        for (size_t r = 0; r < mRunning.size(); ++r) {
+            if (Component* c = mRunning[r]) {
+                c->state().activeIndex = static_cast<int>(w);
+                mRunning[w++] = c;
+            }
         }
+        mRunning.resize(w);
+        mRunningHoles = 0;
     }
-    mRunning.resize(w);
-    mRunningHoles = 0;
+    for (int i = 0; i < 3; ++i) {
+        PhaseList& list = mPhases[i];
+        if (list.holes == 0) continue;
+        size_t w = 0;
+        for (size_t r = 0; r < list.slots.size(); ++r) {
+            if (Component* c = list.slots[r]) {
+                c->state().phaseIndex[i] = static_cast<int>(w);
+                list.slots[w++] = c;
+            }
+        }
+        list.slots.resize(w);
+        list.holes = 0;
+    }
 }
 
 void Engine::QueueStart(Component* c) {
@@ -102,12 +131,15 @@ void Engine::ForEachSystem(F&& f) {
 }
 
 template <typename F>
-void Engine::ForEachRunning(const char* what, F&& f) {
-    // By index: calls may add (appended) or remove (slot cleared) components.
-    for (size_t i = 0; i < mRunning.size(); ++i) {
-        Component* c = mRunning[i];
+void Engine::ForEachInPhase(int index, F&& f) {
+    PhaseList& list = mPhases[index];
+    // By index: calls may add (appended) or remove (slot cleared) components. A slot that still
+    // holds its component after the call holds a live one.
+    for (size_t i = 0; i < list.slots.size(); ++i) {
+        Component* c = list.slots[i];
         if (!c || !c->state().started) continue;
-        SafeCall(what, c, [&] { f(c); });
+        if (c->Implements(list.phase)) SafeCall(list.name, c, [&] { f(c); });
+        if (list.slots[i] == c && !c->Implements(list.phase)) ClearSlot(list, c->state().phaseIndex[index]);
     }
 }
 
@@ -143,7 +175,7 @@ void Engine::Tick(double realDelta) {
     for (int n = 0; k.fixedAccumulator + 1e-9 >= step && n < 50; ++n) {
         k.inFixedStep = true;
         ForEachSystem([&](EngineSystem* s) { SafeCall(s->SystemName(), nullptr, [s, step] { s->FixedStep(static_cast<float>(step)); }); });
-        ForEachRunning("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+        ForEachInPhase(0, [](Component* c) { c->FixedUpdate(); });
         k.inFixedStep = false;
         k.fixedTime += step;
         k.fixedAccumulator -= step;
@@ -151,7 +183,7 @@ void Engine::Tick(double realDelta) {
     if (k.fixedAccumulator > step) k.fixedAccumulator = 0;  // too far behind: drop the backlog
 
     RunStarts();
-    ForEachRunning("Update", [](Component* c) { c->Update(); });
+    ForEachInPhase(1, [](Component* c) { c->Update(); });
     for (size_t i = 0; i < mRunning.size(); ++i) {
         Component* c = mRunning[i];
         if (!c || !c->HasPendingWork()) continue;
@@ -161,7 +193,7 @@ void Engine::Tick(double realDelta) {
             if (alive) c->RunRoutines();
         });
     }
-    ForEachRunning("LateUpdate", [](Component* c) { c->LateUpdate(); });
+    ForEachInPhase(2, [](Component* c) { c->LateUpdate(); });
     ForEachSystem([&](EngineSystem* s) { SafeCall(s->SystemName(), nullptr, [s] { s->LateFrame(); }); });
     ForEachSystem([&](EngineSystem* s) { SafeCall(s->SystemName(), nullptr, [s] { s->Render(); }); });
     ForEachSystem([&](EngineSystem* s) { SafeCall(s->SystemName(), nullptr, [s] { s->EndFrame(); }); });
@@ -456,6 +488,10 @@ void Engine::Reset() {
     mStartBatch.clear();
     mRunning.clear();
     mRunningHoles = 0;
+    for (PhaseList& list : mPhases) {
+        list.slots.clear();
+        list.holes = 0;
+    }
     mActiveScene = nullptr;
     {
         std::lock_guard lock(mInboundMutex);

@@ -135,8 +135,16 @@ private:
     void RunPendingSceneLoads();
     void RunDestroys(bool all);
     void CompactRunning();
+    // The components that implement one per-frame call, in the order they started running.
+    struct PhaseList {
+        Component::Phase phase;
+        const char* name;
+        std::vector<Component*> slots;  // null where one left
+        int holes = 0;
+    };
     template <typename F>
-    void ForEachRunning(const char* what, F&& f);
+    void ForEachInPhase(int list, F&& f);
+    static void ClearSlot(PhaseList& list, int& index);
     template <typename F>
     void ForEachSystem(F&& f);
 
@@ -165,6 +173,9 @@ private:
     std::unique_ptr<Scene> mRunLong;
     std::vector<Component*> mRunning;
     int mRunningHoles = 0;
+    PhaseList mPhases[3] = {{Component::Phase::FixedUpdate, "FixedUpdate", {}},
+                            {Component::Phase::Update, "Update", {}},
+                            {Component::Phase::LateUpdate, "LateUpdate", {}}};
     std::vector<Ref<Component>> mStartQueue, mStartBatch;
     std::vector<PendingDestroy> mDestroyQueue;
     std::vector<PendingLoad> mPendingLoads;

@@ -12,35 +12,74 @@ namespace engine {
 
 // ---- Transform -------------------------------------------------------------------------
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(mLocalPosition, mLocalRotation, mLocalScale);
-    if (SceneObject* p = mOwner.parent()) return p->transform().localToWorldMatrix() * local;
-    return local;
+const Transform* Transform::parentTransform() const {
+    SceneObject* p = mOwner.parent();
+    return p ? &p->transform() : nullptr;
+}
+
+void Transform::Changed() {
+    mStale = kAll;
+    ++mVersion;
+    ++sChanges;
+    for (auto& c : mOwner.children()) c->transform().Changed();
+}
+
+const Matrix4x4& Transform::localToWorldMatrix() const {
+    if (mStale & kMatrix) {
+        Matrix4x4 local = Matrix4x4::TRS(mLocalPosition, mLocalRotation, mLocalScale);
+        const Transform* p = parentTransform();
+        mMatrix = p ? p->localToWorldMatrix() * local : local;
+        mStale &= ~kMatrix;
+    }
+    return mMatrix;
+}
+
+const Matrix4x4& Transform::worldToLocalMatrix() const {
+    if (mStale & kInverse) {
+        mInverse = localToWorldMatrix().inverse();
+        mStale &= ~kInverse;
+    }
+    return mInverse;
 }
 
 Vector3 Transform::position() const {
-    if (SceneObject* p = mOwner.parent()) return p->transform().TransformPoint(mLocalPosition);
-    return mLocalPosition;
+    const Transform* p = parentTransform();
+    if (!p) return mLocalPosition;
+    if (mStale & kPosition) {
+        mPosition = p->TransformPoint(mLocalPosition);
+        mStale &= ~kPosition;
+    }
+    return mPosition;
 }
 
 void Transform::SetPosition(Vector3 p) {
-    if (SceneObject* par = mOwner.parent()) mLocalPosition = par->transform().InverseTransformPoint(p);
-    else mLocalPosition = p;
+    if (const Transform* par = parentTransform()) SetLocalPosition(par->InverseTransformPoint(p));
+    else SetLocalPosition(p);
 }
 
 Quaternion Transform::rotation() const {
-    if (SceneObject* p = mOwner.parent()) return (p->transform().rotation() * mLocalRotation).normalized();
-    return mLocalRotation;
+    const Transform* p = parentTransform();
+    if (!p) return mLocalRotation;
+    if (mStale & kRotation) {
+        mRotation = (p->rotation() * mLocalRotation).normalized();
+        mStale &= ~kRotation;
+    }
+    return mRotation;
 }
 
 void Transform::SetRotation(Quaternion q) {
-    if (SceneObject* p = mOwner.parent()) mLocalRotation = (p->transform().rotation().inverse() * q).normalized();
-    else mLocalRotation = q.normalized();
+    if (const Transform* p = parentTransform()) SetLocalRotation((p->rotation().inverse() * q).normalized());
+    else SetLocalRotation(q.normalized());
 }
 
 Vector3 Transform::lossyScale() const {
-    if (SceneObject* p = mOwner.parent()) return Vector3::Scale(p->transform().lossyScale(), mLocalScale);
-    return mLocalScale;
+    const Transform* p = parentTransform();
+    if (!p) return mLocalScale;
+    if (mStale & kScale) {
+        mScale = Vector3::Scale(p->lossyScale(), mLocalScale);
+        mStale &= ~kScale;
+    }
+    return mScale;
 }
 
 void Transform::Translate(Vector3 d, bool worldSpace) {
@@ -50,7 +89,7 @@ void Transform::Translate(Vector3 d, bool worldSpace) {
 void Transform::Rotate(Vector3 e, bool worldSpace) {
     Quaternion q = Quaternion::Euler(e);
     if (worldSpace) SetRotation(q * rotation());
-    else mLocalRotation = (mLocalRotation * q).normalized();
+    else SetLocalRotation((mLocalRotation * q).normalized());
 }
 
 void Transform::LookAt(Vector3 target, Vector3 up) {
@@ -190,6 +229,7 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->SetOwner(this);
     mComponents.push_back(std::move(c));
+    ++sStructureVersion;
     if (activeInHierarchy()) {
         Engine::Instance().EnterCall();
         ActivateComponent(raw);
@@ -210,7 +250,11 @@ Component* SceneObject::AddComponent(const std::string& typeName) {
 
 void SceneObject::RemoveComponentNow(Component* c) {
     for (auto it = mComponents.begin(); it != mComponents.end(); ++it)
-        if (it->get() == c) { mComponents.erase(it); return; }
+        if (it->get() == c) {
+            ++sStructureVersion;
+            mComponents.erase(it);
+            return;
+        }
 }
 
 std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
@@ -219,6 +263,8 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
             auto out = std::move(*it);
             mChildren.erase(it);
             out->mParent = nullptr;
+            out->mTransform.Changed();
+            ++sStructureVersion;
             return out;
         }
     return nullptr;
@@ -227,6 +273,8 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
 void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child, int index) {
     child->mParent = this;
     child->mScene = nullptr;
+    child->mTransform.Changed();
+    ++sStructureVersion;
     if (index < 0 || index >= childCount()) mChildren.push_back(std::move(child));
     else mChildren.insert(mChildren.begin() + index, std::move(child));
 }
@@ -305,10 +353,48 @@ void SceneObject::SetSiblingIndex(int index) {
     auto self = std::move(list[static_cast<size_t>(cur)]);
     list.erase(list.begin() + cur);
     list.insert(list.begin() + index, std::move(self));
+    ++sStructureVersion;
+}
+
+bool SceneObject::BeforeInScenes(const SceneObject& a, const SceneObject& b) {
+    auto depth = [](const SceneObject* o) {
+        int d = 0;
+        for (; o->mParent; o = o->mParent) ++d;
+        return d;
+    };
+    const SceneObject *x = &a, *y = &b;
+    int dx = depth(x), dy = depth(y);
+    while (dx > dy) { x = x->mParent; --dx; }
+    while (dy > dx) { y = y->mParent; --dy; }
+    if (x == y) return &a != &b && x == &a;  // an object comes before what is below it
+    while (x->mParent != y->mParent) {
+        x = x->mParent;
+        y = y->mParent;
+    }
+    if (x->mParent) return x->GetSiblingIndex() < y->GetSiblingIndex();
+    const Scene *sx = x->mScene, *sy = y->mScene;
+    if (sx != sy) {
+        for (const Scene* s : SceneManager::LoadedScenes()) {
+            if (s == sx) return true;
+            if (s == sy) return false;
+        }
+        return false;
+    }
+    return x->GetSiblingIndex() < y->GetSiblingIndex();
 }
 
 std::string SceneObject::Path() const {
-    return mParent ? mParent->Path() + "/" + name : name;
+    std::string path;
+    AppendPath(path);
+    return path;
+}
+
+void SceneObject::AppendPath(std::string& out) const {
+    if (mParent) {
+        mParent->AppendPath(out);
+        out += '/';
+    }
+    out += name;
 }
 
 bool SceneObject::SendMessage(const std::string& method, const MessageArg& arg) {

@@ -1,6 +1,8 @@
 // SceneObject (the engine's game object) and its Transform.
 // Roots are owned by their Scene, children by their parent, components by their object.
 #pragma once
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,19 +18,27 @@ namespace engine {
 class Scene;
 class SceneObject;
 
+// Local pose as set; world pose (position, rotation, scale, matrices) computed on first use and
+// kept until this transform or a parent moves or it is re-parented.
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : mOwner(owner) {}
     SceneObject& gameObject() const { return mOwner; }
 
     Vector3 localPosition() const { return mLocalPosition; }
-    void SetLocalPosition(Vector3 p) { mLocalPosition = p; }
+    void SetLocalPosition(Vector3 p) {
+        if (Differs(p, mLocalPosition)) { mLocalPosition = p; Changed(); }
+    }
     Quaternion localRotation() const { return mLocalRotation; }
-    void SetLocalRotation(Quaternion q) { mLocalRotation = q; }
+    void SetLocalRotation(Quaternion q) {
+        if (Differs(q, mLocalRotation)) { mLocalRotation = q; Changed(); }
+    }
     Vector3 localEulerAngles() const { return mLocalRotation.eulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { mLocalRotation = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
     Vector3 localScale() const { return mLocalScale; }
-    void SetLocalScale(Vector3 s) { mLocalScale = s; }
+    void SetLocalScale(Vector3 s) {
+        if (Differs(s, mLocalScale)) { mLocalScale = s; Changed(); }
+    }
 
     Vector3 position() const;
     void SetPosition(Vector3 p);
@@ -43,8 +53,8 @@ public:
     Vector3 up() const { return rotation() * Vector3::up(); }
     void SetForward(Vector3 f) { SetRotation(Quaternion::LookRotation(f)); }
 
-    Matrix4x4 localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    const Matrix4x4& localToWorldMatrix() const;
+    const Matrix4x4& worldToLocalMatrix() const;
     Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
     Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
@@ -69,11 +79,30 @@ public:
     bool IsChildOf(const Transform* ancestor) const;
     Transform* root() const;
 
+    // Changes whenever the world pose may have changed (this transform or a parent moved, or it
+    // was re-parented): kept beside a pose read, it tells later whether that pose still holds.
+    uint32_t version() const { return mVersion; }
+    // Changes whenever any transform's version does: nothing moved while it stays the same.
+    static uint32_t changeCount() { return sChanges; }
+    // The world pose is stale here and below (moves and re-parenting call it).
+    void Changed();
+
 private:
+    enum Cached : uint8_t { kMatrix = 1, kInverse = 2, kPosition = 4, kRotation = 8, kScale = 16, kAll = 31 };
+    template <typename T>
+    static bool Differs(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) != 0; }
+    const Transform* parentTransform() const;
+
     SceneObject& mOwner;
     Vector3 mLocalPosition;
     Quaternion mLocalRotation;
     Vector3 mLocalScale = Vector3::one();
+    uint32_t mVersion = 0;
+    mutable uint8_t mStale = kAll;  // world values not computed since the last change
+    mutable Vector3 mPosition, mScale;
+    mutable Quaternion mRotation;
+    mutable Matrix4x4 mMatrix, mInverse;
+    static inline uint32_t sChanges = 0;
 };
 
 class SceneObject : public Object {
@@ -112,6 +141,7 @@ public:
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     std::string Path() const;  // "Root/Child/This", for logs
+    void AppendPath(std::string& out) const;  // the same added to `out`
 
     // Wakes the component at once when the object is active. Null when that wake (or a scene
     // load it asked for) destroyed the new component.
@@ -191,6 +221,12 @@ public:
         mSourceDoc = std::move(doc);
         mSourceNode = node;
     }
+    // Whether `a` comes before `b` in the order a search of the loaded scenes visits objects:
+    // scenes in load order, roots in order, each one before its children.
+    static bool BeforeInScenes(const SceneObject& a, const SceneObject& b);
+    // Changes whenever any object gets or loses a parent, moves among its siblings, or gains or
+    // loses a component: what systems that cache who is below whom, and with what, watch.
+    static uint32_t structureVersion() { return sStructureVersion; }
     // Runs Awake/OnEnable below this object where it is now active, or OnDisable where not.
     void PropagateActivation(bool nowActive);
     // Collects this object and all descendants, parents first.
@@ -216,6 +252,7 @@ private:
     std::vector<std::unique_ptr<Component>> mComponents;
     std::shared_ptr<const nlohmann::json> mSourceDoc;
     const nlohmann::json* mSourceNode = nullptr;
+    static inline uint32_t sStructureVersion = 0;
 };
 
 template <typename T>

@@ -59,9 +59,11 @@ public:
         ShapePtr shape;
         ShapeKey builtKey{};
         Vector3 builtScale;
+        uint32_t scaleVersion = 0;  // transform version when the scale last matched builtScale
         bool builtTrigger = false;
         bool built = false;
         bool registered = false;
+        bool ownerPending = false;  // the body it belongs to is to be looked up again
     };
     WorldState& worldState() { return mWorld; }
 

@@ -36,10 +36,13 @@ struct QueryFilter {
     }
 };
 
-// Collects hits as Bullet reports them: the nearest one, or the nearest per collider.
+// Collects hits as Bullet reports them: the nearest one, or the nearest per collider into a list.
 class Hits {
 public:
-    Hits(const QueryFilter& f, bool all, float length) : mFilter(f), mAll(all), mLength(length) {}
+    Hits(const QueryFilter& f, float length, RaycastHit& nearest) : mFilter(f), mLength(length), mNearest(&nearest) {}
+    Hits(const QueryFilter& f, float length, std::vector<RaycastHit>& all) : mFilter(f), mLength(length), mAll(&all) {
+        all.clear();
+    }
     bool Wants(const btBroadphaseProxy* proxy) const {
         return mFilter.MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
@@ -56,25 +59,30 @@ public:
         h.collider = c;
         h.triangleIndex = triangle;
         if (!mAll) {
-            mHits.assign(1, h);
+            *mNearest = std::move(h);
+            mFound = true;
             return fraction;
         }
-        auto same = std::find_if(mHits.begin(), mHits.end(), [c](const RaycastHit& x) { return x.collider.get() == c; });
-        if (same == mHits.end()) mHits.push_back(h);
-        else if (h.distance < same->distance) *same = h;
+        auto same = std::find_if(mAll->begin(), mAll->end(), [c](const RaycastHit& x) { return x.collider.get() == c; });
+        if (same == mAll->end()) mAll->push_back(std::move(h));
+        else if (h.distance < same->distance) *same = std::move(h);
         return closest;
     }
-    std::vector<RaycastHit> Sorted() {
-        std::stable_sort(mHits.begin(), mHits.end(),
-                         [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-        return std::move(mHits);
+    // Nearest first; equal distances keep the order Bullet reported them in.
+    int Finish() {
+        if (!mAll) return mFound ? 1 : 0;
+        auto& v = *mAll;
+        for (size_t i = 1; i < v.size(); ++i)
+            for (size_t j = i; j > 0 && v[j].distance < v[j - 1].distance; --j) std::swap(v[j], v[j - 1]);
+        return static_cast<int>(v.size());
     }
 
 private:
     QueryFilter mFilter;
-    bool mAll;
     float mLength;
-    std::vector<RaycastHit> mHits;
+    RaycastHit* mNearest = nullptr;
+    std::vector<RaycastHit>* mAll = nullptr;
+    bool mFound = false;
 };
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
@@ -107,47 +115,45 @@ float QueryLength(Vector3 direction, float maxDistance) {
     return std::min(maxDistance, kLongest);
 }
 
-std::vector<RaycastHit> CastRay(const Ray& ray, float maxDistance, int mask, QueryTriggerInteraction q, bool all) {
+// Casts into `out`: a RaycastHit (the nearest) or a vector of them (one per collider).
+template <typename Out>
+int CastRay(const Ray& ray, float maxDistance, int mask, QueryTriggerInteraction q, Out& out) {
     Vector3 dir = ray.direction.normalized();
     float len = QueryLength(dir, maxDistance);
-    if (len <= 0) return {};
+    Hits hits(QueryFilter(mask, q), len, out);
+    if (len <= 0) return 0;
     PhysicsWorld& w = PhysicsWorld::Get();
     w.Prepare();
-    Hits hits(QueryFilter(mask, q), all, len);
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * len);
     RayCallback cb(hits, from, to);
     w.world().rayTest(from, to, cb);
-    return hits.Sorted();
+    return hits.Finish();
 }
 
-std::vector<RaycastHit> Sweep(const btConvexShape& shape, Vector3 start, Quaternion rot, Vector3 direction,
-                              float maxDistance, int mask, QueryTriggerInteraction q, bool all) {
+template <typename Out>
+int Sweep(const btConvexShape& shape, Vector3 start, Quaternion rot, Vector3 direction, float maxDistance, int mask,
+          QueryTriggerInteraction q, Out& out) {
     Vector3 dir = direction.normalized();
     float len = QueryLength(dir, maxDistance);
-    if (len <= 0) return {};
+    Hits hits(QueryFilter(mask, q), len, out);
+    if (len <= 0) return 0;
     PhysicsWorld& w = PhysicsWorld::Get();
     w.Prepare();
-    Hits hits(QueryFilter(mask, q), all, len);
     SweepCallback cb(hits);
     btTransform from(ToBt(rot), ToBt(start)), to(ToBt(rot), ToBt(start + dir * len));
     w.world().convexSweepTest(&shape, from, to, cb);
-    return hits.Sorted();
+    return hits.Finish();
 }
 
-std::vector<RaycastHit> CastCapsule(Vector3 p1, Vector3 p2, float radius, Vector3 direction, float maxDistance,
-                                    int mask, QueryTriggerInteraction q, bool all) {
-    if (!(radius > 0)) return {};
+template <typename Out>
+int CastCapsule(Vector3 p1, Vector3 p2, float radius, Vector3 direction, float maxDistance, int mask,
+                QueryTriggerInteraction q, Out& out) {
+    if (!(radius > 0)) return 0;
     Vector3 axis = p2 - p1;
     float span = axis.magnitude();
     Quaternion rot = span > Mathf::Epsilon ? Quaternion::FromToRotation(Vector3::up(), axis / span) : Quaternion::identity();
     btCapsuleShape capsule(radius, span);
-    return Sweep(capsule, (p1 + p2) * 0.5f, rot, direction, maxDistance, mask, q, all);
-}
-
-bool First(std::vector<RaycastHit> hits, RaycastHit& out) {
-    if (hits.empty()) return false;
-    out = hits.front();
-    return true;
+    return Sweep(capsule, (p1 + p2) * 0.5f, rot, direction, maxDistance, mask, q, out);
 }
 
 }  // namespace
@@ -179,7 +185,10 @@ Transform* Collision::transform() const {
 // ---- queries ------------------------------------------------------------------------------
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction q) {
-    return First(CastRay(ray, maxDistance, layerMask, q, false), hit);
+    RaycastHit nearest;
+    if (!CastRay(ray, maxDistance, layerMask, q, nearest)) return false;
+    hit = std::move(nearest);
+    return true;
 }
 
 bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction q) {
@@ -194,31 +203,48 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction q) {
-    return CastRay(ray, maxDistance, layerMask, q, true);
+    std::vector<RaycastHit> hits;
+    CastRay(ray, maxDistance, layerMask, q, hits);
+    return hits;
+}
+
+int Physics::RaycastAll(const Ray& ray, std::vector<RaycastHit>& hits, float maxDistance, int layerMask,
+                        QueryTriggerInteraction q) {
+    return CastRay(ray, maxDistance, layerMask, q, hits);
 }
 
 bool Physics::SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, int layerMask,
                          QueryTriggerInteraction q) {
     if (!(radius > 0)) return false;
     btSphereShape sphere(radius);
-    return First(Sweep(sphere, ray.origin, Quaternion::identity(), ray.direction, maxDistance, layerMask, q, false), hit);
+    RaycastHit nearest;
+    if (!Sweep(sphere, ray.origin, Quaternion::identity(), ray.direction, maxDistance, layerMask, q, nearest)) return false;
+    hit = std::move(nearest);
+    return true;
 }
 
 std::vector<RaycastHit> Physics::SphereCastAll(const Ray& ray, float radius, float maxDistance, int layerMask,
                                                QueryTriggerInteraction q) {
-    if (!(radius > 0)) return {};
+    std::vector<RaycastHit> hits;
+    if (!(radius > 0)) return hits;
     btSphereShape sphere(radius);
-    return Sweep(sphere, ray.origin, Quaternion::identity(), ray.direction, maxDistance, layerMask, q, true);
+    Sweep(sphere, ray.origin, Quaternion::identity(), ray.direction, maxDistance, layerMask, q, hits);
+    return hits;
 }
 
 bool Physics::CapsuleCast(Vector3 p1, Vector3 p2, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
                           int layerMask, QueryTriggerInteraction q) {
-    return First(CastCapsule(p1, p2, radius, direction, maxDistance, layerMask, q, false), hit);
+    RaycastHit nearest;
+    if (!CastCapsule(p1, p2, radius, direction, maxDistance, layerMask, q, nearest)) return false;
+    hit = std::move(nearest);
+    return true;
 }
 
 std::vector<RaycastHit> Physics::CapsuleCastAll(Vector3 p1, Vector3 p2, float radius, Vector3 direction,
                                                 float maxDistance, int layerMask, QueryTriggerInteraction q) {
-    return CastCapsule(p1, p2, radius, direction, maxDistance, layerMask, q, true);
+    std::vector<RaycastHit> hits;
+    CastCapsule(p1, p2, radius, direction, maxDistance, layerMask, q, hits);
+    return hits;
 }
 
 std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, int layerMask, QueryTriggerInteraction q) {

@@ -3,6 +3,7 @@
 //   RaycastHit hit;
 //   if (Physics::Raycast(camera->ScreenPointToRay(p), hit, 200, 1 << 10)) Pick(hit.collider.get());
 //   for (auto& h : Physics::RaycastAll(ray, 100, mask)) ...   // nearest first
+//   Physics::RaycastAll(ray, hits, 100, mask);  // into a list kept across frames: no allocation
 // Queries see colliders where their transforms are now: moved objects are synced first.
 #pragma once
 #include <initializer_list>
@@ -76,6 +77,10 @@ public:
     static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Infinity,
                                               int layerMask = DefaultRaycastLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // The same into `hits` (emptied first), which keeps its capacity; returns the count.
+    static int RaycastAll(const Ray& ray, std::vector<RaycastHit>& hits, float maxDistance = Infinity,
+                          int layerMask = DefaultRaycastLayers,
+                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // A sphere swept along the ray; distance is how far the sphere travelled.
     static bool SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance = Infinity,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
@@ -15,6 +16,8 @@ namespace engine {
 namespace {
 
 bool SameFrame(Vector3 p, Quaternion q, Vector3 p2, Quaternion q2) { return p == p2 && q == q2; }
+
+bool SameKey(const Collider::ShapeKey& a, const Collider::ShapeKey& b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
 
 btTransform Frame(Vector3 p, Quaternion q) { return btTransform(ToBt(q), ToBt(p)); }
 
@@ -59,20 +62,23 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
-template <typename F>
-void ForReceivers(Collider* self, F&& f) {
-    // The collider's object, and the body's object when the collider is on a child of it.
+// The components a contact call goes to: those of the collider's object, and of the body's object
+// when the collider is on a child of it, that implement the call.
+void CollectReceivers(Collider* self, Component::Phase phase, std::vector<Ref<Component>>& out) {
+    out.clear();
     SceneObject* objects[2] = {&self->gameObject(), nullptr};
     if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != objects[0])
         objects[1] = &rb->gameObject();
-    std::vector<Ref<Component>> targets;
     for (SceneObject* o : objects) {
         if (!o || !o->activeInHierarchy()) continue;
         for (auto& c : o->components())
-            if (c->state().awoken && !c->state().destroyed) targets.emplace_back(c.get());
+            if (c->state().awoken && !c->state().destroyed && c->Implements(phase)) out.emplace_back(c.get());
     }
-    for (auto& t : targets)
-        if (Component* c = t.get()) f(c);
+}
+
+bool SamePair(const Collider* a, const Collider* b, const Collider* a2, const Collider* b2) { return a == a2 && b == b2; }
+bool PairBefore(const Collider* a, const Collider* b, const Collider* a2, const Collider* b2) {
+    return a != a2 ? a < a2 : b < b2;
 }
 
 Vector3 VelocityBefore(Collider* c) {
@@ -84,8 +90,8 @@ Vector3 VelocityBefore(Collider* c) {
 
 Rigidbody* FindBodyAbove(const SceneObject& object) {
     for (const SceneObject* o = &object; o; o = o->parent())
-        for (Rigidbody* rb : o->GetComponents<Rigidbody>())
-            if (rb->registered) return rb;
+        for (auto& c : o->components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && !c->state().destroyed && rb->registered) return rb;
     return nullptr;
 }
 
@@ -145,6 +151,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
     if (ws.registered) return;
     ws.registered = true;
     ws.built = false;
+    ws.ownerPending = true;
     mColliders.push_back(c);
     mOwnershipDirty = true;
 }
@@ -157,7 +164,19 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     ws.shape.reset();
     ws.built = false;
     ws.registered = false;
+    ws.ownerPending = false;
     std::erase(mColliders, c);
+}
+
+// Colliders on the object or below it may now belong to another body.
+void PhysicsWorld::MarkOwnersBelow(const SceneObject& object) {
+    for (Collider* c : mColliders)
+        for (const SceneObject* o = &c->gameObject(); o; o = o->parent())
+            if (o == &object) {
+                c->worldState().ownerPending = true;
+                break;
+            }
+    mOwnershipDirty = true;
 }
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
@@ -167,7 +186,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
     BodyRecord* r = NewRecord();
     r->rigidbody = r->owner = rb;
     rb->AttachBody(nullptr, r);
-    mOwnershipDirty = true;
+    MarkOwnersBelow(rb->gameObject());
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody* rb) {
@@ -183,7 +202,7 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
     // A body taken out (pooled, switched off) comes back at rest.
     rb->SetVelocity({});
     rb->SetAngularVelocity({});
-    mOwnershipDirty = true;
+    MarkOwnersBelow(rb->gameObject());
 }
 
 void PhysicsWorld::MarkDirty(BodyRecord* r) {
@@ -193,14 +212,33 @@ void PhysicsWorld::MarkDirty(BodyRecord* r) {
 }
 
 BodyRecord* PhysicsWorld::NewRecord() {
-    mRecords.push_back(std::make_unique<BodyRecord>());
+    if (mSpareRecords.empty()) {
+        mRecords.push_back(std::make_unique<BodyRecord>());
+    } else {
+        mRecords.push_back(std::move(mSpareRecords.back()));
+        mSpareRecords.pop_back();
+    }
     mAnyDirty = true;
     return mRecords.back().get();
 }
 
 void PhysicsWorld::DestroyRecord(BodyRecord* r) {
     Teardown(r);
-    std::erase_if(mRecords, [r](const std::unique_ptr<BodyRecord>& p) { return p.get() == r; });
+    auto it = std::find_if(mRecords.begin(), mRecords.end(), [r](const std::unique_ptr<BodyRecord>& p) { return p.get() == r; });
+    if (it == mRecords.end()) return;
+    // Kept for the next body with its lists' room (pooled objects come and go every shot).
+    std::unique_ptr<BodyRecord> spare = std::move(*it);
+    mRecords.erase(it);
+    spare->rigidbody = spare->owner = nullptr;
+    spare->single = nullptr;
+    spare->colliders.clear();
+    spare->dirty = true;
+    spare->trigger = spare->dynamic = false;
+    spare->pos = {};
+    spare->rot = {};
+    spare->version = 0;
+    spare->preStepVelocity = {};
+    mSpareRecords.push_back(std::move(spare));
 }
 
 void PhysicsWorld::Detach(Collider* c) {
@@ -229,38 +267,49 @@ void PhysicsWorld::Teardown(BodyRecord* r) {
     r->compound.reset();
     r->children.clear();
     r->childFrames.clear();
+    r->childVersions.clear();
     r->hasShape = false;
 }
 
 void PhysicsWorld::ResolveOwnership() {
     mOwnershipDirty = false;
+    // A parent or component changed somewhere: every collider is looked at; else the ones marked.
+    const bool all = SceneObject::structureVersion() != mStructureSeen;
+    mStructureSeen = SceneObject::structureVersion();
     for (Collider* c : mColliders) {
         auto& ws = c->worldState();
-        Rigidbody* rb = FindBodyAbove(c->gameObject());
-        bool alone = !rb || c->isTrigger || c->isConcave();
-        BodyRecord* now = ws.record;
-        if (alone) {
-            if (now && now->single == c) {
-                if (now->owner != rb) {
-                    now->owner = rb;
-                    Teardown(now);
-                    MarkDirty(now);
-                }
-                continue;
+        if (!all && !ws.ownerPending) continue;
+        ws.ownerPending = false;
+        ResolveOne(c);
+    }
+}
+
+void PhysicsWorld::ResolveOne(Collider* c) {
+    auto& ws = c->worldState();
+    Rigidbody* rb = FindBodyAbove(c->gameObject());
+    bool alone = !rb || c->isTrigger || c->isConcave();
+    BodyRecord* now = ws.record;
+    if (alone) {
+        if (now && now->single == c) {
+            if (now->owner != rb) {
+                now->owner = rb;
+                Teardown(now);
+                MarkDirty(now);
             }
-            Detach(c);
-            BodyRecord* r = NewRecord();
-            r->single = c;
-            r->owner = rb;
-            ws.record = r;
-        } else {
-            if (now == rb->record()) continue;
-            Detach(c);
-            ws.record = rb->record();
-            ws.record->colliders.push_back(c);
-            Teardown(ws.record);
-            MarkDirty(ws.record);
+            return;
         }
+        Detach(c);
+        BodyRecord* r = NewRecord();
+        r->single = c;
+        r->owner = rb;
+        ws.record = r;
+    } else {
+        if (now == rb->record()) return;
+        Detach(c);
+        ws.record = rb->record();
+        ws.record->colliders.push_back(c);
+        Teardown(ws.record);
+        MarkDirty(ws.record);
     }
 }
 
@@ -270,12 +319,14 @@ void PhysicsWorld::Build(BodyRecord* r) {
         Transform& t = rb->transform();
         r->pos = t.position();
         r->rot = t.rotation();
+        r->version = t.version();
         btTransform bodyFrame = Frame(r->pos, r->rot);
         btTransform toBody = bodyFrame.inverse();
         for (Collider* c : r->colliders) {
             if (!c->worldState().shape) continue;
             r->children.push_back(c);
             r->childFrames.push_back(toBody * ColliderWorldFrame(c));
+            r->childVersions.push_back(c->transform().version());
         }
         r->hasShape = !r->children.empty();
         r->trigger = false;
@@ -311,6 +362,7 @@ void PhysicsWorld::Build(BodyRecord* r) {
     auto& ws = c->worldState();
     r->pos = c->transform().position();
     r->rot = c->transform().rotation();
+    r->version = c->transform().version();
     r->trigger = c->isTrigger;
     r->dynamic = false;
     r->hasShape = ws.shape != nullptr;
@@ -331,10 +383,13 @@ void PhysicsWorld::SyncPose(BodyRecord* r) {
     if (!r->object) return;
     if (Rigidbody* rb = r->rigidbody) {
         Transform& t = rb->transform();
-        Vector3 pos = t.position();
-        Quaternion rot = t.rotation();
+        // An unchanged version means the pose read last time still holds.
+        const bool bodyMoved = t.version() != r->version;
+        Vector3 pos = bodyMoved ? t.position() : r->pos;
+        Quaternion rot = bodyMoved ? t.rotation() : r->rot;
+        r->version = t.version();
         auto* body = rb->body();
-        bool moved = !SameFrame(pos, rot, r->pos, r->rot);
+        bool moved = bodyMoved && !SameFrame(pos, rot, r->pos, r->rot);
         if (moved) {
             r->pos = pos;
             r->rot = rot;
@@ -353,7 +408,9 @@ void PhysicsWorld::SyncPose(BodyRecord* r) {
             for (size_t i = 0; i < r->children.size(); ++i) {
                 Collider* c = r->children[i];
                 if (&c->gameObject() == &rb->gameObject()) continue;
+                if (c->transform().version() == r->childVersions[i]) continue;
                 btTransform local = toBody * ColliderWorldFrame(c);
+                r->childVersions[i] = c->transform().version();
                 const btTransform& old = r->childFrames[i];
                 if ((local.getOrigin() - old.getOrigin()).length2() > 1e-10f ||
                     std::fabs(local.getRotation().dot(old.getRotation())) < 1.0f - 1e-7f) {
@@ -368,8 +425,10 @@ void PhysicsWorld::SyncPose(BodyRecord* r) {
         return;
     }
     Transform& t = r->single->transform();
+    if (t.version() == r->version) return;
     Vector3 pos = t.position();
     Quaternion rot = t.rotation();
+    r->version = t.version();
     if (SameFrame(pos, rot, r->pos, r->rot)) return;
     r->pos = pos;
     r->rot = rot;
@@ -378,25 +437,37 @@ void PhysicsWorld::SyncPose(BodyRecord* r) {
 }
 
 void PhysicsWorld::Prepare() {
-    // Shapes whose fields, scale or trigger flag changed.
-    std::vector<Collider*> reshape;
+    // Shapes whose fields, scale or trigger flag changed; the scale is read again only when
+    // the transform moved.
+    mReshape.clear();
+    const bool anyMoved = Transform::changeCount() != mSyncedChanges;
     for (Collider* c : mColliders) {
         auto& ws = c->worldState();
-        Vector3 scale = c->transform().lossyScale();
-        Collider::ShapeKey key = c->shapeKey();
-        if (ws.built && key == ws.builtKey && scale == ws.builtScale && c->isTrigger == ws.builtTrigger) continue;
-        if (ws.built && c->isTrigger != ws.builtTrigger) mOwnershipDirty = true;
-        reshape.push_back(c);
+        if (ws.built && c->isTrigger == ws.builtTrigger && SameKey(c->shapeKey(), ws.builtKey)) {
+            if (!anyMoved) continue;
+            const Transform& t = c->transform();
+            if (t.version() == ws.scaleVersion) continue;
+            if (t.lossyScale() == ws.builtScale) {
+                ws.scaleVersion = t.version();
+                continue;
+            }
+        }
+        if (ws.built && c->isTrigger != ws.builtTrigger) {
+            ws.ownerPending = true;
+            mOwnershipDirty = true;
+        }
+        mReshape.push_back(c);
         if (ws.record) {
             Teardown(ws.record);
             MarkDirty(ws.record);
         }
     }
     if (mOwnershipDirty) ResolveOwnership();
-    for (Collider* c : reshape) {
+    for (Collider* c : mReshape) {
         auto& ws = c->worldState();
         ws.shape.reset();
         ws.builtScale = c->transform().lossyScale();
+        ws.scaleVersion = c->transform().version();
         ws.builtKey = c->shapeKey();
         ws.builtTrigger = c->isTrigger;
         ws.built = true;
@@ -411,7 +482,11 @@ void PhysicsWorld::Prepare() {
                 Build(r.get());
             }
     }
-    for (auto& r : mRecords) SyncPose(r.get());
+    // Poses: only when some transform moved since the last sync.
+    if (anyMoved) {
+        mSyncedChanges = Transform::changeCount();
+        for (auto& r : mRecords) SyncPose(r.get());
+    }
 }
 
 // ---- stepping -----------------------------------------------------------------------------
@@ -444,6 +519,7 @@ void PhysicsWorld::WriteBack() {
         // What the transform now says, so the next sync sees no move.
         r->pos = t.position();
         r->rot = t.rotation();
+        r->version = t.version();
     }
 }
 
@@ -466,7 +542,9 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, const btCollision
     return ColliderOf(o, compound ? part : -1);
 }
 
-void PhysicsWorld::GatherContacts(std::map<PairKey, Pair>& out) {
+void PhysicsWorld::GatherContacts() {
+    mRaw.clear();
+    uint32_t order = 0;
     int n = mDispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = mDispatcher->getManifoldByIndexInternal(i);
@@ -478,100 +556,151 @@ void PhysicsWorld::GatherContacts(std::map<PairKey, Pair>& out) {
             Collider* b = ColliderOf(m->getBody1(), pt.m_index1);
             if (!a || !b || a == b) continue;
             if (LayersIgnored(a->gameObject().layer(), b->gameObject().layer())) continue;
-            bool swapped = b < a;
-            PairKey key = swapped ? PairKey{b, a} : PairKey{a, b};
-            Pair& p = out[key];
-            if (!p.a) {
-                p.a = const_cast<Collider*>(key.first);
-                p.b = const_cast<Collider*>(key.second);
-                p.trigger = a->isTrigger || b->isTrigger;
-            }
-            if (p.trigger) continue;
+            const bool swapped = b < a;
             // The manifold's normal points from body 1 toward body 0.
-            Vector3 normal = FromBt(pt.m_normalWorldOnB);
-            ContactPoint cp;
-            cp.point = FromBt(pt.m_positionWorldOnB);
-            cp.normal = swapped ? -normal : normal;
-            cp.separation = pt.getDistance();
-            cp.thisCollider = p.a;
-            cp.otherCollider = p.b;
-            p.points.push_back(cp);
+            const Vector3 normal = FromBt(pt.m_normalWorldOnB);
+            mRaw.push_back({swapped ? b : a, swapped ? a : b, order++, a->isTrigger || b->isTrigger,
+                            FromBt(pt.m_positionWorldOnB), swapped ? -normal : normal, pt.getDistance()});
         }
+    }
+    // By pair, each pair's points in the order Bullet gave them.
+    std::sort(mRaw.begin(), mRaw.end(), [](const RawPoint& x, const RawPoint& y) {
+        if (!SamePair(x.a, x.b, y.a, y.b)) return PairBefore(x.a, x.b, y.a, y.b);
+        return x.order < y.order;
+    });
+    mGathered.clear();
+    mGatheredPoints.clear();
+    for (const RawPoint& raw : mRaw) {
+        if (mGathered.empty() || !SamePair(mGathered.back().a.rawUnchecked(), mGathered.back().b.rawUnchecked(), raw.a, raw.b)) {
+            Pair p;
+            p.a = const_cast<Collider*>(raw.a);
+            p.b = const_cast<Collider*>(raw.b);
+            p.trigger = raw.trigger;
+            p.first = static_cast<uint32_t>(mGatheredPoints.size());
+            mGathered.push_back(std::move(p));
+        }
+        Pair& p = mGathered.back();
+        if (p.trigger) continue;
+        ContactPoint cp;
+        cp.point = raw.point;
+        cp.normal = raw.normal;
+        cp.separation = raw.separation;
+        cp.thisCollider = p.a;
+        cp.otherCollider = p.b;
+        mGatheredPoints.push_back(std::move(cp));
+        ++p.count;
     }
 }
 
 void PhysicsWorld::DropPairsOf(const Collider* c) {
-    for (auto it = mTouching.begin(); it != mTouching.end();) {
-        if (it->first.first == c || it->first.second == c) {
-            mPendingExits.push_back(std::move(it->second));
-            it = mTouching.erase(it);
-        } else {
-            ++it;
+    for (size_t i = 0; i < mTouching.size();) {
+        const Pair& p = mTouching[i];
+        if (p.a.rawUnchecked() != c && p.b.rawUnchecked() != c) {
+            ++i;
+            continue;
         }
+        Pair exit = p;
+        exit.first = static_cast<uint32_t>(mPendingExitPoints.size());
+        mPendingExitPoints.insert(mPendingExitPoints.end(), mTouchingPoints.begin() + p.first,
+                                  mTouchingPoints.begin() + p.first + p.count);
+        mPendingExits.push_back(std::move(exit));
+        mTouching.erase(mTouching.begin() + static_cast<long>(i));
     }
 }
 
-namespace {
-enum class Phase { Enter, Stay, Exit };
+void PhysicsWorld::AddCall(Phase phase, const Pair& pair, const std::vector<ContactPoint>& points) {
+    Call call{phase, pair};
+    call.pair.first = static_cast<uint32_t>(mCallPoints.size());
+    mCallPoints.insert(mCallPoints.end(), points.begin() + pair.first, points.begin() + pair.first + pair.count);
+    mCalls.push_back(std::move(call));
+}
 
-void Deliver(const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, bool trigger, Phase phase,
-             const std::vector<ContactPoint>& points, bool selfIsA) {
+void PhysicsWorld::Deliver(const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, bool trigger, Phase phase,
+                           uint32_t first, uint32_t count, bool selfIsA) {
     Collider* self = selfRef.get();
     Collider* other = otherRef.get();
     if (!self || !other) return;
+    using P = Component::Phase;
+    static const P triggerPhases[] = {P::TriggerEnter, P::TriggerStay, P::TriggerExit};
+    static const P collisionPhases[] = {P::CollisionEnter, P::CollisionStay, P::CollisionExit};
+    static const char* triggerNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
+    static const char* collisionNames[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
+    const int k = static_cast<int>(phase);
+    // Calls made by these calls deliver with the next level's lists.
+    if (mDeliveries.size() <= mDeliveryDepth) mDeliveries.push_back(std::make_unique<Delivery>());
+    Delivery& d = *mDeliveries[mDeliveryDepth];
+    CollectReceivers(self, trigger ? triggerPhases[k] : collisionPhases[k], d.receivers);
+    if (d.receivers.empty()) return;
+    ++mDeliveryDepth;
     if (trigger) {
-        static const char* names[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
-        ForReceivers(self, [&](Component* c) {
-            Ref<Collider> o = otherRef;
-            Engine::SafeCall(names[static_cast<int>(phase)], c, [&] {
+        for (auto& r : d.receivers) {
+            Component* c = r.get();
+            if (!c) continue;
+            Engine::SafeCall(triggerNames[k], c, [&] {
+                Collider* o = otherRef.get();
                 if (!o) return;
                 if (phase == Phase::Enter) c->OnTriggerEnter(*o);
                 else if (phase == Phase::Stay) c->OnTriggerStay(*o);
                 else c->OnTriggerExit(*o);
             });
-        });
-        return;
-    }
-    Collision col;
-    col.collider = other;
-    col.rigidbody = other->attachedRigidbody();
-    col.relativeVelocity = VelocityBefore(other) - VelocityBefore(self);
-    col.contacts = points;
-    for (auto& cp : col.contacts) {
-        if (!selfIsA) {
-            cp.normal = -cp.normal;
-            std::swap(cp.thisCollider, cp.otherCollider);
+        }
+    } else {
+        Collision& col = d.collision;
+        col.collider = other;
+        col.rigidbody = other->attachedRigidbody();
+        col.relativeVelocity = VelocityBefore(other) - VelocityBefore(self);
+        col.contacts.assign(mCallPoints.begin() + first, mCallPoints.begin() + first + count);
+        if (!selfIsA)
+            for (auto& cp : col.contacts) {
+                cp.normal = -cp.normal;
+                std::swap(cp.thisCollider, cp.otherCollider);
+            }
+        for (auto& r : d.receivers) {
+            Component* c = r.get();
+            if (!c) continue;
+            Engine::SafeCall(collisionNames[k], c, [&] {
+                if (phase == Phase::Enter) c->OnCollisionEnter(col);
+                else if (phase == Phase::Stay) c->OnCollisionStay(col);
+                else c->OnCollisionExit(col);
+            });
         }
     }
-    static const char* names[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
-    ForReceivers(self, [&](Component* c) {
-        Engine::SafeCall(names[static_cast<int>(phase)], c, [&] {
-            if (phase == Phase::Enter) c->OnCollisionEnter(col);
-            else if (phase == Phase::Stay) c->OnCollisionStay(col);
-            else c->OnCollisionExit(col);
-        });
-    });
+    --mDeliveryDepth;
 }
-
-void DeliverBoth(const Ref<Collider>& a, const Ref<Collider>& b, bool trigger, Phase phase,
-                 const std::vector<ContactPoint>& points) {
-    Deliver(a, b, trigger, phase, points, true);
-    Deliver(b, a, trigger, phase, points, false);
-}
-}  // namespace
 
 void PhysicsWorld::DeliverContacts() {
-    std::map<PairKey, Pair> now;
-    GatherContacts(now);
-    std::vector<std::pair<Phase, Pair>> calls;
-    for (auto& p : mPendingExits) calls.emplace_back(Phase::Exit, std::move(p));
+    GatherContacts();
+    // A step run by a contact call delivers its own calls above the ones being delivered.
+    const size_t callBase = mCalls.size(), pointBase = mCallPoints.size();
+    for (const Pair& p : mPendingExits) AddCall(Phase::Exit, p, mPendingExitPoints);
     mPendingExits.clear();
-    for (auto& [key, p] : now) calls.emplace_back(mTouching.count(key) ? Phase::Stay : Phase::Enter, p);
-    for (auto& [key, p] : mTouching)
-        if (!now.count(key)) calls.emplace_back(Phase::Exit, std::move(p));
-    mTouching = std::move(now);
+    mPendingExitPoints.clear();
+    // Both lists are in pair order: new pairs enter, old ones stay, the ones gone exit.
+    size_t j = 0;
+    for (const Pair& p : mGathered) {
+        const Collider *a = p.a.rawUnchecked(), *b = p.b.rawUnchecked();
+        while (j < mTouching.size() && PairBefore(mTouching[j].a.rawUnchecked(), mTouching[j].b.rawUnchecked(), a, b)) ++j;
+        const bool was = j < mTouching.size() && SamePair(mTouching[j].a.rawUnchecked(), mTouching[j].b.rawUnchecked(), a, b);
+        AddCall(was ? Phase::Stay : Phase::Enter, p, mGatheredPoints);
+    }
+    j = 0;
+    for (const Pair& p : mTouching) {
+        const Collider *a = p.a.rawUnchecked(), *b = p.b.rawUnchecked();
+        while (j < mGathered.size() && PairBefore(mGathered[j].a.rawUnchecked(), mGathered[j].b.rawUnchecked(), a, b)) ++j;
+        if (!(j < mGathered.size() && SamePair(mGathered[j].a.rawUnchecked(), mGathered[j].b.rawUnchecked(), a, b)))
+            AddCall(Phase::Exit, p, mTouchingPoints);
+    }
+    std::swap(mTouching, mGathered);
+    std::swap(mTouchingPoints, mGatheredPoints);
     // Calls may enable, disable or destroy colliders: everything they touch is held by Ref.
-    for (auto& [phase, p] : calls) DeliverBoth(p.a, p.b, p.trigger, phase, p.points);
+    const size_t callEnd = mCalls.size();
+    for (size_t i = callBase; i < callEnd; ++i) {
+        const Call call = mCalls[i];  // a copy: nested deliveries may grow the list
+        Deliver(call.pair.a, call.pair.b, call.pair.trigger, call.phase, call.pair.first, call.pair.count, true);
+        Deliver(call.pair.b, call.pair.a, call.pair.trigger, call.phase, call.pair.first, call.pair.count, false);
+    }
+    mCalls.resize(callBase);
+    mCallPoints.resize(pointBase);
 }
 
 void PhysicsWorld::Clear() {
@@ -579,7 +708,9 @@ void PhysicsWorld::Clear() {
     for (Rigidbody* rb : std::vector<Rigidbody*>(mBodies)) RemoveBody(rb);
     while (!mRecords.empty()) DestroyRecord(mRecords.back().get());
     mTouching.clear();
+    mTouchingPoints.clear();
     mPendingExits.clear();
+    mPendingExitPoints.clear();
     mOwnershipDirty = mAnyDirty = false;
     std::fill(std::begin(mIgnore), std::end(mIgnore), 0u);
     queriesHitTriggers = true;

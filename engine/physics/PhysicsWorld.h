@@ -1,11 +1,11 @@
 // The Bullet world behind Physics, Collider and Rigidbody (engine internal).
 // Colliders and bodies register when enabled; before every step and query Prepare() brings
 // the world up to date: shapes whose fields or scale changed are rebuilt, colliders are
-// grouped under the body they move with, and poses that changed are pushed from transforms.
-// After each step dynamic bodies write their poses back and contact calls are delivered.
+// grouped under the body they move with, and the poses of transforms that moved since the last
+// sync (Transform::version) are pushed. After each step dynamic bodies write their poses back
+// and contact calls are delivered, from lists kept across steps.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -44,7 +44,9 @@ struct BodyRecord {
     bool trigger = false, dynamic = false, hasShape = false;
     Vector3 pos;  // the transform pose last pushed or written back
     Quaternion rot;
+    uint32_t version = 0;  // the transform's version when pos and rot were read
     std::vector<btTransform> childFrames;
+    std::vector<uint32_t> childVersions;  // each compound child's transform version, read with its frame
     Vector3 preStepVelocity;
     int layer() const;
 };
@@ -79,12 +81,31 @@ public:
 
 private:
     PhysicsWorld();
+    // Two touching colliders, a before b by address, and their points in a list beside them.
     struct Pair {
         Ref<Collider> a, b;
         bool trigger = false;
-        std::vector<ContactPoint> points;  // as seen from a
+        uint32_t first = 0, count = 0;  // points as seen from a
     };
-    using PairKey = std::pair<const Collider*, const Collider*>;
+    enum class Phase { Enter, Stay, Exit };
+    struct Call {
+        Phase phase;
+        Pair pair;  // points in mCallPoints
+    };
+    // A contact point as Bullet reports it, before the points are grouped by pair.
+    struct RawPoint {
+        const Collider* a;
+        const Collider* b;
+        uint32_t order;
+        bool trigger;
+        Vector3 point, normal;  // normal as seen from a
+        float separation;
+    };
+    // What one contact call hands out, reused (one per nesting level of calls).
+    struct Delivery {
+        Collision collision;
+        std::vector<Ref<Component>> receivers;
+    };
 
     BodyRecord* NewRecord();
     void DestroyRecord(BodyRecord* r);
@@ -94,8 +115,13 @@ private:
     void ResolveOwnership();
     void SyncPose(BodyRecord* r);
     void WriteBack();
-    void GatherContacts(std::map<PairKey, Pair>& out);
+    void ResolveOne(Collider* c);
+    void MarkOwnersBelow(const SceneObject& object);
+    void GatherContacts();
     void DeliverContacts();
+    void AddCall(Phase phase, const Pair& pair, const std::vector<ContactPoint>& points);
+    void Deliver(const Ref<Collider>& self, const Ref<Collider>& other, bool trigger, Phase phase, uint32_t first,
+                 uint32_t count, bool selfIsA);
     void DropPairsOf(const Collider* c);
 
     std::unique_ptr<btDefaultCollisionConfiguration> mConfig;
@@ -108,11 +134,21 @@ private:
     std::vector<Collider*> mColliders;
     std::vector<Rigidbody*> mBodies;
     std::vector<std::unique_ptr<BodyRecord>> mRecords;
+    std::vector<std::unique_ptr<BodyRecord>> mSpareRecords;  // taken out, kept for reuse
+    std::vector<Collider*> mReshape;
     bool mOwnershipDirty = false;
     bool mAnyDirty = false;
     bool mStepping = false;
-    std::map<PairKey, Pair> mTouching;
-    std::vector<Pair> mPendingExits;
+    uint32_t mStructureSeen = 0;  // SceneObject::structureVersion() at the last ownership pass
+    uint32_t mSyncedChanges = 0;  // Transform::changeCount() at the last pose sync
+    // Contacts: the pairs touching after the last step, and the ones gathered from this step.
+    std::vector<Pair> mTouching, mGathered, mPendingExits;
+    std::vector<ContactPoint> mTouchingPoints, mGatheredPoints, mPendingExitPoints;
+    std::vector<RawPoint> mRaw;
+    std::vector<Call> mCalls;  // calls being delivered; nested deliveries stack theirs above
+    std::vector<ContactPoint> mCallPoints;
+    std::vector<std::unique_ptr<Delivery>> mDeliveries;
+    size_t mDeliveryDepth = 0;
     Vector3 mGravity{0, -9.81f, 0};
     uint32_t mIgnore[32] = {};
 };

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Instances.h"
 #include "engine/core/JsonRead.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
@@ -16,18 +17,29 @@ namespace engine {
 
 REGISTER_COMPONENT(Camera);
 
+Camera::Camera() { Instances<Camera>::Add(this); }
+Camera::~Camera() { Instances<Camera>::Remove(this); }
+
 Camera* Camera::main() {
-    for (Camera* c : SceneObject::FindObjectsOfType<Camera>())
-        if (c->enabled() && c->gameObject().CompareTag("MainCamera")) return c;
-    return nullptr;
+    return Instances<Camera>::First([](Camera* c) { return c->gameObject().CompareTag("MainCamera"); });
 }
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
-    for (Camera* c : SceneObject::FindObjectsOfType<Camera>())
-        if (c->enabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    allCameras(out);
     return out;
+}
+
+void Camera::allCameras(std::vector<Camera*>& out) {
+    out.clear();
+    for (Camera* c : Instances<Camera>::All())
+        if (Instances<Camera>::Live(c)) out.push_back(c);
+    // By depth, then in the scenes' order (the list is small).
+    auto before = [](const Camera* a, const Camera* b) {
+        return a->depth != b->depth ? a->depth < b->depth : Instances<Camera>::Before(a, b);
+    };
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
 }
 
 int Camera::pixelWidth() const {

@@ -17,6 +17,9 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 class Camera : public Component {
     COMPONENT(Camera)
 public:
+    Camera();
+    ~Camera() override;
+
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
@@ -34,6 +37,8 @@ public:
     static Camera* main();
     // Every enabled, active camera, in depth order.
     static std::vector<Camera*> allCameras();
+    // The same into `out` (emptied first), which keeps its room.
+    static void allCameras(std::vector<Camera*>& out);
 
     // Pixel size: a render target's when one is set, else the screen's.
     int pixelWidth() const;

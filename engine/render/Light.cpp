@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Instances.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Material.h"
@@ -11,6 +12,19 @@ namespace engine {
 REGISTER_COMPONENT(Light);
 static const bool RenderSettings_component_registered = ComponentRegistry::Register(
     "RenderSettings", [] { return std::unique_ptr<Component>(new RenderSettingsComponent()); });
+
+Light::Light() { Instances<Light>::Add(this); }
+Light::~Light() { Instances<Light>::Remove(this); }
+
+Light* Light::Sun() {
+    Light* best = nullptr;
+    for (Light* l : Instances<Light>::All()) {
+        if (l->type != LightType::Directional || !Instances<Light>::Live(l)) continue;
+        if (!best || l->intensity > best->intensity || (l->intensity == best->intensity && Instances<Light>::Before(l, best)))
+            best = l;
+    }
+    return best;
+}
 
 void Light::Deserialize(const nlohmann::json& j, TemplateContext& ctx) {
     std::string t = j.value("lightType", std::string("Directional"));

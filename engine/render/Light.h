@@ -12,6 +12,11 @@ enum class LightType { Directional, Point, Spot };
 class Light : public Component {
     COMPONENT(Light)
 public:
+    Light();
+    ~Light() override;
+    // The brightest enabled directional light of the loaded scenes (the first of equals), or null.
+    static Light* Sun();
+
     LightType type = LightType::Directional;
     Color color = Color::white();
     float intensity = 1.0f;

@@ -35,14 +35,14 @@ void RenderSystem::RenderFrame() {
     if (!Graphics::available()) return;
     Graphics::stats() = {};
     int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
-    std::vector<Camera*> cameras = Camera::allCameras();
+    Camera::allCameras(mCameras);
     // Cameras with their own targets first, so the screen can show what they drew.
-    for (Camera* c : cameras)
-        if (c->targetTexture) DrawCamera(*c, false);
+    for (size_t i = 0; i < mCameras.size(); ++i)
+        if (mCameras[i]->targetTexture) DrawCamera(*mCameras[i], false);
     Graphics::BindTarget(nullptr, w, h);
     Graphics::Clear(true, true, Color::black());
-    for (Camera* c : cameras)
-        if (!c->targetTexture) DrawCamera(*c, true);
+    for (size_t i = 0; i < mCameras.size(); ++i)
+        if (!mCameras[i]->targetTexture) DrawCamera(*mCameras[i], true);
     Graphics::BindTarget(nullptr, w, h);
     CanvasDraw::Draw(nullptr, w, h);
     Graphics::Present();
@@ -52,17 +52,6 @@ void RenderSystem::RenderCamera(Camera& camera) {
     if (!Graphics::available()) return;
     DrawCamera(camera, !camera.targetTexture);
 }
-
-namespace {
-
-Light* MainLight() {
-    Light* best = nullptr;
-    for (Light* l : SceneObject::FindObjectsOfType<Light>())
-        if (l->enabled() && l->type == LightType::Directional && (!best || l->intensity > best->intensity)) best = l;
-    return best;
-}
-
-}  // namespace
 
 void RenderSystem::DrawCamera(Camera& camera, bool toScreen) {
     int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
@@ -89,7 +78,7 @@ void RenderSystem::DrawCamera(Camera& camera, bool toScreen) {
     view.projection = camera.projectionMatrix();
     view.cameraPosition = camera.transform().position();
     view.ambient = RenderSettings::ambientLight;
-    if (Light* light = MainLight()) {
+    if (Light* light = Light::Sun()) {
         view.lightDirection = light->transform().forward();
         view.lightColor = light->color * light->intensity;
     } else {
@@ -101,27 +90,28 @@ void RenderSystem::DrawCamera(Camera& camera, bool toScreen) {
     view.fogEnd = RenderSettings::fogEndDistance;
     Graphics::SetView(view);
 
-    struct Item {
-        Renderer* renderer;
-        int queue;
-        float distance;
-    };
-    std::vector<Item> items;
-    items.reserve(Renderer::Active().size());
+    // A camera drawing into a texture from a draw call gets a list of its own.
+    std::vector<Item> nested;
+    std::vector<Item>& items = mItemsInUse ? nested : mItems;
+    mItemsInUse = true;
+    items.clear();
     Vector3 eye = view.cameraPosition;
     for (Renderer* r : Renderer::Active()) {
         if (!((camera.cullingMask >> r->gameObject().layer()) & 1u)) continue;
         float d = r->queue() >= 2500 ? (r->bounds().center - eye).sqrMagnitude() : 0.0f;
-        items.push_back({r, r->queue(), d});
+        items.push_back({r, r->queue(), d, static_cast<int>(items.size())});
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.queue < 2500) return false;
-        if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
-        return a.distance > b.distance;
+        if (a.queue >= 2500) {
+            if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
+            if (a.distance != b.distance) return a.distance > b.distance;
+        }
+        return a.order < b.order;
     });
     for (const Item& it : items)
         Engine::SafeCall("Draw", it.renderer, [&] { it.renderer->Draw(camera); });
+    if (&items == &mItems) mItemsInUse = false;
     CanvasDraw::Draw(&camera, camera.pixelWidth(), camera.pixelHeight());
     if (!toScreen) camera.ClearTargetSize();
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Texture.h"
@@ -13,6 +14,7 @@
 namespace engine {
 
 class Camera;
+class Renderer;
 
 class RenderSystem : public EngineSystem {
 public:
@@ -33,6 +35,16 @@ public:
 private:
     RenderSystem();
     void DrawCamera(Camera& camera, bool toScreen);
+    struct Item {
+        Renderer* renderer;
+        int queue;
+        float distance;
+        int order;  // place in the renderer list, for a sort that keeps it among equals
+    };
+    // Kept across frames.
+    std::vector<Camera*> mCameras;
+    std::vector<Item> mItems;
+    bool mItemsInUse = false;
 };
 
 namespace ScreenCapture {

@@ -22,13 +22,6 @@ struct CanvasRegistry {
     std::vector<Ref<Canvas>> enabled;
     unsigned long nextAge = 1;
 };
-// Parents first, so an element that nothing else asks (a group without a graphic) still carries
-// its children to where its anchors put it.
-void PlaceTree(SceneObject& o) {
-    if (!o.activeSelf()) return;
-    if (auto* rt = o.GetComponent<RectTransform>()) rt->Sync();
-    for (auto& ch : o.children()) PlaceTree(*ch);
-}
 
 CanvasRegistry& registry() {
     static CanvasRegistry r;
@@ -56,12 +49,6 @@ void EnsureSystem() {
     }
 }
 
-void Collect(SceneObject& obj, std::vector<Graphic*>& out) {
-    if (!obj.activeSelf()) return;
-    for (auto& c : obj.components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && !c->state().destroyed) out.push_back(g);
-    for (auto& ch : obj.children()) Collect(*ch, out);
-}
 }  // namespace
 
 void Canvas::OnEnable() {
@@ -80,16 +67,25 @@ void Canvas::OnDisable() {
 
 std::vector<Canvas*> Canvas::All() {
     std::vector<Canvas*> out;
-    for (auto& r : registry().enabled)
-        if (Canvas* c = r.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
-        return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->mAge < b->mAge;
-    });
+    All(out);
     return out;
 }
 
+void Canvas::All(std::vector<Canvas*>& out) {
+    out.clear();
+    for (auto& r : registry().enabled)
+        if (Canvas* c = r.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    auto before = [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->mAge < b->mAge;
+    };
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
+}
+
 void Canvas::UpdateAll() {
-    for (Canvas* c : All()) c->Refresh();
+    static std::vector<Canvas*> canvases;
+    All(canvases);
+    for (Canvas* c : canvases) c->Refresh();
 }
 
 bool Canvas::isRootCanvas() const {
@@ -148,14 +144,38 @@ void Canvas::Refresh() {
     } else {
         mScale = 1.0f;
     }
-    LayoutGroup::LayoutTree(gameObject());
-    PlaceTree(gameObject());
+    // Fitters (each after what is below it), then groups (each before), then every element
+    // placed parents first, so one that nothing else asks (a group without a graphic) still
+    // carries its children to where its anchors put it.
+    UiTree& t = tree();
+    t.PostOrder([](const UiTree::Node& n) {
+        if (n.fitter && n.fitter->enabled()) n.fitter->SetLayoutSize();
+    });
+    t.PreOrder([&t](const UiTree::Node& n) {
+        const UiTree::Part* parts = t.parts(n);
+        for (uint32_t i = 0; i < n.partCount; ++i)
+            if (parts[i].kind == UiTree::kLayout && parts[i].component->enabled())
+                static_cast<LayoutGroup*>(parts[i].component)->SetLayout();
+    });
+    tree().PreOrder([](const UiTree::Node& n) {  // layout may have given elements a rectangle
+        if (n.rect) n.rect->Sync();
+    });
 }
 
 std::vector<Graphic*> Canvas::Graphics() {
     std::vector<Graphic*> out;
-    Collect(gameObject(), out);
+    Graphics(out);
     return out;
+}
+
+void Canvas::Graphics(std::vector<Graphic*>& out) {
+    UiTree& t = tree();
+    t.PreOrder([&](const UiTree::Node& n) {
+        const UiTree::Part* parts = t.parts(n);
+        for (uint32_t i = 0; i < n.partCount; ++i)
+            if (parts[i].kind == UiTree::kGraphic && parts[i].component->enabled() && !parts[i].component->state().destroyed)
+                out.push_back(static_cast<Graphic*>(parts[i].component));
+    });
 }
 
 Rect Canvas::safeArea() const {

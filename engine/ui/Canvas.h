@@ -18,6 +18,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiTree.h"
 
 namespace engine {
 
@@ -42,6 +43,8 @@ public:
 
     // Enabled root canvases of active objects, in draw order (sorting order, then age).
     static std::vector<Canvas*> All();
+    // The same into `out` (emptied first), which keeps its room.
+    static void All(std::vector<Canvas*>& out);
     // Sizes every root canvas to the screen and applies layout groups; runs each frame.
     static void UpdateAll();
 
@@ -54,6 +57,13 @@ public:
     RectTransform* rectTransform() { return RectTransform::Of(gameObject()); }
     // Enabled graphics of active objects below this canvas, in draw order.
     std::vector<Graphic*> Graphics();
+    // The same added to `out`.
+    void Graphics(std::vector<Graphic*>& out);
+    // The canvas's objects in draw order, current.
+    UiTree& tree() {
+        mTree.Update(gameObject());
+        return mTree;
+    }
     // The screen's safe area in this canvas's units (origin bottom-left of the canvas).
     Rect safeArea() const;
     // Sizes this root canvas and lays out its tree now.
@@ -67,6 +77,7 @@ private:
     float ComputeScale(Vector2 pixels) const;
     float mScale = 1.0f;
     unsigned long mAge = 0;
+    UiTree mTree;
 };
 
 class CanvasGroup : public Component {

@@ -22,7 +22,9 @@ constexpr float kDoubleClickTime = 0.3f;
 
 // The 3D step through the physics world, unless a raycaster was set in its place.
 void PhysicsCast(const Ray& ray, float maxDistance, uint32_t mask, std::vector<SceneHit>& out) {
-    for (const RaycastHit& h : Physics::RaycastAll(ray, maxDistance, static_cast<int>(mask)))
+    static std::vector<RaycastHit> hits;
+    Physics::RaycastAll(ray, hits, maxDistance, static_cast<int>(mask));
+    for (const RaycastHit& h : hits)
         if (Collider* c = h.collider.get()) out.push_back({&c->gameObject(), h.distance, h.point, h.normal});
 }
 
@@ -71,49 +73,60 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) {
     return out;
 }
 
-namespace {
 // Walks a canvas in draw order, carrying what the canvas groups and masks above say, so a
-// blocked or masked-out subtree is skipped whole.
-struct UiWalk {
-    Vector2 point;
-    const Camera* cam;
+// blocked or masked-out subtree is passed over whole.
+void EventSystem::WalkCanvas(UiTree& tree, Vector2 point, const Camera* cam, bool blockedAbove) {
+    mUiHits.clear();
+    mWalk.clear();  // the open nodes above the current one: where each ends, whether it blocks
     int depth = 0;
-    std::vector<std::pair<Graphic*, int>> hits;
-
-    void Visit(SceneObject& o, bool blocked) {
-        if (!o.activeSelf()) return;
+    const auto& nodes = tree.nodes();
+    for (uint32_t i = 0; i < nodes.size();) {
+        const UiTree::Node& n = nodes[i];
+        while (!mWalk.empty() && mWalk.back().first <= i) mWalk.pop_back();
+        if (!n.object->activeSelf()) {
+            i = n.end;
+            continue;
+        }
+        bool blocked = mWalk.empty() ? blockedAbove : mWalk.back().second;
         Graphic* graphic = nullptr;
         bool clips = false;
-        for (auto& c : o.components()) {
-            Component* comp = c.get();
+        const UiTree::Part* parts = tree.parts(n);
+        for (uint32_t k = 0; k < n.partCount; ++k) {
+            Component* comp = parts[k].component;
             if (comp->state().destroyed || !comp->enabled()) continue;
-            if (auto* g = dynamic_cast<CanvasGroup*>(comp)) blocked = (g->ignoreParentGroups ? false : blocked) || !g->blocksRaycasts;
-            else if (auto* gr = dynamic_cast<Graphic*>(comp); gr && !graphic) graphic = gr;
-            else if (dynamic_cast<Mask*>(comp) || dynamic_cast<RectMask2D*>(comp)) clips = true;
+            if (parts[k].kind == UiTree::kGroup) {
+                auto* g = static_cast<CanvasGroup*>(comp);
+                blocked = (g->ignoreParentGroups ? false : blocked) || !g->blocksRaycasts;
+            } else if (parts[k].kind == UiTree::kGraphic && !graphic) {
+                graphic = static_cast<Graphic*>(comp);
+            } else if (parts[k].kind == UiTree::kMask) {
+                clips = true;
+            }
         }
         bool inside = false;
-        if (clips || (graphic && !blocked && graphic->raycastTarget))
-            if (RectTransform* rt = o.GetComponent<RectTransform>())
-                inside = RectTransformUtility::RectangleContainsScreenPoint(*rt, point, cam);
+        if ((clips || (graphic && !blocked && graphic->raycastTarget)) && n.rect)
+            inside = RectTransformUtility::RectangleContainsScreenPoint(*n.rect, point, cam);
         if (graphic) {
             ++depth;
-            if (!blocked && graphic->raycastTarget && inside) hits.emplace_back(graphic, depth);
+            if (!blocked && graphic->raycastTarget && inside) mUiHits.emplace_back(graphic, depth);
         }
-        if (clips && !inside) return;  // nothing below a mask shows outside it
-        for (auto& ch : o.children()) Visit(*ch, blocked);
+        if (clips && !inside) {  // nothing below a mask shows outside it
+            i = n.end;
+            continue;
+        }
+        mWalk.emplace_back(n.end, blocked);
+        ++i;
     }
-};
-}  // namespace
+}
 
 void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& results) {
     results.clear();
-    auto canvases = Canvas::All();
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    Canvas::All(mCanvases);
+    for (auto it = mCanvases.rbegin(); it != mCanvases.rend(); ++it) {
         Canvas* canvas = *it;
         Camera* cam = canvas->eventCamera();
-        UiWalk walk{data.position, cam, 0, {}};
-        walk.Visit(canvas->gameObject(), !CanvasGroup::AllowsRaycasts(canvas->gameObject()));
-        for (auto h = walk.hits.rbegin(); h != walk.hits.rend(); ++h) {  // top-most first
+        WalkCanvas(canvas->tree(), data.position, cam, !CanvasGroup::AllowsRaycasts(canvas->gameObject()));
+        for (auto h = mUiHits.rbegin(); h != mUiHits.rend(); ++h) {  // top-most first
             Graphic* g = h->first;
             RaycastResult r;
             if (cam) {
@@ -134,16 +147,17 @@ void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastRe
             results.push_back(std::move(r));
         }
     }
-    const SceneRaycastFn& cast = mSceneRaycast ? mSceneRaycast : SceneRaycastFn(PhysicsCast);
-    std::vector<SceneHit> hits;
-    for (PhysicsRaycaster* pr : PhysicsRaycaster::All()) {
-        if (!pr->isActiveAndEnabled()) continue;
+    for (size_t i = 0; i < raycasters().size(); ++i) {
+        PhysicsRaycaster* pr = raycasters()[i].get();
+        if (!pr || !pr->isActiveAndEnabled()) continue;
         Camera* cam = pr->GetComponent<Camera>();
         if (!cam || !cam->isActiveAndEnabled() || !cam->pixelRect().Contains(data.position)) continue;
-        hits.clear();
-        cast(cam->ScreenPointToRay(data.position), cam->farClipPlane - cam->nearClipPlane,
-             pr->eventMask & cam->cullingMask, hits);
-        for (auto& h : hits) {
+        mSceneHits.clear();
+        const float length = cam->farClipPlane - cam->nearClipPlane;
+        const uint32_t mask = pr->eventMask & cam->cullingMask;
+        if (mSceneRaycast) mSceneRaycast(cam->ScreenPointToRay(data.position), length, mask, mSceneHits);
+        else PhysicsCast(cam->ScreenPointToRay(data.position), length, mask, mSceneHits);
+        for (auto& h : mSceneHits) {
             if (!h.object) continue;
             RaycastResult r;
             r.gameObject = h.object;

@@ -22,7 +22,9 @@
 namespace engine {
 
 class Camera;
+class Canvas;
 class Graphic;
+class UiTree;
 
 struct RaycastResult {
     Ref<SceneObject> gameObject;
@@ -91,17 +93,27 @@ struct ISubmitHandler { virtual ~ISubmitHandler() = default; virtual void OnSubm
 struct ICancelHandler { virtual ~ICancelHandler() = default; virtual void OnCancel(BaseEventData&) = 0; };
 
 namespace ExecuteEvents {
+// Whether c is a live handler of type H.
+template <typename H>
+bool IsHandler(const std::unique_ptr<Component>& c) {
+    return dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled() && !c->state().destroyed;
+}
 // Handlers of type H on obj: its active, enabled components that derive from H.
 template <typename H>
 std::vector<Ref<Component>> Handlers(SceneObject* obj) {
     std::vector<Ref<Component>> out;
     if (!obj || !obj->activeInHierarchy()) return out;
     for (auto& c : obj->components())
-        if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled() && !c->state().destroyed) out.push_back(c.get());
+        if (IsHandler<H>(c)) out.push_back(c.get());
     return out;
 }
 template <typename H>
-bool CanHandle(SceneObject* obj) { return !Handlers<H>(obj).empty(); }
+bool CanHandle(SceneObject* obj) {
+    if (!obj || !obj->activeInHierarchy()) return false;
+    for (auto& c : obj->components())
+        if (IsHandler<H>(c)) return true;
+    return false;
+}
 // obj or the first parent with a handler of type H.
 template <typename H>
 SceneObject* GetEventHandler(SceneObject* obj) {
@@ -109,17 +121,28 @@ SceneObject* GetEventHandler(SceneObject* obj) {
         if (CanHandle<H>(o)) return o;
     return nullptr;
 }
-// Calls every handler of type H on obj; true when there was one.
+// Calls every handler of type H on obj; true when there was one. The handlers are the ones
+// there when it starts (kept in place for the usual few, so a drag each frame allocates nothing).
 template <typename H, typename D, typename F>
 bool Execute(SceneObject* obj, D& data, F H::*fn) {
-    auto handlers = Handlers<H>(obj);
-    for (auto& r : handlers) {
-        Component* c = r.get();
+    if (!obj || !obj->activeInHierarchy()) return false;
+    constexpr size_t kInPlace = 4;
+    Ref<Component> inPlace[kInPlace];
+    std::vector<Ref<Component>> more;
+    size_t count = 0;
+    for (auto& c : obj->components())
+        if (IsHandler<H>(c)) {
+            if (count < kInPlace) inPlace[count] = c.get();
+            else more.emplace_back(c.get());
+            ++count;
+        }
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = (i < kInPlace ? inPlace[i] : more[i - kInPlace]).get();
         if (!c || !c->isActiveAndEnabled()) continue;
         H* h = dynamic_cast<H*>(c);
         Engine::SafeCall("UI event handler", c, [&] { (h->*fn)(data); });
     }
-    return !handlers.empty();
+    return count > 0;
 }
 // Execute on the first object from obj upwards that handles H; returns that object.
 template <typename H, typename D, typename F>
@@ -188,9 +211,16 @@ private:
     bool SendUpdateSelected();
     void SendNavigation();
     PointerEventData& Pointer(int id);
+    // The UI hits under `point` on one canvas (with their draw order) into mUiHits.
+    void WalkCanvas(UiTree& tree, Vector2 point, const Camera* cam, bool blockedAbove);
 
     std::vector<std::unique_ptr<PointerEventData>> mPointers;
     std::vector<RaycastResult> mHits;
+    // Kept across frames for the ray-casts.
+    std::vector<Canvas*> mCanvases;
+    std::vector<std::pair<Graphic*, int>> mUiHits;
+    std::vector<std::pair<uint32_t, bool>> mWalk;
+    std::vector<SceneHit> mSceneHits;
     Ref<SceneObject> mSelected;
     SceneRaycastFn mSceneRaycast;
 };

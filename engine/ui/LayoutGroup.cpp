@@ -17,23 +17,7 @@ namespace {
 float& At(Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 float At(const Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 
-void Fitters(SceneObject& o) {
-    if (!o.activeSelf()) return;
-    for (auto& ch : o.children()) Fitters(*ch);
-    if (auto* f = o.GetComponent<ContentSizeFitter>(); f && f->enabled()) f->SetLayoutSize();
-}
-void Groups(SceneObject& o) {
-    if (!o.activeSelf()) return;
-    for (auto& c : o.components())
-        if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->enabled()) g->SetLayout();
-    for (auto& ch : o.children()) Groups(*ch);
-}
 }  // namespace
-
-void LayoutGroup::LayoutTree(SceneObject& root) {
-    Fitters(root);
-    Groups(root);
-}
 
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     std::vector<RectTransform*> out;

@@ -1,6 +1,7 @@
 // Layout groups place their active children; a ContentSizeFitter sizes its own rect to what its
 // layout group or text wants; a LayoutElement gives a child its preferred size or takes it out of
-// layout. Canvases apply all of them every frame (LayoutTree); SetLayout() does one group now.
+// layout. Canvases apply all of them every frame (fitters, then groups); SetLayout() does one
+// group now.
 // Children are anchored to the group's top-left corner, as engines do.
 #pragma once
 #include <vector>
@@ -33,8 +34,6 @@ public:
     virtual void SetLayout() = 0;
     // The size the children need along an axis (0 width, 1 height), padding included.
     virtual float PreferredSize(int axis) = 0;
-    // Fitters (children first) then groups (parents first) of every active object below root.
-    static void LayoutTree(SceneObject& root);
 
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
 

@@ -58,8 +58,13 @@ void RectTransform::SetOffsetMax(Vector2 v) {
 }
 
 RectTransform* RectTransform::parentRect() const {
-    SceneObject* p = gameObject().parent();
-    return p ? p->GetComponent<RectTransform>() : nullptr;
+    if (!mParentKnown || mParentSeen != SceneObject::structureVersion()) {
+        SceneObject* p = gameObject().parent();
+        mParentRect = p ? p->GetComponent<RectTransform>() : nullptr;
+        mParentSeen = SceneObject::structureVersion();
+        mParentKnown = true;
+    }
+    return mParentRect && !mParentRect->state().destroyed ? mParentRect : nullptr;
 }
 
 Canvas* RectTransform::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }

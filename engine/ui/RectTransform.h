@@ -66,6 +66,10 @@ private:
     Vector2 AnchorReference();
     void WriteLocal();
 
+    // The parent's RectTransform as last looked up, good while the structure stays the same.
+    mutable RectTransform* mParentRect = nullptr;
+    mutable uint32_t mParentSeen = 0;
+    mutable bool mParentKnown = false;
     Vector2 mAnchorMin{0.5f, 0.5f}, mAnchorMax{0.5f, 0.5f}, mPivot{0.5f, 0.5f};
     Vector2 mSizeDelta{100, 100};
     Vector2 mAnchored;

@@ -56,6 +56,18 @@ TEST_F(AudioTest, ClipsAreConvertedToTheMixingFormat) {
     EXPECT_EQ(log.Count("Sounds/Missing"), 1);
 }
 
+TEST_F(AudioTest, AClipAskedForAgainComesFromMemory) {
+    auto first = AudioClip::Load("Sounds/Shot");
+    ASSERT_TRUE(first);
+    std::filesystem::remove(tempDir() / "Sounds/Shot.wav");
+    EXPECT_EQ(AudioClip::Load("Sounds/Shot"), first) << "no look on disk";
+    Resources::SetRoot(tempDir() / "Sounds");  // another root: its own files
+    EXPECT_EQ(AudioClip::Load("Shot"), nullptr);
+    EXPECT_EQ(AudioClip::Load("Loop"), AudioClip::Load("Loop"));
+    Resources::SetRoot(tempDir());
+    EXPECT_EQ(AudioClip::Load("Sounds/Shot"), nullptr) << "gone from this root's disk";
+}
+
 TEST_F(AudioTest, NullDeviceRecordsAOneShotAndALoop) {
     source->clip = AudioClip::Load("Sounds/Loop");
     source->loop = true;
@@ -87,6 +99,21 @@ TEST_F(AudioTest, NullDeviceRecordsAOneShotAndALoop) {
     EXPECT_FALSE(source->isPlaying());
     Frames(1);
     EXPECT_EQ(audio().lastPeak(), 0.0f);
+}
+
+TEST_F(AudioTest, TheRecordKeepsTheLatestPlays) {
+    auto shot = AudioClip::Load("Sounds/Shot");
+    SceneObject* child = SceneObject::Create("Muzzle", &source->gameObject());
+    auto* gun = child->AddComponent<AudioSource>();
+    for (int i = 0; i < 1500; ++i) gun->PlayOneShot(shot, static_cast<float>(i % 10) / 10.0f);
+    const auto played = audio().played();
+    ASSERT_GT(played.size(), 400u);
+    ASSERT_LT(played.size(), 1500u);
+    EXPECT_EQ(played.back().object, "Speaker/Muzzle");
+    EXPECT_FLOAT_EQ(played.back().volume, 0.9f);
+    EXPECT_FLOAT_EQ(played[played.size() - 2].volume, 0.8f);
+    audio().ClearPlayed();
+    EXPECT_TRUE(audio().played().empty());
 }
 
 TEST_F(AudioTest, ClipEndsAndDelayedStartWaits) {

@@ -1,4 +1,6 @@
 // Transforms: world and local pose, re-parenting with and without keeping the world pose.
+#include <functional>
+
 #include "engine/Engine.h"
 #include "tests/engine/core_support.h"
 
@@ -78,6 +80,55 @@ TEST_F(CoreTransform, LayersClampAndTags) {
     child->tag = "Target";
     EXPECT_TRUE(child->CompareTag("Target"));
     EXPECT_FALSE(parent->CompareTag("Target"));
+}
+
+// World values are kept between reads; every move above a transform, and every re-parenting,
+// must reach it, however the reads and moves interleave.
+TEST_F(CoreTransform, WorldPoseFollowsEveryMoveAbove) {
+    child->SetParent(parent, false);
+    SceneObject* grandchild = SceneObject::Create("G", child);
+    grandchild->transform().SetLocalPosition({0, 0, 1});
+    ExpectNear(grandchild->transform().position(), {14, 0, 0});
+    parent->transform().SetPosition({20, 0, 0});
+    ExpectNear(child->transform().position(), {22, 0, 0});  // the child read, the grandchild not
+    parent->transform().SetPosition({30, 0, 0});
+    ExpectNear(grandchild->transform().position(), {34, 0, 0});
+    parent->transform().SetLocalScale({1, 1, 1});
+    ExpectNear(grandchild->transform().lossyScale(), {1, 1, 1});
+    ExpectNear(grandchild->transform().position(), {32, 0, 0});
+    ExpectNear(parent->transform().InverseTransformPoint(grandchild->transform().position()), {0, 0, 2});
+    child->transform().Rotate({0, -90, 0});
+    ExpectNear(grandchild->transform().forward(), {0, 0, 1});
+    ExpectNear(grandchild->transform().position(), {31, 0, 1});
+    grandchild->SetParent(nullptr, false);
+    ExpectNear(grandchild->transform().position(), {0, 0, 1});
+}
+
+TEST_F(CoreTransform, VersionChangesWithTheWorldPoseOnly) {
+    child->SetParent(parent, false);
+    Transform& t = child->transform();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool changes;
+    } cases[] = {
+        {"same local position", [&] { t.SetLocalPosition(t.localPosition()); }, false},
+        {"same local rotation", [&] { t.SetLocalRotation(t.localRotation()); }, false},
+        {"a read", [&] { (void)t.position(); (void)t.localToWorldMatrix(); }, false},
+        {"local position", [&] { t.SetLocalPosition({1, 2, 3}); }, true},
+        {"local rotation", [&] { t.SetLocalEulerAngles({0, 45, 0}); }, true},
+        {"local scale", [&] { t.SetLocalScale({3, 3, 3}); }, true},
+        {"world position", [&] { t.SetPosition({5, 5, 5}); }, true},
+        {"translate", [&] { t.Translate({0, 1, 0}); }, true},
+        {"the parent moves", [&] { parent->transform().SetPosition({0, 9, 0}); }, true},
+        {"the parent turns", [&] { parent->transform().Rotate({10, 0, 0}); }, true},
+        {"re-parented", [&] { child->SetParent(nullptr, true); }, true},
+    };
+    for (const Case& c : cases) {
+        const uint32_t before = t.version();
+        c.act();
+        EXPECT_EQ(t.version() != before, c.changes) << c.what;
+    }
 }
 
 }  // namespace

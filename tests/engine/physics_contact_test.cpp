@@ -95,6 +95,30 @@ TEST_F(PhysicsContactTest, DisablingATouchingColliderEndsTheTouch) {
     EXPECT_FALSE(alive);
 }
 
+// Runs a step of its own inside its enter call, then reads the contact it was given.
+struct StepsOnEnter : Component {
+    int enters = 0;
+    std::string other;
+    void OnCollisionEnter(const Collision& c) override {
+        if (++enters == 1) Physics::Simulate(0.02f);
+        other = c.collider->gameObject().name;
+    }
+};
+
+TEST_F(PhysicsContactTest, CallsGoToListenersOnlyAndMayRunAStep) {
+    auto* floor = Floor()->AddComponent<ContactRecorder>();
+    SceneObject* ball = Ball("Ball", {0, 1, 0});
+    auto* stepper = ball->AddComponent<StepsOnEnter>();
+    Frames(60);
+    EXPECT_EQ(stepper->enters, 1);
+    EXPECT_EQ(stepper->other, "Floor") << "the nested step's calls leave this one's contact alone";
+    EXPECT_EQ(floor->enter, 1);
+    EXPECT_GT(floor->stay, 10);
+    EXPECT_TRUE(stepper->Implements(Component::Phase::CollisionEnter));
+    EXPECT_FALSE(stepper->Implements(Component::Phase::CollisionStay));
+    EXPECT_FALSE(ball->GetComponent<Rigidbody>()->Implements(Component::Phase::CollisionStay));
+}
+
 TEST_F(PhysicsContactTest, IgnoredLayersPassThroughWithoutCalls) {
     auto* floor = Floor(11)->AddComponent<ContactRecorder>();
     SceneObject* ghost = Ball("Ghost", {0, 1, 0}, 0.5f, 9);

@@ -75,6 +75,22 @@ TEST_F(PhysicsQueryTest, RaycastAllFindsEveryColliderNearestFirst) {
     }
 }
 
+TEST_F(PhysicsQueryTest, RaycastAllIntoAKeptListGivesTheSameHits) {
+    std::vector<RaycastHit> hits(7);  // what was in the list goes
+    ASSERT_EQ(Physics::RaycastAll(line, hits), 5);
+    auto returned = Physics::RaycastAll(line);
+    ASSERT_EQ(returned.size(), hits.size());
+    for (size_t i = 0; i < hits.size(); ++i) {
+        EXPECT_EQ(hits[i].collider.get(), returned[i].collider.get()) << i;
+        EXPECT_FLOAT_EQ(hits[i].distance, returned[i].distance) << i;
+    }
+    const RaycastHit* room = hits.data();
+    EXPECT_EQ(Physics::RaycastAll(line, hits, 3.6f), 2);  // Trigger, Target
+    EXPECT_EQ(hits.data(), room) << "the list keeps its room";
+    EXPECT_EQ(Physics::RaycastAll(Ray({0, 50, 0}, {0, 1, 0}), hits), 0);
+    EXPECT_TRUE(hits.empty());
+}
+
 TEST_F(PhysicsQueryTest, HitsCarryPointNormalDistanceAndBody) {
     auto hits = Physics::RaycastAll(line);
     ASSERT_EQ(hits.size(), 5u);
