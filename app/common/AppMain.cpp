@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "app/common/Display.h"
+#include "app/common/QuitSignals.h"
+#include "app/common/StoreNotice.h"
 #include "archive/GameArchives.h"
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
@@ -104,6 +106,8 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
     Resources::SetRoot(FindAssets(o.assetsDir, argv[0]));
     Log::Info(Str(program, ": assets at ", Resources::Root().string(), ", data at ",
                   Application::persistentDataPath().string(), o.headless ? ", headless" : ""));
+    WatchQuitSignals(program);
+    ShowStoreNoticeOnWriteFailure();
     // The one-time wipe of an old store comes before anything of the run reads or writes it.
     GameArchives::CleanStoreOnce();
 
@@ -134,7 +138,8 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
     engine.Reset();
     PlayerPrefs::Close();
     Log::Info(Str(program, ": stopped after ", frames, " frames"));
-    return saved ? 0 : 1;
+    if (!saved) return 1;
+    return QuitSignal() ? 128 + QuitSignal() : 0;  // as a shell reports a run a signal ended
 }
 
 }  // namespace app

@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 #include "engine/core/Engine.h"
@@ -15,66 +15,90 @@ namespace {
 using Value = std::variant<int, float, std::string>;
 enum Kind { KindInt = 0, KindFloat = 1, KindString = 2 };
 
+// A write that another program's lock holds up gives up after this and is tried again at the
+// next Save, so a frame never waits long for the store.
+constexpr int kWriteWaitMs = 200;
+
+// What reading the file came to.
+enum class Outcome {
+    Read,         // its values are in memory (a missing file reads as empty)
+    Damaged,      // SQLite reports it damaged
+    Unreadable,   // it cannot be read now (locked past the wait, no permission, an I/O error)
+};
+
+bool IsDamage(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
 struct Store {
     sqlite3* db = nullptr;
+    bool readOnly = false;  // db was opened for reading only
+    bool writeReady = false;  // db has the table and the journal mode for writing
     std::filesystem::path file;
     std::unordered_map<std::string, Value> values;
-    bool inTransaction = false;
-    bool walMode = false;
+    std::unordered_set<std::string> dirty;  // changed since the last write; absent from values: deleted
+    bool cleared = false;                   // DeleteAll since the last write
     bool opened = false;
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* remove = nullptr;
+    bool mayWrite = true;  // false when the file's values were not read: nothing goes over it
+    bool failing = false;  // the last write failed; logged once until a write works again
+    int failedSaves = 0;
+    std::function<void()> onWriteFailure;
 
     ~Store() { CloseDb(); }
 
-    bool Exec(const char* sql) {
-        char* err = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            Log::Error(Str("Settings store (", file.string(), "): ", err ? err : "error"));
-            sqlite3_free(err);
-            return false;
-        }
-        return true;
-    }
+    std::string Name() const { return "Settings store " + file.string(); }
+    std::string Error(int rc) const { return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
 
     void CloseDb() {
-        if (!db) return;
-        if (inTransaction) Exec("COMMIT");
-        inTransaction = false;
-        walMode = false;
-        sqlite3_finalize(upsert);
-        sqlite3_finalize(remove);
-        upsert = remove = nullptr;
-        sqlite3_close(db);
+        if (db) sqlite3_close_v2(db);
         db = nullptr;
+        readOnly = false;
+        writeReady = false;
     }
 
-    // Reads every row; false when the file is not a usable store.
-    bool TryOpen() {
-        values.clear();
-        if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-            return false;
-        sqlite3_busy_timeout(db, 2000);
-        char* err = nullptr;
-        if (sqlite3_exec(db,
-                         "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
-                         "ivalue INTEGER, fvalue REAL, svalue TEXT)",
-                         nullptr, nullptr, &err) != SQLITE_OK) {
-            sqlite3_free(err);
-            return false;
+    int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+    int OpenDb(const std::string& name, int flags, int waitMs) {
+        CloseDb();
+        int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            CloseDb();
+            return rc;
         }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, waitMs);
+        readOnly = sqlite3_db_readonly(db, "main") == 1;
+        return SQLITE_OK;
+    }
+
+    // Reads every row of an open db into `values`; an SQLite result code.
+    int ReadRows(std::string& why) {
+        values.clear();
+        auto fail = [&](int rc) {
+            why = Error(rc);
+            return rc;
+        };
         sqlite3_stmt* q = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &q, nullptr) != SQLITE_OK) return false;
-        bool ok = false;
-        if (sqlite3_step(q) == SQLITE_ROW) {
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &q, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        std::string check;
+        while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
             const unsigned char* t = sqlite3_column_text(q, 0);
-            ok = t && std::string(reinterpret_cast<const char*>(t)) == "ok";
+            if (check.empty() && t) check = reinterpret_cast<const char*>(t);
         }
         sqlite3_finalize(q);
-        if (!ok) return false;
-        if (sqlite3_prepare_v2(db, "SELECT key, kind, ivalue, fvalue, svalue FROM prefs", -1, &q, nullptr) != SQLITE_OK)
-            return false;
-        int rc;
+        if (rc != SQLITE_DONE) return fail(rc);
+        if (check != "ok") {
+            why = "its integrity check reports: " + check;
+            return SQLITE_CORRUPT;
+        }
+        rc = sqlite3_prepare_v2(db, "SELECT key, kind, ivalue, fvalue, svalue FROM prefs", -1, &q, nullptr);
+        if (rc != SQLITE_OK) {
+            // A database without the table yet (a new or empty file) holds no values.
+            if (sqlite3_errmsg(db) == std::string("no such table: prefs")) return SQLITE_OK;
+            return fail(rc);
+        }
         while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
             std::string key(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), sqlite3_column_bytes(q, 0));
             switch (sqlite3_column_int(q, 1)) {
@@ -87,23 +111,104 @@ struct Store {
             }
         }
         sqlite3_finalize(q);
-        if (rc != SQLITE_DONE) return false;
-        return sqlite3_prepare_v2(db,
-                                  "INSERT OR REPLACE INTO prefs (key, kind, ivalue, fvalue, svalue) VALUES (?, ?, ?, ?, ?)",
-                                  -1, &upsert, nullptr) == SQLITE_OK &&
-               sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &remove, nullptr) == SQLITE_OK;
+        return rc == SQLITE_DONE ? SQLITE_OK : fail(rc);
     }
 
-    void Open(const std::filesystem::path& f) {
+    // Makes db a connection that can write the file (opening it read-write, creating the file
+    // and its table); false with the reason.
+    bool OpenForWriting(std::string& why) {
+        if (writeReady) return true;
+        int rc = SQLITE_OK;
+        if (!db || readOnly) rc = OpenDb(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kWriteWaitMs);
+        if (rc == SQLITE_OK) sqlite3_busy_timeout(db, kWriteWaitMs);
+        if (rc == SQLITE_OK && readOnly) {
+            why = "it can only be read";
+            CloseDb();
+            return false;
+        }
+        if (rc == SQLITE_OK)
+            rc = Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                      "ivalue INTEGER, fvalue REAL, svalue TEXT)");
+        if (rc == SQLITE_OK) {
+            // A rollback journal, so that the file can be read where no side files can be made;
+            // it also turns a store written in WAL mode back. Commits wait for the disk at the
+            // critical moments only.
+            Exec("PRAGMA journal_mode=TRUNCATE");
+            Exec("PRAGMA synchronous=NORMAL");
+            writeReady = true;
+            return true;
+        }
+        why = Error(rc);
+        CloseDb();
+        return false;
+    }
+
+    // Reads the file: read-write when it can, else read-only, else (a WAL file in a folder where
+    // its side files cannot be made) as an unchanging file.
+    Outcome Read(std::chrono::milliseconds lockWait, std::string& why) {
+        const int wait = static_cast<int>(lockWait.count());
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(file, ec);
+        int rc = OpenDb(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, wait);
+        if (rc == SQLITE_OK) rc = ReadRows(why);
+        if (rc != SQLITE_OK && !IsDamage(rc) && (rc & 0xff) != SQLITE_BUSY && exists) {
+            rc = OpenDb(file.string(), SQLITE_OPEN_READONLY, wait);
+            if (rc == SQLITE_OK) rc = ReadRows(why);
+            std::filesystem::path wal = file;
+            wal += "-wal";
+            const auto walSize = std::filesystem::file_size(wal, ec);
+            // Read as unchanging only when no write waits in the WAL file: it would be missed.
+            if ((rc & 0xff) == SQLITE_CANTOPEN && (ec || walSize == 0)) {
+                rc = OpenDb("file:" + file.string() + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, wait);
+                if (rc == SQLITE_OK) rc = ReadRows(why);
+            }
+        }
+        if (rc == SQLITE_OK) return Outcome::Read;
+        if (why.empty()) why = Error(rc);
+        CloseDb();
+        if (IsDamage(rc)) return Outcome::Damaged;
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+            why = Str("another program still holds it locked after ", wait / 1000.0, " s");
+            return Outcome::Unreadable;
+        }
+        if (!exists) {
+            values.clear();  // nothing to read yet; it is made at the first write that works
+            return Outcome::Read;
+        }
+        return Outcome::Unreadable;
+    }
+
+    void Open(const std::filesystem::path& f, std::chrono::milliseconds lockWait) {
         CloseDb();
         file = f;
         opened = true;
+        values.clear();
+        dirty.clear();
+        cleared = false;
+        mayWrite = true;
+        failing = false;
+        failedSaves = 0;
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
-        if (TryOpen()) return;
-        CloseDb();
+        std::string why;
+        switch (Read(lockWait, why)) {
+            case Outcome::Read:
+                if (readOnly)
+                    Log::Warning(Str(Name(), " can only be read; changes are kept for this run and written when it "
+                                             "can be written"));
+                return;
+            case Outcome::Unreadable:
+                Log::Error(Str(Name(), " cannot be read (", why, "); it is left as it is and this run saves nothing"));
+                mayWrite = false;
+                return;
+            case Outcome::Damaged: MoveAside(why); return;
+        }
+    }
+
+    void MoveAside(const std::string& why) {
         auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch()).count();
+        std::error_code ec;
         std::filesystem::path aside = file;
         aside += ".corrupt-" + std::to_string(stamp);
         for (int n = 1; std::filesystem::exists(aside, ec); ++n) {  // never over an earlier one
@@ -111,51 +216,97 @@ struct Store {
             aside += ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
         }
         std::filesystem::rename(file, aside, ec);
-        Log::Error(Str("Settings store ", file.string(), " could not be read; moved aside to ", aside.string(),
-                       " and starting fresh"));
-        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        if (ec) {
+            Log::Error(Str(Name(), " is damaged (", why, ") and cannot be moved aside (", ec.message(),
+                           "); it is left as it is and this run starts fresh and saves nothing"));
+            mayWrite = false;
+            return;
+        }
+        Log::Error(Str(Name(), " is damaged (", why, "); moved aside to ", aside.string(), "; starting fresh"));
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {  // they belong to the damaged file
             std::filesystem::path side = file;
             side += suffix;
             std::filesystem::remove(side, ec);
         }
-        if (!TryOpen()) {
-            Log::Error(Str("Settings store ", file.string(), " cannot be created; settings last for this run only"));
-            CloseDb();
-        }
+        values.clear();
     }
 
     void Ensure() {
-        if (!opened) Open(Application::persistentDataPath() / "prefs.sqlite");
+        if (!opened) Open(Application::persistentDataPath() / "prefs.sqlite", PlayerPrefs::kLockWait);
     }
 
-    void Begin() {
-        if (!db || inTransaction) return;
-        if (!walMode) {
-            // Set before the first write, so a store only read pays nothing. In WAL mode a
-            // commit survives a crash of the game without waiting for the disk each time.
-            sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-            walMode = true;
-        }
-        inTransaction = Exec("BEGIN");
-    }
-
-    void Write(const std::string& key, const Value& v) {
+    void Set(const std::string& key, Value v) {
         Ensure();
-        values[key] = v;
-        if (!db) return;
-        Begin();
-        sqlite3_reset(upsert);
-        sqlite3_clear_bindings(upsert);
-        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(upsert, 2, static_cast<int>(v.index()));
-        if (auto* i = std::get_if<int>(&v)) sqlite3_bind_int(upsert, 3, *i);
-        else if (auto* f = std::get_if<float>(&v)) sqlite3_bind_double(upsert, 4, *f);
-        else {
-            const auto& s = std::get<std::string>(v);
-            sqlite3_bind_text(upsert, 5, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        values.insert_or_assign(key, std::move(v));
+        dirty.insert(key);
+    }
+
+    void Remove(const std::string& key) {
+        Ensure();
+        values.erase(key);
+        dirty.insert(key);
+    }
+
+    bool WriteChanges(std::string& why) {
+        if (!OpenForWriting(why)) return false;
+        sqlite3_stmt* upsert = nullptr;
+        sqlite3_stmt* remove = nullptr;
+        int rc = Exec("BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK && cleared) rc = Exec("DELETE FROM prefs");
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, kind, ivalue, fvalue, svalue) VALUES (?, ?, ?, ?, ?)",
+                                    -1, &upsert, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &remove, nullptr);
+        for (auto it = dirty.begin(); rc == SQLITE_OK && it != dirty.end(); ++it) {
+            const std::string& key = *it;
+            auto found = values.find(key);
+            sqlite3_stmt* q = found == values.end() ? remove : upsert;
+            sqlite3_reset(q);
+            sqlite3_clear_bindings(q);
+            sqlite3_bind_text(q, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            if (found != values.end()) {
+                const Value& v = found->second;
+                sqlite3_bind_int(q, 2, static_cast<int>(v.index()));
+                if (auto* i = std::get_if<int>(&v)) sqlite3_bind_int(q, 3, *i);
+                else if (auto* f = std::get_if<float>(&v)) sqlite3_bind_double(q, 4, *f);
+                else {
+                    const auto& s = std::get<std::string>(v);
+                    sqlite3_bind_text(q, 5, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+                }
+            }
+            rc = sqlite3_step(q) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
         }
-        if (sqlite3_step(upsert) != SQLITE_DONE)
-            Log::Error(Str("Settings store: writing '", key, "' failed: ", sqlite3_errmsg(db)));
+        if (rc != SQLITE_OK) why = Error(rc);
+        sqlite3_finalize(upsert);
+        sqlite3_finalize(remove);
+        if (rc == SQLITE_OK) rc = Exec("COMMIT");
+        if (rc == SQLITE_OK) return true;
+        if (why.empty()) why = Error(rc);
+        if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+        return false;
+    }
+
+    bool Save() {
+        if (!opened || (dirty.empty() && !cleared)) return true;
+        std::string why = mayWrite ? "" : "its values could not be read, so nothing is written over it";
+        if (mayWrite && WriteChanges(why)) {
+            dirty.clear();
+            cleared = false;
+            if (failing)
+                Log::Info(Str(Name(), ": written again after ", failedSaves, failedSaves == 1 ? " save" : " saves",
+                              " that could not be"));
+            failing = false;
+            failedSaves = 0;
+            return true;
+        }
+        ++failedSaves;
+        if (!failing) {
+            failing = true;
+            Log::Error(Str(Name(), " cannot be written (", why, "); the game goes on",
+                           mayWrite ? " and writes it as soon as it can" : ""));
+            if (onWriteFailure) onWriteFailure();
+        }
+        return false;
     }
 };
 
@@ -166,9 +317,9 @@ Store& store() {
 
 }  // namespace
 
-void PlayerPrefs::SetInt(const std::string& key, int value) { store().Write(key, value); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { store().Write(key, value); }
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { store().Write(key, value); }
+void PlayerPrefs::SetInt(const std::string& key, int value) { store().Set(key, value); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) { store().Set(key, value); }
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) { store().Set(key, value); }
 
 // The stored value when the key holds a T, else the default.
 template <typename T>
@@ -189,45 +340,39 @@ bool PlayerPrefs::HasKey(const std::string& key) {
     return store().values.count(key) > 0;
 }
 
-void PlayerPrefs::DeleteKey(const std::string& key) {
-    Store& s = store();
-    s.Ensure();
-    s.values.erase(key);
-    if (!s.db) return;
-    s.Begin();
-    sqlite3_reset(s.remove);
-    sqlite3_bind_text(s.remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_step(s.remove);
-}
+void PlayerPrefs::DeleteKey(const std::string& key) { store().Remove(key); }
 
 void PlayerPrefs::DeleteAll() {
     Store& s = store();
     s.Ensure();
     s.values.clear();
-    if (!s.db) return;
-    s.Begin();
-    s.Exec("DELETE FROM prefs");
+    s.dirty.clear();
+    s.cleared = true;
 }
 
-void PlayerPrefs::Save() {
+bool PlayerPrefs::Save() { return store().Save(); }
+
+void PlayerPrefs::Open(const std::filesystem::path& file, std::chrono::milliseconds lockWait) {
     Store& s = store();
-    if (s.db && s.inTransaction) {
-        s.Exec("COMMIT");
-        s.inTransaction = false;
-    }
+    s.Save();
+    s.Open(file, lockWait);
 }
-
-void PlayerPrefs::Open(const std::filesystem::path& file) { store().Open(file); }
 
 void PlayerPrefs::Close() {
-    store().CloseDb();
-    store().values.clear();
-    store().opened = false;
+    Store& s = store();
+    s.Save();
+    s.CloseDb();
+    s.values.clear();
+    s.dirty.clear();
+    s.cleared = false;
+    s.opened = false;
 }
 
 std::filesystem::path PlayerPrefs::FilePath() {
     store().Ensure();
     return store().file;
 }
+
+void PlayerPrefs::SetWriteFailureHandler(std::function<void()> handler) { store().onWriteFailure = std::move(handler); }
 
 }  // namespace engine

@@ -1,15 +1,26 @@
 // The settings store: int, float and string values by key, in one SQLite database in the
-// player's data folder. Reads come from memory; writes go to the database inside an open
-// transaction that Save() commits. A database that cannot be opened or is corrupt is moved
-// aside (a log line says where) and a fresh one is used.
+// player's data folder. Reads come from memory; Save() writes what changed since the last
+// write in one transaction (Close() too).
+// Faults never start a player over:
+//   - a file is moved aside (a log line says where) only when SQLite reports it damaged;
+//   - a file locked by another program is waited for, then read;
+//   - a file in a read-only folder is read (the journal needs no side files to read), and one
+//     that cannot be written (read-only, full disk) is played from: the first failed write of a
+//     run of them is logged and reported to the write-failure handler, and the changes are
+//     written at the first Save that works again;
+//   - a file that cannot be read at all is left as it is and nothing is written over it.
 #pragma once
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace engine {
 
 class PlayerPrefs {
 public:
+    static constexpr std::chrono::milliseconds kLockWait{10000};
+
     static void SetInt(const std::string& key, int value);
     static void SetFloat(const std::string& key, float value);
     static void SetString(const std::string& key, const std::string& value);
@@ -20,13 +31,18 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    static void Save();
+    // Writes the changes; false when they could not be written (they are kept for the next Save).
+    static bool Save();
 
-    // Opens the store at `file` (the default is <data folder>/prefs.sqlite, opened on first use).
-    static void Open(const std::filesystem::path& file);
-    // Commits and closes; the next use opens the default file again.
+    // Opens the store at `file` (the default is <data folder>/prefs.sqlite, opened on first use),
+    // waiting up to `lockWait` for another program's lock.
+    static void Open(const std::filesystem::path& file, std::chrono::milliseconds lockWait = kLockWait);
+    // Writes and closes; the next use opens the default file again.
     static void Close();
     static std::filesystem::path FilePath();
+
+    // Called (on the calling thread, inside Save) at the first failed write after a working one.
+    static void SetWriteFailureHandler(std::function<void()> handler);
 };
 
 }  // namespace engine

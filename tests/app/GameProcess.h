@@ -2,6 +2,8 @@
 //   ProcessRun run = RunCommand("'" GAME_EXECUTABLE "' --headless --frames 60");
 //   BackgroundProcess game({GAME_EXECUTABLE, "--headless"});   // runs until it is stopped
 //   game.WaitForOutput("Scene loaded: GameScene");  game.Signal(SIGTERM);  game.Wait();
+// (The child inherits the test's environment; setenv between fork and exec is not strictly
+// async-signal-safe, which the tests accept.)
 #pragma once
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ProcessRun {
@@ -44,7 +47,9 @@ inline ProcessRun RunCommand(const std::string& command) {
 
 class BackgroundProcess {
 public:
-    explicit BackgroundProcess(std::vector<std::string> argv) {
+    // `environment` adds to (or replaces in) the test's own environment.
+    explicit BackgroundProcess(std::vector<std::string> argv,
+                               const std::vector<std::pair<std::string, std::string>>& environment = {}) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         mPid = ::fork();
@@ -53,6 +58,7 @@ public:
             ::dup2(fds[1], 2);
             ::close(fds[0]);
             ::close(fds[1]);
+            for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
             std::vector<char*> args;
             for (auto& a : argv) args.push_back(a.data());
             args.push_back(nullptr);
@@ -79,6 +85,7 @@ public:
         }
         return true;
     }
+    const std::string& output() const { return mRun.log; }
     void Signal(int signal) {
         if (mPid > 0) ::kill(mPid, signal);
     }

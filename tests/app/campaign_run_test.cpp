@@ -39,6 +39,19 @@ TEST_F(CampaignRun, StartingInTheGameSceneBuildsItsFirstMapOnce) {
     EXPECT_EQ(run.Count("map MapData/MapConfig/Map_01 built"), 1) << run.log;
 }
 
+// A data folder where nothing can be written: the game plays on and tells the player once.
+// Saves build/screenshots/store_notice.png.
+TEST_F(CampaignRun, AStoreThatCannotBeWrittenIsPlayedFromWithANotice) {
+    std::ofstream(mData / "blocker") << "a file where the data folder should be";
+    const auto shot = Screenshot("store_notice.png");
+    GameRun run = Game(150, "", "--data '" + (mData / "blocker" / "data").string() + "' --screenshot '" + shot.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("map MapData/MapConfig/Map_01 built")) << run.log;
+    EXPECT_EQ(run.Count("cannot be written"), 1) << run.log;
+    EXPECT_EQ(run.Count("Notice: Cannot save progress now"), 1) << run.log;
+    ExpectPicture(shot, run);
+}
+
 TEST_F(CampaignRun, AimedShotsWinTheFirstMapAndTheSecondLoads) {
     GameRun run = Game(1400, "win_map1.txt");
     EXPECT_EQ(run.status, 0) << run.log;

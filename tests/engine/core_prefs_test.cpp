@@ -1,6 +1,14 @@
-// The settings store: values survive a reopen, odd keys are data, a corrupt file is set aside.
-#include <fstream>
+// The settings store: values survive a reopen, odd keys are data; only a damaged file is set
+// aside, and a locked, full or read-only one is kept and played from.
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "ScratchDisk.h"
 #include "engine/Engine.h"
 #include "support/EngineTest.h"
 
@@ -68,35 +76,224 @@ TEST_F(CorePrefs, KeysAndValuesAreDataNotSql) {
     EXPECT_EQ(PlayerPrefs::GetString("nul"), "");
 }
 
-TEST_F(CorePrefs, CorruptFileIsMovedAsideAndAFreshStoreUsed) {
+// Files SQLite reports damaged: moved aside as they were, and a fresh store takes their place.
+TEST_F(CorePrefs, OnlyADamagedFileIsMovedAsideAndAFreshStoreUsed) {
+    // A store with enough rows for several pages, one of them overwritten.
     PlayerPrefs::Close();
-    const std::string junk = "this is not a database, but it is long enough to look like a header......";
-    std::ofstream(file(), std::ios::binary) << junk;
     PlayerPrefs::Open(file());
-    EXPECT_TRUE(log.Contains("moved aside")) << ::testing::PrintToString(log.lines());
-    EXPECT_FALSE(PlayerPrefs::HasKey("anything"));
-    PlayerPrefs::SetInt("fresh", 1);
-    Reopen();
-    EXPECT_EQ(PlayerPrefs::GetInt("fresh"), 1);
-
-    int aside = 0;
-    for (auto& e : std::filesystem::directory_iterator(file().parent_path())) {
-        if (e.path().filename().string().find("corrupt") == std::string::npos) continue;
-        ++aside;
-        std::ifstream in(e.path(), std::ios::binary);
-        std::string kept((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_EQ(kept, junk) << "the old file is kept as it was";
+    for (int i = 0; i < 400; ++i) PlayerPrefs::SetString("key " + std::to_string(i), std::string(40, 'x'));
+    PlayerPrefs::Close();
+    std::string pages;
+    {
+        std::ifstream in(file(), std::ios::binary);
+        pages.assign((std::istreambuf_iterator<char>(in)), {});
     }
-    EXPECT_EQ(aside, 1);
+    ASSERT_GT(pages.size(), 3 * 4096u);
+    std::string damagedPage = pages;
+    std::fill(damagedPage.begin() + 4096 + 100, damagedPage.begin() + 2 * 4096, '\x7f');
+    const std::pair<const char*, std::string> cases[] = {
+        {"not a database", "this is not a database, but it is long enough to look like a header......"},
+        {"a damaged page", damagedPage},
+    };
+    for (const auto& [name, content] : cases) {
+        SCOPED_TRACE(name);
+        PlayerPrefs::Close();
+        for (auto& e : std::filesystem::directory_iterator(file().parent_path())) std::filesystem::remove(e.path());
+        std::ofstream(file(), std::ios::binary) << content;
+        log.Clear();
+        PlayerPrefs::Open(file());
+        EXPECT_TRUE(log.Contains("is damaged")) << ::testing::PrintToString(log.lines());
+        EXPECT_TRUE(log.Contains("moved aside to"));
+        EXPECT_FALSE(PlayerPrefs::HasKey("key 1"));
+        PlayerPrefs::SetInt("fresh", 1);
+        Reopen();
+        EXPECT_EQ(PlayerPrefs::GetInt("fresh"), 1);
+        int aside = 0;
+        for (auto& e : std::filesystem::directory_iterator(file().parent_path())) {
+            if (e.path().filename().string().find("corrupt") == std::string::npos) continue;
+            ++aside;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::string kept((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_TRUE(kept == content) << "the old file is kept as it was";
+        }
+        EXPECT_EQ(aside, 1);
+    }
 
-    // A second corrupt file in the same second keeps the first one aside too.
+    // A second damaged file in the same second keeps the first one aside too.
     PlayerPrefs::Close();
-    std::ofstream(file(), std::ios::binary | std::ios::trunc) << junk;
+    std::ofstream(file(), std::ios::binary | std::ios::trunc) << "junk junk junk junk junk junk junk junk junk junk junk";
     PlayerPrefs::Open(file());
-    aside = 0;
+    int aside = 0;
     for (auto& e : std::filesystem::directory_iterator(file().parent_path()))
         if (e.path().filename().string().find("corrupt") != std::string::npos) ++aside;
     EXPECT_EQ(aside, 2);
+}
+
+// Another program holds the store in a write transaction while the game opens it.
+class LockedStore {
+public:
+    explicit LockedStore(const std::filesystem::path& file) {
+        sqlite3_open(file.c_str(), &mDb);
+        sqlite3_exec(mDb, "BEGIN EXCLUSIVE; UPDATE prefs SET ivalue = 7 WHERE key = 'gold'", nullptr, nullptr, nullptr);
+    }
+    void ReleaseAfter(std::chrono::milliseconds wait) {
+        mRelease = std::thread([this, wait] {
+            std::this_thread::sleep_for(wait);
+            Release();
+        });
+    }
+    void Release() {
+        if (!mDb) return;
+        sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(mDb);
+        mDb = nullptr;
+    }
+    ~LockedStore() {
+        if (mRelease.joinable()) mRelease.join();
+        Release();
+    }
+
+private:
+    sqlite3* mDb = nullptr;
+    std::thread mRelease;
+};
+
+TEST_F(CorePrefs, ALockedStoreIsWaitedForAndThenRead) {
+    PlayerPrefs::SetInt("gold", 5);
+    PlayerPrefs::Close();
+    {
+        LockedStore other(file());
+        other.ReleaseAfter(std::chrono::milliseconds(400));
+        PlayerPrefs::Open(file());
+        EXPECT_EQ(PlayerPrefs::GetInt("gold"), 7) << "the other program's write is read once it lets go";
+    }
+    EXPECT_FALSE(log.Contains("damaged"));
+    EXPECT_FALSE(log.Contains("cannot"));
+    PlayerPrefs::SetInt("gems", 2);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("gems"), 2);
+}
+
+TEST_F(CorePrefs, AStoreLockedPastTheWaitIsLeftAsItIs) {
+    PlayerPrefs::SetInt("gold", 5);
+    PlayerPrefs::Close();
+    int failures = 0;
+    PlayerPrefs::SetWriteFailureHandler([&] { ++failures; });
+    {
+        LockedStore other(file());
+        PlayerPrefs::Open(file(), std::chrono::milliseconds(300));
+        EXPECT_TRUE(log.Contains("cannot be read (another program still holds it locked"))
+            << ::testing::PrintToString(log.lines());
+        PlayerPrefs::SetInt("gold", 1);
+        EXPECT_FALSE(PlayerPrefs::Save());
+        EXPECT_EQ(failures, 1);
+    }
+    PlayerPrefs::SetWriteFailureHandler(nullptr);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 7) << "nothing of the run that could not read it went over it";
+    EXPECT_FALSE(log.Contains("moved aside"));
+}
+
+class CorePrefsDisk : public CorePrefs {
+protected:
+    void SetUp() override {
+        CorePrefs::SetUp();
+        PlayerPrefs::Close();
+        disk = std::make_unique<ScratchDisk>(tempDir() / "disk", 256 * 1024);
+        if (!disk->ok()) GTEST_SKIP() << disk->why();
+        PlayerPrefs::SetWriteFailureHandler([this] { ++failures; });
+    }
+    void TearDown() override {
+        PlayerPrefs::SetWriteFailureHandler(nullptr);
+        PlayerPrefs::Close();
+        disk.reset();
+        CorePrefs::TearDown();
+    }
+    std::filesystem::path store() const { return disk->folder() / "prefs.sqlite"; }
+    void Reopen() {
+        PlayerPrefs::Close();
+        PlayerPrefs::Open(store());
+    }
+    std::unique_ptr<ScratchDisk> disk;
+    int failures = 0;
+};
+
+TEST_F(CorePrefsDisk, AFullDiskIsPlayedFromAndWrittenWhenThereIsRoomAgain) {
+    PlayerPrefs::Open(store());
+    PlayerPrefs::SetInt("gold", 5);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    disk->Fill();
+    PlayerPrefs::SetInt("gold", 6);
+    PlayerPrefs::SetString("board", std::string(64 * 1024, 'b'));
+    EXPECT_FALSE(PlayerPrefs::Save());
+    PlayerPrefs::SetInt("gold", 7);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 7) << "the game plays on from memory";
+    EXPECT_EQ(log.Count("cannot be written"), 1) << "logged once";
+    EXPECT_EQ(failures, 1) << "the player is told once";
+    disk->Free();
+    EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_TRUE(log.Contains("written again after 2 saves"));
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 7);
+    EXPECT_EQ(PlayerPrefs::GetString("board").size(), 64 * 1024u);
+    EXPECT_FALSE(log.Contains("damaged"));
+}
+
+TEST_F(CorePrefsDisk, AReadOnlyFolderIsReadAndWrittenWhenItCanBe) {
+    PlayerPrefs::Open(store());
+    PlayerPrefs::SetInt("gold", 5);
+    PlayerPrefs::Close();
+    ASSERT_TRUE(disk->SetReadOnly(true));
+    PlayerPrefs::Open(store());
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 5);
+    EXPECT_TRUE(log.Contains("can only be read"));
+    PlayerPrefs::SetInt("gold", 8);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(failures, 1);
+    ASSERT_TRUE(disk->SetReadOnly(false));
+    EXPECT_TRUE(PlayerPrefs::Save());
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 8);
+    EXPECT_FALSE(log.Contains("damaged"));
+}
+
+// A store an older build wrote in WAL mode needs side files that a read-only folder cannot
+// take; it is read all the same, and written in a journal mode that needs none.
+TEST_F(CorePrefsDisk, AStoreWrittenInWalModeIsReadInAReadOnlyFolder) {
+    sqlite3* db = nullptr;
+    sqlite3_open(store().c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                 "ivalue INTEGER, fvalue REAL, svalue TEXT); INSERT INTO prefs VALUES ('gold', 0, 9, NULL, NULL)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_TRUE(disk->SetReadOnly(true));
+    PlayerPrefs::Open(store());
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 9);
+    ASSERT_TRUE(disk->SetReadOnly(false));
+    PlayerPrefs::SetInt("gems", 1);
+    PlayerPrefs::Close();
+    ASSERT_TRUE(disk->SetReadOnly(true));
+    PlayerPrefs::Open(store());
+    EXPECT_EQ(PlayerPrefs::GetInt("gems"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 9);
+}
+
+TEST_F(CorePrefsDisk, ADamagedStoreThatCannotBeMovedAsideIsLeftAsItIs) {
+    const std::string junk = "this is not a database, but it is long enough to look like a header......";
+    std::ofstream(store(), std::ios::binary) << junk;
+    ASSERT_TRUE(disk->SetReadOnly(true));
+    PlayerPrefs::Open(store());
+    EXPECT_TRUE(log.Contains("cannot be moved aside")) << ::testing::PrintToString(log.lines());
+    EXPECT_FALSE(log.Contains("moved aside to"));
+    PlayerPrefs::SetInt("gold", 1);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    ASSERT_TRUE(disk->SetReadOnly(false));
+    EXPECT_FALSE(PlayerPrefs::Save()) << "a run that started fresh never writes over the old file";
+    PlayerPrefs::Close();
+    std::ifstream in(store(), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), junk);
 }
 
 TEST_F(CorePrefs, UnopenableFolderKeepsValuesForTheRun) {
@@ -105,8 +302,8 @@ TEST_F(CorePrefs, UnopenableFolderKeepsValuesForTheRun) {
     PlayerPrefs::Open(blocker / "prefs.sqlite");
     PlayerPrefs::SetInt("k", 5);
     EXPECT_EQ(PlayerPrefs::GetInt("k"), 5);
-    PlayerPrefs::Save();
-    EXPECT_TRUE(log.Contains("cannot be created"));
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_TRUE(log.Contains("cannot be written"));
 }
 
 }  // namespace

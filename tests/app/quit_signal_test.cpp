@@ -1,0 +1,77 @@
+// Ctrl-C and SIGTERM end a running game through its quit path, headless or in a window: the
+// quit calls run (the lobby stores when the player left) and the store is written. SIGKILL,
+// which no program can catch, shows what the quit path saves.
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+
+#include "GameProcess.h"
+#include "GameRunTest.h"
+
+namespace {
+
+using engine::PlayerPrefs;
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+
+class QuitSignal : public GameRunTest {
+protected:
+    void TearDown() override {
+        if (mServer) {
+            mServer->Signal(SIGTERM);
+            mServer->Wait(10);
+        }
+        GameRunTest::TearDown();
+    }
+    // An X server of the test's own for the windowed run (scripts/setup installs Xvfb).
+    std::string Display() {
+        if (mDisplay.empty() && ::access(kXvfb, X_OK) == 0) {
+            mServer = std::make_unique<BackgroundProcess>(
+                std::vector<std::string>{kXvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+            if (mServer->WaitForOutput("\n", 20)) mDisplay = ":" + mServer->output().substr(0, mServer->output().find('\n'));
+        }
+        return mDisplay;
+    }
+    std::unique_ptr<BackgroundProcess> mServer;
+    std::string mDisplay;
+};
+
+TEST_F(QuitSignal, EndsTheRunThroughItsQuitPath) {
+    const struct {
+        int signal;
+        bool headless, quitPath;
+    } cases[] = {{SIGINT, true, true}, {SIGTERM, true, true}, {SIGINT, false, true}, {SIGKILL, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.headless ? ", headless" : ", in a window"));
+        StoreAtLevel(6);
+        OpenStore();
+        PlayerPrefs::SetInt("GA-UnlockParkingController", 1);  // the lobby opens by itself
+        PlayerPrefs::Close();
+        std::vector<std::string> args{GAME_EXECUTABLE, "--data", mData.string()};
+        std::vector<std::pair<std::string, std::string>> environment;
+        if (c.headless) {
+            args.push_back("--headless");
+        } else {
+            ASSERT_FALSE(Display().empty()) << "no X server for the windowed run";
+            environment = {{"DISPLAY", Display()}, {"SDL_VIDEODRIVER", "x11"}};
+        }
+        BackgroundProcess game(args, environment);
+        if (!game.WaitForOutput("board loaded", 60)) {
+            game.Signal(SIGKILL);
+            FAIL() << game.Wait().log;
+        }
+        game.Signal(c.signal);
+        ProcessRun run = game.Wait();
+        EXPECT_EQ(run.status, 128 + c.signal) << run.log;
+        EXPECT_EQ(run.Logged("window context"), !c.headless) << run.log;
+        EXPECT_EQ(run.Logged("; quitting"), c.quitPath) << run.log;
+        EXPECT_EQ(run.Logged("stopped after"), c.quitPath) << run.log;
+        OpenStore();
+        EXPECT_EQ(PlayerPrefs::HasKey("offline_earning_time"), c.quitPath);
+        PlayerPrefs::DeleteAll();
+        PlayerPrefs::Close();
+    }
+}
+
+}  // namespace
