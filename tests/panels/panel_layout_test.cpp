@@ -113,10 +113,6 @@ struct Known {
     const char* fault;
 };
 const Known kKnownFaults[] = {
-    {"UI/Prefabs/Edit/Edit_MapEditor", "button BackGround shows neither a label nor an icon"},
-    {"UI/Prefabs/Edit/Edit_MapEditor", "text Edit/other_10/label overlaps text Edit/step/label"},
-    {"UI/Prefabs/Edit/Edit_MapEditor", "text Edit/tager_guide overlaps text Edit/ListPanel/btn_solid/label"},
-    {"UI/Prefabs/Edit/EditorLis", "text SetDirection_01/false overlaps text SetDirection_01/true"},
     {"UI/Prefabs/ParkingController", "text ParkingGuide/mergeGuide/tip/@1261 overlaps icon"},  // on the tablet
 };
 

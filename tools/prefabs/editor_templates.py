@@ -90,9 +90,9 @@ def fix_paths(n, path=""):
 
 
 def top_row(i, count, row, height=110, top=0):
-    """The rect of cell i of `count` across the width, in toolbar row `row`."""
-    w = 1080 / count
-    return rect((0, 1), (0, 1), pos=(w * i + w / 2, -top - height * row - height / 2), size=(w - 8, height - 10))
+    """The rect of cell i of `count` across the width, in toolbar row `row`: the cells share the
+    canvas width, whatever it is (a tall phone's canvas is narrower than 1080 units)."""
+    return rect((i / count, 1), ((i + 1) / count, 1), pos=(0, -top - height * row - height / 2), size=(-8, height - 10))
 
 
 # ---------------------------------------------------------------- map lists and overlay
@@ -164,7 +164,7 @@ def map_editor():
             ("boss_0", "+Boss")]
     row1 = [button(n, c, top_row(i, len(tools), 0), size=28) for i, (n, c) in enumerate(tools)]
     row2 = [button(n, c, top_row(i, 7, 1), ADD, 28) for i, (n, c) in enumerate(adds)]
-    row2.append(button("other_10", "+Other", top_row(5, 7, 1), ADD, 28))
+    # The gizmo's step: its caption, then its field.
     row2.append(node("step", [top_row(5, 7, 1)], [label("label", "Step", stretch(), 28, color=GREY)]))
     row2.append(input_field("moveSpeed", "0.1", top_row(6, 7, 1), 28))
 
@@ -199,6 +199,8 @@ def map_editor():
         ]),
         node("OtherScroll", [rect((0, 0), (1, 1), pos=(0, -40), size=(-20, -100)), image("#18202A")], [
             label("empty", "Nothing here", rect((0.5, 1), pos=(0, -60), size=(200, 60)), 24, color=GREY),
+            # Adds an object of the Other list; the editor keeps it hidden.
+            button("other_10", "+Other", rect((0.5, 1), pos=(0, -140), size=(200, 70)), ADD, 28),
         ]),
         row_model,
     ])
@@ -213,12 +215,17 @@ def map_editor():
     ], active=False)
 
     panel = node("Edit_MapEditor", [stretch()], [
-        node("BackGround", [rect((0, 1), (1, 1), pos=(0, -115), size=(0, 230)), image(BAR), {"type": "Button"}]),
+        # The toolbar's backdrop: a tap on it, between the tools, selects nothing. The touch area
+        # is drawn clear, the bar below it.
+        node("BackGround", [rect((0, 1), (1, 1), pos=(0, -115), size=(0, 230)), image("#00000000"), {"type": "Button"}],
+             [node("bar", [stretch(), image(BAR, False)])]),
         node("Edit", [stretch()], [
             node("EditParent", [rect((0, 0), (1, 1), pos=(0, -115), size=(0, -230))]),
             *row1, *row2,
-            label("tager_guide", "Golden pig level", rect((0, 1), pos=(560, -270), size=(360, 60), pivot=(0, 0.5)), 30,
-                  "MiddleLeft", "#F2C14E"),
+            # From 560, right of the pig counts (length), to 260 short of the right side, left of the
+            # object list (ListPanel, 240 wide).
+            node("tager_guide", [rect((0, 1), (1, 1), pos=(560, -270), size=(-820, 60), pivot=(0, 0.5)),
+                                 text("Golden pig level", 30, "MiddleLeft", "#F2C14E")]),
             length,
             list_panel,
             label("tx_tips", "", rect((0, 0), (1, 0), pos=(0, 840), size=(-40, 50)), 28, "MiddleCenter", "#FFB060"),
@@ -263,9 +270,10 @@ def editor_lis():
             input_field(field, "", rect((1, 0.5), pos=(-10, 0), size=(280, 56), pivot=(1, 0.5)), 28),
         ] + extra))
         y -= 68
+    # The target toggle shows one of its two captions, "false" for -1 and "true" for 1.
     children.append(node("SetDirection_01", [rect((0.5, 1), pos=(0, y), size=(540, 62)), image(BUTTON), {"type": "Button"}], [
         label("false", "Not a counted target", stretch(), 28, color=GREY),
-        label("true", "Counted target (must break)", stretch(), 28, color="#80F090"),
+        node("true", [stretch(), text("Counted target (must break)", 28, color="#80F090")], active=False),
     ]))
     y -= 68
     children.append(node("LineWidth", [rect((0.5, 1), pos=(0, y), size=(540, 40)), image(FIELD), {"type": "Slider"}],
