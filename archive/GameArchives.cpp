@@ -1,6 +1,8 @@
 #include "archive/GameArchives.h"
 
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 
 #include "archive/ArchivePlatform.h"
 #include "archive/CurrencyController.h"
@@ -17,6 +19,11 @@
 #include "panels/SharePanel.h"
 
 using namespace engine;
+
+bool GameArchives::IsParkingOpen() {
+    const char* setting = std::getenv("GOLDSHOT_PARKING_OPEN");
+    return !setting || std::strcmp(setting, "0") != 0;
+}
 
 namespace {
 

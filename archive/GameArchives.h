@@ -23,8 +23,9 @@ public:
     // 100-ns ticks, the unit of stored round times.
     using TimeSpan = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
 
-    // Build switches.
-    static constexpr bool IsParkingOpen() { return true; }
+    // Build switches. The lobby switch is on: the parking lobby is the home screen. The setting
+    // GOLDSHOT_PARKING_OPEN=0 turns it off (the home menu then carries the mode button).
+    static bool IsParkingOpen();
     static constexpr bool IsTestFlightPackage() { return false; }
     static constexpr bool IsAndroidPackage() { return true; }
     static constexpr bool IsDomesticAdChannel() { return false; }

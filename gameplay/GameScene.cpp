@@ -206,6 +206,7 @@ void GameScene::SetUpHomePanel(HomePanel* panel, bool isShowLogo) {
     panel->ED_OnClickAchievement += ED_Void::Listener(this, &GameScene::OnClickOpenAchievementPanel);
     panel->ED_OnClickSkin += ED_Void::Listener(this, &GameScene::OnClickSkin);
     panel->ED_OnClickModel += ED_Void_B::Listener(this, &GameScene::OnClickModel);
+    panel->ED_OnClickGunList += ED_Void::Listener(this, &GameScene::OnClickOpenSkinPanel);
     panel->ED_OnClickGod.Clear();
     panel->ED_OnClickGod += ED_Void::Listener(this, &GameScene::OnClickGod);
 }
@@ -324,11 +325,6 @@ void GameScene::CTager() { NotBuiltYet("the Bounty target loop"); }
 void GameScene::UpdateTarget() { InitOject(); }
 
 void GameScene::OnBreakToPieces() { SampleSound2D::PlayEffect("target"); }
-
-void GameScene::OnClickModel(bool) {
-    EndHellRun();
-    NotBuiltYet("the mode carousel");
-}
 
 void GameScene::OnClickSkin() {
     if (ParkingController* lobby = ParkingController::instance.get()) {

@@ -73,6 +73,7 @@ class TouchPanel;
 class SkinPanel;
 class GamePanel;
 class PopupScorePanel;
+class ProbationOffer;
 
 class GameScene : public SceneBase {
     COMPONENT(GameScene)
@@ -98,6 +99,7 @@ public:
     Ref<GamePanel> sGamePanel;
     Ref<PopupGold> sPopupGold;
     Ref<PopupScorePanel> sPopupScorePanel;
+    Ref<ProbationOffer> sProbationOffer;  // the open try-a-gun or try-a-mode offer
     TransformRef Tran_Art;
     TransformRef Tran_ObjParent;
     TransformRef Tran_Ammo;
@@ -288,6 +290,18 @@ public:
     void EndHellRun();
     void OnClickSkin();
     void OnClickOpenAchievementPanel();
+    // The gun list: opened by the home menu's gun button.
+    void OnClickOpenSkinPanel();
+    void OnClickSelectSkin(std::string key);
+    void OnClickCloseSkinPanel();
+    // The trial decision between campaign levels: a try-a-mode offer from level TryPlayPigModel,
+    // else a try-a-gun offer at most once every 180 s.
+    void RandomTryUse();
+    void OnProbationPanel();
+    void OnClickProbationClose();
+    // The award banners' advert hooks: no advert shows; from level 15 the banner is hidden.
+    void LoadAdsMask();
+    void PlayAds();
 
 private:
     // Where the camera move between two maps stands: lowered waits for CameraUpEnd, moving for
@@ -309,6 +323,8 @@ private:
     static constexpr int kMaxCoinsPerHit = 16;
     // At most kMaxCoinsPerHit coins from the pool; a boss's are tracked: a won map waits for them.
     void ThrowCoins(engine::Vector3 at, int count, bool isBoss, const CoinThrow& how);
+    // A menu over the level (the carousel, the lists) blocks aiming and play while it is open.
+    void SetMenuBlock(bool blocked);
     // Start and end codes split at every "," as the tables write them: "" gives one empty code,
     // and so does a trailing ",".
     static std::vector<std::string> SplitCodes(const std::string& codes);

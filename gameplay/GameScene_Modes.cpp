@@ -1,6 +1,7 @@
 // Modes and the gun in hand: choosing a mode (the carousel, the lobby, the offers, the Bounty
 // retries all come through OnClickSelectModel), previewing a mode's scenery, ending a started
-// Hell run, and putting the player's gun (or a trial gun) into the scene.
+// Hell run, putting the player's gun (or a trial gun) into the scene, the gun list, the
+// try-a-gun and try-a-mode offers and what is left of the adverts between levels.
 #include <array>
 
 #include "archive/GameArchives.h"
@@ -8,16 +9,25 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/services/LocalClock.h"
 #include "engine/services/PlayerPrefs.h"
+#include "engine/services/RemoteSettings.h"
 #include "framework/PoolManager.h"
 #include "framework/QelUtils.h"
 #include "framework/Singleton.h"
+#include "framework/ZebTools.h"
 #include "framework/tables/MapTemplate.h"
 #include "framework/tables/ModeTemplate.h"
 #include "framework/tables/SkinTemplate.h"
 #include "gameplay/GameScene.h"
 #include "panels/HellPanel.h"
+#include "gameplay/GameSetting.h"
+#include "engine/tween/Ease.h"
+#include "framework/ui/PanelManager.h"
 #include "panels/HomePanel.h"
+#include "panels/ModeSelectionPanel.h"
+#include "panels/ProbationPanel.h"
+#include "panels/SkinPanel.h"
 #include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
 
@@ -27,6 +37,9 @@ namespace {
 // The gun that stands in for a key the gun table lacks.
 constexpr const char* kFallbackGun = "1001";
 constexpr float kGunScale = 20.0f;
+constexpr double kTryGunSeconds = 180;  // between the end of one gun offer and the next
+constexpr int kAdsLevel = 15;           // the banner is hidden between levels from this level
+constexpr float kCloseSeconds = 0.3f;
 
 void Vibrate(QelApplication::TapticImpactType type) {
     if (GameApplication* app = GameApplication::Instance()) app->TapticImpact(type);
@@ -85,9 +98,10 @@ void GameScene::OnClickSelectModel(ModeTemplate* temp, int from) {
     GameArchives::IsProbationPlayer = false;
     UpdateWeaponModel();
     OnClickCenter(temp);
-    if (TouchPanel* touch = sTouchPanel.get()) touch->IsShopping = false;
-    IsCanStartGame = true;
+    SetMenuBlock(false);
     IsOverHellModelMap = false;
+    if (ModeSelectionPanel* carousel = sModeSelectionPanel.get()) carousel->DirectDestroy();
+    sModeSelectionPanel = nullptr;
     MissTagert();
     GetAllGold = 0;
     MaxHellLevel = 1;
@@ -126,6 +140,58 @@ void GameScene::OnClickSelectModel(ModeTemplate* temp, int from) {
     }
 }
 
+void GameScene::OnClickModel(bool IsGuidance) {
+    EndHellRun();
+    if (sModeSelectionPanel) return;
+    SetMenuBlock(true);
+    Ref<GameScene> self(this);
+    sModeSelectionPanel = PanelManager::Create<ModeSelectionPanel>(
+        "UI/Prefabs/ModeSelectionPanel", SceneObject::Find("Canvas"),
+        ED_1Param<ModeSelectionPanel*>([self, IsGuidance](ModeSelectionPanel* panel) {
+            GameScene* scene = self.get();
+            if (!scene) return;
+            panel->IsGuidance = IsGuidance;
+            panel->ED_OnClickCenter += ED_1Param<ModeTemplate*>::Listener(scene, &GameScene::OnClickCenter);
+            panel->ED_OnClickSelect += ED_2Param<ModeTemplate*, int>::Listener(scene, &GameScene::OnClickSelectModel);
+            panel->ED_OnClickClose += ED_Void::Listener(scene, &GameScene::OnClickCloseModelPanel);
+        }),
+        PanelManager::CloseType::FadeIn);
+    // Without its template no carousel opens, and play must not stay blocked.
+    if (!sModeSelectionPanel) SetMenuBlock(false);
+}
+
+void GameScene::OnClickCloseModelPanel() {
+    SetMenuBlock(false);
+    IsOverHellModelMap = false;
+    if (ModeSelectionPanel* carousel = sModeSelectionPanel.get()) {
+        // A closing carousel centres and chooses nothing more.
+        carousel->ED_OnClickCenter.Clear();
+        carousel->ED_OnClickSelect.Clear();
+        carousel->ED_OnClickClose.Clear();
+        carousel->FadeOutAndDestroy({}, kCloseSeconds, Ease::Linear);
+    }
+    sModeSelectionPanel = nullptr;
+    GodScore = 0;
+    GetAllGold = 0;
+    HellPanelResetCount = 0;
+    lastPoint = 0;
+    MaxHellLevel = 1;
+    ChangeMapByModel(Enum_GameMode);
+    switch (Enum_GameMode) {
+        case GameMode::BasicMode: LoadUI(false, false, GameMode::BasicMode); break;
+        case GameMode::BountyMode: LoadUI(true, false, GameMode::BountyMode); break;
+        case GameMode::HellMode: LoadUI(false, false, GameMode::HellMode); break;
+        default: break;
+    }
+}
+
+// The home menu steps aside under a menu, so the carousel can show the mode's scenery behind it.
+void GameScene::SetMenuBlock(bool blocked) {
+    if (TouchPanel* touch = sTouchPanel.get()) touch->IsShopping = blocked;
+    IsCanStartGame = !blocked;
+    if (HomePanel* home = sHomePanel.get()) home->gameObject().SetActive(!blocked);
+}
+
 void GameScene::UpdateWeaponModel() {
     if (SceneObject* old = Obj_Gunsight.get()) Destroy(old);
     Obj_Gunsight = nullptr;
@@ -159,4 +225,101 @@ void GameScene::UpdateWeaponModel() {
     An_Weapon = model->GetComponent<Animator>();
     if (Animator* anim = An_Weapon.get()) anim->SetInteger("WeaponKey", row->Index);
     Log::Info(Str("GameScene: gun ", row->key, " (", row->WeaponModel, ")"));
+}
+
+void GameScene::OnClickOpenSkinPanel() {
+    if (sSkinPanel) return;
+    SetMenuBlock(true);
+    Ref<GameScene> self(this);
+    sSkinPanel = PanelManager::Create<SkinPanel>(
+        "UI/Prefabs/SkinPanel", SceneObject::Find("Canvas"), ED_1Param<SkinPanel*>([self](SkinPanel* panel) {
+            GameScene* scene = self.get();
+            if (!scene) return;
+            panel->ED_OnClickSelectSkin += ED_Void_S::Listener(scene, &GameScene::OnClickSelectSkin);
+            panel->ED_OnClickClose += ED_Void::Listener(scene, &GameScene::OnClickCloseSkinPanel);
+        }),
+        PanelManager::CloseType::FadeIn);
+    if (!sSkinPanel) SetMenuBlock(false);
+}
+
+void GameScene::OnClickSelectSkin(std::string key) {
+    Log::Info(Str("GameScene: gun ", key, " picked in the gun list"));
+    GameArchives::IsProbationPlayer = false;
+    GameArchives::SetSelectModel(key);
+    UpdateWeaponModel();
+    InitOject();
+}
+
+void GameScene::OnClickCloseSkinPanel() {
+    std::string arms;
+    for (SkinTemplate* gun : SkinTemplate::Lis()) arms += Str(gun->key, "=", GameArchives::IsUnlockModel(gun->key) ? 1 : 0, ";");
+    if (!arms.empty()) arms.pop_back();
+    Send("arms", AnalyticsParams{{"arms", arms}});
+    SetMenuBlock(false);
+    if (SkinPanel* list = sSkinPanel.get()) list->FadeOutAndDestroy({}, kCloseSeconds, Ease::Linear);
+    sSkinPanel = nullptr;
+    if (HomePanel* home = sHomePanel.get()) home->IsHaveNew();
+}
+
+void GameScene::RandomTryUse() {
+    if (sProbationOffer) return;  // one offer at a time
+    const GameSetting* setting = GameSetting::Instance();
+    const int level = GameArchives::LevelIndex();
+    SceneObject* canvas = SceneObject::Find("Canvas");
+    if (level >= setting->TryPlayPigModel && level >= PlayerPrefs::GetInt("GA-FreeBountyMode", 0)) {
+        const bool isFree = PlayerPrefs::GetInt("GA-OpenBountyMode", 0) == 0;
+        if (isFree || ZebTools::RandomRange(0, 100) < setting->TryPlayPigModelProbability) {
+            PlayerPrefs::SetInt("GA-FreeBountyMode", level + setting->TryPlayPigModelInterval);
+            PlayerPrefs::Save();
+            Ref<GameScene> self(this);
+            sProbationOffer = PanelManager::Create<ProbationBPanel>(
+                "UI/Prefabs/ProbationBPanel", canvas, ED_1Param<ProbationBPanel*>([self, isFree](ProbationBPanel* panel) {
+                    GameScene* scene = self.get();
+                    if (!scene) return;
+                    panel->IsFree = isFree;
+                    panel->ED_OnClickSelect = ED_2Param<ModeTemplate*, int>(scene, &GameScene::OnClickSelectModel);
+                    panel->ED_OnClickProbationClose += ED_Void::Listener(scene, &GameScene::OnClickProbationClose);
+                }));
+            return;
+        }
+    }
+    std::vector<SkinTemplate*> candidates;
+    for (SkinTemplate* gun : SkinTemplate::Lis())
+        if (gun->IsTryUseGun && !GameArchives::IsUnlockModel(gun->key) && gun->CurrencyType != 4 && gun->CurrencyType != 6)
+            candidates.push_back(gun);
+    if (candidates.empty()) return;
+    SkinTemplate* pick = ZebTools::GetRandom(candidates);
+    if (LocalClock::NowSeconds() - GameArchives::s_game_try_use_gun_time.WallSeconds() < kTryGunSeconds) return;
+    Ref<GameScene> self(this);
+    sProbationOffer = PanelManager::Create<ProbationPanel>(
+        "UI/Prefabs/ProbationPanel", canvas, ED_1Param<ProbationPanel*>([self, pick](ProbationPanel* panel) {
+            GameScene* scene = self.get();
+            if (!scene) return;
+            panel->ProbationTemp = pick;
+            panel->ED_UpdateWeaponModel += ED_Void::Listener(scene, &GameScene::OnProbationPanel);
+            panel->ED_OnClickProbationClose += ED_Void::Listener(scene, &GameScene::OnClickProbationClose);
+        }));
+}
+
+void GameScene::OnProbationPanel() {
+    GameArchives::s_game_try_use_gun_time = LocalClock::Now();
+    UpdateWeaponModel();
+    InitOject();
+}
+
+void GameScene::OnClickProbationClose() { GameArchives::s_game_try_use_gun_time = LocalClock::Now(); }
+
+void GameScene::LoadAdsMask() {
+    if (Enum_GameMode != GameMode::BasicMode) return;
+    GameArchives::BossAndGlodGameTimes += 1;
+    PlayAds();
+}
+
+// No interstitial advert is shown to the player: between levels the banner is only hidden.
+void GameScene::PlayAds() {
+    if (GameArchives::BossAndGlodGameTimes < RemoteSettings::GetInt("show_interstitial_ads_time", 1) ||
+        GameArchives::LevelIndex() < kAdsLevel)
+        return;
+    if (GameApplication* app = GameApplication::Instance()) app->HideBanner();
+    GameArchives::ShowBanner();
 }

@@ -281,7 +281,7 @@ void GameScene::DoGameOverManage(const std::string& manage) {
             }
             banner->SetCallBackEvent("GameEndTweenEnd", ED_Void(this, &GameScene::GameEndTweenEnd));
             banner->SetCallBackEvent("ChangeMap", ED_Void(this, &GameScene::ChangeMap));
-            banner->SetCallBackEvent("LoadAdsMask", ED_Void([] { Log::Warning("GameScene: not built yet: the advert mask"); }));
+            banner->SetCallBackEvent("LoadAdsMask", ED_Void(this, &GameScene::LoadAdsMask));
             if (boss) {
                 victory = banner;
                 SampleSound2D::PlayEffect(Str("bossEnd", ZebTools::RandomRange(1, 7)));
@@ -373,9 +373,17 @@ void GameScene::GameEndTweenEnd() {
     RotateStart();
 }
 
-void GameScene::OnEndLevel() { LoadUI(true, false, GameMode::BasicMode); }
+// Between two campaign levels the trial decision may offer a mode or a gun (not while a trial
+// gun is still in hand).
+void GameScene::OnEndLevel() {
+    LoadUI(true, false, GameMode::BasicMode);
+    if (!GameArchives::IsProbationPlayer) RandomTryUse();
+}
 
-void GameScene::OnEndAllLevel() { LoadUI(false, false, GameMode::BasicMode); }
+void GameScene::OnEndAllLevel() {
+    LoadUI(false, false, GameMode::BasicMode);
+    if (!GameArchives::IsProbationPlayer) RandomTryUse();
+}
 
 void GameScene::OnGamePanel_ClickReset(bool isJump) {
     const int retries = IncrementAndSave("GA-ResetLevel-" + GameArchives::t_play_map_key);

@@ -62,8 +62,11 @@ void HomePanel::SuperOnAwake() {
     Bind(root, "btn_achievement", this, &HomePanel::OnClickAchievement);
     Bind(root, "btn_skin", this, &HomePanel::OnClickSkin);
     Bind(root, "btn_model", this, &HomePanel::OnClickModel);
-    // The lobby is the home screen: its own buttons start the modes and open the lists.
+    Bind(root, "btn_gun", this, &HomePanel::OnClickGunList);
+    // With the lobby on, its own buttons start the modes and open the lists; with it off the
+    // mode button opens the carousel once a first level has been played.
     for (const char* name : {"SignInBtn", "btn_model", "btn_ranking", "btn_achievement"}) SetActiveNamed(root, name, false);
+    if (!GameArchives::IsParkingOpen()) SetActiveNamed(root, "btn_model", FirstPlayDone());
     godGroup = QelUtils::FindGameObjectByNameInAllChildren(root, "Image (1)");
     SetActiveNamed(root, "btn_skin", FirstPlayDone());
     Show(godGroup, FirstPlayDone());
@@ -99,6 +102,10 @@ void HomePanel::SuperOnStart() {
 }
 
 void HomePanel::HandToLobby() {
+    if (!GameArchives::IsParkingOpen()) {
+        ShowHellHint();
+        return;
+    }
     if (GameArchives::LevelIndex() < kLobbyLevel) return;
     if (CPlayerPrefs::GetInt("GA-UnlockParkingController", 0) != 0) {
         // The lobby is made once; a live one is left as it is.
@@ -115,6 +122,25 @@ void HomePanel::HandToLobby() {
             CPlayerPrefs::SetInt("GA-UnlockParkingController", 1);
             if (HomePanel* home = self.get())
                 if (home->ED_OnClickSkin) home->ED_OnClickSkin();
+            if (SceneObject* h = hintRef.get()) Destroy(h);
+        };
+    }
+}
+
+// Without the lobby, Hell mode is pointed out once, past level 50: its button opens the carousel
+// on the Hell card.
+void HomePanel::ShowHellHint() {
+    if (CPlayerPrefs::GetInt("GA-UnlockHellMode", 0) != 0 || GameArchives::LevelIndex() <= kHellHintLevel) return;
+    SceneObject* hint = QelUtils::InstantiateDump("UI/Prefabs/GuidancePanel", SceneObject::Find("Canvas"));
+    if (!hint) return;
+    if (auto* group = hint->GetComponent<CanvasGroup>()) Tween::Fade(group, 1.0f, 0.3f);
+    if (auto* button = QelUtils::FindComponent<Button>(hint, "btn_model")) {
+        Ref<HomePanel> self(this);
+        Ref<SceneObject> hintRef(hint);
+        button->onClick += [self, hintRef] {
+            CPlayerPrefs::SetInt("GA-UnlockHellMode", 1);
+            if (HomePanel* home = self.get())
+                if (home->ED_OnClickModel) home->ED_OnClickModel(true);
             if (SceneObject* h = hintRef.get()) Destroy(h);
         };
     }
@@ -222,6 +248,10 @@ void HomePanel::OnClickSkin() {
 
 void HomePanel::OnClickModel() {
     if (ED_OnClickModel) ED_OnClickModel(false);
+}
+
+void HomePanel::OnClickGunList() {
+    if (ED_OnClickGunList) ED_OnClickGunList();
 }
 
 void HomePanel::OnClickRanking() {

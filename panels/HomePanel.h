@@ -23,6 +23,7 @@ class HomePanel : public EffectWidget {
     COMPONENT(HomePanel)
 public:
     static constexpr int kLobbyLevel = 6;
+    static constexpr int kHellHintLevel = 50;  // the Hell hint shows above this level
 
     // Set by the opener.
     bool IsFullAutomatic = false;
@@ -35,6 +36,7 @@ public:
     ED_Void ED_OnClickGod;
     ED_Void ED_OnClickSkin;
     ED_Void ED_OnClickAchievement;
+    ED_Void ED_OnClickGunList;  // the gun list button "btn_gun"
 
     void SetGod(float score);
     // Whether the current gun may use god mode.
@@ -55,6 +57,7 @@ private:
     void ResetLevel();
     void SetLevelTx();
     void HandToLobby();
+    void ShowHellHint();
     void OnClickCloseSetting();
     void OnClickSound();
     void OnClickMusic();
@@ -63,6 +66,7 @@ private:
     void OnClickSkin();
     void OnClickModel();
     void OnClickAchievement();
+    void OnClickGunList();
 
     bool IsHaveGod = true;
     bool IsOpen = false;

@@ -3,7 +3,8 @@
 
 - assets/UI/GunSprites.png: one icon per row of the gun table (Config/SkinTemplate.txt), named
   by its SkinIcon (the silhouette follows the row's WeaponModel, the colour its tier of five
-  levels), and the board's gift box "box_1". They are sprites of the Game atlas on a sheet of
+  levels), its locked look (SkinIcon + "_locked": the shop's guns not owned yet) and the board's
+  gift box "box_1". They are sprites of the Game atlas on a sheet of
   their own: this tool rewrites the lines of assets/UI/Game.json on that sheet and leaves the
   other lines alone.
 - assets/UI/ParkingSprites.png and the Parking atlas assets/UI/Parking.json: the board's cell,
@@ -11,7 +12,6 @@
   tiling road texture assets/UI/ParkingRoad.png behind the board.
 Run it again after changing a shape or the gun table; the output is the same each run.
 """
-import json
 import math
 import os
 
@@ -79,10 +79,22 @@ def gun_rows():
     return rows
 
 
-def gun_cell(level, model):
-    kind = next((k for k in ORDER if k in model.lower()), ORDER[(level - 1) % len(ORDER)])
-    shape = SILHOUETTES[kind]
-    colour = hex_colour(TIERS[((level - 1) // 5) % len(TIERS)])
+# Model names that say their kind in other words.
+KIND_WORDS = {"auto": "minigun"}
+LOCKED = "#5C6A7E"
+
+
+def gun_kind(level, model):
+    name = model.lower()
+    for word, kind in KIND_WORDS.items():
+        name = name.replace(word, kind)
+    return next((k for k in ORDER if k in name), ORDER[(level - 1) % len(ORDER)])
+
+
+def gun_cell(level, model, locked=False):
+    """The gun's icon; locked, the same gun in one muted colour (the shop's guns not owned yet)."""
+    shape = SILHOUETTES[gun_kind(level, model)]
+    colour = hex_colour(LOCKED if locked else TIERS[((level - 1) // 5) % len(TIERS)])
     # Tier marks under the gun: one pip per level within its tier.
     pips = any_of(*(disc(-24 + 12 * i, -52, 4) for i in range((level - 1) % 5 + 1)))
     return [(shifted(shape, 4, -4), (20, 24, 32), 0.45), (shape, colour, 1.0),
@@ -170,28 +182,6 @@ def road_texture(path, size=128):
     uigen.write_png(path, size, size, rows)
 
 
-def sprite_line(entry):
-    return "    " + json.dumps(entry, ensure_ascii=False).replace('{"', '{ "').replace('"}', '" }').replace("]}", "] }")
-
-
-def write_game_atlas_sheet(names, sheet_size):
-    """Replaces the Game atlas lines on the gun sheet by one line per icon of the sheet."""
-    path = os.path.join(ROOT, "Game.json")
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    kept = [l for l in lines if '"image": "UI/GunSprites"' not in l]
-    end = max(i for i, l in enumerate(kept) if l.strip().startswith("]"))
-    body = kept[:end]
-    if body and not body[-1].rstrip().endswith(","):
-        body[-1] = body[-1].rstrip() + ","
-    rect = uigen.rects([(n, None) for n in names], COLUMNS)
-    guns = [sprite_line({"name": n, "image": "UI/GunSprites", "imageSize": list(sheet_size), "rect": rect[n]}) + ","
-            for n in names]
-    guns[-1] = guns[-1][:-1]
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(body + guns + kept[end:]))
-
-
 def write_parking_atlas(sheet_size):
     rect = uigen.rects(LOBBY_CELLS, COLUMNS)
     entries = [{"name": n, "rect": rect[n]} for n, _ in LOBBY_CELLS]
@@ -206,7 +196,7 @@ def write_parking_atlas(sheet_size):
         {"name": "sp_dim", "color": "#000000", "size": [64, 64]},
     ]
     doc = ['{', '  "image": "UI/ParkingSprites",', '  "size": [%d, %d],' % sheet_size, '  "sprites": [']
-    lines = [sprite_line(e) for e in entries + flats]
+    lines = [uigen.sprite_line(e) for e in entries + flats]
     doc += [l + "," for l in lines[:-1]] + [lines[-1], "  ]", "}", ""]
     with open(os.path.join(ROOT, "Parking.json"), "w", encoding="utf-8") as f:
         f.write("\n".join(doc))
@@ -214,9 +204,10 @@ def write_parking_atlas(sheet_size):
 
 def main():
     guns = gun_rows()
-    cells = [(icon, gun_cell(level, model)) for icon, level, model in guns] + [("box_1", GIFT_BOX)]
+    cells = [(icon, gun_cell(level, model)) for icon, level, model in guns]
+    cells += [(icon + "_locked", gun_cell(level, model, True)) for icon, level, model in guns] + [("box_1", GIFT_BOX)]
     size = uigen.write_sheet(cells, os.path.join(ROOT, "GunSprites.png"), COLUMNS)
-    write_game_atlas_sheet([name for name, _ in cells], size)
+    uigen.write_game_atlas_sheet("UI/GunSprites", cells, size, COLUMNS)
     size = uigen.write_sheet(LOBBY_CELLS, os.path.join(ROOT, "ParkingSprites.png"), COLUMNS)
     write_parking_atlas(size)
     road_texture(os.path.join(ROOT, "ParkingRoad.png"))

@@ -421,6 +421,28 @@ def write_atlas_rects(size):
         f.write(text)
 
 
+def sprite_line(entry):
+    return "    " + json.dumps(entry, ensure_ascii=False).replace('{"', '{ "').replace('"}', '" }').replace("]}", "] }")
+
+
+def write_game_atlas_sheet(image, cells, sheet_size, columns=COLUMNS):
+    """Replaces the Game atlas lines of the sprites on the sheet `image` (a sheet of their own,
+    drawn by write_sheet from `cells`) by one line per sprite; other lines are left alone."""
+    path = os.path.join(ROOT, "Game.json")
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    kept = [l for l in lines if '"image": "%s"' % image not in l]
+    end = max(i for i, l in enumerate(kept) if l.strip().startswith("]"))
+    body = kept[:end]
+    if body and not body[-1].rstrip().endswith(","):
+        body[-1] = body[-1].rstrip() + ","
+    entries = [sprite_line({"name": n, "image": image, "imageSize": list(sheet_size), "rect": r}) + ","
+               for n, r in rects(cells, columns).items()]
+    entries[-1] = entries[-1][:-1]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(body + entries + kept[end:]))
+
+
 def main():
     if "--rects" in sys.argv:
         for name, rect in rects().items():

@@ -32,6 +32,15 @@ def gunshot(rng):
     return render(0.35, v)
 
 
+def shotgun(rng):
+    """A wider, lower blast than the gunshot, with a longer tail of pellets."""
+    def v(t, n):
+        noise = rng.uniform(-1, 1)
+        thump = math.sin(2 * math.pi * 60 * t) * math.exp(-t * 14)
+        return 0.9 * envelope(t, n, 0.003, 3) * (0.8 * noise + 0.6 * thump)
+    return render(0.5, v)
+
+
 def click(rng):
     return render(0.06, lambda t, n: 0.6 * envelope(t, n, 0.001, 3) * math.sin(2 * math.pi * 1800 * t))
 
@@ -113,6 +122,7 @@ def trash(rng):
 
 SOUNDS = {
     "Gunshot": gunshot,
+    "Shotgun": shotgun,
     "Click": click,
     "Coin": coin,
     "Shatter": shatter,

@@ -523,6 +523,7 @@ struct AppState {
     int targetFrameRate = 60;
     bool editor = false;
     bool headless = false;
+    RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
 };
 AppState& app() {
     static AppState s;
@@ -545,6 +546,9 @@ int Application::targetFrameRate() { return app().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { app().targetFrameRate = fps; }
 bool Application::isEditor() { return app().editor; }
 void Application::SetIsEditor(bool e) { app().editor = e; }
+RuntimePlatform Application::platform() { return app().platform; }
+void Application::SetPlatform(RuntimePlatform p) { app().platform = p; }
+
 bool Application::isHeadless() { return app().headless; }
 void Application::SetHeadless(bool h) { app().headless = h; }
 

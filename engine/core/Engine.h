@@ -189,6 +189,8 @@ private:
 };
 
 // Application-level settings and paths.
+enum class RuntimePlatform { LinuxPlayer, Android };
+
 class Application {
 public:
     // The player's data folder: --data, else $XDG_DATA_HOME/goldshot, else ~/.local/share/goldshot.
@@ -200,6 +202,9 @@ public:
     static void SetIsEditor(bool editor);
     static bool isHeadless();
     static void SetHeadless(bool headless);
+    // The platform the game runs on: the desktop build is LinuxPlayer (tests may set another).
+    static RuntimePlatform platform();
+    static void SetPlatform(RuntimePlatform platform);
     static void Quit() { Engine::Instance().RequestQuit(); }
 };
 

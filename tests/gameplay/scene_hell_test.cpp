@@ -195,6 +195,8 @@ TEST_F(SceneHell, LeavingARunEndsItOnce) {
     Start(HellTable(3));
     scene->OnClickModel(false);
     EXPECT_EQ(Sent("HellMode_End"), 0) << "never started";
+    scene->OnClickCloseModelPanel();  // the carousel blocks play while it is open; closing rebuilds the run
+    ASSERT_TRUE(RunUntil([&] { return Open(); }));
     scene->OnTouchDown();
     WinMap();
     WinMap();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the level-object templates, their breakable models and the coin under
-assets/Entities/Prefabs/ with the guns and their bullets (one trail per charge grade), and the
-small score, brick, hit and ring-tip effects under assets/Effect/.
+"""Writes the level-object templates, their breakable models, the coin and the cartridge under
+assets/Entities/Prefabs/, and the small score, brick and ring-tip effects under assets/Effect/.
+The guns, their bullets and hit effects come from tools/prefabs/gun_models.py.
 
   python3 tools/prefabs/object_models.py      (from the repository root)
 
@@ -85,79 +85,6 @@ def gun_keys():
         return [l.split("%^%")[0] for l in f.read().splitlines() if l and not l.startswith("#")]
 
 
-ANIM_ROOT = os.path.join(ROOT, "..", "..", "Animations", "Weapon")
-# The game scene scales every gun model by 20, so gun parts are written in units of 1/20 of
-# their size on screen times this factor (0.18: the gun shows 3.6 times its part sizes).
-GUN_UNIT = 0.18
-
-
-def gun_units(v):
-    return [round(x * GUN_UNIT, 4) for x in v]
-
-
-def write_anim(name, doc):
-    os.makedirs(ANIM_ROOT, exist_ok=True)
-    with open(os.path.join(ANIM_ROOT, name + ".json"), "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-
-
-def pose(keys, loop=False, length=None):
-    """A clip of the gun's "Model" child: keys are [time, z offset, pitch]."""
-    return {
-        "length": length if length is not None else keys[-1][0],
-        "loop": loop,
-        "curves": [
-            {"path": "Model", "property": "localPosition", "interpolation": "smooth",
-             "keys": [[t, 0, 0, z] for t, z, _ in keys]},
-            {"path": "Model", "property": "localEulerAngles", "interpolation": "smooth",
-             "keys": [[t, -p, 0, 0] for t, _, p in keys]},
-        ],
-    }
-
-
-def write_weapon_clips():
-    write_anim("Idle.anim", pose([[0, 0, 0], [1, 0, 0]], loop=True))
-    k = GUN_UNIT
-    write_anim("Recoil.anim", pose([[0, 0, 0], [0.05, -0.12 * k, 12], [0.3, 0, 0]]))
-    write_anim("Charge.anim", pose([[0, 0, 0], [0.2, -0.05 * k, 3], [1, -0.05 * k, 3]], loop=True))
-    write_anim("AutoFire.anim", pose([[0, 0, 0], [0.02, -0.06 * k, 4], [0.05, 0, 0]], loop=True))
-
-
-def write_weapon_controller(weapon):
-    """States "force_"+gun (charge pose), gun (recoil) and the full-automatic loop on bool "IsFier"."""
-    clip = "Animations/Weapon/"
-    write_anim(weapon + ".controller", {
-        "parameters": [{"name": "IsFier", "type": "bool", "default": False},
-                       {"name": "WeaponKey", "type": "int", "default": 0}],
-        "defaultState": "Idle",
-        "states": [
-            {"name": "Idle", "clip": clip + "Idle.anim"},
-            {"name": weapon, "clip": clip + "Recoil.anim"},
-            {"name": "force_" + weapon, "clip": clip + "Charge.anim"},
-            {"name": "fire_" + weapon, "clip": clip + "AutoFire.anim"},
-        ],
-        "transitions": [
-            {"from": weapon, "to": "Idle", "hasExitTime": True, "exitTime": 1},
-            {"from": "Idle", "to": "fire_" + weapon, "conditions": [{"parameter": "IsFier", "mode": "If"}]},
-            {"from": "fire_" + weapon, "to": "Idle", "conditions": [{"parameter": "IsFier", "mode": "IfNot"}]},
-        ],
-    })
-
-
-def muzzle_effect(weapon, suffix, grade):
-    god = suffix == "_god"
-    fx = {"type": "ParticleSystem", "playOnAwake": False, "loop": god, "duration": 0.1,
-          "startLifetime": 0.12, "startSpeed": 2, "startSize": 0.06 + 0.03 * min(grade, 2),
-          "startColor": "#FFD060" if not god else "#FFF0A0", "maxParticles": 40}
-    if god:
-        fx["rateOverTime"] = 30
-    else:
-        fx["rateOverTime"] = 0
-        fx["bursts"] = [{"time": 0, "count": 6 + 4 * grade}]
-    return {"name": f"muzzle_{weapon}{suffix}", "components": [fx]}
-
-
 def main():
     for name, kind in [("Object_Target", "ObjectTarget"), ("Object_Boss", "ObjectBoss"),
                        ("Object_GoldTarget", "ObjectGoldTarget"), ("Object_Obstacle", "ObjectObstacle"),
@@ -182,48 +109,6 @@ def main():
                             "startLifetime": 0.8, "startSpeed": 2.5, "startSize": 0.12, "startColor": colour,
                             "rateOverTime": 0, "bursts": [{"time": 0, "count": count}], "maxParticles": 40}],
         })
-
-    guns = {"Pistol": "#505560", "Revolver": "#806040", "Rifle": "#405030", "Sniper": "#303840", "Minigun": "#707070"}
-    write_weapon_clips()
-    for weapon, colour in guns.items():
-        write_weapon_controller(weapon)
-        write("Weapon/" + weapon, {
-            "name": weapon,
-            "components": [{"type": "Animator", "controller": f"Animations/Weapon/{weapon}.controller"}],
-            "children": [{"name": "Model", "children": [
-                {"name": "Body", "transform": {"position": gun_units([0, -0.1, -0.2]), "scale": gun_units([0.15, 0.25, 0.5])},
-                 "components": [{"type": "MeshFilter", "mesh": "Cube"},
-                                {"type": "MeshRenderer", "material": {"color": colour}}]},
-                {"name": "Barrel", "transform": {"position": gun_units([0, 0, 0.25]), "rotation": [90, 0, 0],
-                                                 "scale": gun_units([0.06, 0.3, 0.06])},
-                 "components": [{"type": "MeshFilter", "mesh": "Cylinder"},
-                                {"type": "MeshRenderer", "material": {"color": "#202020"}}]},
-                {"name": "muzzle", "transform": {"position": gun_units([0, 0, 0.55])},
-                 "children": [muzzle_effect(weapon, suffix, grade) for grade, suffix in enumerate(["_0", "_1", "_2", "_god"])]},
-            ]}],
-        })
-        write("Bullets/Bullet_" + weapon, {
-            "name": "Bullet_" + weapon,
-            "components": [
-                {"type": "Rigidbody", "mass": 0.05, "useGravity": False},
-                {"type": "Warhead"},
-            ],
-            "children": [
-                {"name": "model", "transform": {"scale": [0.05, 0.05, 0.15]},
-                 "components": [{"type": "MeshFilter", "mesh": "Capsule"},
-                                {"type": "MeshRenderer", "material": {"color": "#E0B040"}}]},
-            ] + [{"name": f"trajectory_{g}", "active": False,
-                  "components": [{"type": "TrailRenderer", "time": 0.08 + 0.04 * g, "minVertexDistance": 0.1,
-                                  "startWidth": 0.03 + 0.02 * g, "endWidth": 0,
-                                  "startColor": "#FFE8A0C0", "endColor": "#FFE8A000"}]} for g in range(3)],
-        })
-        for grade, size in enumerate([0.15, 0.25, 0.35]):
-            write_effect(f"hit/hit_{weapon}_{grade}", {
-                "name": f"hit_{weapon}_{grade}",
-                "transform": {"scale": [size, size, size]},
-                "components": [{"type": "MeshFilter", "mesh": "Sphere"},
-                               {"type": "MeshRenderer", "material": {"color": "#FFD080"}}],
-            })
 
     write("Bullets/cartridge", {
         "name": "cartridge",

@@ -1,0 +1,44 @@
+#include "panels/RewardedVideo.h"
+
+#include "engine/core/SceneObject.h"
+#include "framework/ui/PanelManager.h"
+#include "framework/tables/StringTemplate.h"
+#include "panels/GemFlyPanel.h"
+#include "panels/PopupTipsPanel.h"
+#include "platform/GameApplication.h"
+
+using namespace engine;
+
+bool RewardedVideo::Show(Component& owner, const std::string& from, const AnalyticsParams& keys,
+                         std::function<void()> earned, std::function<void()> failed) {
+    if (mPending) return false;
+    GameApplication* app = GameApplication::Instance();
+    if (!app || !app->IsIncentivizedAdAvailable()) {
+        Toast("@1021");
+        return false;
+    }
+    mPending = true;
+    Ref<Component> self(&owner);
+    app->ShowIncentivizedAd([this, self, from, keys, earned = std::move(earned), failed = std::move(failed)](bool ok) {
+        // A video may end after its screen has gone: then nothing is counted.
+        Component* live = self.get();
+        if (!live) return;
+        if (ok) {
+            GameApplication::ReportRewardedVideo(true, from, keys);
+            if (earned) earned();
+            live->Invoke("GetRaw", kRewardDelay);
+            return;
+        }
+        mPending = false;
+        GameApplication::ReportRewardedVideo(false, from, keys);
+        if (failed) failed();
+    });
+    return true;
+}
+
+void RewardedVideo::OpenRewardPanel(int gemCount) {
+    PanelManager::Create<GemFlyPanel>(GemFlyPanel::kPrefab, SceneObject::Find("Canvas"),
+                                      ED_1Param<GemFlyPanel*>([gemCount](GemFlyPanel* panel) { panel->GemCount = gemCount; }));
+}
+
+void RewardedVideo::Toast(const std::string& key) { PopupTipsPanel::PopupTips(StringTemplate::TextOf(key)); }
