@@ -182,7 +182,7 @@ def mode_selection_panel():
              ]),
         button("Btn_Close", (100, -100), (130, 130), GREY, anchor=(0, 1), sprite="Btn_back"),
         node("GuidancePanel", full(), {"type": "CanvasGroup", "alpha": 0}, image(color="#000000B0"), children=[
-            label("@1305", "", (0, 380), (900, 200), 56, GOLD, anchor=(0.5, 0)),
+            label("@1305", "", (0, -310), (900, 140), 52, GOLD, anchor=(0.5, 1)),
             icon("hand", "sp_hand", (120, -260), (160, 160)),
         ], active=False),
         node("mask", full(), image(color="#00000000"), active=False),
@@ -264,7 +264,8 @@ def probation_panel():
 
 def probation_b_panel():
     return offer("ProbationBPanel", "ProbationBPanel", "@1411", icon("picture", "mode_bounty", (0, 110), (360, 360)), [
-        button("Btn_free", (0, -200), (560, 150), GREEN, [label("@1412", "", (0, 0), (520, 120), 60)]),
+        # One of the two accept buttons shows: free or by video (the panel picks).
+        button("Btn_free", (0, -200), (560, 150), GREEN, [label("@1412", "", (0, 0), (520, 120), 60)], active=False),
         button("Btn_ads", (0, -200), (560, 150), BLUE, [icon("video", "icon_video", (-200, 0), (90, 90)),
                                                       label("@1402", "", (50, 0), (400, 120), 60)]),
         button("Btn_no", (0, -390), (420, 110), GREY, [label("@1410", "", (0, 0), (380, 100), 48)]),
