@@ -55,36 +55,33 @@ TEST_F(LobbyRun, FirstVisitBuysMergesEarnsPlaysTheCampaignAndComesBack) {
     EXPECT_EQ(PlayerPrefs::GetString("saved_list_planes", ""), board);
 }
 
-TEST_F(LobbyRun, AHellRunStartedFromTheLobbyHidesItAndTheHellDisplayBringsItBack) {
-    StoreAtLevel(50);
-    OpenStore();
-    PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
-    PlayerPrefs::Close();
-    GameRun run = Game(420, "lobby_hell_and_back.txt");
-    EXPECT_EQ(run.status, 0) << run.log;
-    const size_t chosen = run.log.find("mode 1003 (HellMode) chosen from 6");
-    ASSERT_NE(chosen, std::string::npos) << run.log;
-    const size_t hidden = run.log.find("ParkingController: hidden", chosen);
-    ASSERT_NE(hidden, std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("ParkingController: shown", hidden), std::string::npos) << run.log;
-    OpenStore();
-    EXPECT_EQ(PlayerPrefs::GetInt("GA-OpenHellMode", 0), 1);
-}
-
-// While the Bounty round is still to come, its start hands the player back to the lobby.
-TEST_F(LobbyRun, TheBountyButtonSpendsAnEntryAndNeverStrandsThePlayer) {
-    StoreAtLevel(10);
-    OpenStore();
-    PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
-    PlayerPrefs::Close();
-    GameRun run = Game(360, "lobby_bounty.txt");
-    EXPECT_EQ(run.status, 0) << run.log;
-    const size_t chosen = run.log.find("mode 1002 (BountyMode) chosen from 6");
-    ASSERT_NE(chosen, std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("ParkingController: shown", chosen), std::string::npos) << run.log;
-    OpenStore();
-    EXPECT_EQ(PlayerPrefs::GetInt("GA-BountyTimes", 3), 2);
-    EXPECT_EQ(PlayerPrefs::GetInt("GA-OpenBountyMode", 0), 1);
+// A mode button hides the lobby and starts its mode; the lobby comes back: Hell's display has a
+// button for it, and while the Bounty round is still to come its start hands the player back.
+TEST_F(LobbyRun, AModeStartedFromTheLobbyHidesItAndTheLobbyComesBack) {
+    struct Case { int level; const char* script; int frames; const char* chosen; const char* counter; int bountyLeft; };
+    const Case cases[] = {
+        {50, "lobby_hell_and_back.txt", 420, "mode 1003 (HellMode) chosen from 6", "GA-OpenHellMode", 3},
+        {10, "lobby_bounty.txt", 360, "mode 1002 (BountyMode) chosen from 6", "GA-OpenBountyMode", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        StoreAtLevel(c.level);
+        OpenStore();
+        PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
+        PlayerPrefs::Close();
+        GameRun run = Game(c.frames, c.script);
+        EXPECT_EQ(run.status, 0) << run.log;
+        const size_t chosen = run.log.find(c.chosen);
+        ASSERT_NE(chosen, std::string::npos) << run.log;
+        const size_t hidden = run.log.find("ParkingController: hidden", chosen);
+        ASSERT_NE(hidden, std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("ParkingController: shown", hidden), std::string::npos) << run.log;
+        OpenStore();
+        EXPECT_EQ(PlayerPrefs::GetInt(c.counter, 0), 1);
+        EXPECT_EQ(PlayerPrefs::GetInt("GA-BountyTimes", 3), c.bountyLeft) << "a daily entry for Bounty only";
+        PlayerPrefs::DeleteAll();
+        PlayerPrefs::Close();
+    }
 }
 
 // Saves build/screenshots/lobby_board.png: a board of twelve places with guns of many levels.
