@@ -22,21 +22,36 @@ struct Font::Info {
 };
 
 namespace {
-std::string MatchFile(const std::string& family) {
-    std::string out;
+struct FaceFile {
+    std::string file;
+    int index = 0;  // the face within a collection (.ttc)
+};
+
+// The face fontconfig picks for `family`; with a code point, one that has that character, the
+// way the system's own text falls back. No file when there is none.
+FaceFile MatchFile(const std::string& family, uint32_t codepoint = 0) {
+    FaceFile out;
     if (!FcInit()) return out;
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
     if (!pat) {
         FcFini();
         return out;
     }
+    if (codepoint) {
+        FcCharSet* chars = FcCharSetCreate();
+        FcCharSetAddChar(chars, codepoint);
+        FcPatternAddCharSet(pat, FC_CHARSET, chars);
+        FcCharSetDestroy(chars);
+    }
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult res;
     if (FcPattern* match = FcFontMatch(nullptr, pat, &res)) {
         FcChar8* file = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-            out = reinterpret_cast<const char*>(file);
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+            out.file = reinterpret_cast<const char*>(file);
+            FcPatternGetInteger(match, FC_INDEX, 0, &out.index);
+        }
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pat);
@@ -44,12 +59,18 @@ std::string MatchFile(const std::string& family) {
     return out;
 }
 
+// Every face read, by family name (Find) or by file and index (fallbacks).
 std::map<std::string, std::unique_ptr<Font>>& faces() {
     static std::map<std::string, std::unique_ptr<Font>> f;
     return f;
 }
 
-constexpr const char* kFallbackFamily = "WenQuanYi Micro Hei";
+Font* FaceOf(const FaceFile& face, const std::string& family) {
+    const std::string key = face.file + "#" + std::to_string(face.index);
+    auto& all = faces();
+    if (auto it = all.find(key); it != all.end()) return it->second.get();
+    return all.emplace(key, std::make_unique<Font>(face.file, face.index, family)).first->second.get();
+}
 }  // namespace
 
 Font* Font::Default() { return Find("DejaVu Sans"); }
@@ -57,19 +78,20 @@ Font* Font::Default() { return Find("DejaVu Sans"); }
 Font* Font::Find(const std::string& family) {
     auto& all = faces();
     if (auto it = all.find(family); it != all.end()) return it->second.get();
-    std::string file = MatchFile(family);
-    if (file.empty()) Log::Warning(Str("font '", family, "': no font file found, text will not draw"));
-    Font* f = all.emplace(family, std::make_unique<Font>(file)).first->second.get();
-    return f;
+    FaceFile face = MatchFile(family);
+    if (face.file.empty()) Log::Warning(Str("font '", family, "': no font file found, text will not draw"));
+    return all.emplace(family, std::make_unique<Font>(face.file, face.index, family)).first->second.get();
 }
 
-Font::Font(const std::string& file) : mFile(file), mInfo(std::make_unique<Info>()) {
+Font::Font(const std::string& file, int index, const std::string& family)
+    : mFile(file), mFamily(family), mInfo(std::make_unique<Info>()) {
     mAtlas.assign(static_cast<size_t>(mAtlasSize) * mAtlasSize, 0);
     if (file.empty()) return;
     std::ifstream in(file, std::ios::binary);
     mData.assign(std::istreambuf_iterator<char>(in), {});
-    if (mData.empty() || !stbtt_InitFont(&mInfo->face, mData.data(), stbtt_GetFontOffsetForIndex(mData.data(), 0))) {
-        Log::Warning(Str("font file ", file, " cannot be read"));
+    const int offset = mData.empty() ? -1 : stbtt_GetFontOffsetForIndex(mData.data(), index);
+    if (offset < 0 || !stbtt_InitFont(&mInfo->face, mData.data(), offset)) {
+        Log::Warning(Str("font file ", file, " (face ", index, ") cannot be read"));
         mData.clear();
         return;
     }
@@ -83,12 +105,20 @@ float Font::Ascent(float px) const { return loaded() ? mAscent * Scale(px) : px 
 float Font::Descent(float px) const { return loaded() ? mDescent * Scale(px) : -px * 0.2f; }
 float Font::LineHeight(float px) const { return loaded() ? (mAscent - mDescent + mLineGap) * Scale(px) : px * 1.15f; }
 
+bool Font::Has(uint32_t cp) const { return loaded() && stbtt_FindGlyphIndex(&mInfo->face, static_cast<int>(cp)) != 0; }
+
+bool Font::HasGlyph(uint32_t cp) const { return FaceFor(cp).Has(cp); }
+
 const Font& Font::FaceFor(uint32_t cp) const {
-    if (!loaded() || cp < 0x80 || stbtt_FindGlyphIndex(&mInfo->face, static_cast<int>(cp)) != 0) return *this;
-    if (!mFallback) mFallback = Find(kFallbackFamily);
-    const Font& f = *mFallback;
-    if (&f == this || !f.loaded() || stbtt_FindGlyphIndex(&f.mInfo->face, static_cast<int>(cp)) == 0) return *this;
-    return f;
+    if (!loaded() || cp < 0x80 || Has(cp)) return *this;
+    for (const Font* fallback : mFallbacks)
+        if (fallback->Has(cp)) return *fallback;
+    // Fontconfig is asked once per character that no face read so far has.
+    if (!mAskedFor.insert(cp).second) return *this;
+    const Font* found = FaceOf(MatchFile(mFamily.empty() ? "sans-serif" : mFamily, cp), "");
+    if (found == this || !found->Has(cp)) return *this;
+    mFallbacks.push_back(found);
+    return *found;
 }
 
 float Font::Advance(uint32_t cp, float px) const {

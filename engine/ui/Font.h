@@ -6,11 +6,13 @@
 //   f->atlasPixels() (8-bit coverage, atlasSize() square); re-upload when atlasVersion() changes.
 // Pixel sizes are the em height. With no font file at all, glyphs measure as half-em boxes and
 // draw nothing, so headless runs still lay text out. A character the face lacks (the Chinese of
-// the string tables, for one) is measured and drawn from the fallback face, WenQuanYi Micro Hei.
+// the string tables, for one) is measured and drawn from the face fontconfig falls back to for
+// it (WenQuanYi Micro Hei, which scripts/setup installs), into this font's atlas.
 #pragma once
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,8 @@ public:
 
     const std::string& file() const { return mFile; }
     bool loaded() const { return !mData.empty(); }
+    // Whether this face or a fallback draws the character (else it shows as the missing box).
+    bool HasGlyph(uint32_t codepoint) const;
 
     float Ascent(float pixelSize) const;
     float Descent(float pixelSize) const;  // negative: below the baseline
@@ -49,16 +53,18 @@ public:
     int atlasSize() const { return mAtlasSize; }
     int atlasVersion() const { return mAtlasVersion; }
 
-    explicit Font(const std::string& file);
+    // The face `index` of a font file (0 but in a collection); `family` is what it falls back from.
+    Font(const std::string& file, int index, const std::string& family);
     ~Font();
 
 private:
     float Scale(float pixelSize) const;
     void GrowAtlas();
+    bool Has(uint32_t codepoint) const;  // this face alone
     // This face, or the fallback face when only that one has the character.
     const Font& FaceFor(uint32_t codepoint) const;
 
-    std::string mFile;
+    std::string mFile, mFamily;
     std::vector<unsigned char> mData;
     struct Info;
     std::unique_ptr<Info> mInfo;
@@ -67,7 +73,8 @@ private:
     std::vector<uint8_t> mAtlas;
     int mAtlasSize = 512, mAtlasVersion = 0;
     int mPenX = 1, mPenY = 1, mRowHeight = 0;
-    mutable const Font* mFallback = nullptr;  // looked up on the first character this face lacks
+    mutable std::vector<const Font*> mFallbacks;  // the faces found for characters this one lacks
+    mutable std::set<uint32_t> mAskedFor;         // characters fontconfig was asked about
 };
 
 }  // namespace engine

@@ -1,7 +1,14 @@
-// Fonts: a character the default face lacks is measured and drawn from the fallback face.
+// Fonts: a character the default face lacks is measured and drawn from the face fontconfig falls
+// back to, so every language of the tables draws.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+
 #include "engine/ui/Font.h"
+#include "engine/ui/Utf8.h"
+#include "support/EngineTest.h"
 
 using namespace engine;
 
@@ -19,4 +26,29 @@ TEST(Font, ChineseTextComesFromTheFallbackFaceAndLatinFromItsOwn) {
     EXPECT_EQ(mine.top, theirs.top);
     // Latin letters stay in the default face.
     EXPECT_NE(font->Advance('W', 40), chinese->Advance('W', 40));
+}
+
+// Every character of the game's tables, in English, Chinese and Traditional Chinese, has a face
+// that draws it: none shows as the missing-glyph box.
+TEST(Font, EveryCharacterOfTheTablesHasAGlyph) {
+    Font* font = Font::Default();
+    if (!font->loaded()) GTEST_SKIP() << "no font installed";
+    int tables = 0, characters = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(testing_support::AssetsDir() / "Config")) {
+        if (entry.path().extension() != ".txt") continue;
+        ++tables;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::set<uint32_t> missing;
+        for (size_t i = 0; i < text.size();) {
+            const uint32_t cp = utf8::Next(text, i);
+            if (cp < 0x20 || cp == 0xFEFF) continue;  // line ends and the byte-order mark
+            ++characters;
+            if (!font->HasGlyph(cp)) missing.insert(cp);
+        }
+        EXPECT_TRUE(missing.empty()) << entry.path().filename() << ": " << missing.size() << " characters, the first U+"
+                                     << std::hex << (missing.empty() ? 0 : *missing.begin());
+    }
+    EXPECT_GE(tables, 3);
+    EXPECT_GT(characters, 1000);
 }
