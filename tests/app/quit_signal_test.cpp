@@ -14,6 +14,7 @@ namespace {
 using engine::PlayerPrefs;
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr const char* kMesaDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
 
 class QuitSignal : public GameRunTest {
 protected:
@@ -54,7 +55,9 @@ TEST_F(QuitSignal, EndsTheRunThroughItsQuitPath) {
             args.push_back("--headless");
         } else {
             ASSERT_FALSE(Display().empty()) << "no X server for the windowed run";
-            environment = {{"DISPLAY", Display()}, {"SDL_VIDEODRIVER", "x11"}};
+            // Mesa's driver stays loaded to the end (the X11 path unloads it before the leak
+            // report at exit, which could then not name it for tests/lsan.supp).
+            environment = {{"DISPLAY", Display()}, {"SDL_VIDEODRIVER", "x11"}, {"LD_PRELOAD", kMesaDriver}};
         }
         BackgroundProcess game(args, environment);
         if (!game.WaitForOutput("board loaded", 60)) {
