@@ -230,6 +230,10 @@ void ModeSelectionPanel::Choose() {
 }
 
 void ModeSelectionPanel::DoCallback() {
+    // The gold goes with the start it pays for, in one step: a game stopped during the wait
+    // has neither taken it nor started the mode.
+    if (mGoldDue > 0) GameArchives::UseGold(mGoldDue);
+    mGoldDue = 0;
     if (ED_OnClickSelect) ED_OnClickSelect(ClickTemplate, 0);
 }
 
@@ -247,7 +251,7 @@ void ModeSelectionPanel::OnClickGold() {
         return;
     }
     IsSelect = true;
-    GameArchives::UseGold(offer.goldPrice);
+    mGoldDue = offer.goldPrice;
     Choose();
 }
 
@@ -313,13 +317,16 @@ void ModeSelectionPanel::OpenGuidancePanel() {
     hint->gameObject().SetActive(true);
     hint->alpha = 0;
     OnClickModel(lis_ModeTemplate[GuidanceDataIndex], card);
-    // The hint covers the carousel; the Hell card is lifted above it, so only it takes presses.
+    // The hint covers the carousel; the Hell card and the buttons are lifted above it, so only
+    // they take presses.
     if (ListToCenter* centre = sListToCenter.get(); centre && centre->_container) {
         centre->_container->SetAnchoredPosition(centre->_targetPos);
         centre->_centering = false;
         if (ListScrollRect* list = sListScrollRect.get()) list->WrapContent(false);
     }
     card->transform().SetParent(&hint->transform(), true);
+    // The buttons too: the player starts Hell from under the hint.
+    if (Animator* buttons = layout.get()) buttons->transform().SetParent(&hint->transform(), true);
     Tween::Fade(hint, 1.0f, kGuidanceFade).SetId(this).OnComplete([self = Ref<ModeSelectionPanel>(this)] {
         if (ModeSelectionPanel* panel = self.get()) panel->Two();
     });

@@ -84,6 +84,7 @@ private:
     engine::Ref<engine::Animator> An_Btn;
     bool IsSelect = false;
     bool mIsClosing = false;
+    int mGoldDue = 0;  // the gold price of the choice under way, taken when it starts the mode
     int GuidanceModelIndex = -1;
     int GuidanceDataIndex = -1;
     RewardedVideo mVideo;

@@ -7,11 +7,17 @@
 #include "archive/GameArchives.h"
 #include "engine/Engine.h"
 #include "engine/services/Analytics.h"
+#include "engine/services/LocalClock.h"
 #include "engine/services/PlayerPrefs.h"
 #include "framework/tables/ConfigManager.h"
 #include "framework/tables/ModeTemplate.h"
 #include "framework/tables/SkinTemplate.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/GameSetting.h"
+#include "panels/HomePanel.h"
+#include "panels/ModeSelectionPanel.h"
+#include "panels/ProbationPanel.h"
+#include "panels/SkinPanel.h"
 #include "panels/TouchPanel.h"
 #include "support/AppInScene.h"
 #include "support/EngineTest.h"
@@ -192,4 +198,115 @@ TEST_F(SceneModes, AGunKeyTheTableLacksFallsBackToTheFirstGun) {
         EXPECT_TRUE(log.Contains(Str("gun '", trial ? "trial-gone" : "9999", "' is not in the gun table")));
     }
     GameArchives::SetPlayerModel("1001");
+}
+
+// The trial decision: the mode offer by campaign level, then a gun offer at most every 180 s.
+TEST_F(SceneModes, TheTrialDecisionOffersAModeByLevelAndAGunEveryThreeMinutes) {
+    GameSetting* setting = GameSetting::Instance();
+    const int probability = setting->TryPlayPigModelProbability;
+    struct Case {
+        int level, freeFrom, opened, chance;
+        const char* offer;  // "mode free", "mode video", "gun" or ""
+        int freeAfter;
+    };
+    const Case cases[] = {
+        {85, 0, 0, 20, "mode free", 115}, {85, 0, 3, 100, "mode video", 115}, {85, 0, 3, 0, "gun", 0},
+        {85, 100, 0, 20, "gun", 100},     {79, 0, 0, 20, "gun", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Str("level ", c.level, " opened ", c.opened));
+        PlayerPrefs::SetInt("GA-LevelIndex", c.level);
+        PlayerPrefs::SetInt("GA-FreeBountyMode", c.freeFrom);
+        PlayerPrefs::SetInt("GA-OpenBountyMode", c.opened);
+        setting->TryPlayPigModelProbability = c.chance;
+        LocalClock::SetFixed(LocalClock::Now());
+        GameArchives::s_game_try_use_gun_time = LocalDateTime::FromWallSeconds(LocalClock::NowSeconds() - 180);
+        scene->RandomTryUse();
+        ProbationOffer* offer = scene->sProbationOffer.get();
+        const std::string want = c.offer;
+        ASSERT_EQ(offer != nullptr, !want.empty());
+        auto* mode = dynamic_cast<ProbationBPanel*>(offer);
+        auto* gun = dynamic_cast<ProbationPanel*>(offer);
+        EXPECT_EQ(mode != nullptr, want.starts_with("mode"));
+        if (mode) {
+            EXPECT_EQ(mode->IsFree, want == "mode free");
+        }
+        if (gun) {
+            ASSERT_NE(gun->ProbationTemp, nullptr);
+            EXPECT_TRUE(gun->ProbationTemp->IsTryUseGun);
+            EXPECT_FALSE(GameArchives::IsUnlockModel(gun->ProbationTemp->key));
+        }
+        EXPECT_EQ(PlayerPrefs::GetInt("GA-FreeBountyMode"), c.freeAfter);
+        // Answered: the next gun offer waits 180 s from now.
+        if (offer) offer->ClosePanel();
+        Frames(30);
+        EXPECT_FALSE(scene->sProbationOffer);
+    }
+    setting->TryPlayPigModelProbability = probability;
+    PlayerPrefs::SetInt("GA-LevelIndex", 1);
+    LocalClock::Advance(179);
+    scene->RandomTryUse();
+    EXPECT_FALSE(scene->sProbationOffer) << "179 s after the last offer ended";
+    LocalClock::Advance(1);
+    scene->RandomTryUse();
+    EXPECT_TRUE(dynamic_cast<ProbationPanel*>(scene->sProbationOffer.get()));
+    LocalClock::ClearOverride();
+}
+
+TEST_F(SceneModes, TheCarouselBlocksPlayOnceAndClosingRestoresTheCampaign) {
+    scene->GodScore = 12;
+    scene->OnClickModel(false);
+    ModeSelectionPanel* carousel = scene->sModeSelectionPanel.get();
+    ASSERT_NE(carousel, nullptr);
+    scene->OnClickModel(false);
+    EXPECT_EQ(scene->sModeSelectionPanel.get(), carousel) << "one carousel";
+    EXPECT_TRUE(Touch()->IsShopping);
+    EXPECT_FALSE(scene->IsCanStartGame);
+    ASSERT_TRUE(scene->sHomePanel);
+    EXPECT_FALSE(scene->sHomePanel->gameObject().activeSelf()) << "the scenery shows behind the cards";
+    Frames(2);
+    scene->OnClickCloseModelPanel();
+    Frames(30);
+    EXPECT_FALSE(scene->sModeSelectionPanel);
+    EXPECT_FALSE(Touch()->IsShopping);
+    EXPECT_TRUE(scene->IsCanStartGame);
+    EXPECT_EQ(scene->GodScore, 0);
+    EXPECT_EQ(scene->Enum_GameMode, Mode::BasicMode);
+    ASSERT_TRUE(scene->sHomePanel);
+    EXPECT_TRUE(scene->sHomePanel->gameObject().activeSelf());
+}
+
+TEST_F(SceneModes, APickInTheGunListPutsTheGunInHandAndClosingReportsEveryGun) {
+    GameArchives::IsProbationPlayer = true;
+    GameArchives::PlayerProbationTempKey = "1005";
+    scene->OnClickOpenSkinPanel();
+    ASSERT_TRUE(scene->sSkinPanel);
+    EXPECT_TRUE(Touch()->IsShopping);
+    scene->OnClickSelectSkin("1025");
+    EXPECT_FALSE(GameArchives::IsProbationPlayer);
+    EXPECT_EQ(GameArchives::PlayerModel(), "1025");
+    EXPECT_EQ(scene->SkinTemp->key, "1025");
+    ASSERT_TRUE(scene->Obj_Gunsight);
+    EXPECT_EQ(scene->Obj_Gunsight->name, SkinTemplate::Tem("1025")->WeaponModel);
+    scene->OnClickCloseSkinPanel();
+    EXPECT_FALSE(Touch()->IsShopping);
+    ASSERT_TRUE(Param("arms", "arms"));
+    const std::string arms = std::get<std::string>(*Param("arms", "arms"));
+    EXPECT_TRUE(arms.starts_with("1001=1;1002=0;")) << arms;
+    EXPECT_TRUE(arms.ends_with("1045=0")) << arms;
+    GameArchives::SetSelectModel("1001");
+}
+
+// No interstitial shows: from campaign level 15 an award banner's end only hides the banner.
+TEST_F(SceneModes, AnAwardBannerHidesTheBannerFromLevelFifteen) {
+    for (int level : {14, 15}) {
+        SCOPED_TRACE(level);
+        PlayerPrefs::SetInt("GA-LevelIndex", level);
+        GameArchives::BossAndGlodGameTimes = 0;
+        log.Clear();
+        scene->LoadAdsMask();
+        EXPECT_EQ(GameArchives::BossAndGlodGameTimes, 1);
+        EXPECT_EQ(log.Contains("HideBanner"), level >= 15);
+        EXPECT_FALSE(log.Contains("ShowInterstitialAd"));
+    }
 }

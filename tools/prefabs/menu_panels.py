@@ -183,7 +183,7 @@ def mode_selection_panel():
         button("Btn_Close", (100, -100), (130, 130), GREY, anchor=(0, 1), sprite="Btn_back"),
         node("GuidancePanel", full(), {"type": "CanvasGroup", "alpha": 0}, image(color="#000000B0"), children=[
             label("@1305", "", (0, -310), (900, 140), 52, GOLD, anchor=(0.5, 1)),
-            icon("hand", "sp_hand", (120, -260), (160, 160)),
+            node("hand", rect((300, 330), (160, 160), anchor=(0.5, 0)), image("sp_hand", raycast=False, aspect=True)),
         ], active=False),
         node("mask", full(), image(color="#00000000"), active=False),
     ])
@@ -233,7 +233,7 @@ def skin_panel():
               "childForceExpandWidth": False, "childForceExpandHeight": False}),
         node("Scroll View", rect((0, -130), (0, -420), anchor=(0, 0), anchor_max=(1, 1)),
              {"type": "ScrollRect", "horizontal": False, "vertical": True, "movementType": "Elastic", "inertia": True,
-              "content": "Scroll View/Content"},
+              "scrollSensitivity": 110, "content": "Scroll View/Content"},
              {"type": "RectMask2D"}, image(color="#00000000"),
              children=[node("Content", rect(size=(1080, 0), anchor=(0, 1), pivot=(0, 1)),
                             {"type": "ListScrollRect", "CellSize": [350, 440], "columns": 3, "offsetMaxDown": 40,

@@ -1,0 +1,71 @@
+// Whole-game runs of the menus over a level: the mode carousel (lobby switch off), the gun list
+// and a video gun bought in it.
+#include <cstdlib>
+
+#include "GameRunTest.h"
+
+namespace {
+
+using engine::PlayerPrefs;
+
+class MenuRun : public GameRunTest {
+protected:
+    void TearDown() override {
+        ::unsetenv("GOLDSHOT_PARKING_OPEN");
+        GameRunTest::TearDown();
+    }
+};
+
+// Bounty's second start costs 200 gold: paid in the carousel, it starts a second later.
+TEST_F(MenuRun, TheCarouselSellsBountyForGoldAndStartsIt) {
+    StoreAtLevel(3);
+    OpenStore();
+    PlayerPrefs::SetInt("GA-GoldCount", 500);
+    PlayerPrefs::SetInt("GA-OpenBountyMode", 1);
+    PlayerPrefs::Close();
+    ::setenv("GOLDSHOT_PARKING_OPEN", "0", 1);
+    GameRun run = Game(480, "modes_bounty_gold.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("scenery map_4 for BountyMode")) << "the Bounty card's scenery behind it\n" << run.log;
+    EXPECT_TRUE(run.Logged("mode 1002 (BountyMode) chosen from 0")) << run.log;
+    EXPECT_TRUE(run.Logged("BountyMode : times:2 from:0")) << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 300);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-OpenBountyMode", 0), 2);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-Open-1002", 0), 1);
+}
+
+// An owned gun picked in the gun list is the gun the next map is won with.
+TEST_F(MenuRun, AGunPickedInTheListWinsTheMap) {
+    StoreAtLevel(1);
+    OpenStore();
+    PlayerPrefs::SetInt("GA-Unlock-1002", 1);
+    PlayerPrefs::Close();
+    GameRun run = Game(1700, "gun_list_pick.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("gun 1002 picked in the gun list")) << run.log;
+    EXPECT_TRUE(run.Logged("GameScene: gun 1002 (Shotgun_01)")) << run.log;
+    EXPECT_TRUE(run.Logged("chooseGun : key:1002")) << run.log;
+    EXPECT_TRUE(run.Logged("levelend")) << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetString("GA-PlayerModel", ""), "1002");
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-UseGunTimes-1002", 0), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-LevelIndex", 1), 2);
+}
+
+// The Sentinel needs two videos: counted one at a time, it then unlocks and is equipped for
+// nothing. Presses that find no video toast and count nothing.
+TEST_F(MenuRun, VideosWatchedForAVideoGunUnlockIt) {
+    StoreAtLevel(1);
+    GameRun run = Game(1200, "gun_video_unlock.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.Count("Analytics event Ads_shop_1013 :"), 2) << run.log;
+    EXPECT_TRUE(run.Logged("unlockGun : key:1013")) << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-AdsTimes1013", 0), 2);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-Unlock-1013", 0), 1);
+    EXPECT_EQ(PlayerPrefs::GetString("GA-PlayerModel", ""), "1013");
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 0);
+}
+
+}  // namespace
