@@ -36,9 +36,6 @@ void SetText(const Ref<Text>& text, const std::string& value) {
     if (Text* t = text.get()) t->SetText(value);
 }
 
-void Send(const std::string& name, AnalyticsParams params) {
-    if (GameApplication* app = GameApplication::Instance()) app->EngineAnalyticsCustom(name, std::move(params));
-}
 }  // namespace
 
 bool CommodityItem::IsOwned(const SkinTemplate& gun) {
@@ -62,8 +59,10 @@ void CommodityItem::Awake() {
     const char* names[] = {"Gold", "Ads", "AdsPrice", "Achievement"};
     for (int i = 0; i < 4; ++i) {
         *prices[i] = QelUtils::FindComponent<Button>(root, names[i]);
-        if (Button* b = prices[i]->get()) b->onClick += Event<>::Listener(this, &CommodityItem::OnClickBuy);
-        else Log::Error(Str("CommodityItem: the cell has no price button \"", names[i], "\""));
+        if (Button* b = prices[i]->get())
+            b->onClick += Event<>::Listener(this, &CommodityItem::OnClickBuy);
+        else
+            Log::Error(Str("CommodityItem: the cell has no price button \"", names[i], "\""));
     }
     IconButton = QelUtils::FindComponent<Button>(root, "sp_icon");
     if (Button* b = IconButton.get()) b->onClick += Event<>::Listener(this, &CommodityItem::OnClickSelect);
@@ -85,7 +84,8 @@ void CommodityItem::UpdateShowData(SkinTemplate* data) {
     const bool unlocked = GameArchives::IsUnlockModel(gun.key);
     const bool selected = GameArchives::PlayerModel() == gun.key;
     if (Image* icon = sp_icon.get())
-        icon->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, unlocked ? gun.SkinIcon : gun.SkinIcon + "_locked");
+        icon->sprite =
+            UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, unlocked ? gun.SkinIcon : gun.SkinIcon + "_locked");
     SetText(tx_name, StringTemplate::TextOf(gun.SkinName));
     for (auto* b : {&Gold, &Ads, &AdsPrice, &Achievement}) Show(*b, false);
     if (unlocked || gun.CurrencyType == kOwned || gun.CurrencyType == kGift) {
@@ -147,9 +147,12 @@ void CommodityItem::OnClickBuy() {
         Bought(true);
         return;
     }
-    if (gun.CurrencyType == kGold) RewardedVideo::Toast("@1019");
-    else if (gun.CurrencyType == kVideos) PlayAds();
-    else RewardedVideo::Toast("@1054");
+    if (gun.CurrencyType == kGold)
+        RewardedVideo::Toast("@1019");
+    else if (gun.CurrencyType == kVideos)
+        PlayAds();
+    else
+        RewardedVideo::Toast("@1054");
 }
 
 void CommodityItem::Bought(bool goldEffect) {
@@ -163,22 +166,25 @@ void CommodityItem::Bought(bool goldEffect) {
 void CommodityItem::PlayShopEffect(const char* path, SceneObject* at) {
     if (!at) return;
     SceneObject* canvas = SceneObject::Find("Canvas");
-    SceneObject* effect = Singleton<PoolManager>::Instance()->CreatePool(path, PoolType::Effect, canvas ? &canvas->transform() : nullptr);
+    SceneObject* effect =
+        Singleton<PoolManager>::Instance()->CreatePool(path, PoolType::Effect, canvas ? &canvas->transform() : nullptr);
     if (!effect) return;
     effect->transform().SetPosition(at->transform().position());
     // The effect goes back to the pool even when the list has closed in the meantime.
     Ref<SceneObject> ref(effect);
     Singleton<TimerManager>::Instance()->DoOnce(kEffectMs, Handler<>([ref] {
-        if (SceneObject* e = ref.get()) Singleton<PoolManager>::Instance()->RecycleObj(e);
-    }));
+                                                    if (SceneObject* e = ref.get())
+                                                        Singleton<PoolManager>::Instance()->RecycleObj(e);
+                                                }));
 }
 
 void CommodityItem::PlayAds() {
     if (!mSkinData) return;
     const std::string key = mSkinData->key;
     mVideo.Show(*this, "shop", {{"skinkey", key}}, [key] {
-        Send("Ads_shop_" + key, AnalyticsParams{{"skinkey", key}});
-        Send("Ads_shop_All", AnalyticsParams{{"action", std::string("Ads")}});
+        GameApplication::Instance()->EngineAnalyticsCustom("Ads_shop_" + key, AnalyticsParams{{"skinkey", key}});
+        GameApplication::Instance()->EngineAnalyticsCustom("Ads_shop_All",
+                                                           AnalyticsParams{{"action", std::string("Ads")}});
     });
 }
 

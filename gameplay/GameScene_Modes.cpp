@@ -12,6 +12,7 @@
 #include "engine/services/LocalClock.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/RemoteSettings.h"
+#include "engine/tween/Ease.h"
 #include "framework/PoolManager.h"
 #include "framework/QelUtils.h"
 #include "framework/Singleton.h"
@@ -19,11 +20,10 @@
 #include "framework/tables/MapTemplate.h"
 #include "framework/tables/ModeTemplate.h"
 #include "framework/tables/SkinTemplate.h"
-#include "gameplay/GameScene.h"
-#include "panels/HellPanel.h"
-#include "gameplay/GameSetting.h"
-#include "engine/tween/Ease.h"
 #include "framework/ui/PanelManager.h"
+#include "gameplay/GameScene.h"
+#include "gameplay/GameSetting.h"
+#include "panels/HellPanel.h"
 #include "panels/HomePanel.h"
 #include "panels/ModeSelectionPanel.h"
 #include "panels/ProbationPanel.h"
@@ -41,18 +41,16 @@ constexpr double kTryGunSeconds = 180;  // between the end of one gun offer and 
 constexpr int kAdsLevel = 15;           // the banner is hidden between levels from this level
 constexpr float kCloseSeconds = 0.3f;
 
-void Vibrate(QelApplication::TapticImpactType type) {
-    if (GameApplication* app = GameApplication::Instance()) app->TapticImpact(type);
-}
+void Vibrate(QelApplication::TapticImpactType type) { GameApplication::Instance()->TapticImpact(type); }
 
 void Send(const std::string& name, AnalyticsParams params) {
-    if (GameApplication* app = GameApplication::Instance()) app->EngineAnalyticsCustom(name, std::move(params));
+    GameApplication::Instance()->EngineAnalyticsCustom(name, std::move(params));
 }
 }  // namespace
 
 bool GameScene::ModeOf(const ModeTemplate& row, GameMode* mode) {
-    for (GameMode m : {GameMode::BasicMode, GameMode::BountyMode, GameMode::HellMode, GameMode::CrazyMode,
-                       GameMode::EndlessMode}) {
+    for (GameMode m :
+         {GameMode::BasicMode, GameMode::BountyMode, GameMode::HellMode, GameMode::CrazyMode, GameMode::EndlessMode}) {
         if (row.ModelType == GameModeName(m)) {
             if (mode) *mode = m;
             return true;
@@ -111,7 +109,8 @@ void GameScene::OnClickSelectModel(ModeTemplate* temp, int from) {
 
     GameMode mode;
     if (!ModeOf(*temp, &mode)) {
-        Log::Error(Str("GameScene: mode row ", temp->key, " names no mode ('", temp->ModelType, "'), so nothing starts"));
+        Log::Error(
+            Str("GameScene: mode row ", temp->key, " names no mode ('", temp->ModelType, "'), so nothing starts"));
         return;
     }
     Log::Info(Str("GameScene: mode ", temp->key, " (", temp->ModelType, ") chosen from ", from));
@@ -135,7 +134,8 @@ void GameScene::OnClickSelectModel(ModeTemplate* temp, int from) {
         }
         case GameMode::CrazyMode:
         case GameMode::EndlessMode:
-            Log::Warning(Str("GameScene: mode row ", temp->key, " names ", temp->ModelType, ", which has no screens; nothing starts"));
+            Log::Warning(Str("GameScene: mode row ", temp->key, " names ", temp->ModelType,
+                             ", which has no screens; nothing starts"));
             break;
     }
 }
@@ -199,7 +199,8 @@ void GameScene::UpdateWeaponModel() {
     An_Weapon = nullptr;
     Lis_MuzzleEffect = {};
 
-    const std::string& key = GameArchives::IsProbationPlayer ? GameArchives::PlayerProbationTempKey : GameArchives::PlayerModel();
+    const std::string& key =
+        GameArchives::IsProbationPlayer ? GameArchives::PlayerProbationTempKey : GameArchives::PlayerModel();
     SkinTemplate* row = SkinTemplate::Tem(key);
     if (!row) {
         Log::Error(Str("GameScene: gun '", key, "' is not in the gun table; gun ", kFallbackGun, " stands in"));
@@ -214,12 +215,14 @@ void GameScene::UpdateWeaponModel() {
     if (HomePanel* home = sHomePanel.get()) home->SetNoGodBtn(!row->FullAutomatic);
     if (HellPanel* hell = sHellPanel.get()) hell->SetNoGodBtn(!row->FullAutomatic);
     if (!Tran_WeaponRot) return;
-    SceneObject* model = Singleton<PoolManager>::Instance()->CreatePool(row->WeaponModel, PoolType::Weapon, Tran_WeaponRot.get());
+    SceneObject* model =
+        Singleton<PoolManager>::Instance()->CreatePool(row->WeaponModel, PoolType::Weapon, Tran_WeaponRot.get());
     if (!model) return;
     Obj_Gunsight = model;
     const std::array<const char*, 4> effects = {"_0", "_1", "_2", "_god"};
     for (size_t i = 0; i < effects.size(); ++i)
-        Lis_MuzzleEffect[i] = QelUtils::FindComponent<ParticleSystem>(model, Str("muzzle_", row->WeaponModel, effects[i]));
+        Lis_MuzzleEffect[i] =
+            QelUtils::FindComponent<ParticleSystem>(model, Str("muzzle_", row->WeaponModel, effects[i]));
     Obj_Muzzle = QelUtils::FindGameObjectByNameInAllChildren(model, "muzzle");
     model->transform().SetLocalScale(Vector3::one() * kGunScale);
     An_Weapon = model->GetComponent<Animator>();
@@ -252,7 +255,8 @@ void GameScene::OnClickSelectSkin(std::string key) {
 
 void GameScene::OnClickCloseSkinPanel() {
     std::string arms;
-    for (SkinTemplate* gun : SkinTemplate::Lis()) arms += Str(gun->key, "=", GameArchives::IsUnlockModel(gun->key) ? 1 : 0, ";");
+    for (SkinTemplate* gun : SkinTemplate::Lis())
+        arms += Str(gun->key, "=", GameArchives::IsUnlockModel(gun->key) ? 1 : 0, ";");
     if (!arms.empty()) arms.pop_back();
     Send("arms", AnalyticsParams{{"arms", arms}});
     SetMenuBlock(false);
@@ -273,7 +277,8 @@ void GameScene::RandomTryUse() {
             PlayerPrefs::Save();
             Ref<GameScene> self(this);
             sProbationOffer = PanelManager::Create<ProbationBPanel>(
-                "UI/Prefabs/ProbationBPanel", canvas, ED_1Param<ProbationBPanel*>([self, isFree](ProbationBPanel* panel) {
+                "UI/Prefabs/ProbationBPanel", canvas,
+                ED_1Param<ProbationBPanel*>([self, isFree](ProbationBPanel* panel) {
                     GameScene* scene = self.get();
                     if (!scene) return;
                     panel->IsFree = isFree;
@@ -285,7 +290,8 @@ void GameScene::RandomTryUse() {
     }
     std::vector<SkinTemplate*> candidates;
     for (SkinTemplate* gun : SkinTemplate::Lis())
-        if (gun->IsTryUseGun && !GameArchives::IsUnlockModel(gun->key) && gun->CurrencyType != 4 && gun->CurrencyType != 6)
+        if (gun->IsTryUseGun && !GameArchives::IsUnlockModel(gun->key) && gun->CurrencyType != 4 &&
+            gun->CurrencyType != 6)
             candidates.push_back(gun);
     if (candidates.empty()) return;
     SkinTemplate* pick = ZebTools::GetRandom(candidates);

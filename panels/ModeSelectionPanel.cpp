@@ -45,14 +45,13 @@ void SetText(const Ref<Text>& text, const std::string& value) {
 template <typename C>
 Ref<Button> Bind(SceneObject* root, const char* name, C* panel, void (C::*handler)()) {
     Button* b = QelUtils::FindComponent<Button>(root, name);
-    if (b) b->onClick += Event<>::Listener(panel, handler);
-    else Log::Error(Str("ModeSelectionPanel: the template has no button \"", name, "\""));
+    if (b)
+        b->onClick += Event<>::Listener(panel, handler);
+    else
+        Log::Error(Str("ModeSelectionPanel: the template has no button \"", name, "\""));
     return b;
 }
 
-void Send(const std::string& name, AnalyticsParams params) {
-    if (GameApplication* app = GameApplication::Instance()) app->EngineAnalyticsCustom(name, std::move(params));
-}
 }  // namespace
 
 ModeSelectionPanel::Offer ModeSelectionPanel::OfferFor(const ModeTemplate& row, int opened, int level) {
@@ -156,7 +155,8 @@ void ModeSelectionPanel::UpdateItemInfo(int modelIndex, int dataIndex) {
         if (SceneObject* picture = QelUtils::FindGameObjectByNameInAllChildren(obj, name))
             picture->SetActive(row->SkinIcon == name);
     }
-    if (Text* name = QelUtils::FindComponent<Text>(obj, "modename")) name->SetText(StringTemplate::TextOf(row->ModelName));
+    if (Text* name = QelUtils::FindComponent<Text>(obj, "modename"))
+        name->SetText(StringTemplate::TextOf(row->ModelName));
     if (Button* select = QelUtils::FindComponent<Button>(obj, "Btn_Select")) {
         select->onClick.Clear();
         Ref<ModeSelectionPanel> self(this);
@@ -180,7 +180,8 @@ void ModeSelectionPanel::OnClickModel(ModeTemplate* mode, RectTransform* card) {
     if (!list || !centre) return;
     // The rest position whose centre holds the card (the list keeps its first cell centred).
     const float half = list->mRectScrollRect ? list->mRectScrollRect->size().x / 2 : 0.0f;
-    centre->_targetPos = list->GetAnchoredPositionByPos(list->GetAnchoredPositionByItem(&card->gameObject()) + Vector2{half, 0});
+    centre->_targetPos =
+        list->GetAnchoredPositionByPos(list->GetAnchoredPositionByItem(&card->gameObject()) + Vector2{half, 0});
     centre->_centering = true;
 }
 
@@ -190,7 +191,8 @@ int ModeSelectionPanel::VideosWatched(const ModeTemplate& mode) const {
 
 void ModeSelectionPanel::UpdateCenterItem(int modelIndex, int dataIndex) {
     auto it = mDic_MapGarde.find(modelIndex);
-    if (it == mDic_MapGarde.end() || !it->second || dataIndex < 0 || dataIndex >= static_cast<int>(lis_ModeTemplate.size()))
+    if (it == mDic_MapGarde.end() || !it->second || dataIndex < 0 ||
+        dataIndex >= static_cast<int>(lis_ModeTemplate.size()))
         return;
     if (Animator* jump = layout.get()) jump->Play("btnjump", 0);
     SelectTemplate = lis_ModeTemplate[dataIndex];
@@ -245,7 +247,8 @@ void ModeSelectionPanel::OnClickStart() {
 
 void ModeSelectionPanel::OnClickGold() {
     if (IsSelect || mIsClosing || !SelectTemplate) return;
-    const Offer offer = OfferFor(*SelectTemplate, PlayerPrefs::GetInt("GA-OpenBountyMode", 0), GameArchives::LevelIndex());
+    const Offer offer =
+        OfferFor(*SelectTemplate, PlayerPrefs::GetInt("GA-OpenBountyMode", 0), GameArchives::LevelIndex());
     if (GameArchives::GoldCount() < offer.goldPrice) {
         RewardedVideo::Toast("@1019");
         return;
@@ -258,7 +261,8 @@ void ModeSelectionPanel::OnClickGold() {
 void ModeSelectionPanel::OnClickAds() {
     // One choice at a time: a second press while the first waits would start the mode twice.
     if (IsSelect || mIsClosing || !SelectTemplate) return;
-    const Offer offer = OfferFor(*SelectTemplate, PlayerPrefs::GetInt("GA-OpenBountyMode", 0), GameArchives::LevelIndex());
+    const Offer offer =
+        OfferFor(*SelectTemplate, PlayerPrefs::GetInt("GA-OpenBountyMode", 0), GameArchives::LevelIndex());
     if (VideosWatched(*SelectTemplate) < offer.videos) {
         PlayAds();
         return;
@@ -289,7 +293,7 @@ void ModeSelectionPanel::GetRaw() {
         PlayerPrefs::SetInt(key, 0);
     }
     PlayerPrefs::Save();
-    Send("Ads_" + row.ModelType, AnalyticsParams{{"from", 1}});
+    GameApplication::Instance()->EngineAnalyticsCustom("Ads_" + row.ModelType, AnalyticsParams{{"from", 1}});
     if (count >= need && ED_OnClickSelect) ED_OnClickSelect(ClickTemplate, 1);
 }
 

@@ -37,8 +37,8 @@ public:
     // How a mode is had, as the buttons under the carousel show it.
     struct Offer {
         bool level = false, start = false, gold = false, ads = false;
-        int goldPrice = 0;   // what the gold button takes
-        int videos = 0;      // rewarded videos needed
+        int goldPrice = 0;      // what the gold button takes
+        int videos = 0;         // rewarded videos needed
         bool freeText = false;  // the gold button reads "@1037" instead of a price
     };
     // The offer for a mode row with `opened` Bounty starts so far and the campaign level.

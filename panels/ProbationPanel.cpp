@@ -24,15 +24,13 @@ namespace {
 constexpr int kVideoGun = 2;
 constexpr int kFromOffer = 2;
 
-void Send(const std::string& name, AnalyticsParams params) {
-    if (GameApplication* app = GameApplication::Instance()) app->EngineAnalyticsCustom(name, std::move(params));
-}
-
 template <typename C>
 Button* Bind(SceneObject* root, const char* name, C* panel, void (C::*handler)()) {
     Button* b = QelUtils::FindComponent<Button>(root, name);
-    if (b) b->onClick += Event<>::Listener(panel, handler);
-    else Log::Error(Str(panel->TypeName(), ": the template has no button \"", name, "\""));
+    if (b)
+        b->onClick += Event<>::Listener(panel, handler);
+    else
+        Log::Error(Str(panel->TypeName(), ": the template has no button \"", name, "\""));
     return b;
 }
 }  // namespace
@@ -40,7 +38,8 @@ Button* Bind(SceneObject* root, const char* name, C* panel, void (C::*handler)()
 void ProbationOffer::SetUpClose() {
     An_ProbationPanel = GetComponent<Animator>();
     if (auto* relay = GetComponent<UGUIAnimationEvent>())
-        relay->SetCallBackEvent("DirectDestroy", ED_Void(static_cast<EffectWidget*>(this), &EffectWidget::DirectDestroy));
+        relay->SetCallBackEvent("DirectDestroy",
+                                ED_Void(static_cast<EffectWidget*>(this), &EffectWidget::DirectDestroy));
 }
 
 void ProbationOffer::ClosePanel() {
@@ -48,8 +47,10 @@ void ProbationOffer::ClosePanel() {
     mIsClosing = true;
     if (ED_OnClickProbationClose) ED_OnClickProbationClose();
     Animator* anim = An_ProbationPanel.get();
-    if (anim && anim->HasState("close")) anim->Play("close");
-    else DirectDestroy();
+    if (anim && anim->HasState("close"))
+        anim->Play("close");
+    else
+        DirectDestroy();
 }
 
 void ProbationPanel::SuperOnAwake() {
@@ -67,13 +68,16 @@ void ProbationPanel::SuperOnStart() {
         ClosePanel();
         return;
     }
-    if (Image* icon = sp_Icon.get()) icon->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, ProbationTemp->SkinIcon);
+    if (Image* icon = sp_Icon.get())
+        icon->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, ProbationTemp->SkinIcon);
 }
 
 void ProbationPanel::PlayAds() {
     if (!ProbationTemp || isClosing()) return;
     const std::string model = ProbationTemp->WeaponModel;
-    mVideo.Show(*this, "ProbationPanel", {}, [model] { Send("TryUse", AnalyticsParams{{"model", model}}); });
+    mVideo.Show(*this, "ProbationPanel", {}, [model] {
+        GameApplication::Instance()->EngineAnalyticsCustom("TryUse", AnalyticsParams{{"model", model}});
+    });
 }
 
 void ProbationPanel::GetRaw() {
@@ -105,7 +109,8 @@ void ProbationPanel::GetRaw() {
 
 void ProbationPanel::NoUse() {
     if (isClosing()) return;
-    Send("NoTryUse", AnalyticsParams{{"model", ProbationTemp ? ProbationTemp->WeaponModel : std::string()}});
+    GameApplication::Instance()->EngineAnalyticsCustom(
+        "NoTryUse", AnalyticsParams{{"model", ProbationTemp ? ProbationTemp->WeaponModel : std::string()}});
     ClosePanel();
 }
 
@@ -127,7 +132,8 @@ void ProbationBPanel::SuperOnStart() {
 
 void ProbationBPanel::PlayAds() {
     if (isClick || isClosing()) return;
-    Send("TryModel", AnalyticsParams{{"model", SelectTemplate ? SelectTemplate->ModelType : std::string()}});
+    GameApplication::Instance()->EngineAnalyticsCustom(
+        "TryModel", AnalyticsParams{{"model", SelectTemplate ? SelectTemplate->ModelType : std::string()}});
     if (IsFree) {
         isClick = true;
         if (ED_OnClickSelect) ED_OnClickSelect(SelectTemplate, kFromOffer);
@@ -138,8 +144,8 @@ void ProbationBPanel::PlayAds() {
     isClick = true;
     Ref<ProbationBPanel> self(this);
     const bool started = mVideo.Show(*this, "ProbationBPanel", {}, {}, [self] {
-                                         if (ProbationBPanel* panel = self.get()) panel->isClick = false;
-                                     });
+        if (ProbationBPanel* panel = self.get()) panel->isClick = false;
+    });
     if (!started) isClick = false;
 }
 
@@ -153,6 +159,7 @@ void ProbationBPanel::GetRaw() {
 
 void ProbationBPanel::NoUse() {
     if (isClosing()) return;
-    Send("NoTryModel", AnalyticsParams{{"model", SelectTemplate ? SelectTemplate->ModelType : std::string()}});
+    GameApplication::Instance()->EngineAnalyticsCustom(
+        "NoTryModel", AnalyticsParams{{"model", SelectTemplate ? SelectTemplate->ModelType : std::string()}});
     ClosePanel();
 }

@@ -56,9 +56,9 @@ private:
 class ProbationBPanel : public ProbationOffer {
     COMPONENT(ProbationBPanel)
 public:
-    bool IsFree = false;                      // set by the opener
+    bool IsFree = false;                             // set by the opener
     ED_2Param<ModeTemplate*, int> ED_OnClickSelect;  // always from 2
-    ModeTemplate* SelectTemplate = nullptr;   // Bounty mode, row "1002"
+    ModeTemplate* SelectTemplate = nullptr;          // Bounty mode, row "1002"
 
     void PlayAds();
     void GetRaw();

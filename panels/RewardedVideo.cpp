@@ -37,8 +37,9 @@ bool RewardedVideo::Show(Component& owner, const std::string& from, const Analyt
 }
 
 void RewardedVideo::OpenRewardPanel(int gemCount) {
-    PanelManager::Create<GemFlyPanel>(GemFlyPanel::kPrefab, SceneObject::Find("Canvas"),
-                                      ED_1Param<GemFlyPanel*>([gemCount](GemFlyPanel* panel) { panel->GemCount = gemCount; }));
+    PanelManager::Create<GemFlyPanel>(
+        GemFlyPanel::kPrefab, SceneObject::Find("Canvas"),
+        ED_1Param<GemFlyPanel*>([gemCount](GemFlyPanel* panel) { panel->GemCount = gemCount; }));
 }
 
 void RewardedVideo::Toast(const std::string& key) { PopupTipsPanel::PopupTips(StringTemplate::TextOf(key)); }

@@ -24,7 +24,8 @@ REGISTER_COMPONENT(SkinBtn);
 
 void SkinPanel::SuperOnAwake() {
     SceneObject* root = &gameObject();
-    if (auto* close = QelUtils::FindComponent<Button>(root, "btn_close")) close->onClick += Event<>::Listener(this, &SkinPanel::OnClickClose);
+    if (auto* close = QelUtils::FindComponent<Button>(root, "btn_close"))
+        close->onClick += Event<>::Listener(this, &SkinPanel::OnClickClose);
     Model_Commodity = QelUtils::FindComponent<CommodityItem>(root, "commodity");
     if (CommodityItem* model = Model_Commodity.get()) {
         model->gameObject().SetActive(false);
@@ -47,7 +48,8 @@ void SkinPanel::SuperOnStart() {
         return;
     }
     list->ED_UpdateItem += ListScrollRect::EventUpdateItem::Listener(this, &SkinPanel::UpdateItemInfo);
-    list->ListViewTranCount(static_cast<int>(lis_SkinTemplate.size()), ListScrollRect::ItemFun(this, &SkinPanel::InstantiateItem));
+    list->ListViewTranCount(static_cast<int>(lis_SkinTemplate.size()),
+                            ListScrollRect::ItemFun(this, &SkinPanel::InstantiateItem));
 }
 
 Transform* SkinPanel::InstantiateItem(int modelIndex, int) {
@@ -77,8 +79,8 @@ void SkinPanel::UpdateItemInfo(int modelIndex, int dataIndex) {
 
 CommodityItem* SkinPanel::CellOf(const std::string& key) const {
     for (auto& [index, ref] : mDic_CommodityItem)
-        if (CommodityItem* cell = ref.get(); cell && cell->gameObject().activeSelf() && cell->GetSkinData() &&
-                                             cell->GetSkinData()->key == key)
+        if (CommodityItem* cell = ref.get();
+            cell && cell->gameObject().activeSelf() && cell->GetSkinData() && cell->GetSkinData()->key == key)
             return cell;
     return nullptr;
 }

@@ -23,13 +23,14 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         GameArchives::SetPlayerModel("1001");
-        list = PanelManager::Create<SkinPanel>("UI/Prefabs/SkinPanel", canvas, ED_1Param<SkinPanel*>([this](SkinPanel* p) {
-                                                   // As the game scene does: the picked gun becomes the player's.
-                                                   p->ED_OnClickSelectSkin += [this](std::string key) {
-                                                       picked.push_back(key);
-                                                       GameArchives::SetSelectModel(key);
-                                                   };
-                                               }));
+        list =
+            PanelManager::Create<SkinPanel>("UI/Prefabs/SkinPanel", canvas, ED_1Param<SkinPanel*>([this](SkinPanel* p) {
+                                                // As the game scene does: the picked gun becomes the player's.
+                                                p->ED_OnClickSelectSkin += [this](std::string key) {
+                                                    picked.push_back(key);
+                                                    GameArchives::SetSelectModel(key);
+                                                };
+                                            }));
         Frames(2);
         cell = list->CellOf("1001");
         ASSERT_NE(cell, nullptr);
@@ -67,14 +68,14 @@ TEST_F(ShopCell, EachCurrencyTypeShowsItsOwnPriceButton) {
         bool isNew, lockedFrame, equipped;
     };
     const Case cases[] = {
-        {"1002", 400, 0, 0, {"Gold"}, "tx_price", "400", true, true, false},       // 1: gold, affordable
+        {"1002", 400, 0, 0, {"Gold"}, "tx_price", "400", true, true, false},  // 1: gold, affordable
         {"1002", 399, 0, 0, {"Gold"}, "tx_price", "400", false, true, false},
-        {"1005", 0, 0, 0, {"Ads"}, "tx_ads", "0/1", false, true, false},          // 2: videos
+        {"1005", 0, 0, 0, {"Ads"}, "tx_ads", "0/1", false, true, false},           // 2: videos
         {"1003", 0, 10, 0, {"AdsPrice"}, "tx_adsprice", "10", true, true, false},  // 3: gems
         {"1001", 0, 0, 0, {}, "", "", false, false, true},                         // 4: owned, in hand
         {"1010", 0, 0, 0, {"Achievement"}, "tx_achievement", StringTemplate::TextOf("@1405"), false, true, false},  // 5
-        {"1025", 0, 0, 0, {}, "", "", false, false, false},                        // 6: owned
-        {"1002", 0, 0, 1, {}, "", "", false, false, false},                        // bought
+        {"1025", 0, 0, 0, {}, "", "", false, false, false},  // 6: owned
+        {"1002", 0, 0, 1, {}, "", "", false, false, false},  // bought
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Str(c.key, " gold ", c.gold, " unlocked ", c.unlocked));

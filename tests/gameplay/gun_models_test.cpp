@@ -42,7 +42,8 @@ TEST_F(GunModels, EveryGunHasItsOwnModelAnimatorAndEffects) {
         EXPECT_EQ(anim->currentStateName(), std::string("Idle_") + kKinds[gun->Index]);
         EXPECT_NE(QelUtils::FindGameObjectByNameInAllChildren(model, "muzzle"), nullptr);
         for (const char* grade : {"_0", "_1", "_2", "_god"})
-            EXPECT_NE(QelUtils::FindComponent<ParticleSystem>(model, "muzzle_" + gun->WeaponModel + grade), nullptr) << grade;
+            EXPECT_NE(QelUtils::FindComponent<ParticleSystem>(model, "muzzle_" + gun->WeaponModel + grade), nullptr)
+                << grade;
         EXPECT_GE(model->GetComponentsInChildren<MeshRenderer>(true).size(), 4u) << "more than a block";
         for (int grade = 0; grade < 3; ++grade)
             EXPECT_TRUE(Resources::TemplateExists(Str("Effect/hit/hit_", gun->WeaponModel, "_", grade))) << grade;

@@ -30,8 +30,8 @@ ModeTemplate Row(int currency, int level, int price, int ads, bool isDefault) {
 }
 
 bool operator==(const Offer& a, const Offer& b) {
-    return a.level == b.level && a.start == b.start && a.gold == b.gold && a.ads == b.ads && a.goldPrice == b.goldPrice &&
-           a.videos == b.videos && a.freeText == b.freeText;
+    return a.level == b.level && a.start == b.start && a.gold == b.gold && a.ads == b.ads &&
+           a.goldPrice == b.goldPrice && a.videos == b.videos && a.freeText == b.freeText;
 }
 }  // namespace
 
@@ -54,21 +54,21 @@ TEST(ModeOffer, HowEachModeIsHadByItsCurrencyAndState) {
         {"other, gold", Row(1, 0, 100, 0, false), 0, 1, {false, false, true, false, 100, 0, false}},
         {"other, videos", Row(1, 0, 0, 2, false), 0, 1, {false, false, false, true, 0, 2, false}},
     };
-    for (const Case& c : cases) EXPECT_TRUE(ModeSelectionPanel::OfferFor(c.row, c.opened, c.level) == c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_TRUE(ModeSelectionPanel::OfferFor(c.row, c.opened, c.level) == c.expected) << c.name;
 }
 
 namespace {
 class ModeCarousel : public testing_support::MenuTest {
 protected:
     ModeSelectionPanel* Open() {
-        panel = PanelManager::Create<ModeSelectionPanel>("UI/Prefabs/ModeSelectionPanel", canvas,
-                                                         ED_1Param<ModeSelectionPanel*>([this](ModeSelectionPanel* p) {
-                                                             p->ED_OnClickSelect += [this](ModeTemplate* m, int from) {
-                                                                 chosen.emplace_back(m ? m->key : "", from);
-                                                             };
-                                                             p->ED_OnClickCenter += [this](ModeTemplate* m) { centred = m ? m->key : ""; };
-                                                             p->ED_OnClickClose += [this] { ++closes; };
-                                                         }));
+        panel = PanelManager::Create<ModeSelectionPanel>(
+            "UI/Prefabs/ModeSelectionPanel", canvas, ED_1Param<ModeSelectionPanel*>([this](ModeSelectionPanel* p) {
+                p->ED_OnClickSelect +=
+                    [this](ModeTemplate* m, int from) { chosen.emplace_back(m ? m->key : "", from); };
+                p->ED_OnClickCenter += [this](ModeTemplate* m) { centred = m ? m->key : ""; };
+                p->ED_OnClickClose += [this] { ++closes; };
+            }));
         Frames(2);
         return panel;
     }
@@ -80,7 +80,8 @@ protected:
                 Tap("Btn_Select", child.get());
                 break;
             }
-        ASSERT_TRUE(RunUntil([&] { return centred == key && panel->selected() && panel->selected()->key == key; })) << key;
+        ASSERT_TRUE(RunUntil([&] { return centred == key && panel->selected() && panel->selected()->key == key; }))
+            << key;
         Frames(30);
     }
 
@@ -115,8 +116,8 @@ TEST_F(ModeCarousel, TheCentredModeShowsHowItIsHad) {
         if (std::string(c.key) != "1001") Centre(c.key);
         EXPECT_EQ(centred, c.key);
         for (const char* button : {"Btn_Start", "Btn_Level", "Btn_Gold", "Btn_Ads"}) {
-            const bool want = std::find_if(c.shown.begin(), c.shown.end(), [&](const char* s) { return std::string(s) == button; }) !=
-                              c.shown.end();
+            const bool want = std::find_if(c.shown.begin(), c.shown.end(),
+                                           [&](const char* s) { return std::string(s) == button; }) != c.shown.end();
             EXPECT_EQ(Shown(button, &panel->gameObject()), want) << button;
         }
         EXPECT_EQ(Label(c.textName, &panel->gameObject()), c.text);

@@ -27,12 +27,12 @@ protected:
         MenuTest::TearDown();
     }
     ProbationPanel* OpenGun(const char* key) {
-        ProbationPanel* p = PanelManager::Create<ProbationPanel>("UI/Prefabs/ProbationPanel", canvas,
-                                                                 ED_1Param<ProbationPanel*>([this, key](ProbationPanel* o) {
-                                                                     o->ProbationTemp = SkinTemplate::Tem(key);
-                                                                     o->ED_UpdateWeaponModel += [this] { events.push_back("gun"); };
-                                                                     o->ED_OnClickProbationClose += [this] { events.push_back("close"); };
-                                                                 }));
+        ProbationPanel* p = PanelManager::Create<ProbationPanel>(
+            "UI/Prefabs/ProbationPanel", canvas, ED_1Param<ProbationPanel*>([this, key](ProbationPanel* o) {
+                o->ProbationTemp = SkinTemplate::Tem(key);
+                o->ED_UpdateWeaponModel += [this] { events.push_back("gun"); };
+                o->ED_OnClickProbationClose += [this] { events.push_back("close"); };
+            }));
         Frames(1);
         return p;
     }
@@ -40,7 +40,8 @@ protected:
         ProbationBPanel* p = PanelManager::Create<ProbationBPanel>(
             "UI/Prefabs/ProbationBPanel", canvas, ED_1Param<ProbationBPanel*>([this, isFree](ProbationBPanel* o) {
                 o->IsFree = isFree;
-                o->ED_OnClickSelect += [this](ModeTemplate* m, int from) { events.push_back(Str("mode ", m ? m->key : "", " ", from)); };
+                o->ED_OnClickSelect +=
+                    [this](ModeTemplate* m, int from) { events.push_back(Str("mode ", m ? m->key : "", " ", from)); };
                 o->ED_OnClickProbationClose += [this] { events.push_back("close"); };
             }));
         Frames(1);

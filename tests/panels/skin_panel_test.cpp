@@ -16,10 +16,11 @@ namespace {
 class GunList : public testing_support::MenuTest {
 protected:
     SkinPanel* Open() {
-        SkinPanel* list = PanelManager::Create<SkinPanel>("UI/Prefabs/SkinPanel", canvas, ED_1Param<SkinPanel*>([this](SkinPanel* p) {
-                                                              p->ED_OnClickSelectSkin += [](std::string key) { GameArchives::SetSelectModel(key); };
-                                                              p->ED_OnClickClose += [this] { ++closes; };
-                                                          }));
+        SkinPanel* list = PanelManager::Create<SkinPanel>(
+            "UI/Prefabs/SkinPanel", canvas, ED_1Param<SkinPanel*>([this](SkinPanel* p) {
+                p->ED_OnClickSelectSkin += [](std::string key) { GameArchives::SetSelectModel(key); };
+                p->ED_OnClickClose += [this] { ++closes; };
+            }));
         Frames(2);
         return list;
     }
@@ -52,7 +53,8 @@ TEST_F(GunList, TheGunButtonShowsByPlatformAndLevel) {
         int level;
         bool shown;
     };
-    const Case cases[] = {{RuntimePlatform::Android, 5, false}, {RuntimePlatform::Android, 6, true},
+    const Case cases[] = {{RuntimePlatform::Android, 5, false},
+                          {RuntimePlatform::Android, 6, true},
                           {RuntimePlatform::LinuxPlayer, 1, true}};
     SceneObject* button = SceneObject::Create("btn_gun", canvas);
     auto* skinBtn = button->AddComponent<SkinBtn>();
