@@ -27,6 +27,7 @@ public:
         AnimatorController::ClearCache();
     }
     std::vector<Ref<Animator>> running;
+    std::vector<Ref<Animator>> advancing;  // this frame's, kept for its room
 };
 
 AnimatorSystem& Sys() {
@@ -45,11 +46,13 @@ constexpr int kMaxPasses = 1000;  // loop passes handled in one frame
 void Animator::UpdateAll() {
     auto& list = Sys().running;
     std::erase_if(list, [](const Ref<Animator>& a) { return !a; });
-    auto snapshot = list;
+    auto& snapshot = Sys().advancing;
+    snapshot.assign(list.begin(), list.end());
     float scaled = Time::deltaTime(), unscaled = Time::unscaledDeltaTime();
     for (auto& r : snapshot)
         if (Animator* a = r.get(); a && a->isActiveAndEnabled())
             a->Advance(a->updateMode == AnimatorUpdateMode::UnscaledTime ? unscaled : scaled);
+    snapshot.clear();
 }
 
 void Animator::WarnOnce(const std::string& key, const std::string& message) {

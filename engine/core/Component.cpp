@@ -61,41 +61,53 @@ void Component::RegisterMessage(const std::string& name, std::function<void(cons
     mMessages.emplace_back(name, std::move(handler));
 }
 
-bool Component::HasMessage(const std::string& name) const {
-    for (auto& [n, f] : mMessages)
-        if (n == name) return true;
-    return false;
+int Component::FindMessage(std::string_view name) const {
+    for (size_t i = 0; i < mMessages.size(); ++i)
+        if (mMessages[i].first == name) return static_cast<int>(i);
+    return -1;
 }
 
-bool Component::ReceiveMessage(const std::string& name, const MessageArg& arg) {
-    for (auto& [n, f] : mMessages) {
-        if (n != name) continue;
-        auto fn = f;  // the handler may register more messages
-        Engine::SafeCall(name.c_str(), this, [&] { (*fn)(arg); });
-        return true;
-    }
-    return false;
+bool Component::HasMessage(std::string_view name) const { return FindMessage(name) >= 0; }
+
+bool Component::CallMessage(size_t index, const MessageArg& arg) {
+    auto fn = mMessages[index].second;  // the handler may register more messages
+    Engine::SafeCall(mMessages[index].first.c_str(), this, [&] { (*fn)(arg); });
+    return true;
 }
 
-void Component::Invoke(const std::string& method, float delay) {
-    mInvokes.push_back({method, Engine::Instance().clock().time + delay, 0.0f, false});
+bool Component::ReceiveMessage(std::string_view name, const MessageArg& arg) {
+    const int i = FindMessage(name);
+    return i >= 0 && CallMessage(static_cast<size_t>(i), arg);
 }
 
-void Component::InvokeRepeating(const std::string& method, float delay, float rate) {
-    mInvokes.push_back({method, Engine::Instance().clock().time + delay, rate, rate > 0.0f});
+std::string_view Component::MethodOf(const InvokeEntry& e) const {
+    return e.message >= 0 ? std::string_view(mMessages[static_cast<size_t>(e.message)].first) : std::string_view(e.method);
+}
+
+void Component::AddInvoke(std::string_view method, double due, float rate, bool repeating) {
+    const int message = FindMessage(method);
+    mInvokes.push_back({message, message >= 0 ? std::string() : std::string(method), due, rate, repeating});
+}
+
+void Component::Invoke(std::string_view method, float delay) {
+    AddInvoke(method, Engine::Instance().clock().time + delay, 0.0f, false);
+}
+
+void Component::InvokeRepeating(std::string_view method, float delay, float rate) {
+    AddInvoke(method, Engine::Instance().clock().time + delay, rate, rate > 0.0f);
 }
 
 void Component::CancelInvoke() { mInvokes.clear(); }
 
-void Component::CancelInvoke(const std::string& method) {
-    std::erase_if(mInvokes, [&](const InvokeEntry& e) { return e.method == method; });
+void Component::CancelInvoke(std::string_view method) {
+    std::erase_if(mInvokes, [&](const InvokeEntry& e) { return MethodOf(e) == method; });
 }
 
 bool Component::IsInvoking() const { return !mInvokes.empty(); }
 
-bool Component::IsInvoking(const std::string& method) const {
+bool Component::IsInvoking(std::string_view method) const {
     for (auto& e : mInvokes)
-        if (e.method == method) return true;
+        if (MethodOf(e) == method) return true;
     return false;
 }
 
@@ -105,19 +117,21 @@ void Component::RunInvokes() {
     Ref<Component> self(this);
     // Entries are examined by index: a call may add or cancel invokes.
     for (size_t i = 0; i < mInvokes.size();) {
-        if (mInvokes[i].due > now) { ++i; continue; }
-        std::string method;
-        if (mInvokes[i].repeating) {
-            method = mInvokes[i].method;
-            mInvokes[i].due += mInvokes[i].rate;
-            if (mInvokes[i].due <= now) mInvokes[i].due = now + mInvokes[i].rate;
+        InvokeEntry& e = mInvokes[i];
+        if (e.due > now) { ++i; continue; }
+        // A method registered after the call was asked for is found now.
+        int message = e.message >= 0 ? e.message : FindMessage(e.method);
+        std::string missing;
+        if (message < 0) missing = e.method;
+        if (e.repeating) {
+            e.due += e.rate;
+            if (e.due <= now) e.due = now + e.rate;
             ++i;
         } else {
-            method = std::move(mInvokes[i].method);
             mInvokes.erase(mInvokes.begin() + static_cast<long>(i));
         }
-        if (!ReceiveMessage(method, {}))
-            Log::Warning(Str("Invoke: ", TypeName(), " on '", mOwner->name, "' has no method '", method, "'"));
+        if (message >= 0) CallMessage(static_cast<size_t>(message), {});
+        else Log::Warning(Str("Invoke: ", TypeName(), " on '", mOwner->name, "' has no method '", missing, "'"));
         if (!self) return;
     }
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -112,17 +113,17 @@ public:
             (self->*m)(detail::MessageArgAs<std::remove_cvref_t<A>>(a));
         });
     }
-    bool HasMessage(const std::string& name) const;
+    bool HasMessage(std::string_view name) const;
     // Calls the named method of this component; false when it has none.
-    bool ReceiveMessage(const std::string& name, const MessageArg& arg);
+    bool ReceiveMessage(std::string_view name, const MessageArg& arg);
 
     // Delayed calls by method name, in scaled game time.
-    void Invoke(const std::string& method, float delay);
-    void InvokeRepeating(const std::string& method, float delay, float rate);
+    void Invoke(std::string_view method, float delay);
+    void InvokeRepeating(std::string_view method, float delay, float rate);
     void CancelInvoke();
-    void CancelInvoke(const std::string& method);
+    void CancelInvoke(std::string_view method);
     bool IsInvoking() const;
-    bool IsInvoking(const std::string& method) const;
+    bool IsInvoking(std::string_view method) const;
 
     // Routines start at once and run until their first wait.
     RoutineId StartRoutine(Routine routine);
@@ -160,12 +161,19 @@ private:
         Routine routine;
         bool stopped = false;
     };
+    // A delayed call names a registered method by its place in mMessages (which only grows),
+    // else by name, looked up when it is due.
     struct InvokeEntry {
+        int message;
         std::string method;
         double due;
         float rate;
         bool repeating;
     };
+    int FindMessage(std::string_view name) const;
+    std::string_view MethodOf(const InvokeEntry& e) const;
+    void AddInvoke(std::string_view method, double due, float rate, bool repeating);
+    bool CallMessage(size_t index, const MessageArg& arg);
     bool StepRoutine(RoutineEntry& r);  // false when finished
 
     SceneObject* mOwner = nullptr;

@@ -3,13 +3,17 @@
 //   Event<int> ED_OnHit;  ED_OnHit += d;  ED_OnHit(3);  ED_OnHit -= d;
 // A lambda delegate is equal only to its own copies; Event::Add returns a handle for removal.
 // A member delegate whose target (an engine Object) is destroyed is skipped when called.
+// Lambdas whose captures fit in 64 bytes are kept in the delegate itself, and an event keeps
+// the room of removed listeners for new ones: timers and listeners set every shot allocate nothing.
 #pragma once
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -24,6 +28,94 @@ inline uint64_t NextDelegateId() {
     static std::atomic<uint64_t> next{1};
     return next++;
 }
+
+// A copyable callable kept in place when it fits (and moves without throwing), else on the heap.
+template <typename Sig, size_t Size>
+class SmallFunction;
+
+template <typename R, typename... Args, size_t Size>
+class SmallFunction<R(Args...), Size> {
+public:
+    SmallFunction() = default;
+    template <typename F>
+    explicit SmallFunction(F&& f) {
+        using D = std::decay_t<F>;
+        if constexpr (std::is_constructible_v<bool, const D&>) {
+            if (!static_cast<bool>(f)) return;  // a null function pointer or an empty std::function
+        }
+        if constexpr (sizeof(D) <= Size && alignof(D) <= alignof(std::max_align_t) &&
+                      std::is_nothrow_move_constructible_v<D>) {
+            new (mBuf) D(std::forward<F>(f));
+            mOps = &InPlace<D>::ops;
+        } else {
+            *reinterpret_cast<D**>(mBuf) = new D(std::forward<F>(f));
+            mOps = &OnHeap<D>::ops;
+        }
+    }
+    SmallFunction(const SmallFunction& o) : mOps(o.mOps) {
+        if (mOps) mOps->copy(o.mBuf, mBuf);
+    }
+    SmallFunction(SmallFunction&& o) noexcept : mOps(o.mOps) {
+        if (mOps) mOps->move(o.mBuf, mBuf);
+        o.mOps = nullptr;
+    }
+    SmallFunction& operator=(const SmallFunction& o) {
+        if (this != &o) {
+            Reset();
+            if (o.mOps) o.mOps->copy(o.mBuf, mBuf);
+            mOps = o.mOps;
+        }
+        return *this;
+    }
+    SmallFunction& operator=(SmallFunction&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            if (o.mOps) o.mOps->move(o.mBuf, mBuf);
+            mOps = o.mOps;
+            o.mOps = nullptr;
+        }
+        return *this;
+    }
+    ~SmallFunction() { Reset(); }
+
+    explicit operator bool() const { return mOps != nullptr; }
+    R operator()(Args... a) const { return mOps->call(const_cast<unsigned char*>(mBuf), std::forward<Args>(a)...); }
+
+private:
+    struct Ops {
+        R (*call)(void* self, Args&&... a);
+        void (*copy)(const void* from, void* to);
+        void (*move)(void* from, void* to) noexcept;  // leaves `from` destroyed
+        void (*destroy)(void* self) noexcept;
+    };
+    template <typename D>
+    struct InPlace {
+        static R Call(void* self, Args&&... a) { return (*static_cast<D*>(self))(std::forward<Args>(a)...); }
+        static void Copy(const void* from, void* to) { new (to) D(*static_cast<const D*>(from)); }
+        static void Move(void* from, void* to) noexcept {
+            new (to) D(std::move(*static_cast<D*>(from)));
+            static_cast<D*>(from)->~D();
+        }
+        static void Destroy(void* self) noexcept { static_cast<D*>(self)->~D(); }
+        static constexpr Ops ops{&Call, &Copy, &Move, &Destroy};
+    };
+    template <typename D>
+    struct OnHeap {
+        static D*& Ptr(void* self) { return *static_cast<D**>(self); }
+        static R Call(void* self, Args&&... a) { return (*Ptr(self))(std::forward<Args>(a)...); }
+        static void Copy(const void* from, void* to) { *static_cast<D**>(to) = new D(**static_cast<D* const*>(from)); }
+        static void Move(void* from, void* to) noexcept { *static_cast<D**>(to) = Ptr(from); }
+        static void Destroy(void* self) noexcept { delete Ptr(self); }
+        static constexpr Ops ops{&Call, &Copy, &Move, &Destroy};
+    };
+    void Reset() {
+        if (mOps) mOps->destroy(mBuf);
+        mOps = nullptr;
+    }
+
+    alignas(std::max_align_t) unsigned char mBuf[Size];
+    const Ops* mOps = nullptr;
+};
 }  // namespace detail
 
 template <typename Sig>
@@ -78,7 +170,7 @@ private:
         return (static_cast<C*>(d.mTarget)->*method)(std::forward<Args>(a)...);
     }
 
-    std::function<R(Args...)> mFn;  // lambdas and other callables
+    detail::SmallFunction<R(Args...), 64> mFn;  // lambdas and other callables
     R (*mThunk)(const Delegate&, Args...) = nullptr;
     void* mTarget = nullptr;
     std::array<unsigned char, 16> mMethod{};
@@ -101,44 +193,56 @@ public:
         if (this != &o) { Clear(); CopyFrom(o); }
         return *this;
     }
-    Event(Event&&) noexcept = default;
-    Event& operator=(Event&&) noexcept = default;
+    Event(Event&& o) noexcept { *this = std::move(o); }
+    Event& operator=(Event&& o) noexcept {
+        mEntries = std::move(o.mEntries);
+        mLive = o.mLive;
+        mNextHandle = o.mNextHandle;
+        mRaising = o.mRaising;
+        mDirty = o.mDirty;
+        o.mEntries.clear();
+        o.mLive = 0;
+        return *this;
+    }
 
     Handle Add(Listener l) {
         if (!l) return 0;
         Handle h = mNextHandle++;
-        mEntries.push_back(std::make_unique<Entry>(Entry{std::move(l), h, false}));
+        if (mLive == mEntries.size()) mEntries.push_back(std::make_unique<Entry>());
+        *mEntries[mLive++] = Entry{std::move(l), h, false};
         return h;
     }
     // Removes the most recently added equal listener.
     void Remove(const Listener& l) {
-        for (size_t i = mEntries.size(); i-- > 0;) {
+        for (size_t i = mLive; i-- > 0;) {
             if (!mEntries[i]->removed && mEntries[i]->listener == l) { Drop(i); return; }
         }
     }
     void RemoveHandle(Handle h) {
-        for (size_t i = 0; i < mEntries.size(); ++i)
+        for (size_t i = 0; i < mLive; ++i)
             if (!mEntries[i]->removed && mEntries[i]->handle == h) { Drop(i); return; }
     }
     Event& operator+=(Listener l) { Add(std::move(l)); return *this; }
     Event& operator-=(const Listener& l) { Remove(l); return *this; }
     void Clear() {
-        if (mRaising) { for (auto& e : mEntries) e->removed = true; mDirty = true; }
-        else mEntries.clear();
+        for (size_t i = 0; i < mLive; ++i) mEntries[i]->removed = true;
+        if (mRaising) mDirty = true;
+        else Compact();
     }
     bool HasListeners() const {
-        for (auto& e : mEntries) if (!e->removed) return true;
+        for (size_t i = 0; i < mLive; ++i)
+            if (!mEntries[i]->removed) return true;
         return false;
     }
     explicit operator bool() const { return HasListeners(); }
 
     // Raised only for the listeners present when it starts.
     void Invoke(Args... args) {
-        size_t n = mEntries.size();
+        size_t n = mLive;
         if (n == 0) return;
         ++mRaising;
         struct Guard { Event* e; ~Guard() { if (--e->mRaising == 0 && e->mDirty) e->Compact(); } } guard{this};
-        for (size_t i = 0; i < n && i < mEntries.size(); ++i) {
+        for (size_t i = 0; i < n && i < mLive; ++i) {
             // Entries live on the heap: a listener that adds another does not move this one.
             const Entry& e = *mEntries[i];
             if (!e.removed) e.listener(args...);
@@ -149,24 +253,36 @@ public:
 private:
     struct Entry {
         Listener listener;
-        Handle handle;
-        bool removed;
+        Handle handle = 0;
+        bool removed = false;
     };
     void Drop(size_t i) {
-        if (mRaising) { mEntries[i]->removed = true; mDirty = true; }
-        else mEntries.erase(mEntries.begin() + static_cast<long>(i));
+        mEntries[i]->removed = true;
+        if (mRaising) mDirty = true;
+        else Compact();
     }
     void CopyFrom(const Event& o) {
-        for (auto& e : o.mEntries)
-            if (!e->removed) mEntries.push_back(std::make_unique<Entry>(*e));
+        for (size_t i = 0; i < o.mLive; ++i) {
+            if (o.mEntries[i]->removed) continue;
+            if (mLive == mEntries.size()) mEntries.push_back(std::make_unique<Entry>());
+            *mEntries[mLive++] = *o.mEntries[i];
+        }
         mNextHandle = std::max(mNextHandle, o.mNextHandle);
     }
+    // The listeners left move to the front in their order; the removed ones keep their room
+    // behind them for the next listeners (their delegates let go of now).
     void Compact() {
-        std::erase_if(mEntries, [](const std::unique_ptr<Entry>& e) { return e->removed; });
+        size_t w = 0;
+        for (size_t r = 0; r < mLive; ++r) {
+            if (mEntries[r]->removed) mEntries[r]->listener = Listener();
+            else std::swap(mEntries[w++], mEntries[r]);
+        }
+        mLive = w;
         mDirty = false;
     }
 
-    std::vector<std::unique_ptr<Entry>> mEntries;
+    std::vector<std::unique_ptr<Entry>> mEntries;  // [0, mLive) listeners, the rest spare
+    size_t mLive = 0;
     Handle mNextHandle = 1;
     int mRaising = 0;
     bool mDirty = false;

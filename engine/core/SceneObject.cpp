@@ -397,7 +397,7 @@ void SceneObject::AppendPath(std::string& out) const {
     out += name;
 }
 
-bool SceneObject::SendMessage(const std::string& method, const MessageArg& arg) {
+bool SceneObject::SendMessage(std::string_view method, const MessageArg& arg) {
     bool any = false;
     Ref<SceneObject> self(this);
     for (size_t i = 0; i < mComponents.size() && self; ++i)
@@ -406,7 +406,7 @@ bool SceneObject::SendMessage(const std::string& method, const MessageArg& arg) 
     return any;
 }
 
-void SceneObject::BroadcastMessage(const std::string& method, const MessageArg& arg) {
+void SceneObject::BroadcastMessage(std::string_view method, const MessageArg& arg) {
     std::vector<SceneObject*> all;
     CollectSubtree(all);
     std::vector<Ref<SceneObject>> refs(all.begin(), all.end());

@@ -178,8 +178,14 @@ public:
     template <typename T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
-        CollectInChildren(out, includeInactive);
+        ForEachInChildren<T>([&out](T* t) { out.push_back(t); }, includeInactive);
         return out;
+    }
+    // f(T*) for each of them in the same order, without a list (f must not change the tree).
+    template <typename T, typename F>
+    void ForEachInChildren(F&& f, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        VisitInChildren<T>(f, includeInactive);
     }
     template <typename T>
     T* GetComponentInParent() const {
@@ -191,9 +197,9 @@ public:
 
     // Calls `method` on every component of this object that registered it; an unknown
     // name is logged. Returns whether any component received it.
-    bool SendMessage(const std::string& method, const MessageArg& arg = {});
+    bool SendMessage(std::string_view method, const MessageArg& arg = {});
     // The same on this object and every descendant.
-    void BroadcastMessage(const std::string& method, const MessageArg& arg = {});
+    void BroadcastMessage(std::string_view method, const MessageArg& arg = {});
 
     // An active object in the loaded scenes by name or path ("Canvas/TopParent").
     static SceneObject* Find(std::string_view nameOrPath);
@@ -233,12 +239,12 @@ public:
     void CollectSubtree(std::vector<SceneObject*>& out);
 
 private:
-    template <typename T>
-    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !activeInHierarchy()) return;
+    template <typename T, typename F>
+    void VisitInChildren(F& f, bool includeInactive) const {
         for (auto& c : mComponents)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->state().destroyed) out.push_back(t);
-        for (auto& ch : mChildren) ch->CollectInChildren(out, includeInactive);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->state().destroyed) f(t);
+        for (auto& ch : mChildren)
+            if (includeInactive || (ch->mActiveSelf && !ch->mConstructing)) ch->VisitInChildren<T>(f, includeInactive);
     }
     void ActivateComponent(Component* c);
 

@@ -213,7 +213,13 @@ void PhysicsWorld::MarkDirty(BodyRecord* r) {
 
 BodyRecord* PhysicsWorld::NewRecord() {
     if (mSpareRecords.empty()) {
-        mRecords.push_back(std::make_unique<BodyRecord>());
+        auto r = std::make_unique<BodyRecord>();
+        // Room for the usual few colliders, so a reused record seldom needs more.
+        r->colliders.reserve(4);
+        r->children.reserve(4);
+        r->childFrames.reserve(4);
+        r->childVersions.reserve(4);
+        mRecords.push_back(std::move(r));
     } else {
         mRecords.push_back(std::move(mSpareRecords.back()));
         mSpareRecords.pop_back();

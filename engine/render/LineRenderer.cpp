@@ -36,20 +36,34 @@ Bounds BoundsOf(const std::vector<Vector3>& points) {
     return b;
 }
 
+// Lists the strips of a frame are built in, kept for their room (drawing is one thread).
+struct StripScratch {
+    std::vector<Vector3> points;
+    std::vector<float> widths;
+    std::vector<Color> colors;
+    std::vector<DynamicVertex> vertices;
+    std::vector<uint32_t> indices;
+};
+StripScratch& Scratch() {
+    static StripScratch s;
+    return s;
+}
+
 void DrawStrip(const Renderer& r, const Camera& camera, const std::vector<Vector3>& points, const StripStyle& style,
                bool closed) {
     if (points.size() < 2 || !r.sharedMaterial) return;
-    std::vector<float> widths(points.size());
-    std::vector<Color> colors(points.size());
+    StripScratch& s = Scratch();
+    s.widths.resize(points.size());
+    s.colors.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         float t = static_cast<float>(i) / static_cast<float>(points.size() - 1);
-        widths[i] = style.startWidth + (style.endWidth - style.startWidth) * t;
-        colors[i] = Color::Lerp(style.startColor, style.endColor, t) * r.sharedMaterial->color;
+        s.widths[i] = style.startWidth + (style.endWidth - style.startWidth) * t;
+        s.colors[i] = Color::Lerp(style.startColor, style.endColor, t) * r.sharedMaterial->color;
     }
-    std::vector<DynamicVertex> vertices;
-    std::vector<uint32_t> indices;
-    BuildStrip(points, widths, colors, camera.transform().position(), closed, vertices, indices);
-    Graphics::DrawTriangles(vertices, indices, r.sharedMaterial->mainTexture.get(), r.sharedMaterial->blend);
+    s.vertices.clear();
+    s.indices.clear();
+    BuildStrip(points, s.widths, s.colors, camera.transform().position(), closed, s.vertices, s.indices);
+    Graphics::DrawTriangles(s.vertices, s.indices, r.sharedMaterial->mainTexture.get(), r.sharedMaterial->blend);
 }
 
 }  // namespace
@@ -99,11 +113,11 @@ Vector3 LineRenderer::GetPosition(int index) const {
     return index >= 0 && index < positionCount() ? mPositions[index] : Vector3::zero();
 }
 
-std::vector<Vector3> LineRenderer::WorldPoints() const {
+const std::vector<Vector3>& LineRenderer::WorldPoints() const {
     if (useWorldSpace) return mPositions;
-    std::vector<Vector3> out;
-    out.reserve(mPositions.size());
-    Matrix4x4 m = gameObject().transform().localToWorldMatrix();
+    std::vector<Vector3>& out = Scratch().points;
+    out.clear();
+    const Matrix4x4& m = gameObject().transform().localToWorldMatrix();
     for (const Vector3& p : mPositions) out.push_back(m.MultiplyPoint3x4(p));
     return out;
 }
@@ -139,20 +153,24 @@ void TrailRenderer::LateUpdate() {
     std::erase_if(mPoints, [&](const Point& p) { return now - p.born > time; });
     if (!emitting) return;
     Vector3 here = gameObject().transform().position();
-    if (mPoints.empty() || Vector3::Distance(mPoints.back().position, here) >= minVertexDistance)
+    if (mPoints.empty() || Vector3::Distance(mPoints.back().position, here) >= minVertexDistance) {
+        if (mPoints.capacity() == 0) mPoints.reserve(32);  // a short trail never needs more
         mPoints.push_back({here, now});
+    }
 }
 
 Bounds TrailRenderer::bounds() const {
-    std::vector<Vector3> points;
-    for (const Point& p : mPoints) points.push_back(p.position);
-    return BoundsOf(points);
+    Bounds b;
+    if (mPoints.empty()) return b;
+    b.SetMinMax(mPoints[0].position, mPoints[0].position);
+    for (const Point& p : mPoints) b.Encapsulate(p.position);
+    return b;
 }
 
 void TrailRenderer::Draw(const Camera& camera) {
     // Newest first, so the start width and colour sit at the object.
-    std::vector<Vector3> points;
-    points.reserve(mPoints.size() + 1);
+    std::vector<Vector3>& points = Scratch().points;
+    points.clear();
     points.push_back(gameObject().transform().position());
     for (auto it = mPoints.rbegin(); it != mPoints.rend(); ++it)
         if (Vector3::Distance(it->position, points.back()) > 1e-5f) points.push_back(it->position);

@@ -40,7 +40,8 @@ public:
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
 
 private:
-    std::vector<Vector3> WorldPoints() const;
+    // The points in world space (in a list shared by the strips drawn this frame).
+    const std::vector<Vector3>& WorldPoints() const;
     std::vector<Vector3> mPositions;
 };
 

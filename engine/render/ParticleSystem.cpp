@@ -67,7 +67,7 @@ void ParticleSystem::ForTree(bool withChildren, F&& f) {
         f(*this);
         return;
     }
-    for (ParticleSystem* p : gameObject().GetComponentsInChildren<ParticleSystem>(true)) f(*p);
+    gameObject().ForEachInChildren<ParticleSystem>([&f](ParticleSystem* p) { f(*p); }, true);
 }
 
 void ParticleSystem::Play(bool withChildren) {

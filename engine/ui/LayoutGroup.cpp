@@ -19,8 +19,9 @@ float At(const Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 
 }  // namespace
 
-std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
-    std::vector<RectTransform*> out;
+std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
+    std::vector<RectTransform*>& out = mLayoutChildren;
+    out.clear();
     for (auto& ch : gameObject().children()) {
         if (!ch->activeSelf()) continue;
         if (auto* le = ch->GetComponent<LayoutElement>(); le && le->enabled() && le->ignoreLayout) continue;
@@ -67,7 +68,7 @@ void LayoutGroup::Deserialize(const nlohmann::json& f, TemplateContext&) {
 }
 
 float HorizontalOrVerticalLayoutGroup::PreferredSize(int axis) {
-    auto kids = LayoutChildren();
+    const auto& kids = LayoutChildren();
     int main = dynamic_cast<HorizontalLayoutGroup*>(this) ? 0 : 1;
     float total = axis == 0 ? padding.horizontal() : padding.vertical();
     float most = 0, sum = 0;
@@ -81,7 +82,7 @@ float HorizontalOrVerticalLayoutGroup::PreferredSize(int axis) {
 }
 
 void HorizontalOrVerticalLayoutGroup::Arrange(int main) {
-    auto kids = LayoutChildren();
+    std::vector<RectTransform*>& kids = LayoutChildren();
     if (reverseArrangement) std::reverse(kids.begin(), kids.end());
     if (kids.empty()) return;
     int cross = 1 - main;
@@ -95,7 +96,8 @@ void HorizontalOrVerticalLayoutGroup::Arrange(int main) {
     float availMain = At(size, main) - (main == 0 ? padding.horizontal() : padding.vertical());
     float availCross = At(size, cross) - (main == 0 ? padding.vertical() : padding.horizontal());
 
-    std::vector<float> childSize(kids.size()), cell(kids.size());
+    std::vector<float>& childSize = mChildSizes;
+    childSize.resize(kids.size());
     float used = spacing * static_cast<float>(kids.size() - 1);
     for (size_t i = 0; i < kids.size(); ++i) {
         childSize[i] = controlMain ? ChildPreferred(*kids[i], main) : At(kids[i]->rect().size(), main);
@@ -146,7 +148,7 @@ void GridLayoutGroup::CellCounts(int n, int& x, int& y) {
 }
 
 void GridLayoutGroup::SetLayout() {
-    auto kids = LayoutChildren();
+    auto& kids = LayoutChildren();
     int n = static_cast<int>(kids.size());
     if (n == 0) return;
     int cx, cy;

@@ -38,11 +38,15 @@ public:
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
 
 protected:
-    std::vector<RectTransform*> LayoutChildren() const;
+    // The active children that take part, in order (a list of the group's own, kept for its room).
+    std::vector<RectTransform*>& LayoutChildren() const;
     float AlignmentOnAxis(int axis) const;  // 0, 0.5 or 1
     // Places a child along an axis: `pos` from the group's top-left edge, `size` its extent.
     static void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size);
     static float ChildPreferred(RectTransform& child, int axis);
+
+private:
+    mutable std::vector<RectTransform*> mLayoutChildren;
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
@@ -57,6 +61,9 @@ public:
 
 protected:
     void Arrange(int mainAxis);
+
+private:
+    std::vector<float> mChildSizes;
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {

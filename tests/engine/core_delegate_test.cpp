@@ -1,4 +1,8 @@
 // Delegates compare by target and method; events survive listeners that change them while raised.
+#include <array>
+#include <memory>
+#include <vector>
+
 #include "engine/Engine.h"
 #include "tests/engine/core_support.h"
 
@@ -33,6 +37,57 @@ TEST(CoreDelegate, IdentityIsTargetAndMethod) {
     EXPECT_NE(D(), l1);
     copy();
     EXPECT_EQ(a.hits, 1);
+}
+
+// Callables kept in the delegate or, when too big, on the heap behave the same when copied,
+// moved and reassigned; what they hold is let go of with the last copy.
+TEST(CoreDelegate, SmallAndLargeCallablesCopyAndLetGo) {
+    auto held = std::make_shared<int>(0);
+    std::array<char, 200> big{};
+    big[0] = 7;
+    using D = Delegate<int(int)>;
+    D small([held](int x) { return x + ++*held; });
+    D large([held, big](int x) { return x + big[0] + ++*held; });
+    D smallCopy = small, largeCopy = large;
+    EXPECT_EQ(small(1), 2);
+    EXPECT_EQ(smallCopy(1), 3) << "copies share what they captured by value: the same shared int";
+    EXPECT_EQ(large(1), 11);
+    EXPECT_EQ(largeCopy(0), 11);
+    EXPECT_EQ(smallCopy, small);
+    D moved = std::move(largeCopy);
+    EXPECT_EQ(moved(0), 12);
+    EXPECT_FALSE(largeCopy);
+    smallCopy = moved;
+    EXPECT_EQ(smallCopy(0), 13);
+    EXPECT_EQ(held.use_count(), 5);
+    small = nullptr;
+    large = D();
+    moved = D();
+    smallCopy = D();
+    EXPECT_EQ(held.use_count(), 1);
+    int (*none)(int) = nullptr;
+    EXPECT_FALSE(D(none)) << "a null function is no listener";
+}
+
+// Listeners removed and added again reuse the event's room and keep their order.
+TEST(CoreEvent, ReaddedListenersKeepTheirOrder) {
+    Counter a, b, c;
+    Event<> e;
+    std::vector<const void*> calls;
+    auto note = [&calls](const void* who) { calls.push_back(who); };
+    Event<>::Handle first = e.Add([&] { note(&a); });
+    e += Event<>::Listener([&] { note(&b); });
+    e.RemoveHandle(first);
+    e += Event<>::Listener([&] { note(&c); });
+    e();
+    EXPECT_EQ(calls, (std::vector<const void*>{&b, &c}));
+    Event<> copy = e;
+    e.Clear();
+    e += Event<>::Listener([&] { note(&a); });
+    calls.clear();
+    e();
+    copy();
+    EXPECT_EQ(calls, (std::vector<const void*>{&a, &b, &c}));
 }
 
 TEST(CoreEvent, RemoveByAnEqualDelegate) {
