@@ -22,6 +22,22 @@ const char* PoolTypePrefix(PoolType type) {
     }
 }
 
+void RestingQueue::pop_front() {
+    mItems[mHead++] = nullptr;
+    if (empty()) {
+        mItems.clear();
+        mHead = 0;
+    }
+}
+
+void RestingQueue::emplace_back(engine::SceneObject* obj) {
+    if (mHead > 0 && mItems.size() == mItems.capacity()) {  // the taken ones make room
+        mItems.erase(mItems.begin(), mItems.begin() + static_cast<long>(mHead));
+        mHead = 0;
+    }
+    mItems.emplace_back(obj);
+}
+
 void PoolManager::Awake() { RegisterMethod("UpdateRecycleList", &PoolManager::UpdateRecycleList); }
 
 SceneObject* PoolManager::CreatePool(const std::string& objName, PoolType type, Transform* parent) {
@@ -68,10 +84,12 @@ SceneObject* PoolManager::PlayEffect(const std::string& objName, Vector3 positio
     if (!fx) return nullptr;
     fx->transform().SetPosition(position);
     // A pooled effect comes back with its last play over: it starts afresh.
-    for (ParticleSystem* particles : fx->GetComponentsInChildren<ParticleSystem>(true)) {
-        particles->Stop(false, true);
-        particles->Play(false);
-    }
+    fx->ForEachInChildren<ParticleSystem>(
+        [](ParticleSystem* particles) {
+            particles->Stop(false, true);
+            particles->Play(false);
+        },
+        true);
     RecyclePool(seconds, fx, false);
     return fx;
 }
@@ -106,7 +124,7 @@ void PoolManager::DestroyAllObj() {
 void PoolManager::DestroyObj(SceneObject* obj) {
     if (!obj) return;
     if (auto it = _poolDic.find(obj->name); it != _poolDic.end())
-        std::erase_if(it->second, [obj](const Ref<SceneObject>& r) { return r.rawUnchecked() == obj; });
+        it->second.erase_if([obj](const Ref<SceneObject>& r) { return r.rawUnchecked() == obj; });
     if (obj->IsAlive()) Destroy(obj);
 }
 

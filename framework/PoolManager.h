@@ -4,7 +4,8 @@
 //   Singleton<PoolManager>::Instance()->RecyclePool(2.0f, go, false);
 // The template cache is keyed by name alone: the first PoolType asked for a name sticks.
 #pragma once
-#include <deque>
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,29 @@ enum class PoolType { None = 0, Bullet = 1, Weapon = 2, Object = 3, Effect = 4, 
 
 // The resource folder of a pooled object ("" for None and any unknown value).
 const char* PoolTypePrefix(PoolType type);
+
+// The resting objects of one name, oldest first: a queue over a list that keeps its room, so
+// taking and returning objects every shot allocates nothing.
+class RestingQueue {
+public:
+    using Item = engine::Ref<engine::SceneObject>;
+    bool empty() const { return mHead == mItems.size(); }
+    Item& front() { return mItems[mHead]; }
+    void pop_front();
+    void emplace_back(engine::SceneObject* obj);
+    template <typename P>
+    void erase_if(P pred) {
+        mItems.erase(std::remove_if(mItems.begin() + static_cast<long>(mHead), mItems.end(), pred), mItems.end());
+    }
+    auto begin() { return mItems.begin() + static_cast<long>(mHead); }
+    auto end() { return mItems.end(); }
+    auto begin() const { return mItems.begin() + static_cast<long>(mHead); }
+    auto end() const { return mItems.end(); }
+
+private:
+    std::vector<Item> mItems;
+    size_t mHead = 0;  // items before it were taken
+};
 
 class PoolManager : public Singleton<PoolManager> {
     COMPONENT(PoolManager)
@@ -48,7 +72,7 @@ public:
     size_t PendingReturns() const { return _lis_AwaitRecycle.size(); }
 
 private:
-    std::unordered_map<std::string, std::deque<engine::Ref<engine::SceneObject>>> _poolDic;
+    std::unordered_map<std::string, RestingQueue> _poolDic;
     // Resource path of each name's template; "" when it failed to load.
     std::unordered_map<std::string, std::string> _prefabs;
     std::vector<AwaitRecycle> _lis_AwaitRecycle;

@@ -22,6 +22,16 @@ struct AudioInfo {
     float delay = 0.0f, volume = 1.0f;
 };
 
+// What a key plays, filled again for each sound (its clip name keeps its room).
+AudioInfo& Info() {
+    static AudioInfo info;
+    info.clip.clear();
+    info.isLoop = false;
+    info.delay = 0.0f;
+    info.volume = 1.0f;
+    return info;
+}
+
 // The key's clip and settings through the installed resolver; false (logged) without one.
 bool Resolve(const std::string& key, AudioInfo& info) {
     if (!SampleSound2D::OnKey2Audio) {
@@ -41,7 +51,7 @@ int LatestId(const std::map<std::string, int>& keys, const std::string& key) {
 
 void SampleSound2D::PlayEffect(const std::string& key) {
     sSoundKeys.try_emplace(key, 0);
-    AudioInfo a;
+    AudioInfo& a = Info();
     if (!InTable(key) || !Resolve(key, a)) return;
     sSoundKeys[key] = Sound2D::PlayEffect(a.clip, a.isLoop, a.delay, a.volume);
 }

@@ -31,22 +31,31 @@ SceneObject& HostObject() {
     return *o;
 }
 
-AudioSource* Find(const std::map<int, Ref<AudioSource>>& sources, int id) {
-    auto it = sources.find(id);
+SoundIds::const_iterator At(const SoundIds& sources, int id) {
+    auto it = std::lower_bound(sources.begin(), sources.end(), id, [](const auto& e, int key) { return e.first < key; });
+    return it != sources.end() && it->first == id ? it : sources.end();
+}
+
+AudioSource* Find(const SoundIds& sources, int id) {
+    auto it = At(sources, id);
     return it == sources.end() ? nullptr : it->second.get();
 }
 
-AudioSource* Playing(const std::map<int, Ref<AudioSource>>& sources, int id) {
+void Forget(SoundIds& sources, int id) {
+    if (auto it = At(sources, id); it != sources.end()) sources.erase(it);
+}
+
+AudioSource* Playing(const SoundIds& sources, int id) {
     AudioSource* s = Find(sources, id);
     return s && s->isPlaying() ? s : nullptr;
 }
 
-float TimeOf(const std::map<int, Ref<AudioSource>>& sources, int id) {
+float TimeOf(const SoundIds& sources, int id) {
     AudioSource* s = Find(sources, id);
     return s ? s->time() : 0.0f;
 }
 
-void StopAll(const std::map<int, Ref<AudioSource>>& sources) {
+void StopAll(const SoundIds& sources) {
     for (auto& [id, ref] : sources)
         if (ref) ref->Stop();
 }
@@ -68,19 +77,15 @@ void StartSource(AudioSource& s, const std::string& clipResName, bool isLoop, fl
     else s.Play();
 }
 
-// Ids whose source has stopped or is gone; `scratch` is the caller's list, left empty.
+// Forgets the ids whose source has stopped or is gone.
 template <typename OnGone>
-void DropFinished(std::map<int, Ref<AudioSource>>& sources, std::vector<int>& scratch, OnGone onGone) {
-    if (sources.empty()) return;
-    for (auto& [id, ref] : sources) {
-        AudioSource* s = ref.get();
-        if (!s || !s->isPlaying()) {
-            scratch.push_back(id);
-            onGone(s);
-        }
-    }
-    for (int id : scratch) sources.erase(id);
-    scratch.clear();
+void DropFinished(SoundIds& sources, OnGone onGone) {
+    std::erase_if(sources, [&](const auto& entry) {
+        AudioSource* s = entry.second.get();
+        if (s && s->isPlaying()) return false;
+        onGone(s);
+        return true;
+    });
 }
 
 }  // namespace
@@ -121,7 +126,7 @@ int Sound2D::PlayEffect(const std::string& clipResName, bool isLoop, float delay
         source->playOnAwake = false;
         sAudioEffectSourceBuffer.emplace_back(source);
     }
-    sAudioEffectSources[id] = source;
+    sAudioEffectSources.emplace_back(id, source);
     source->playOnAwake = false;
     StartSource(*source, clipResName, isLoop, delay, volume, IsSoundEffectMute());
     return id;
@@ -129,7 +134,7 @@ int Sound2D::PlayEffect(const std::string& clipResName, bool isLoop, float delay
 
 void Sound2D::StopEffect(int id) {
     if (AudioSource* s = Find(sAudioEffectSources, id)) s->Stop();
-    sAudioEffectSources.erase(id);
+    Forget(sAudioEffectSources, id);
 }
 
 void Sound2D::StopAllEffect() {
@@ -196,7 +201,7 @@ void Sound2D::Update() {
         if (music) music->volume = sFadeTarget * t;
         sFading = music && t < 1.0f;
     }
-    DropFinished(sAudioEffectSources, mWaitRemoveList, [](AudioSource*) {});
+    DropFinished(sAudioEffectSources, [](AudioSource*) {});
 }
 
 // ---- Sound3D
@@ -225,7 +230,7 @@ int Sound3D::PlayEffect(SceneObject* playobj, const std::string& clipResName, bo
     source->rolloffMode = AudioRolloffMode::Logarithmic;
     source->minDistance = 5.0f;
     source->playOnAwake = true;
-    sAudioEffectSources[id] = source;
+    sAudioEffectSources.emplace_back(id, source);
     StartSource(*source, clipResName, isLoop, delay, volume, Sound2D::IsSoundEffectMute());
     return id;
 }
@@ -249,7 +254,7 @@ void Sound3D::SetAudioListener(SceneObject* obj) {
 
 void Sound3D::Update() {
     // Stopped sources lose their objects here, in the frame after they end.
-    DropFinished(sAudioEffectSources, mWaitRemoveList, [](AudioSource* s) {
+    DropFinished(sAudioEffectSources, [](AudioSource* s) {
         if (s) Destroy(&s->gameObject());
     });
 }

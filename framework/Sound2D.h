@@ -4,8 +4,8 @@
 // and forget an id once its sound has ended. Two stored switches, "IsSoundEffectMute" and
 // "IsBackgroundMute" (1 = muted), apply to every source.
 #pragma once
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -15,6 +15,9 @@
 namespace engine {
 class SceneObject;
 }
+
+// Playing sounds by id, in the order they started (ids only grow): no allocation per sound.
+using SoundIds = std::vector<std::pair<int, engine::Ref<engine::AudioSource>>>;
 
 class Sound2D : public engine::Component {
     COMPONENT(Sound2D)
@@ -54,14 +57,13 @@ private:
     static inline bool sFirstReadBackgroundMute = true, sIsBackgroundMute = false;
     static inline engine::Ref<engine::AudioSource> sAudioBackgroundSource;
     static inline std::string sLastClipResName;
-    static inline std::map<int, engine::Ref<engine::AudioSource>> sAudioEffectSources;
+    static inline SoundIds sAudioEffectSources;
     static inline std::vector<engine::Ref<engine::AudioSource>> sAudioEffectSourceBuffer;
     static inline int sAutomaticId = 0;
     // The music's volume ramp.
     static inline float sFadeTarget = 0.0f, sFadeDuration = 0.0f, sFadeElapsed = 0.0f;
     static inline bool sFading = false;
 
-    std::vector<int> mWaitRemoveList;
 };
 
 class Sound3D : public engine::Component {
@@ -94,8 +96,7 @@ private:
 
     static inline engine::Ref<engine::AudioListener> _listener;
     static inline engine::Ref<Sound3D> _instance;
-    static inline std::map<int, engine::Ref<engine::AudioSource>> sAudioEffectSources;
+    static inline SoundIds sAudioEffectSources;
     static inline int sAutomaticId = 0;
 
-    std::vector<int> mWaitRemoveList;
 };

@@ -40,7 +40,12 @@ void CurrencyCounter::Bind(const char* countName, const char* buttonName) {
 void CurrencyCounter::Start() { InvokeRepeating("UpdateStarCount", 0, 0.1f); }
 
 void CurrencyCounter::UpdateStarCount() {
-    if (Text* t = mCount.get()) t->SetText(CountText());
+    Text* t = mCount.get();
+    const int count = Count();
+    if (!t || (mShowing && count == mShown)) return;
+    t->SetText(CountText(count));
+    mShown = count;
+    mShowing = true;
 }
 
 void CurrencyCounter::SetInteractable(bool on) {
@@ -51,7 +56,7 @@ GoldPanel* GoldPanel::Create(SceneObject* parent) { return CreateCounter<GoldPan
 GemPanel* GemPanel::Create(SceneObject* parent) { return CreateCounter<GemPanel>("UI/Prefabs/GemPanel", "GemPanel", parent); }
 
 // A reward panel's gold is in the store already; the counter catches up with it as it lands.
-std::string GoldPanel::CountText() const {
-    return LargeNumberController::ToText(static_cast<float>(GameArchives::GoldCount() - GemFlyPanel::GoldInFlight()));
-}
-std::string GemPanel::CountText() const { return std::to_string(GameArchives::GemCount() - GemFlyPanel::GemInFlight()); }
+int GoldPanel::Count() const { return GameArchives::GoldCount() - GemFlyPanel::GoldInFlight(); }
+std::string GoldPanel::CountText(int count) const { return LargeNumberController::ToText(static_cast<float>(count)); }
+int GemPanel::Count() const { return GameArchives::GemCount() - GemFlyPanel::GemInFlight(); }
+std::string GemPanel::CountText(int count) const { return std::to_string(count); }

@@ -3,6 +3,8 @@
 // panel's flying coins land.
 //   GoldPanel::Create(levelText->gameObject().parent());
 #pragma once
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
@@ -28,9 +30,15 @@ public:
 
 protected:
     void Bind(const char* countName, const char* buttonName);
-    virtual std::string CountText() const = 0;
+    // The count now, and its text (made only when the count changes).
+    virtual int Count() const = 0;
+    virtual std::string CountText(int count) const = 0;
     engine::Ref<engine::Text> mCount;
     engine::Ref<engine::Button> mButton;
+
+private:
+    int mShown = 0;
+    bool mShowing = false;
 };
 
 class GoldPanel : public CurrencyCounter {
@@ -41,7 +49,8 @@ public:
     void Awake() override { Bind("lb_goldcount", "btn_gold"); }
 
 protected:
-    std::string CountText() const override;
+    int Count() const override;
+    std::string CountText(int count) const override;
 };
 
 class GemPanel : public CurrencyCounter {
@@ -52,5 +61,6 @@ public:
     void Awake() override { Bind("lb_gemcount", "btn_gem"); }
 
 protected:
-    std::string CountText() const override;
+    int Count() const override;
+    std::string CountText(int count) const override;
 };

@@ -1,6 +1,9 @@
 #include "gameplay/objects/Warhead.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "archive/GameArchives.h"
 #include "engine/render/LineRenderer.h"
@@ -37,6 +40,18 @@ T* FindUp(SceneObject* go, int levels) {
 
 void Vibrate(QelApplication::TapticImpactType type) {
     GameApplication::Instance()->TapticImpact(type);
+}
+
+// "hit/hit_<model>_<grade>", made once per gun model and grade.
+const std::string& HitEffect(const std::string& model, int grade) {
+    static std::map<std::string, std::vector<std::string>, std::less<>> names;
+    auto it = names.find(model);
+    if (it == names.end()) it = names.emplace(model, std::vector<std::string>{}).first;
+    std::vector<std::string>& byGrade = it->second;
+    const size_t g = static_cast<size_t>(std::max(grade, 0));
+    if (byGrade.size() <= g) byGrade.resize(g + 1);
+    if (byGrade[g].empty()) byGrade[g] = "hit/hit_" + model + "_" + std::to_string(grade);
+    return byGrade[g];
 }
 
 }  // namespace
@@ -88,16 +103,23 @@ void Warhead::ResetFier(int speedGrade, Vector3 vector) {
 }
 
 void Warhead::PhysicsRaycast() {
-    auto shot = std::make_shared<Shot>();
+    // What the hits of this shot share, made for the first hit that needs it.
+    std::shared_ptr<Shot> shared;
+    auto shotOf = [&shared]() -> const std::shared_ptr<Shot>& {
+        if (!shared) shared = std::make_shared<Shot>();
+        return shared;
+    };
     float speed = StopVelocity.magnitude();
     ray = Ray(StartPos, StopVelocity.normalized());
     if (speed <= 0) return;
     float length = speed * kRayLengthFactor;
-    std::vector<RaycastHit> hits = Physics::RaycastAll(ray, length, kLaunchMask);
+    static std::vector<RaycastHit> hits;  // kept for its room: a shot allocates nothing
+    Physics::RaycastAll(ray, hits, length, kLaunchMask);
     Vector3 from = transform().position();
-    std::stable_sort(hits.begin(), hits.end(), [from](const RaycastHit& a, const RaycastHit& b) {
-        return Vector3::Distance(from, a.point) < Vector3::Distance(from, b.point);
-    });
+    // Nearest to the muzzle first, equals in the order found.
+    for (size_t i = 1; i < hits.size(); ++i)
+        for (size_t j = i; j > 0 && Vector3::Distance(from, hits[j].point) < Vector3::Distance(from, hits[j - 1].point); --j)
+            std::swap(hits[j], hits[j - 1]);
     bool stops = false;
     for (const RaycastHit& hit : hits) {
         Collider* collider = hit.collider.get();
@@ -132,7 +154,7 @@ void Warhead::PhysicsRaycast() {
                     BrokenControl* broken = FindUp<BrokenControl>(&collider->gameObject(), 1);
                     if (broken && !broken->IsBroken && broken->CanBreakToPieces(hit)) {
                         Ref<BrokenControl> b(broken);
-                        At(t, [col, b, wallRef, shot](Warhead& w) {
+                        At(t, [col, b, wallRef, shot = shotOf()](Warhead& w) {
                             if (w.HitObstacle >= w.sFocoEnergiaInfo.HitObstacle) return w.LoseEfficacy();
                             w.TwicePhysicsRaycast(col.get(), b.get(), shot->addTime, 12, false, "bick/bick", shot);
                         });
@@ -156,7 +178,7 @@ void Warhead::PhysicsRaycast() {
                 BrokenControl* broken = FindUp<BrokenControl>(&collider->gameObject(), 1);
                 if (broken && !broken->IsBroken && broken->CanBreakToPieces(hit)) {
                     Ref<BrokenControl> b(broken);
-                    At(t, [col, b, layer, shot](Warhead& w) {
+                    At(t, [col, b, layer, shot = shotOf()](Warhead& w) {
                         if (w.HitBoss >= w.sFocoEnergiaInfo.HitBoss) return w.LoseEfficacy();
                         w.TwicePhysicsRaycast(col.get(), b.get(), shot->addTime, layer, true, "", shot);
                     });
@@ -212,7 +234,9 @@ bool Warhead::TwicePhysicsRaycast(Collider* collider, BrokenControl* broken, int
                                   const std::string& effect, const std::shared_ptr<Shot>& shot) {
     if (!collider) return false;
     float length = StopVelocity.magnitude() * kRayLengthFactor;
-    for (const RaycastHit& hit : Physics::RaycastAll(ray, length, kConfirmMask)) {
+    static std::vector<RaycastHit> hits;
+    Physics::RaycastAll(ray, hits, length, kConfirmMask);
+    for (const RaycastHit& hit : hits) {
         if (hit.collider.get() != collider) continue;
         // Counted now, so a stop due before the delayed effects never reports a miss.
         if (isRing) {
@@ -293,7 +317,7 @@ void Warhead::PooledEffect(const std::string& name, Vector3 pos) {
 
 void Warhead::PlayEffect(Vector3 pos) {
     if (!SkinTemp) return;
-    PooledEffect("hit/hit_" + SkinTemp->WeaponModel + "_" + std::to_string(SpeedGrade), pos);
+    PooledEffect(HitEffect(SkinTemp->WeaponModel, SpeedGrade), pos);
 }
 
 void Warhead::PopupGold(Vector3 pos, int count, int score, bool isBoss) {
