@@ -19,6 +19,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/InplaceFunction.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -29,93 +30,6 @@ inline uint64_t NextDelegateId() {
     return next++;
 }
 
-// A copyable callable kept in place when it fits (and moves without throwing), else on the heap.
-template <typename Sig, size_t Size>
-class SmallFunction;
-
-template <typename R, typename... Args, size_t Size>
-class SmallFunction<R(Args...), Size> {
-public:
-    SmallFunction() = default;
-    template <typename F>
-    explicit SmallFunction(F&& f) {
-        using D = std::decay_t<F>;
-        if constexpr (std::is_constructible_v<bool, const D&>) {
-            if (!static_cast<bool>(f)) return;  // a null function pointer or an empty std::function
-        }
-        if constexpr (sizeof(D) <= Size && alignof(D) <= alignof(std::max_align_t) &&
-                      std::is_nothrow_move_constructible_v<D>) {
-            new (mBuf) D(std::forward<F>(f));
-            mOps = &InPlace<D>::ops;
-        } else {
-            *reinterpret_cast<D**>(mBuf) = new D(std::forward<F>(f));
-            mOps = &OnHeap<D>::ops;
-        }
-    }
-    SmallFunction(const SmallFunction& o) : mOps(o.mOps) {
-        if (mOps) mOps->copy(o.mBuf, mBuf);
-    }
-    SmallFunction(SmallFunction&& o) noexcept : mOps(o.mOps) {
-        if (mOps) mOps->move(o.mBuf, mBuf);
-        o.mOps = nullptr;
-    }
-    SmallFunction& operator=(const SmallFunction& o) {
-        if (this != &o) {
-            Reset();
-            if (o.mOps) o.mOps->copy(o.mBuf, mBuf);
-            mOps = o.mOps;
-        }
-        return *this;
-    }
-    SmallFunction& operator=(SmallFunction&& o) noexcept {
-        if (this != &o) {
-            Reset();
-            if (o.mOps) o.mOps->move(o.mBuf, mBuf);
-            mOps = o.mOps;
-            o.mOps = nullptr;
-        }
-        return *this;
-    }
-    ~SmallFunction() { Reset(); }
-
-    explicit operator bool() const { return mOps != nullptr; }
-    R operator()(Args... a) const { return mOps->call(const_cast<unsigned char*>(mBuf), std::forward<Args>(a)...); }
-
-private:
-    struct Ops {
-        R (*call)(void* self, Args&&... a);
-        void (*copy)(const void* from, void* to);
-        void (*move)(void* from, void* to) noexcept;  // leaves `from` destroyed
-        void (*destroy)(void* self) noexcept;
-    };
-    template <typename D>
-    struct InPlace {
-        static R Call(void* self, Args&&... a) { return (*static_cast<D*>(self))(std::forward<Args>(a)...); }
-        static void Copy(const void* from, void* to) { new (to) D(*static_cast<const D*>(from)); }
-        static void Move(void* from, void* to) noexcept {
-            new (to) D(std::move(*static_cast<D*>(from)));
-            static_cast<D*>(from)->~D();
-        }
-        static void Destroy(void* self) noexcept { static_cast<D*>(self)->~D(); }
-        static constexpr Ops ops{&Call, &Copy, &Move, &Destroy};
-    };
-    template <typename D>
-    struct OnHeap {
-        static D*& Ptr(void* self) { return *static_cast<D**>(self); }
-        static R Call(void* self, Args&&... a) { return (*Ptr(self))(std::forward<Args>(a)...); }
-        static void Copy(const void* from, void* to) { *static_cast<D**>(to) = new D(**static_cast<D* const*>(from)); }
-        static void Move(void* from, void* to) noexcept { *static_cast<D**>(to) = Ptr(from); }
-        static void Destroy(void* self) noexcept { delete Ptr(self); }
-        static constexpr Ops ops{&Call, &Copy, &Move, &Destroy};
-    };
-    void Reset() {
-        if (mOps) mOps->destroy(mBuf);
-        mOps = nullptr;
-    }
-
-    alignas(std::max_align_t) unsigned char mBuf[Size];
-    const Ops* mOps = nullptr;
-};
 }  // namespace detail
 
 template <typename Sig>
@@ -170,7 +84,7 @@ private:
         return (static_cast<C*>(d.mTarget)->*method)(std::forward<Args>(a)...);
     }
 
-    detail::SmallFunction<R(Args...), 64> mFn;  // lambdas and other callables
+    InplaceFunction<R(Args...), 64> mFn;  // lambdas and other callables
     R (*mThunk)(const Delegate&, Args...) = nullptr;
     void* mTarget = nullptr;
     std::array<unsigned char, 16> mMethod{};

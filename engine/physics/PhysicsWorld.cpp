@@ -337,6 +337,12 @@ void PhysicsWorld::Build(BodyRecord* r) {
         r->hasShape = !r->children.empty();
         r->trigger = false;
         r->dynamic = !rb->isKinematic();
+        // A kinematic body with nothing to collide with does nothing in the world (the pieces of
+        // a breakable before it breaks): it stays out, and keeps its values for when it joins.
+        if (!r->hasShape && !r->dynamic) {
+            rb->AttachBody(nullptr, r);
+            return;
+        }
         btCollisionShape* shape = nullptr;
         // One collider on the body's own object, centred: its shape is the body's shape.
         bool direct = r->children.size() == 1 && &r->children[0]->gameObject() == &rb->gameObject() &&

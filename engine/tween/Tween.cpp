@@ -1,5 +1,6 @@
 #include "engine/tween/Tween.h"
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -14,6 +15,10 @@
 namespace engine {
 
 struct TweenData {
+    // What a value tween reads and writes through: room for a getter and a setter of its own.
+    template <typename Sig>
+    using Step = InplaceFunction<Sig, 160>;
+
     uint32_t gen = 0;
     bool alive = false, playing = true, started = false;
     float duration = 0, delayLeft = 0, elapsed = 0;
@@ -22,11 +27,12 @@ struct TweenData {
     Ease ease = Ease::OutQuad;
     bool unscaled = false;
     TweenKey id, targetKey, ownerKey;
-    std::shared_ptr<LifeToken> token;  // the target's; null for tweens without one
-    std::function<void()> capture;     // reads the start values
-    std::function<void(float)> apply;  // eased progress (plus the loop index for incremental loops)
-    std::function<void()> makeFrom;
-    std::function<void()> onStart, onUpdate, onComplete, onKill;
+    std::shared_ptr<LifeToken> token;        // the target's; null for tweens without one
+    Step<void(TweenData&)> capture;          // reads the start values
+    Step<void(TweenData&, float)> apply;     // eased progress (plus the loop index for incremental loops)
+    Step<void(TweenData&)> makeFrom;
+    TweenFunction<void()> onStart, onUpdate, onComplete, onKill;
+    float start[4] = {}, end[4] = {};        // a value tween's range (floats, vectors, colours, rotations)
 };
 
 namespace {
@@ -57,7 +63,7 @@ TweenSystem& Sys() {
     return sys;
 }
 
-void Call(const std::function<void()>& fn, const char* what) {
+void Call(const TweenFunction<void()>& fn, const char* what) {
     if (!fn) return;
     auto copy = fn;  // the tween may be changed by its own callback
     Engine::SafeCall(what, nullptr, copy);
@@ -67,7 +73,7 @@ bool TargetGone(const TweenData& d) { return d.token && !d.token->alive; }
 
 void Begin(TweenData& d) {
     d.started = true;
-    if (d.capture) d.capture();
+    if (d.capture) d.capture(d);
     Call(d.onStart, "tween start");
 }
 
@@ -75,7 +81,7 @@ void ApplyAt(TweenData& d, float raw, int loopIndex) {
     bool backwards = d.loopType == LoopType::Yoyo && loopIndex % 2 == 1;
     float e = EaseEvaluate(d.ease, backwards ? 1 - raw : raw);
     if (d.loopType == LoopType::Incremental) e += static_cast<float>(loopIndex);
-    if (d.apply) d.apply(e);
+    if (d.apply) d.apply(d, e);
 }
 
 // Ends a tween: at its final value with its completion when `complete`, else where it stands.
@@ -129,8 +135,9 @@ void Step(TweenData& d, float scaled, float unscaled) {
     Call(d.onUpdate, "tween update");
 }
 
-Tweener Make(float duration, std::function<void()> capture, std::function<void(float)> apply,
-             std::function<void()> makeFrom, const Object* target, const void* targetPtr, const void* ownerPtr) {
+Tweener Make(float duration, TweenData::Step<void(TweenData&)> capture, TweenData::Step<void(TweenData&, float)> apply,
+             TweenData::Step<void(TweenData&)> makeFrom, const Object* target, const void* targetPtr,
+             const void* ownerPtr) {
     TweenSystem& s = Sys();
     uint32_t slot;
     if (!s.freeSlots.empty()) {
@@ -161,22 +168,43 @@ Vector2 LerpU(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
 Vector3 LerpU(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
 engine::Color LerpU(engine::Color a, engine::Color b, float t) { return a + (b + a * -1.0f) * t; }
 
+// A value tween's range is kept in the tween itself, as floats.
 template <typename T>
-Tweener MakeValue(std::function<T()> get, std::function<void(T)> set, T end, float duration, const Object* target,
-                  const void* targetPtr, const void* ownerPtr) {
-    struct Range {
-        T start{}, end{};
-    };
-    auto r = std::make_shared<Range>();
-    r->end = end;
-    return Make(
-        duration, [r, get] { r->start = get(); }, [r, set](float p) { set(LerpU(r->start, r->end, p)); },
-        [r, get, set] {
+void Store(float* out, const T& v) {
+    static_assert(sizeof(T) <= 4 * sizeof(float) && std::is_trivially_copyable_v<T>);
+    std::memcpy(out, &v, sizeof(T));
+}
+template <typename T>
+T Load(const float* in) {
+    T v;
+    std::memcpy(static_cast<void*>(&v), in, sizeof(T));
+    return v;
+}
+
+// From the start value read when it starts to `end`, through `get` and `set` (any callables);
+// `lerp` blends the two.
+template <typename T, typename Get, typename Set, typename Lerp>
+Tweener MakeRange(Get get, Set set, T end, Lerp lerp, float duration, const Object* target, const void* targetPtr,
+                  const void* ownerPtr) {
+    Tweener tw = Make(
+        duration, [get](TweenData& d) { Store(d.start, T(get())); },
+        [set, lerp](TweenData& d, float p) { set(lerp(Load<T>(d.start), Load<T>(d.end), p)); },
+        [get, set](TweenData& d) {
             T now = get();
-            set(r->end);
-            r->end = now;
+            set(Load<T>(d.end));
+            Store(d.end, now);
         },
         target, targetPtr, ownerPtr);
+    TweenSystem& s = Sys();
+    Store(s.slots[s.active.back()]->end, end);  // the tween just made
+    return tw;
+}
+
+template <typename T, typename Get, typename Set>
+Tweener MakeValue(Get get, Set set, T end, float duration, const Object* target, const void* targetPtr,
+                  const void* ownerPtr) {
+    return MakeRange<T>(std::move(get), std::move(set), end, [](T a, T b, float p) { return LerpU(a, b, p); }, duration,
+                        target, targetPtr, ownerPtr);
 }
 
 template <typename T>
@@ -195,19 +223,9 @@ Tweener RotateTween(Transform& t, bool local, Vector3 endEuler, float duration, 
         auto setE = [set](Vector3 e) { set(Quaternion::Euler(e)); };
         return MakeValue<Vector3>(getE, setE, endEuler, duration, &t.gameObject(), tp, &t.gameObject());
     }
-    struct Range {
-        Quaternion start, end;
-    };
-    auto r = std::make_shared<Range>();
-    r->end = Quaternion::Euler(endEuler);
-    return Make(
-        duration, [r, get] { r->start = get(); }, [r, set](float p) { set(Quaternion::Slerp(r->start, r->end, p)); },
-        [r, get, set] {
-            Quaternion now = get();
-            set(r->end);
-            r->end = now;
-        },
-        &t.gameObject(), tp, &t.gameObject());
+    return MakeRange<Quaternion>(get, set, Quaternion::Euler(endEuler),
+                                 [](Quaternion a, Quaternion b, float p) { return Quaternion::Slerp(a, b, p); }, duration,
+                                 &t.gameObject(), tp, &t.gameObject());
 }
 
 enum class TransformChannel { Position, Rotation, Scale };
@@ -222,13 +240,12 @@ void WriteChannel(Transform& t, TransformChannel c, Vector3 v) {
 }
 
 // Punches and shakes add an offset that starts and ends at zero to the start value.
-Tweener OffsetTween(Transform& t, TransformChannel ch, float duration, std::function<Vector3(float)> offset) {
+Tweener OffsetTween(Transform& t, TransformChannel ch, float duration, InplaceFunction<Vector3(float), 64> offset) {
     Transform* tp = &t;
-    auto start = std::make_shared<Vector3>();
     auto tw = Make(
-        duration, [tp, ch, start] { *start = ReadChannel(*tp, ch); },
-        [tp, ch, start, offset](float p) { WriteChannel(*tp, ch, *start + offset(p)); }, nullptr, &t.gameObject(), tp,
-        &t.gameObject());
+        duration, [tp, ch](TweenData& d) { Store(d.start, ReadChannel(*tp, ch)); },
+        [tp, ch, offset](TweenData& d, float p) { WriteChannel(*tp, ch, Load<Vector3>(d.start) + offset(p)); }, nullptr,
+        &t.gameObject(), tp, &t.gameObject());
     return tw.SetEase(Ease::Linear);
 }
 
@@ -319,24 +336,24 @@ Tweener& Tweener::SetUpdate(bool unscaledTime) {
 }
 Tweener& Tweener::From() {
     if (auto* d = Data(); d && !d->started && d->makeFrom) {
-        d->makeFrom();
+        d->makeFrom(*d);
         d->makeFrom = nullptr;
     }
     return *this;
 }
-Tweener& Tweener::OnStart(std::function<void()> fn) {
+Tweener& Tweener::OnStart(TweenFunction<void()> fn) {
     if (auto* d = Data()) d->onStart = std::move(fn);
     return *this;
 }
-Tweener& Tweener::OnUpdate(std::function<void()> fn) {
+Tweener& Tweener::OnUpdate(TweenFunction<void()> fn) {
     if (auto* d = Data()) d->onUpdate = std::move(fn);
     return *this;
 }
-Tweener& Tweener::OnComplete(std::function<void()> fn) {
+Tweener& Tweener::OnComplete(TweenFunction<void()> fn) {
     if (auto* d = Data()) d->onComplete = std::move(fn);
     return *this;
 }
-Tweener& Tweener::OnKill(std::function<void()> fn) {
+Tweener& Tweener::OnKill(TweenFunction<void()> fn) {
     if (auto* d = Data()) d->onKill = std::move(fn);
     return *this;
 }
@@ -362,24 +379,24 @@ float Tweener::Elapsed() const {
 
 // --- Tween ---
 
-Tweener Tween::To(std::function<float()> get, std::function<void(float)> set, float end, float duration) {
+Tweener Tween::To(TweenFunction<float()> get, TweenFunction<void(float)> set, float end, float duration) {
     return MakeValue<float>(std::move(get), std::move(set), end, duration, nullptr, nullptr, nullptr);
 }
-Tweener Tween::To(std::function<Vector2()> get, std::function<void(Vector2)> set, Vector2 end, float duration) {
+Tweener Tween::To(TweenFunction<Vector2()> get, TweenFunction<void(Vector2)> set, Vector2 end, float duration) {
     return MakeValue<Vector2>(std::move(get), std::move(set), end, duration, nullptr, nullptr, nullptr);
 }
-Tweener Tween::To(std::function<Vector3()> get, std::function<void(Vector3)> set, Vector3 end, float duration) {
+Tweener Tween::To(TweenFunction<Vector3()> get, TweenFunction<void(Vector3)> set, Vector3 end, float duration) {
     return MakeValue<Vector3>(std::move(get), std::move(set), end, duration, nullptr, nullptr, nullptr);
 }
-Tweener Tween::To(std::function<engine::Color()> get, std::function<void(engine::Color)> set, engine::Color end,
+Tweener Tween::To(TweenFunction<engine::Color()> get, TweenFunction<void(engine::Color)> set, engine::Color end,
                   float duration) {
     return MakeValue<engine::Color>(std::move(get), std::move(set), end, duration, nullptr, nullptr, nullptr);
 }
-Tweener Tween::Value(float from, float to, float duration, std::function<void(float)> update) {
-    return Make(duration, nullptr, [from, to, update](float p) { if (update) update(LerpU(from, to, p)); }, nullptr,
-                nullptr, nullptr, nullptr);
+Tweener Tween::Value(float from, float to, float duration, TweenFunction<void(float)> update) {
+    return Make(duration, nullptr, [from, to, update](TweenData&, float p) { if (update) update(LerpU(from, to, p)); },
+                nullptr, nullptr, nullptr, nullptr);
 }
-Tweener Tween::DelayedCall(float delay, std::function<void()> fn, bool unscaledTime) {
+Tweener Tween::DelayedCall(float delay, TweenFunction<void()> fn, bool unscaledTime) {
     return Make(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
         .SetDelay(delay)
         .SetUpdate(unscaledTime)
@@ -461,11 +478,12 @@ void Tween::UpdateAll(float scaled, float unscaled) {
     size_t n = s.active.size();
     for (size_t i = 0; i < n; ++i) Step(*s.slots[s.active[i]], scaled, unscaled);
     // Slots are recycled only here, so a handle never sees a reused slot within one pass.
-    std::vector<uint32_t> keep;
-    keep.reserve(s.active.size());
-    for (uint32_t slot : s.active) {
-        if (s.slots[slot]->alive) keep.push_back(slot);
-        else {
+    size_t w = 0;
+    for (size_t i = 0; i < s.active.size(); ++i) {
+        const uint32_t slot = s.active[i];
+        if (s.slots[slot]->alive) {
+            s.active[w++] = slot;
+        } else {
             TweenData& d = *s.slots[slot];
             uint32_t gen = d.gen;
             d = TweenData{};
@@ -473,7 +491,7 @@ void Tween::UpdateAll(float scaled, float unscaled) {
             s.freeSlots.push_back(slot);
         }
     }
-    s.active.swap(keep);
+    s.active.resize(w);
 }
 
 }  // namespace engine

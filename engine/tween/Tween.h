@@ -7,10 +7,10 @@
 // A zero duration completes on the first update. Loops: -1 repeats forever.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <type_traits>
 
+#include "engine/core/InplaceFunction.h"
 #include "engine/core/Math.h"
 #include "engine/tween/Ease.h"
 
@@ -26,6 +26,11 @@ class RectTransform;
 class Camera;
 
 enum class LoopType { Restart, Yoyo, Incremental };
+
+// The callables tweens take: lambdas of up to 64 bytes are kept in the tween, so making and
+// running tweens every frame allocates nothing.
+template <typename Sig>
+using TweenFunction = InplaceFunction<Sig, 64>;
 
 // What tweens are killed by: a pointer, a number or a string.
 class TweenKey {
@@ -62,10 +67,10 @@ public:
     Tweener& SetUpdate(bool unscaledTime);
     // Moves from `value` to the current value instead (set at once).
     Tweener& From();
-    Tweener& OnStart(std::function<void()> fn);
-    Tweener& OnUpdate(std::function<void()> fn);
-    Tweener& OnComplete(std::function<void()> fn);
-    Tweener& OnKill(std::function<void()> fn);
+    Tweener& OnStart(TweenFunction<void()> fn);
+    Tweener& OnUpdate(TweenFunction<void()> fn);
+    Tweener& OnComplete(TweenFunction<void()> fn);
+    Tweener& OnKill(TweenFunction<void()> fn);
 
     void Kill(bool complete = false);
     void Complete();
@@ -89,13 +94,14 @@ enum class RotateMode { Fast, FastBeyond360 };
 class Tween {
 public:
     // Generic value tweens through a getter and a setter.
-    static Tweener To(std::function<float()> get, std::function<void(float)> set, float end, float duration);
-    static Tweener To(std::function<Vector2()> get, std::function<void(Vector2)> set, Vector2 end, float duration);
-    static Tweener To(std::function<Vector3()> get, std::function<void(Vector3)> set, Vector3 end, float duration);
-    static Tweener To(std::function<engine::Color()> get, std::function<void(engine::Color)> set, engine::Color end, float duration);
+    static Tweener To(TweenFunction<float()> get, TweenFunction<void(float)> set, float end, float duration);
+    static Tweener To(TweenFunction<Vector2()> get, TweenFunction<void(Vector2)> set, Vector2 end, float duration);
+    static Tweener To(TweenFunction<Vector3()> get, TweenFunction<void(Vector3)> set, Vector3 end, float duration);
+    static Tweener To(TweenFunction<engine::Color()> get, TweenFunction<void(engine::Color)> set, engine::Color end,
+                      float duration);
     // Calls `update` with values from `from` to `to`.
-    static Tweener Value(float from, float to, float duration, std::function<void(float)> update);
-    static Tweener DelayedCall(float delay, std::function<void()> fn, bool unscaledTime = false);
+    static Tweener Value(float from, float to, float duration, TweenFunction<void(float)> update);
+    static Tweener DelayedCall(float delay, TweenFunction<void()> fn, bool unscaledTime = false);
 
     static Tweener Move(Transform& t, Vector3 end, float duration);
     static Tweener LocalMove(Transform& t, Vector3 end, float duration);

@@ -122,6 +122,28 @@ TEST_F(PhysicsBodyTest, KinematicBodyFollowsItsTransformAndPushes) {
     EXPECT_EQ(k->position(), Vector3(0, 10, 0));
 }
 
+// A breakable's pieces: kinematic bodies whose colliders wait switched off, set free on a hit.
+TEST_F(PhysicsBodyTest, AKinematicBodyWithNothingToCollideJoinsWhenItGetsAShape) {
+    Floor();
+    SceneObject* piece = Box("Piece", {0, 2, 0});
+    auto* col = piece->GetComponent<BoxCollider>();
+    col->SetEnabled(false);
+    auto* body = piece->AddComponent<Rigidbody>();
+    body->SetIsKinematic(true);
+    Frames(10);
+    EXPECT_EQ(body->body(), nullptr) << "nothing for the world to do";
+    piece->transform().SetPosition({0, 3, 0});
+    Frames(2);
+    EXPECT_EQ(piece->transform().position(), Vector3(0, 3, 0));
+    body->SetIsKinematic(false);
+    col->SetEnabled(true);
+    body->SetVelocity({1, 0, 0});
+    Frames(120);
+    EXPECT_NE(body->body(), nullptr);
+    EXPECT_NEAR(piece->transform().position().y, 0.5f, 0.05f) << "it fell onto the floor";
+    EXPECT_GT(piece->transform().position().x, 0.1f) << "with the speed it was given";
+}
+
 TEST_F(PhysicsBodyTest, FixedStepFollowsTheSettableStep) {
     struct StepCounter : Component {
         int steps = 0;

@@ -1,3 +1,6 @@
+#include <array>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "engine/tween/Tween.h"
@@ -146,6 +149,19 @@ TEST_F(TweenRun, ZeroDurationCompletesAtOnceAndCallbacksCanChain) {
     Frames(1, 0.1);
     EXPECT_NEAR(obj->transform().localScale().x, 1, 1e-4);
     EXPECT_EQ(done, 2);
+}
+
+// Callbacks too big to keep in the tween still run, once, and what they hold is let go of.
+TEST_F(TweenRun, CallbacksOfAnySizeRunAndLetGo) {
+    auto held = std::make_shared<int>(0);
+    std::array<int, 64> big{};
+    big[5] = 4;
+    Tween::Fade(obj->AddComponent<CanvasGroup>(), 0.0f, 0.05f)
+        .OnUpdate([held] { ++*held; })
+        .OnComplete([held, big] { *held += big[5] * 100; });
+    Frames(3, 0.03);
+    EXPECT_EQ(*held, 2 + 400);
+    EXPECT_EQ(held.use_count(), 1);
 }
 
 TEST_F(TweenRun, PunchAndShakeEndAtTheStart) {
