@@ -43,8 +43,9 @@ void CurrencyController::CreditBalance(int index, const ScientificCountList& dic
 }
 
 void CurrencyController::CreditBalance(int index, float value) {
-    ScientificCountList amount = LargeNumberController::ToScientificCountForFloat(value);
-    ScientificCountList largest = LargeNumberController::MakeGroups(std::vector<int>(kGroups, 999));
+    thread_local ScientificCountList amount;  // kept for its room: the lobby credits every second
+    LargeNumberController::ToScientificCountForFloat(value, amount);
+    static const ScientificCountList largest = LargeNumberController::MakeGroups(std::vector<int>(kGroups, 999));
     // A saturated amount would carry past 999d; the balance stops at the largest instead.
     if (value > 0 && LargeNumberController::CompareTheSize(amount, largest) == 0 && index == 0) {
         ScientificCountList& balance = Lis_SilverBalance();
@@ -112,6 +113,8 @@ void CurrencyController::SubBalance(int index, const ScientificCountList& dic_Un
 std::string CurrencyController::GetTextBalance(int index) { return LargeNumberController::ToText(Lis_SilverBalance()); }
 
 void CurrencyController::Store() {
-    CPlayerPrefs::SetString(kStoreKey, LargeNumberController::ToCacheText(Lis_SilverBalance()));
+    thread_local std::string text;
+    LargeNumberController::ToCacheText(Lis_SilverBalance(), text);
+    CPlayerPrefs::SetString(kStoreKey, text);
     CPlayerPrefs::Save();
 }

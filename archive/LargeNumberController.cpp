@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "engine/core/Log.h"
 
@@ -21,17 +23,29 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-// Adds 1 to a decimal digit string; "999" becomes "1000".
-void Increment(std::string& digits) {
-    for (size_t i = digits.size(); i-- > 0;) {
-        if (digits[i] != '9') { ++digits[i]; return; }
-        digits[i] = '0';
+// Decimal digits in place: a float's whole number has at most 39 of them.
+struct Digits {
+    char text[48];
+    int size = 0;
+    std::string_view view() const { return {text, static_cast<size_t>(size)}; }
+    void Resize(int n, char fill) {
+        for (int i = size; i < n; ++i) text[i] = fill;
+        size = n;
     }
-    digits.insert(digits.begin(), '1');
-}
+    // Adds 1; "999" becomes "1000".
+    void Increment() {
+        for (int i = size; i-- > 0;) {
+            if (text[i] != '9') { ++text[i]; return; }
+            text[i] = '0';
+        }
+        std::memmove(text + 1, text, static_cast<size_t>(size));
+        text[0] = '1';
+        ++size;
+    }
+};
 
 struct Whole {
-    std::string digits;  // decimal digits of the whole number, no leading zeros ("" for 0)
+    Digits digits;  // decimal digits of the whole number, no leading zeros (none for 0)
     bool negative = false;
 };
 
@@ -44,24 +58,47 @@ Whole ToWhole(float num) {
     // 150 decimals hold the exact expansion of any float, so nothing is rounded here.
     char buf[200];
     std::snprintf(buf, sizeof buf, "%.150e", d);
-    std::string text(buf);
-    size_t e = text.find('e');
-    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
-    int scale = std::atoi(text.c_str() + e + 1) + 1;  // digits before the decimal point
-    bool up = digits[7] >= '5';
-    digits.resize(7);
-    if (up) Increment(digits);
-    if (digits.size() > 7) { digits.pop_back(); ++scale; }
+    const char* e = std::strchr(buf, 'e');
+    Digits digits;
+    digits.text[digits.size++] = buf[0];
+    for (const char* c = buf + 2; c < e && digits.size < 8; ++c) digits.text[digits.size++] = *c;
+    int scale = std::atoi(e + 1) + 1;  // digits before the decimal point
+    bool up = digits.text[7] >= '5';
+    digits.size = 7;
+    if (up) digits.Increment();
+    if (digits.size > 7) { digits.size = 7; ++scale; }
     if (scale < 0) return w;  // below 0.1: rounds to 0
-    std::string whole = digits;
-    up = static_cast<size_t>(scale) < whole.size() && whole[scale] >= '5';
-    whole.resize(scale, '0');
-    if (up) Increment(whole);
-    size_t first = whole.find_first_not_of('0');
-    if (first == std::string::npos) return w;
-    w.digits = whole.substr(first);
+    Digits whole = digits;
+    up = scale < whole.size && whole.text[scale] >= '5';
+    whole.Resize(scale, '0');
+    if (up) whole.Increment();
+    int first = 0;
+    while (first < whole.size && whole.text[first] == '0') ++first;
+    if (first == whole.size) return w;
+    std::memcpy(w.digits.text, whole.text + first, static_cast<size_t>(whole.size - first));
+    w.digits.size = whole.size - first;
     w.negative = num < 0;
     return w;
+}
+
+// The groups of `w` into `list` (twelve groups with their symbols already).
+void FillGroups(const Whole& w, ScientificCountList& list) {
+    const int n = w.digits.size;
+    if (n > LargeNumberController::kGroupCount * 3) {
+        for (auto& g : list) g.UnitNumber = 999;
+        if (w.negative) list.back().UnitNumber = -999;
+        return;
+    }
+    int top = 0;
+    for (int i = 0, end = n; end > 0; ++i, end -= 3) {
+        int begin = end > 3 ? end - 3 : 0;
+        int value = 0;
+        for (int k = begin; k < end; ++k) value = value * 10 + (w.digits.text[k] - '0');
+        list[i].UnitNumber = value;
+        top = i;
+    }
+    // The sign stands on the most significant piece, as the grouped text has it.
+    if (w.negative) list[top].UnitNumber = -list[top].UnitNumber;
 }
 
 }  // namespace
@@ -92,26 +129,30 @@ ScientificCountList LargeNumberController::MakeGroups(const std::vector<int>& va
 }
 
 ScientificCountList LargeNumberController::ToScientificCountForFloat(float num) {
+    ScientificCountList list;
+    ToScientificCountForFloat(num, list);
+    return list;
+}
+
+void LargeNumberController::ToScientificCountForFloat(float num, ScientificCountList& out) {
+    // Twelve groups with their symbols, in the list's own room.
+    out.resize(kGroupCount);
+    for (int i = 0; i < kGroupCount; ++i) {
+        out[i].UnitSymbol = kSymbols[i];
+        out[i].UnitNumber = 0;
+    }
     if (std::isnan(num)) {
         Log::Warning("LargeNumberController: NaN read as 0");
-        return MakeGroups();
+        return;
     }
-    Whole w = std::isinf(num) ? Whole{std::string(kGroupCount * 3 + 1, '9'), num < 0} : ToWhole(num);
-    ScientificCountList list = MakeGroups();
-    if (w.digits.size() > static_cast<size_t>(kGroupCount * 3)) {
-        for (auto& g : list) g.UnitNumber = 999;
-        if (w.negative) list.back().UnitNumber = -999;
-        return list;
+    Whole w;
+    if (std::isinf(num)) {
+        w.digits.Resize(kGroupCount * 3 + 1, '9');
+        w.negative = num < 0;
+    } else {
+        w = ToWhole(num);
     }
-    int top = 0;
-    for (int i = 0, end = static_cast<int>(w.digits.size()); end > 0; ++i, end -= 3) {
-        int begin = end > 3 ? end - 3 : 0;
-        list[i].UnitNumber = std::atoi(w.digits.substr(begin, end - begin).c_str());
-        top = i;
-    }
-    // The sign stands on the most significant piece, as the grouped text has it.
-    if (w.negative) list[top].UnitNumber = -list[top].UnitNumber;
-    return list;
+    FillGroups(w, out);
 }
 
 ScientificCountList LargeNumberController::ToScientificCountForCache(const std::string& value) {
@@ -139,17 +180,24 @@ std::string LargeNumberController::ToWholeText(float num) {
     if (std::isnan(num)) return "NaN";
     if (std::isinf(num)) return num > 0 ? "Infinity" : "-Infinity";
     Whole w = ToWhole(num);
-    if (w.digits.empty()) return "0";
-    return (w.negative ? "-" : "") + w.digits;
+    if (w.digits.size == 0) return "0";
+    return (w.negative ? "-" : "") + std::string(w.digits.view());
 }
 
 std::string LargeNumberController::ToCacheText(const ScientificCountList& groups) {
     std::string text;
-    for (size_t i = 0; i < groups.size(); ++i) {
-        if (i) text += ',';
-        text += std::to_string(groups[i].UnitNumber);
-    }
+    ToCacheText(groups, text);
     return text;
+}
+
+void LargeNumberController::ToCacheText(const ScientificCountList& groups, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (i) out += ',';
+        char buf[16];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, groups[i].UnitNumber);
+        out.append(buf, end);
+    }
 }
 
 std::string LargeNumberController::ToText(const ScientificCountList& dic_UnitValue) {
@@ -172,7 +220,11 @@ std::string LargeNumberController::ToText(const ScientificCountList& dic_UnitVal
     return text;
 }
 
-std::string LargeNumberController::ToText(float num) { return ToText(ToScientificCountForFloat(num)); }
+std::string LargeNumberController::ToText(float num) {
+    thread_local ScientificCountList groups;  // kept for its room
+    ToScientificCountForFloat(num, groups);
+    return ToText(groups);
+}
 
 int LargeNumberController::CompareTheSize(const ScientificCountList& a, const ScientificCountList& b) {
     for (int i = kGroupCount - 1; i >= 0; --i) {

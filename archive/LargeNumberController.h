@@ -20,11 +20,14 @@ public:
     // digits, then to a whole number, each time halves away from zero. A value past the
     // twelve groups (1e36 and up, infinity) saturates at 999 in every group; NaN reads as 0.
     static ScientificCountList ToScientificCountForFloat(float num);
+    // The same into `out`, in its own room.
+    static void ToScientificCountForFloat(float num, ScientificCountList& out);
     // The same whole number as plain text ("F0": "-1235", "123456800", "0"; "Infinity", "NaN").
     static std::string ToWholeText(float num);
     // One group per ","-separated piece; a piece that is not an integer reads as 0 (logged).
     static ScientificCountList ToScientificCountForCache(const std::string& value);
     static std::string ToCacheText(const ScientificCountList& groups);
+    static void ToCacheText(const ScientificCountList& groups, std::string& out);
     static std::string ToText(const ScientificCountList& dic_UnitValue);
     static std::string ToText(float num);
     // 1 when a is larger, -1 when b is, 0 when equal; missing groups count as 0.

@@ -16,7 +16,13 @@ namespace Parking {
 namespace {
 
 double Now() { return ZebTools::GetCurrentTime(); }
-std::string TimeKey(const std::string& action) { return action + "_time"; }
+// The key of an action's time, in a string kept for its room (read every income tick).
+const std::string& TimeKey(const std::string& action) {
+    thread_local std::string key;
+    key.assign(action);
+    key += "_time";
+    return key;
+}
 
 }  // namespace
 

@@ -111,6 +111,7 @@ private:
     int pahtpoint = 0;
     int StartD = 0;
     std::vector<int> mDrawPool;  // reused by DrawPoint
+    std::vector<int> mChosen;    // reused by ShowSubstitute
     bool mStopped = false;       // broken: no further leg starts
 };
 

@@ -133,7 +133,10 @@ void ObjectTargetController::StartMove() {
     });
 }
 
-void ObjectTargetController::Puff(Vector3 at) const { PoolManager::Instance()->PlayEffect(kPuff, at, kPuffLife); }
+void ObjectTargetController::Puff(Vector3 at) const {
+    static const std::string puff = kPuff;  // its pool's name, made once
+    PoolManager::Instance()->PlayEffect(puff, at, kPuffLife);
+}
 
 void ObjectTargetController::PuffAtPart() const {
     if (SceneObject* part = ScenePrefab.get()) Puff(part->transform().position());
@@ -185,7 +188,8 @@ void ObjectTargetController::RandomPath() {
 }
 
 void ObjectTargetController::ShowSubstitute() {
-    std::vector<int> chosen;
+    std::vector<int>& chosen = mChosen;
+    chosen.clear();
     for (int k = 0; k < kMaxDecoys; ++k) {
         const int i = DrawPoint(pahtpoint, chosen);
         if (i < 0) break;

@@ -61,12 +61,22 @@ void Warhead::Awake() {
     Obj_Model = QelUtils::FindGameObjectByNameInAllChildren(&gameObject(), "model");
 }
 
-void Warhead::At(int ms, std::function<void(Warhead&)> fn) {
+void Warhead::At(int ms, HitCall fn) {
+    size_t place = 0;
+    while (place < mPending.size() && mPending[place].waiting) ++place;
+    if (place == mPending.size()) mPending.emplace_back();
+    mPending[place] = {std::move(fn), mGeneration, true};
     Ref<Warhead> self(this);
-    int gen = mGeneration;
-    Singleton<TimerManager>::Instance()->DoOnce(ms, Handler<>([self, gen, fn] {
+    const int gen = mGeneration;
+    Singleton<TimerManager>::Instance()->DoOnce(ms, Handler<>([self, gen, place] {
         Warhead* me = self.get();
-        if (me && me->mGeneration == gen) fn(*me);
+        if (!me || place >= me->mPending.size()) return;
+        Pending& p = me->mPending[place];
+        if (!p.waiting || p.generation != gen || me->mGeneration != gen) return;
+        HitCall call = std::move(p.call);  // the call may schedule more, which may move the list
+        p.call = nullptr;
+        p.waiting = false;
+        call(*me);
     }));
 }
 
@@ -82,6 +92,7 @@ void Warhead::ShowTrail(int grade) {
 
 void Warhead::ResetFier(int speedGrade, Vector3 vector) {
     ++mGeneration;
+    for (Pending& p : mPending) p = Pending{};  // the last launch's calls never run
     StartPos = transform().position();
     HitBoss = HitObstacle = 0;
     OldComboCount = GameArchives::ComboCount;

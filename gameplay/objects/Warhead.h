@@ -6,9 +6,9 @@
 // Every scheduled handler carries its launch's generation: a pooled bullet fired again never
 // acts on the old shot's hits.
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "framework/EventDelegates.h"
@@ -56,8 +56,16 @@ private:
     struct Shot {
         int addTime = 0;
     };
+    // A hit's call, waiting in the bullet for its moment; the timer that runs it holds only the
+    // bullet, the launch and the place, so scheduling one allocates nothing.
+    using HitCall = engine::InplaceFunction<void(Warhead&), 160>;
+    struct Pending {
+        HitCall call;
+        int generation = 0;
+        bool waiting = false;
+    };
     // Runs fn after ms of game time, only while this launch is the bullet's current one.
-    void At(int ms, std::function<void(Warhead&)> fn);
+    void At(int ms, HitCall fn);
     void PhysicsRaycast();
     bool TwicePhysicsRaycast(engine::Collider* collider, BrokenControl* broken, int delay, int layer, bool isRing,
                              const std::string& effect, const std::shared_ptr<Shot>& shot);
@@ -72,4 +80,5 @@ private:
     void Retire();
     void Recycle();
     int mGeneration = 0;
+    std::vector<Pending> mPending;
 };
