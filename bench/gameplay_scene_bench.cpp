@@ -1,8 +1,8 @@
 // One frame of a campaign map under automatic fire: the scene, its targets, the pooled bullets
-// (ten in flight, a new one whenever one stops), cartridges and the timers they start. The first
-// map and the busiest one (map 50: a boss, bricks, pitfalls and moving targets). Besides the
-// mean, each frame is timed on its own for the percentiles, and its heap allocations counted.
-// And drawing one frame of the first map in each scenery.
+// (ten in flight, a new one whenever one stops), cartridges and the timers they start: the first
+// map and map 50 (a boss, bricks, pitfalls and moving targets), and Hell mode the same way.
+// Besides the mean, each frame is timed on its own for the percentiles, and its heap allocations
+// counted. And drawing one frame of the first map in each scenery.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/SceneRun.h"
@@ -16,23 +16,34 @@ using namespace engine;
 
 namespace {
 
-void CampaignFrame(benchmark::State& state) {
-    bench_support::CampaignUnderFire campaign(static_cast<int>(state.range(0)));
-    if (!campaign.error().empty()) {
-        state.SkipWithError(campaign.error().c_str());
+// Steady frames of a shooting scene: each timed for the percentiles, its allocations counted.
+void SteadyFrames(benchmark::State& state, bench_support::ShootingScene& shooting) {
+    if (!shooting.error().empty()) {
+        state.SkipWithError(shooting.error().c_str());
         return;
     }
-    for (int i = 0; i < 60; ++i) campaign.Frame();
+    shooting.WarmUp();
     bench_support::FrameRecord record(static_cast<size_t>(state.max_iterations));
-    for (auto _ : state) record.Measure([&] { campaign.Frame(); });
+    for (auto _ : state) record.Measure([&] { shooting.Frame(); });
     state.counters["p50_us"] = record.PercentileMicros(50);
     state.counters["p90_us"] = record.PercentileMicros(90);
     state.counters["p99_us"] = record.PercentileMicros(99);
     state.counters["allocs_per_frame"] = record.allocationsPerFrame();
     state.counters["bytes_per_frame"] = record.bytesPerFrame();
-    state.counters["pooled_bullets"] = static_cast<double>(campaign.pooledBullets());
+    state.counters["pooled_bullets"] = static_cast<double>(shooting.pooledBullets());
+}
+
+void CampaignFrame(benchmark::State& state) {
+    bench_support::CampaignUnderFire campaign(static_cast<int>(state.range(0)));
+    SteadyFrames(state, campaign);
 }
 BENCHMARK(CampaignFrame)->Name("BM_CampaignFrameUnderAutomaticFire")->ArgName("map")->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+void BM_HellFrameUnderAutomaticFire(benchmark::State& state) {
+    bench_support::HellUnderFire hell;
+    SteadyFrames(state, hell);
+}
+BENCHMARK(BM_HellFrameUnderAutomaticFire)->Unit(benchmark::kMicrosecond);
 
 // Drawing one frame of the first campaign map in each scenery (the argument), with its HUD, at
 // the window's 540 x 960 (off-screen, so on the machine's OpenGL).

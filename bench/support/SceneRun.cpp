@@ -5,11 +5,19 @@
 #include <filesystem>
 #include <random>
 
+#include "archive/GameArchives.h"
 #include "engine/Engine.h"
 #include "engine/services/PlayerPrefs.h"
+#include "engine/ui/Canvas.h"
+#include "framework/tables/ModeTemplate.h"
 #include "framework/tables/SkinTemplate.h"
+#include "framework/ui/PanelManager.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/objects/Warhead.h"
+#include "lobby/ParkingController.h"
+#include "lobby/ParkingManager.h"
+#include "lobby/ParkingPlayerPrefs.h"
+#include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
 
 using namespace engine;
@@ -29,7 +37,7 @@ SceneRun::SceneRun(const std::string& scene, std::initializer_list<std::pair<con
     for (const auto& [key, value] : store) PlayerPrefs::SetInt(key, value);
     GameApplication::StartupScene = "";
     GameApplication::Instance();
-    SceneManager::LoadScene(scene);
+    if (!scene.empty()) SceneManager::LoadScene(scene);
 }
 
 SceneRun::~SceneRun() {
@@ -46,6 +54,7 @@ void SceneRun::Frame() { Engine::Instance().Tick(1.0 / 60.0); }
 
 namespace {
 constexpr int kInFlight = 10;
+constexpr double kFrameMs = 1000.0 / 60.0;
 
 int InFlight(const GameScene& scene) {
     return static_cast<int>(std::count_if(scene.Lis_Warhead.begin(), scene.Lis_Warhead.end(), [](const Ref<Warhead>& w) {
@@ -55,33 +64,97 @@ int InFlight(const GameScene& scene) {
 }
 }  // namespace
 
-// Maps come in groups of five: the stored group opens with its first map.
-CampaignUnderFire::CampaignUnderFire(int map) : mRun("GameScene", {{"GA-OverLevelGroup", (map - 1) / 5}}) {
-    for (int i = 0; i < 5; ++i) SceneRun::Frame();
-    GameScene* scene = GameScene::instance.get();
-    if (!scene || !scene->Obj_Muzzle || !scene->Obj_SightTager || !SkinTemplate::Tem("1005")) {
-        mError = "the game scene did not come up";
+ShootingScene::ShootingScene(std::initializer_list<std::pair<const char*, int>> store, Fire fire)
+    : mRun("GameScene", store), mFire(fire) {}
+
+GameScene* ShootingScene::scene() const { return GameScene::instance.get(); }
+
+void ShootingScene::Arm(bool up, const char* what) {
+    GameScene* s = scene();
+    SkinTemplate* gun = SkinTemplate::Tem("1005");  // full automatic
+    if (!up || !s || !s->Obj_Muzzle || !s->Obj_SightTager || !gun) {
+        mError = Str(what, " did not come up");
         return;
     }
-    if (const int slot = (map - 1) % 5; slot != scene->NowMapIndex) {
-        scene->NowMapIndex = slot;
-        scene->InitOject();
-    }
-    scene->SkinTemp = SkinTemplate::Tem("1005");  // full automatic
-    scene->BulletCount = 1 << 30;
-    scene->Obj_SightTager->transform().SetPosition(scene->Obj_Muzzle->transform().position() + Vector3(0, 12, 50));
+    s->SkinTemp = gun;
+    s->BulletCount = 1 << 30;
+    s->Obj_SightTager->transform().SetPosition(s->Obj_Muzzle->transform().position() + Vector3(0, 12, 50));
 }
 
-void CampaignUnderFire::Frame() {
-    if (GameScene* scene = GameScene::instance.get(); scene && mError.empty())
-        while (InFlight(*scene) < kInFlight) scene->OnTouchFire(0);
+void ShootingScene::Frame() {
+    GameScene* s = scene();
+    if (s && mError.empty()) {
+        if (mFire == Fire::TenInFlight) {
+            while (InFlight(*s) < kInFlight) s->OnTouchFire(0);
+        } else if (mFire == Fire::AtTheGunsRate && s->SkinTemp) {
+            mSinceShot += kFrameMs;
+            if (mSinceShot >= s->SkinTemp->FiringRate) {
+                mSinceShot -= s->SkinTemp->FiringRate;
+                s->OnTouchFire(0);
+            }
+        }
+    }
     SceneRun::Frame();
 }
 
-size_t CampaignUnderFire::pooledBullets() const {
-    GameScene* scene = GameScene::instance.get();
-    return scene ? scene->Lis_Warhead.size() : 0;
+void ShootingScene::WarmUp() {
+    for (int i = 0; i < kWarmUpFrames; ++i) Frame();
 }
+
+size_t ShootingScene::pooledBullets() const {
+    GameScene* s = scene();
+    return s ? s->Lis_Warhead.size() : 0;
+}
+
+// Maps come in groups of five; the store says which group and place the campaign is at.
+CampaignUnderFire::CampaignUnderFire(int map, Fire fire)
+    : ShootingScene({{GameArchives::kCleanKey, 1}, {"GA-OverLevelGroup", (map - 1) / 5},
+                     {GameScene::kGroupPlaceKey, (map - 1) % 5}},
+                    fire) {
+    // A banner may come first; the map builds when it ends.
+    const bool up = SceneRun::FramesUntil(
+        [this] {
+            GameScene* s = scene();
+            return s && s->sTouchPanel && !s->sTouchPanel->IsLevelEnd;
+        },
+        600);
+    for (int i = 0; i < 30; ++i) SceneRun::Frame();
+    Arm(up, Str("campaign map ", map).c_str());
+}
+
+HellUnderFire::HellUnderFire(Fire fire) : ShootingScene({{GameArchives::kCleanKey, 1}}, fire) {
+    SceneRun::Frame();
+    GameScene* s = scene();
+    ModeTemplate* hell = ModeTemplate::Tem("1003");
+    if (s && hell) s->OnClickSelectModel(hell, 6);
+    const bool up = s && hell && s->Enum_GameMode == GameScene::GameMode::HellMode &&
+                    SceneRun::FramesUntil(
+                        [s] {
+                            TouchPanel* touch = s->sTouchPanel.get();
+                            return touch && !s->IsMapEnd && !touch->IsLevelEnd && !touch->IsCameraMove &&
+                                   !s->Lis_BrokenControl.empty();
+                        },
+                        900);
+    Arm(up, "Hell mode");
+}
+
+LobbyRun::LobbyRun() : mRun("") {
+    GameArchives::CleanStoreOnce();
+    Parking::ParkingPlayerPrefs::SetNumOfPlaces(kGuns);
+    Parking::ParkingPlayerPrefs::SetReturnedPlane();
+    SceneObject* canvas = SceneObject::Create("Canvas");
+    auto* c = canvas->AddComponent<Canvas>();
+    c->scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    c->referenceResolution = {1080, 1920};
+    c->matchWidthOrHeight = 0.5f;
+    ParkingController* lobby = PanelManager::Create<ParkingController>(ParkingController::kPrefab, canvas);
+    Frame();
+    if (!lobby) return;
+    for (int i = 0; i < kGuns; ++i) lobby->SpawnAPlane(1 + 3 * i, lobby->parkingManager->GetPlace(i), false, true);
+    for (int i = 0; i < 13 * 60; ++i) Frame();  // every gun past its first pop-up, a few income ticks
+}
+
+ParkingController* LobbyRun::lobby() const { return ParkingController::instance.get(); }
 
 double FrameRecord::PercentileMicros(double p) const {
     if (mFrames.empty()) return 0;

@@ -1,6 +1,7 @@
 // Game scenes run headless the way the game runs them, for the per-scene benchmarks and the
 // frame tests, and the per-frame record of what each frame cost.
-//   bench_support::CampaignUnderFire campaign(50);    // the campaign's busiest map
+//   bench_support::CampaignUnderFire campaign(50);    // map 50, ten bullets in flight
+//   campaign.WarmUp();                                // pools and lists at their steady size
 //   bench_support::FrameRecord record(600);
 //   for (int i = 0; i < 600; ++i) record.Measure([&] { campaign.Frame(); });
 //   record.allocationsPerFrame(), record.PercentileMicros(99) ...
@@ -14,10 +15,14 @@
 
 #include "bench/support/AllocationCounter.h"
 
+class GameScene;
+class ParkingController;
+
 namespace bench_support {
 
 // A fresh engine over the game's assets, a throw-away data folder whose store starts with
-// `store`, the application object, then `scene` loaded as the only scene. Undone when it goes.
+// `store`, the application object, then `scene` loaded as the only scene (none when empty).
+// Undone when it goes.
 class SceneRun {
 public:
     explicit SceneRun(const std::string& scene, std::initializer_list<std::pair<const char*, int>> store = {});
@@ -27,26 +32,73 @@ public:
 
     // One frame of 1/60 s.
     static void Frame();
+    // Frames until `done` says so, `most` at most; whether it did.
+    template <typename F>
+    static bool FramesUntil(F&& done, int most) {
+        for (int i = 0; i < most; ++i) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
 
 private:
     std::string mStartup;
     std::string mData;
 };
 
-// The campaign scene on map `map` (1 to 50) under automatic fire: the full
-// automatic gun, unlimited bullets, aimed over the targets onto the backdrop so the map stays
-// up however long it runs, and ten bullets in flight (a new one whenever one stops).
-class CampaignUnderFire {
+// How the gun fires each frame: not at all, keeping ten bullets in flight (a new one whenever
+// one stops), or at the gun's own rate.
+enum class Fire { None, TenInFlight, AtTheGunsRate };
+
+// The game scene in a mode, firing with the full-automatic gun, unlimited bullets, aimed over
+// the targets onto the backdrop so the map stays up however long it runs.
+class ShootingScene {
 public:
-    explicit CampaignUnderFire(int map);
+    // Frames enough for the pools and the lists kept across frames to reach their steady size.
+    static constexpr int kWarmUpFrames = 300;
+
     // Empty when the scene came up ready to fire, else what was missing.
     const std::string& error() const { return mError; }
+    GameScene* scene() const;
     void Frame();
+    void WarmUp();
     size_t pooledBullets() const;
+
+protected:
+    ShootingScene(std::initializer_list<std::pair<const char*, int>> store, Fire fire);
+    // Arms the gun once the mode is up; `what` names the mode for the error.
+    void Arm(bool up, const char* what);
+
+    SceneRun mRun;
+    Fire mFire;
+    double mSinceShot = 0;  // ms, for the gun's own rate
+    std::string mError;
+};
+
+// The campaign on map `map` (1 to 100) of a player who has won every map before it.
+class CampaignUnderFire : public ShootingScene {
+public:
+    explicit CampaignUnderFire(int map, Fire fire = Fire::TenInFlight);
+};
+
+// Hell mode, chosen as the lobby's Hell button chooses it, on its first map.
+class HellUnderFire : public ShootingScene {
+public:
+    explicit HellUnderFire(Fire fire = Fire::TenInFlight);
+};
+
+// The parking lobby: a full board of twelve earning guns under a canvas as the game's, past
+// every gun's first pop-up and a few income ticks.
+class LobbyRun {
+public:
+    static constexpr int kGuns = 12;
+    LobbyRun();
+    ParkingController* lobby() const;  // null when it did not come up
+    static void Frame() { SceneRun::Frame(); }
 
 private:
     SceneRun mRun;
-    std::string mError;
 };
 
 // Time and heap allocations of each measured frame (each inside an alloc_count::Window).
