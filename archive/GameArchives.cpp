@@ -153,25 +153,21 @@ void GameArchives::SetGoldCount(int value) {
     SetAndSave("GA-GoldCount", value);
 }
 
-bool GameArchives::UseGold(int count) {
-    if (count > GoldCount()) {
-        Log::Info(Str("GameArchives: a debit of ", count, " gold is refused, the balance is ", GoldCount()));
+// A debit larger than the balance is refused; a negative one credits, up to the largest int.
+static bool Debit(int balance, int count, const char* what, void (*store)(int)) {
+    if (count > balance) {
+        Log::Info(Str("GameArchives: a debit of ", count, " ", what, " is refused, the balance is ", balance));
         return false;
     }
-    SetGoldCount(SaturatingAdd(GoldCount(), -static_cast<long long>(count)));
+    store(SaturatingAdd(balance, -static_cast<long long>(count)));
     return true;
 }
+
+bool GameArchives::UseGold(int count) { return Debit(GoldCount(), count, "gold", SetGoldCount); }
 
 int GameArchives::GemCount() { return sGemCount; }
 
-bool GameArchives::UseGem(int count) {
-    if (count > GemCount()) {
-        Log::Info(Str("GameArchives: a debit of ", count, " gems is refused, the balance is ", GemCount()));
-        return false;
-    }
-    SetGemCount(SaturatingAdd(GemCount(), -static_cast<long long>(count)));
-    return true;
-}
+bool GameArchives::UseGem(int count) { return Debit(GemCount(), count, "gems", SetGemCount); }
 
 void GameArchives::SetGemCount(int value) {
     sGemCount = value;
