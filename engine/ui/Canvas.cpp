@@ -144,10 +144,13 @@ void Canvas::Refresh() {
     } else {
         mScale = 1.0f;
     }
+    // Layout again only when something it reads changed since it last ran, or when that run
+    // changed something itself (it runs until a pass changes nothing, as it did every frame).
+    UiTree& t = tree();
+    if (mLayoutSettled && !t.LayoutInputsChanged()) return;
     // Fitters (each after what is below it), then groups (each before), then every element
     // placed parents first, so one that nothing else asks (a group without a graphic) still
     // carries its children to where its anchors put it.
-    UiTree& t = tree();
     t.PostOrder([](const UiTree::Node& n) {
         if (n.fitter && n.fitter->enabled()) n.fitter->SetLayoutSize();
     });
@@ -160,6 +163,7 @@ void Canvas::Refresh() {
     tree().PreOrder([](const UiTree::Node& n) {  // layout may have given elements a rectangle
         if (n.rect) n.rect->Sync();
     });
+    mLayoutSettled = !tree().LayoutInputsChanged();
 }
 
 std::vector<Graphic*> Canvas::Graphics() {

@@ -45,7 +45,8 @@ public:
     static std::vector<Canvas*> All();
     // The same into `out` (emptied first), which keeps its room.
     static void All(std::vector<Canvas*>& out);
-    // Sizes every root canvas to the screen and applies layout groups; runs each frame.
+    // Sizes every root canvas to the screen and applies layout groups where anything they read
+    // changed; runs each frame.
     static void UpdateAll();
 
     bool isRootCanvas() const;
@@ -66,7 +67,7 @@ public:
     }
     // The screen's safe area in this canvas's units (origin bottom-left of the canvas).
     Rect safeArea() const;
-    // Sizes this root canvas and lays out its tree now.
+    // Sizes this root canvas and lays out its tree now (when anything layout reads changed).
     void Refresh();
 
     void OnEnable() override;
@@ -78,6 +79,7 @@ private:
     float mScale = 1.0f;
     unsigned long mAge = 0;
     UiTree mTree;
+    bool mLayoutSettled = false;  // the last layout pass changed nothing
 };
 
 class CanvasGroup : public Component {

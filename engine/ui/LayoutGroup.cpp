@@ -4,6 +4,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/ui/JsonFields.h"
+#include "engine/ui/UiTree.h"
 
 namespace engine {
 
@@ -235,6 +236,43 @@ void ContentSizeFitter::Deserialize(const nlohmann::json& f, TemplateContext&) {
     static const char* const modes[] = {"Unconstrained", "PreferredSize"};
     ReadEnum(f, "horizontalFit", modes, horizontalFit);
     ReadEnum(f, "verticalFit", modes, verticalFit);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void LayoutGroup::AddLayoutKey(LayoutKey& key) const {
+    key.Add(enabled());
+    for (float p : {padding.left, padding.right, padding.top, padding.bottom}) key.Add(p);
+    key.Add(static_cast<int>(childAlignment));
+}
+
+void HorizontalOrVerticalLayoutGroup::AddLayoutKey(LayoutKey& key) const {
+    LayoutGroup::AddLayoutKey(key);
+    key.Add(spacing);
+    for (bool b : {childControlWidth, childControlHeight, childForceExpandWidth, childForceExpandHeight, reverseArrangement})
+        key.Add(b);
+}
+
+void GridLayoutGroup::AddLayoutKey(LayoutKey& key) const {
+    LayoutGroup::AddLayoutKey(key);
+    for (float f : {cellSize.x, cellSize.y, spacing.x, spacing.y}) key.Add(f);
+    for (int i : {static_cast<int>(startCorner), static_cast<int>(startAxis), static_cast<int>(constraint), constraintCount})
+        key.Add(i);
+}
+
+void LayoutElement::AddLayoutKey(LayoutKey& key) const {
+    key.Add(enabled());
+    key.Add(ignoreLayout);
+    key.Add(preferredWidth);
+    key.Add(preferredHeight);
+}
+
+void ContentSizeFitter::AddLayoutKey(LayoutKey& key) const {
+    key.Add(enabled());
+    key.Add(static_cast<int>(horizontalFit));
+    key.Add(static_cast<int>(verticalFit));
 }
 
 }  // namespace engine

@@ -18,12 +18,15 @@ struct RectOffset {
     float vertical() const { return top + bottom; }
 };
 
+class LayoutKey;
+
 class LayoutElement : public Component {
     COMPONENT(LayoutElement)
 public:
     bool ignoreLayout = false;
     float preferredWidth = -1, preferredHeight = -1;  // < 0: not set
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+    void AddLayoutKey(LayoutKey& key) const;  // what layout reads of it
 };
 
 class LayoutGroup : public Component {
@@ -34,6 +37,8 @@ public:
     virtual void SetLayout() = 0;
     // The size the children need along an axis (0 width, 1 height), padding included.
     virtual float PreferredSize(int axis) = 0;
+    // What layout reads of the group's own fields.
+    virtual void AddLayoutKey(LayoutKey& key) const;
 
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
 
@@ -58,6 +63,7 @@ public:
 
     float PreferredSize(int axis) override;
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+    void AddLayoutKey(LayoutKey& key) const override;
 
 protected:
     void Arrange(int mainAxis);
@@ -94,6 +100,7 @@ public:
     void SetLayout() override;
     float PreferredSize(int axis) override;
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+    void AddLayoutKey(LayoutKey& key) const override;
 
 private:
     void CellCounts(int n, int& x, int& y);
@@ -105,6 +112,7 @@ public:
     enum class FitMode { Unconstrained, PreferredSize };
     FitMode horizontalFit = FitMode::Unconstrained, verticalFit = FitMode::Unconstrained;
     void SetLayoutSize();
+    void AddLayoutKey(LayoutKey& key) const;
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
 };
 

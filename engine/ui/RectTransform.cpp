@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/JsonFields.h"
+#include "engine/ui/UiTree.h"
 
 namespace engine {
 
@@ -130,6 +131,13 @@ void RectTransform::WriteLocal() {
     mWrittenRef = ref;
     mWrittenParent = gameObject().parent();
     mWritten = true;
+}
+
+void RectTransform::AddLayoutKey(LayoutKey& key) const {
+    for (Vector2 v : {mAnchorMin, mAnchorMax, mPivot, mSizeDelta}) {
+        key.Add(v.x);
+        key.Add(v.y);
+    }
 }
 
 void RectTransform::Deserialize(const nlohmann::json& f, TemplateContext&) {

@@ -61,6 +61,8 @@ public:
     void Sync();
 
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+    // What layout reads of the rectangle (its place aside).
+    void AddLayoutKey(class LayoutKey& key) const;
 
 private:
     Vector2 AnchorReference();

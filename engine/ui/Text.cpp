@@ -3,6 +3,7 @@
 #include "engine/core/Resources.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/JsonFields.h"
+#include "engine/ui/UiTree.h"
 #include "engine/ui/Utf8.h"
 
 namespace engine {
@@ -141,6 +142,23 @@ void Text::Deserialize(const nlohmann::json& f, TemplateContext& ctx) {
     Read(f, "bestFit", resizeTextForBestFit);
     Read(f, "minSize", resizeTextMinSize);
     Read(f, "maxSize", resizeTextMaxSize);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void Text::AddLayoutKey(LayoutKey& key) const {
+    key.Add(enabled());
+    key.Add(text());
+    key.Add(fontName);
+    key.Add(fontSize);
+    key.Add(lineSpacing);
+    key.Add(static_cast<int>(horizontalOverflow));
+    key.Add(static_cast<int>(verticalOverflow));
+    key.Add(resizeTextForBestFit);
+    key.Add(resizeTextMinSize);
+    key.Add(resizeTextMaxSize);
 }
 
 }  // namespace engine

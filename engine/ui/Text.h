@@ -50,6 +50,8 @@ public:
     float preferredHeight();
 
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+    // What layout reads of it: what it says and how big it is set.
+    void AddLayoutKey(class LayoutKey& key) const;
 
 protected:
     std::string mText;

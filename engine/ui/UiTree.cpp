@@ -1,24 +1,94 @@
 #include "engine/ui/UiTree.h"
 
+#include <functional>
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
+
+void LayoutKey::Add(std::string_view text) {
+    const uint64_t h = std::hash<std::string_view>()(text);
+    Add(static_cast<uint32_t>(h));
+    Add(static_cast<uint32_t>(h >> 32));
+    Add(static_cast<uint32_t>(text.size()));
+}
+
+bool UiTree::HasGroup(const Node& n) const {
+    for (uint32_t k = 0; k < n.partCount; ++k)
+        if (mParts[n.firstPart + k].kind == kLayout) return true;
+    return false;
+}
 
 void UiTree::Update(SceneObject& root) {
     if (mBuilt && mRoot == &root && mBuiltAt == SceneObject::structureVersion()) return;
     mRoot = &root;
     mBuiltAt = SceneObject::structureVersion();
     mBuilt = true;
+    mKeysFresh = true;
     mNodes.clear();
     mParts.clear();
-    Add(root);
+    mWatched.clear();
+    Add(root, 0);
+    // What layout reads: every node's rectangle and activity, the layout components, and the
+    // texts a fitter or a group measures.
+    for (uint32_t i = 0; i < mNodes.size(); ++i) {
+        const Node& n = mNodes[i];
+        mWatched.push_back({Watched::kNode, i, nullptr});
+        if (n.fitter) mWatched.push_back({Watched::kFitter, i, n.fitter});
+        const bool measured = n.fitter || (i > 0 && HasGroup(mNodes[n.parent]));
+        for (const auto& c : n.object->components()) {
+            const Component* comp = c.get();
+            if (auto* g = dynamic_cast<const LayoutGroup*>(comp)) mWatched.push_back({Watched::kGroup, i, g});
+            else if (auto* e = dynamic_cast<const LayoutElement*>(comp)) mWatched.push_back({Watched::kElement, i, e});
+            else if (auto* t = dynamic_cast<const Text*>(comp); t && measured) mWatched.push_back({Watched::kText, i, t});
+        }
+    }
+    mKeys.resize(mWatched.size());
 }
 
-void UiTree::Add(SceneObject& o) {
+LayoutKey UiTree::KeyOf(const Watched& w) const {
+    LayoutKey k;
+    switch (w.kind) {
+        case Watched::kNode: {
+            const Node& n = mNodes[w.node];
+            k.Add(n.object->activeSelf());
+            if (n.rect) n.rect->AddLayoutKey(k);
+            break;
+        }
+        case Watched::kGroup: {
+            auto* g = static_cast<const LayoutGroup*>(w.component);
+            g->AddLayoutKey(k);
+            // Where its children stand: the group puts them back when something moved them.
+            uint32_t places = 0;
+            for (const auto& ch : g->gameObject().children()) places += ch->transform().version();
+            k.Add(places);
+            break;
+        }
+        case Watched::kElement: static_cast<const LayoutElement*>(w.component)->AddLayoutKey(k); break;
+        case Watched::kFitter: static_cast<const ContentSizeFitter*>(w.component)->AddLayoutKey(k); break;
+        case Watched::kText: static_cast<const Text*>(w.component)->AddLayoutKey(k); break;
+    }
+    return k;
+}
+
+bool UiTree::LayoutInputsChanged() {
+    bool changed = mKeysFresh;
+    mKeysFresh = false;
+    for (size_t i = 0; i < mWatched.size(); ++i) {
+        LayoutKey k = KeyOf(mWatched[i]);
+        if (k == mKeys[i]) continue;
+        mKeys[i] = k;
+        changed = true;
+    }
+    return changed;
+}
+
+void UiTree::Add(SceneObject& o, uint32_t parent) {
     const uint32_t index = static_cast<uint32_t>(mNodes.size());
-    Node n{&o, nullptr, nullptr, 0, static_cast<uint32_t>(mParts.size()), 0};
+    Node n{&o, nullptr, nullptr, 0, static_cast<uint32_t>(mParts.size()), 0, parent};
     for (auto& c : o.components()) {
         Component* comp = c.get();
         if (c->state().destroyed) continue;
@@ -33,7 +103,7 @@ void UiTree::Add(SceneObject& o) {
     }
     n.partCount = static_cast<uint32_t>(mParts.size()) - n.firstPart;
     mNodes.push_back(n);
-    for (auto& ch : o.children()) Add(*ch);
+    for (auto& ch : o.children()) Add(*ch, index);
     mNodes[index].end = static_cast<uint32_t>(mNodes.size());
 }
 

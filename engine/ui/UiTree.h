@@ -2,9 +2,14 @@
 // components the per-frame walks look at (groups, graphics, masks, layout), kept until an object
 // below the canvas is added, removed, re-parented or re-ordered or gains or loses a component
 // (SceneObject::structureVersion). The walks read activity and enabled flags as they go, so
-// switching things on and off needs no rebuild.
+// switching things on and off needs no rebuild. LayoutInputsChanged() tells whether anything
+// layout reads (rectangles, activity, layout components' fields, the texts they measure, the
+// places of a group's children) changed since it was last asked.
 #pragma once
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
@@ -13,6 +18,23 @@ namespace engine {
 
 class ContentSizeFitter;
 class RectTransform;
+
+// The fields of a UI component that layout reads, packed for comparison.
+class LayoutKey {
+public:
+    void Add(float v) { Add(std::bit_cast<uint32_t>(v)); }
+    void Add(int v) { Add(static_cast<uint32_t>(v)); }
+    void Add(bool v) { Add(static_cast<uint32_t>(v)); }
+    void Add(uint32_t v) {
+        if (mCount < mWords.size()) mWords[mCount++] = v;
+    }
+    void Add(std::string_view text);  // as a 64-bit hash
+    bool operator==(const LayoutKey&) const = default;
+
+private:
+    std::array<uint32_t, 20> mWords{};
+    uint32_t mCount = 0;
+};
 
 class UiTree {
 public:
@@ -27,10 +49,13 @@ public:
         ContentSizeFitter* fitter;  // its first ContentSizeFitter, or null
         uint32_t end;               // the index past the last node below this one
         uint32_t firstPart, partCount;
+        uint32_t parent;            // the node above, or the node itself for the root
     };
 
     // Rebuilt from `root` when the structure changed since the last call (or the root did).
     void Update(SceneObject& root);
+    // True when the tree was rebuilt or anything layout reads differs from the last call.
+    bool LayoutInputsChanged();
     const std::vector<Node>& nodes() const { return mNodes; }
     const Part* parts(const Node& n) const { return mParts.data() + n.firstPart; }
 
@@ -71,14 +96,25 @@ public:
     }
 
 private:
-    void Add(SceneObject& o);
+    void Add(SceneObject& o, uint32_t parent);
+    // What layout reads of one node or component.
+    struct Watched {
+        enum Kind : uint8_t { kNode, kGroup, kElement, kFitter, kText } kind;
+        uint32_t node;  // kNode: the node's index
+        const Component* component;
+    };
+    LayoutKey KeyOf(const Watched& w) const;
+    bool HasGroup(const Node& n) const;
 
     SceneObject* mRoot = nullptr;
     uint32_t mBuiltAt = 0;
     bool mBuilt = false;
+    bool mKeysFresh = true;  // rebuilt since the keys were last compared
     std::vector<Node> mNodes;
     std::vector<Part> mParts;
     std::vector<uint32_t> mOpen;
+    std::vector<Watched> mWatched;
+    std::vector<LayoutKey> mKeys;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/ui_support.h"
@@ -133,6 +135,49 @@ TEST_F(UiLayout, ContentSizeFitterGrowsWithTheGrid) {
     fit->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
     Frames(1);
     EXPECT_FLOAT_EQ(group->rect().height, 400);
+}
+
+// Canvases lay out again when anything layout reads changes, however it changed: a field set
+// by hand or by a tween, a child moved or switched off, a measured text, the screen.
+TEST_F(UiLayout, LayoutFollowsEveryChangeOfWhatItReads) {
+    Build(3, {400, 100}, {50, 40});
+    auto* h = group->gameObject().AddComponent<HorizontalLayoutGroup>();
+    h->childForceExpandWidth = h->childForceExpandHeight = false;
+    h->spacing = 10;
+    Frames(2);
+    ASSERT_EQ(TopLeft(1), Vector2(60, 0));
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Vector2 second;  // where the second child ends up
+    } cases[] = {
+        {"the spacing field", [&] { h->spacing = 30; }, {80, 0}},
+        {"the second child moved by hand", [&] { kids[1]->transform().Translate({5, 5, 0}); }, {80, 0}},
+        {"the first child switched off", [&] { kids[0]->gameObject().SetActive(false); }, {0, 0}},
+        {"the first child back, wider", [&] { kids[0]->gameObject().SetActive(true); kids[0]->SetSizeDelta({70, 40}); }, {100, 0}},
+        {"the padding", [&] { h->padding.left = 4; }, {104, 0}},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        Frames(1);
+        EXPECT_EQ(TopLeft(1), c.second) << c.what;
+    }
+
+    // A text that a fitter measures: the box follows what it says.
+    SceneObject* label = SceneObject::Create("Label", &group->gameObject());
+    auto* text = label->AddComponent<Text>();
+    text->fontSize = 20;
+    text->horizontalOverflow = HorizontalWrapMode::Overflow;
+    label->AddComponent<ContentSizeFitter>()->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
+    text->SetText("ab");
+    Frames(1);
+    const float narrow = RectTransform::Of(*label)->rect().width;
+    text->SetText("abcdefgh");
+    Frames(1);
+    EXPECT_GT(RectTransform::Of(*label)->rect().width, narrow * 2);
+    text->fontSize = 40;
+    Frames(1);
+    EXPECT_GT(RectTransform::Of(*label)->rect().width, narrow * 4);
 }
 
 class UiText : public testing_support::EngineTest {};
