@@ -16,6 +16,7 @@
 #include "framework/Singleton.h"
 #include "framework/TimerManager.h"
 #include "framework/ZebTools.h"
+#include "framework/tables/StringTemplate.h"
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "gameplay/GameSetting.h"
 #include "gameplay/objects/Gold.h"
@@ -27,7 +28,9 @@
 #include "panels/GamePanel.h"
 #include "panels/HellPanel.h"
 #include "panels/HomePanel.h"
+#include "panels/PopupTipsPanel.h"
 #include "panels/TouchPanel.h"
+#include "platform/GameApplication.h"
 
 using namespace engine;
 
@@ -59,6 +62,8 @@ void GameScene::Awake() {
     SceneBase::Awake();
     instance = this;
     RegisterMethod("GetHellJumpPanelRaw", &GameScene::GetHellJumpPanelRaw);
+    RegisterMethod("BountyModeTargetControl", &GameScene::BountyModeTargetControl);
+    RegisterMethod("GetRaw", &GameScene::GetRaw);
     GameArchives::SendSingleUseData("HC", "EnterMainPanel", true);
 
     auto* pool = Singleton<PoolManager>::Instance();
@@ -135,12 +140,14 @@ void GameScene::Update() {
 void GameScene::OnDestroy() {
     SceneBase::OnDestroy();
     EndRoundTimers();
+    EndBountyTimers();
     if (Transform* ammo = Tran_Ammo.get()) Destroy(&ammo->gameObject());
 }
 
 void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
     Enum_GameMode = model;
     Log::Info(Str("加载游戏模式：", GameModeName(model)));
+    if (model != GameMode::BountyMode) EndBountyRound();
 
     // Block flags carried from the old aiming layer; without one firing stays closed.
     bool isReseting = false, isCameraMove = false, isShopping = false, isLevelEnd = true, isGodCanFier = true;
@@ -320,8 +327,6 @@ void GameScene::UpdateRain() {
 
 void GameScene::PlaySound() { SampleSound2D::PlayEffect("Count Down"); }
 
-void GameScene::CTager() { NotBuiltYet("the Bounty target loop"); }
-
 void GameScene::UpdateTarget() { InitOject(); }
 
 void GameScene::OnBreakToPieces() { SampleSound2D::PlayEffect("target"); }
@@ -332,6 +337,25 @@ void GameScene::OnClickSkin() {
         return;
     }
     PanelManager::Create<ParkingController>(ParkingController::kPrefab, SceneObject::Find("Canvas"));
+}
+
+// "@1021" when no video is there; a finished or failed video is reported either way.
+void GameScene::PlayRewardedVideo(bool GameScene::*showing, const std::string& from, AnalyticsParams extra,
+                                  void (*earned)(GameScene&)) {
+    GameApplication* app = GameApplication::Instance();
+    if (!app->IsIncentivizedAdAvailable()) {
+        PopupTipsPanel::PopupTips(StringTemplate::TextOf("@1021"));
+        return;
+    }
+    this->*showing = true;
+    Ref<GameScene> self(this);
+    app->ShowIncentivizedAd([self, showing, from, extra = std::move(extra), earned](bool finished) {
+        GameScene* scene = self.get();
+        if (!scene) return;
+        scene->*showing = false;
+        GameApplication::ReportRewardedVideo(finished, from, extra);
+        if (finished) earned(*scene);
+    });
 }
 
 void GameScene::OnClickOpenAchievementPanel() { NotBuiltYet("the achievement list"); }

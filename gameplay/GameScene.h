@@ -6,8 +6,9 @@
 // Split by concern: GameScene.cpp (set-up, panels, scenery), GameScene_Maps.cpp (map lists and
 // map building), GameScene_Round.cpp (start, win, loss, next map), GameScene_Fire.cpp (firing,
 // god mode, bullet time), GameScene_Modes.cpp (modes, the gun in hand, menus and offers),
-// GameScene_Hell.cpp (the Hell ladder, its display, revive and jump offer), GameScene_PlayTest.cpp
-// (the maps of a play-test started from the level editor).
+// GameScene_Hell.cpp (the Hell ladder, its display, revive and jump offer), GameScene_Bounty.cpp
+// (the timed Bounty round, its carnival and its retries), GameScene_PlayTest.cpp (the maps of a
+// play-test started from the level editor).
 #pragma once
 #include <array>
 #include <map>
@@ -19,11 +20,14 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
+#include "engine/services/Analytics.h"
 #include "framework/EventDelegates.h"
 #include "framework/SceneBase.h"
+#include "gameplay/GameSetting.h"
 
 namespace engine {
 class Animator;
+class Camera;
 class Light;
 class ParticleSystem;
 }  // namespace engine
@@ -126,14 +130,15 @@ public:
     Ref<UGUIAnimationEvent> goldProspector;
     Ref<UGUIAnimationEvent> victory;
     Ref<UGUIAnimationEvent> ChallengeFailure;
+    Ref<UGUIAnimationEvent> ChallengeResult;  // the Bounty result overlay
     Ref<UGUIAnimationEvent> carnival;
     Ref<UGUIAnimationEvent> HellJumpPanel;
     // Groups in order of first appearance in the map table.
     std::vector<std::pair<int, std::vector<MapTemplate*>>> Dic_MapTempPool;
     std::array<MapTemplate*, 5> Lis_NowMapTemp{};
     std::vector<HellModeTemplate*> Lis_HellModeTemp;
-    std::vector<std::vector<engine::Vector3>> Lis_ScreenCorners;
-    std::vector<std::vector<engine::Vector3>> Lis_PigScreenCorners;
+    std::vector<std::array<engine::Vector3, 4>> Lis_ScreenCorners;
+    std::vector<std::array<engine::Vector3, 4>> Lis_PigScreenCorners;
     std::vector<Ref<engine::SceneObject>> Lis_Obj;
     int BountyMode_AllScore = 0;
     int BountyMode_Diff = 0;
@@ -274,6 +279,43 @@ public:
     static int HellJumpLevel(int bestLevel);
     static int HellJumpIndex(int jumpLevel, int listSize);
 
+    // Bounty mode: a count-in, then objects crossing the screen on lanes against a countdown;
+    // the score target starts the carnival of golden pigs, whose last death wins the round.
+    static constexpr const char* kBountyModeKey = "1002";
+    static constexpr int kBountyRetryGold = 300;
+    static constexpr int kBountyRetryVideos = 1;
+    enum class BountyKind { Target, Boss, GoldTarget, Pitfall };
+    // The kind a draw r of 0 to 99 gives in a difficulty step (by its thresholds, in order).
+    static BountyKind DrawBountyKind(const GameSetting::BountyModeInfo& step, int r);
+    // The Bounty level the wins so far select, and its difficulty step now (the last when the
+    // step reached lies past it).
+    static int BountyLevelIndex();
+    const GameSetting::BountyModeInfo& BountyStep() const;
+    void InitBountyMode();
+    // The count-in overlay whose animation events run the round's start.
+    void OpenBountyCountIn();
+    void GetPigScreenCorners();
+    void BountyModeTimeDownEnd();
+    void BountyModeTargetControl();
+    void OnHitBountyModeTarget(engine::SceneObject* obj);
+    void OnHitBountyModePitfall(engine::SceneObject* obj);
+    void BountyModePopupScore(engine::Vector3 vector, int count, int score, bool isBoss);
+    void OnBountyModeTimeOver();
+    void OnBountyModeMaxScore();
+    void BountyModeGameOver();
+    struct BountyPrice {
+        int Price = kBountyRetryGold;
+        int AdsPrice = kBountyRetryVideos;
+        int AdsTimes = 0;
+    };
+    BountyPrice UpdateBountyModePrice();
+    void OnClickChallengeFailureAds();
+    void GetRaw();
+    void OnBountyModePigDie();
+    void BountyModeChangeGun();
+    void BountyModeChangeGunEnd();
+    void BountyModeCarnivalOut();
+
     // Modes, gun model and menus.
     // The mode a row names: its ModelType spelled exactly as a mode; false for any other text.
     static bool ModeOf(const ModeTemplate& row, GameMode* mode);
@@ -320,9 +362,12 @@ private:
     };
     static constexpr CoinThrow kCampaignCoins{0.2f, 0.6f, 1.0f, 3, 9, 1.0f};
     static constexpr CoinThrow kHellCoins{1.0f, 1.6f, 3.0f, 10, 14, 0.7f};
+    static constexpr CoinThrow kBountyCoins = kHellCoins;
     static constexpr int kMaxCoinsPerHit = 16;
-    // At most kMaxCoinsPerHit coins from the pool; a boss's are tracked: a won map waits for them.
-    void ThrowCoins(engine::Vector3 at, int count, bool isBoss, const CoinThrow& how);
+    // Coins from the pool, at most `cap` (0: no cap); with `track`, a boss's are tracked: a won
+    // map waits for them. Gives the number thrown.
+    int ThrowCoins(engine::Vector3 at, int count, bool isBoss, const CoinThrow& how, int cap = kMaxCoinsPerHit,
+                   bool track = true);
     // A menu over the level (the carousel, the lists) blocks aiming and play while it is open.
     void SetMenuBlock(bool blocked);
     // Start and end codes split at every "," as the tables write them: "" gives one empty code,
@@ -336,6 +381,8 @@ private:
     // Round flow helpers.
     void LoseMap();
     void DropNoAmmoListeners();
+    // The overlay "UI/Prefabs/" + the text of textKey under "Canvas"; null (logged) when the text
+    // is not a plain template name, the template is missing or it has no animation events.
     UGUIAnimationEvent* OpenBanner(const char* textKey);
     void CloseBanner(Ref<UGUIAnimationEvent>& banner);
     void EndRoundTimers();
@@ -356,4 +403,31 @@ private:
     std::vector<MapTemplate*>& PoolGroup(int group);
     // The campaign or Hell row being played (null in other modes or past the list); its key into `key`.
     const MapFields* CurrentMapRow(std::string* key) const;
+
+    // A golden pig's rectangle: 18 to 24 units from the camera, in the upper part of its view.
+    static std::array<engine::Vector3, 4> PigLane(const engine::Camera& cam);
+
+    // Bounty mode.
+    void BountyDelayedDestroy(engine::SceneObject* obj);
+    void BountyModeWin();
+    // Stops whatever of a round still runs (spawner, timers, display, overlays, the carnival's
+    // palette and gun): a new round starts clean, and a round left for another mode ends.
+    void EndBountyRound();
+    void CloseTimdDownPanel();
+    void StopBountySpawner();
+    void DestroyBountyObjects();
+    void OpenChallengeFailure();
+    void OpenChallengeResult();
+    void OnClickChallengeFree();
+    void OnClickChallengeGold();
+    void OnClickChallengeAds();
+    // The failure and result overlays' close: back to the campaign, the lobby over it.
+    void OnClickChallengeClose();
+    void EndBountyTimers();
+    // A rewarded video for the offer on screen (the flag says one is out); `earned` runs for one
+    // watched to the end.
+    void PlayRewardedVideo(bool GameScene::*showing, const std::string& from, engine::AnalyticsParams extra,
+                           void (*earned)(GameScene&));
+    bool mIsChallengeChosen = false;  // the failure overlay on screen has had its one choice
+    bool mIsChallengeVideo = false;   // its video is out
 };

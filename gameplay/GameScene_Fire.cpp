@@ -247,7 +247,7 @@ void GameScene::OnTouchFire(int SpeedGrade) {
             bullet->ED_OnHellModeCreateGold += ED_Void_V3_I_B::Listener(this, &GameScene::HellModePopupScore);
             break;
         case GameMode::BountyMode:
-            Log::Warning("GameScene: no Bounty countdown yet for the hit scores");
+            bullet->ED_OnBountyModeCreateScore += ED_Void_V3_I_I_B::Listener(this, &GameScene::BountyModePopupScore);
             break;
         default: break;
     }
@@ -334,18 +334,19 @@ void GameScene::BasicModePopupGold(Vector3 vector, int count, bool isBoss) {
     ThrowCoins(vector, count, isBoss, kCampaignCoins);
 }
 
-void GameScene::ThrowCoins(Vector3 at, int count, bool isBoss, const CoinThrow& how) {
+int GameScene::ThrowCoins(Vector3 at, int count, bool isBoss, const CoinThrow& how, int cap, bool track) {
     auto* pool = Singleton<PoolManager>::Instance();
     std::uniform_real_distribution<float> sideways(-how.side, how.side), upwards(how.upMin, how.upMax);
     auto& random = ZebTools::RandomSource();
     const ED_1Param<Gold*>::Listener onHide(this, &GameScene::OnGoldHide);
-    for (int i = 0, n = std::min(count, kMaxCoinsPerHit); i < n; ++i) {
+    int thrown = 0;
+    for (int i = 0, n = cap > 0 ? std::min(count, cap) : count; i < n; ++i) {
         SceneObject* obj = pool->CreatePool("gold/PopupGold", PoolType::Object, nullptr);
         Gold* gold = obj ? obj->GetComponent<Gold>() : nullptr;
         if (!gold) {
             Log::Error("GameScene: coin \"gold/PopupGold\" has no Gold");
             if (obj) pool->RecycleObj(obj);
-            return;
+            return thrown;
         }
         gold->ED_OnHide -= onHide;
         gold->ED_OnHide += onHide;
@@ -356,11 +357,13 @@ void GameScene::ThrowCoins(Vector3 at, int count, bool isBoss, const CoinThrow& 
             const Vector3 throwDir = Vector3(sideways(random), upwards(random), 0).normalized();
             body->SetVelocity(throwDir * static_cast<float>(ZebTools::RandomRange(how.speedMin, how.speedMax + 1)));
         }
-        if (isBoss) {
+        if (isBoss && track) {
             Lis_Gold.emplace_back(gold);
             IsHaveGold = true;
         }
+        ++thrown;
     }
+    return thrown;
 }
 
 void GameScene::OnGoldHide(Gold* gold) {

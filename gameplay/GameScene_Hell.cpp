@@ -20,7 +20,6 @@
 #include "gameplay/GameScene.h"
 #include "lobby/ParkingController.h"
 #include "panels/HellPanel.h"
-#include "panels/PopupTipsPanel.h"
 #include "platform/GameApplication.h"
 
 using namespace engine;
@@ -123,23 +122,13 @@ void GameScene::OnClickHellJumpPanelNo() {
 
 void GameScene::OnClickHellJumpPanelAds() {
     if (mIsHellJumpChosen || mIsHellJumpVideo) return;
-    GameApplication* app = GameApplication::Instance();
-    if (!app->IsIncentivizedAdAvailable()) {
-        PopupTipsPanel::PopupTips(StringTemplate::TextOf("@1021"));
-        return;
-    }
-    mIsHellJumpVideo = true;
-    Ref<GameScene> self(this);
-    app->ShowIncentivizedAd([self](bool finished) {
-        GameScene* scene = self.get();
-        if (!scene) return;
-        scene->mIsHellJumpVideo = false;
-        GameApplication::ReportRewardedVideo(finished, "HellJumpPanel", {{"maxHellLevel", GameArchives::MaxHellLevelIndex()}});
-        if (!finished || scene->mIsHellJumpChosen) return;
-        scene->mIsHellJumpChosen = true;
-        GameApplication::Instance()->ReYunTrackEvent("event_11");
-        scene->Invoke("GetHellJumpPanelRaw", kJumpRewardDelay);
-    });
+    PlayRewardedVideo(&GameScene::mIsHellJumpVideo, "HellJumpPanel", {{"maxHellLevel", GameArchives::MaxHellLevelIndex()}},
+                      [](GameScene& scene) {
+                          if (scene.mIsHellJumpChosen) return;
+                          scene.mIsHellJumpChosen = true;
+                          GameApplication::Instance()->ReYunTrackEvent("event_11");
+                          scene.Invoke("GetHellJumpPanelRaw", kJumpRewardDelay);
+                      });
 }
 
 void GameScene::GetHellJumpPanelRaw() {

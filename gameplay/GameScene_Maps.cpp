@@ -32,7 +32,6 @@ using namespace engine;
 
 namespace {
 constexpr int kMapsPerGroup = 5;
-// Golden pigs fly at 18 to 24 units from the camera, in the upper part of its view.
 constexpr float kPigDistance = 18.0f;
 constexpr float kPigDistanceSpread = 6.0f;
 constexpr float kPigScale = 0.8f;
@@ -208,17 +207,8 @@ void GameScene::InitGameStartManage() {
             if (HomePanel* home = sHomePanel.get()) home->FadeOutAndDestroy({}, 0.3f, Ease::Linear);
             sHomePanel = nullptr;
             IsAwardLevel = true;
-            NotBuiltYet("Bounty mode");
-            // Until the Bounty round exists nothing would play here: a second later the player
-            // is handed back to the campaign and the parking lobby.
-            Ref<GameScene> self(this);
-            Singleton<TimerManager>::Instance()->DoOnce(1000, Handler<>([self] {
-                GameScene* scene = self.get();
-                if (!scene || scene->Enum_GameMode != GameMode::BountyMode) return;
-                scene->ChangeMapByModel(GameMode::BasicMode);
-                scene->LoadUI(false, false, GameMode::BasicMode);
-                if (ParkingController* lobby = ParkingController::instance.get()) lobby->SetActivePanel(true);
-            }));
+            InitBountyMode();
+            OpenBountyCountIn();
         } else {
             if (code == "4") IsAwardLevel = true;
             InitOject();
@@ -335,6 +325,11 @@ void GameScene::InitOject() {
     if (Animator* rigAnim = An_Parent.get()) rigAnim->Play("camera_gun_up");
 }
 
+std::array<Vector3, 4> GameScene::PigLane(const Camera& cam) {
+    return ZebTools::GetScreenCorners(cam, kPigDistance + ZebTools::RandomBetween(0.0f, kPigDistanceSpread), kPigScale, kPigTop,
+                                      kPigDown);
+}
+
 void GameScene::BuildPigs(int health) {
     mIsPigLevel = true;
     auto* pool = Singleton<PoolManager>::Instance();
@@ -350,9 +345,7 @@ void GameScene::BuildPigs(int health) {
         const ED_Void::Listener onDie(this, &GameScene::OnHellModelPigDie);
         pig->ED_OnPigDie -= onDie;
         pig->ED_OnPigDie += onDie;
-        if (cam)
-            pig->ScreenCorners = ZebTools::GetScreenCorners(*cam, kPigDistance + ZebTools::RandomBetween(0, kPigDistanceSpread), kPigScale,
-                                                            kPigTop, kPigDown);
+        if (cam) pig->ScreenCorners = PigLane(*cam);
         pig->Health = health;
         pig->HitGold = setting->HellModelPigGold;
         pig->DieGold = setting->HellModelPigDie;

@@ -21,6 +21,7 @@
 #include "framework/tables/StringTemplate.h"
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/MapConfigFile.h"
 #include "gameplay/objects/BrokenControl.h"
 #include "gameplay/objects/Obstacle.h"
 #include "gameplay/objects/Warhead.h"
@@ -254,8 +255,14 @@ void GameScene::GameOverManage() {
 
 UGUIAnimationEvent* GameScene::OpenBanner(const char* textKey) {
     const StringTemplate* row = StringTemplate::Tem(std::string(textKey));
-    const std::string path = "UI/Prefabs/" + (row ? row->text : std::string());
-    SceneObject* obj = row ? QelUtils::InstantiateDump(path, SceneObject::Find("Canvas")) : nullptr;
+    const std::string name = row ? row->text : std::string();
+    const std::string path = "UI/Prefabs/" + name;
+    // The name comes from a table: it may pick a template of that folder only.
+    if (!MapConfigFile::IsPlainName(name)) {
+        Log::Error(Str("GameScene: overlay name \"", name, "\" (", textKey, ") is not a plain template name; skipped"));
+        return nullptr;
+    }
+    SceneObject* obj = QelUtils::InstantiateDump(path, SceneObject::Find("Canvas"));
     UGUIAnimationEvent* relay = obj ? obj->GetComponent<UGUIAnimationEvent>() : nullptr;
     if (!relay) {
         Log::Error(Str("GameScene: banner ", path, " (", textKey, ") is missing or has no animation events; skipped"));

@@ -231,6 +231,10 @@ void GameSetting::MakeSafe(const std::string& origin) {
             level.BountyModeInfos.emplace_back();
         }
         OrderRange(level.pigCount, origin, "a Bounty level's pigCount");
+        if (level.pigCount.x < 1)
+            Log::Warning(Str(origin, ": Bounty level ", i, " may draw no golden pig; its round is won as its carnival starts"));
+        if (level.AllScore <= 0)
+            Log::Warning(Str(origin, ": Bounty level ", i, " has a score target of ", level.AllScore, "; its carnival starts at once"));
         for (auto& step : level.BountyModeInfos) OrderRange(step.TargetSpeed, origin, "a Bounty step's TargetSpeed");
     }
     if (MaxTargetbIndex < 1) {

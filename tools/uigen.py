@@ -151,6 +151,11 @@ def combo_digit(d):
     return [(digit_shape(d, 30), (110, 60, 10), 1.0), (digit_shape(d, 18), (255, 208, 64), 1.0)]
 
 
+def score_digit(d):
+    """The coins won in a Bounty round: white figures in a deep blue rim, apart from the combo's gold."""
+    return [(digit_shape(d, 34), (28, 52, 110), 1.0), (digit_shape(d, 20), WHITE, 1.0)]
+
+
 def flame():
     """A tongue of fire, white where it is hottest; tinted per flame by the pop-up."""
     outer = any_of(disc(0, -22, 36), polygon([(-34, -14), (0, 60), (34, -14)]))
@@ -225,6 +230,19 @@ def logo():
 
 
 # ---- sprites ---------------------------------------------------------------------------------
+
+def clock():
+    """The Bounty countdown's face: a white dial, its hands at ten past two."""
+    hands = any_of(stroke(0, 0, 0, 30, 9), stroke(0, 0, 26, 12, 9))
+    return [(disc(0, 0, 58), INK, 1.0), (disc(0, 0, 50), WHITE, 1.0), (ring(0, 0, 44, 48), hex_colour("#B23A48"), 1.0),
+            (hands, INK, 1.0), (disc(0, 0, 7), hex_colour("#B23A48"), 1.0)]
+
+
+def video():
+    """A rewarded video: a play mark on a screen."""
+    return [(rounded(-58, -42, 58, 42, 14), INK, 1.0), (rounded(-50, -34, 50, 34, 10), WHITE, 1.0),
+            (polygon([(-14, -20), (-14, 20), (22, 0)]), hex_colour("#E08E2B"), 1.0)]
+
 
 def crosshair():
     """White with an ink edge, so it shows on red, white and dark targets alike."""
@@ -305,6 +323,9 @@ CELLS = [
     # A plate for a text over the game: drawn sliced, so it stretches to its text.
     ("sp_pill", [(rounded(-62, -30, 62, 30, 28), INK, 0.62)], {"size": (128, 64), "border": [30, 30, 30, 30]}),
     ("logo_en", logo(), {"span": (4, 2), "size": (512, 200), "aliases": ["logo_cn", "logo_tw"]}),
+] + [("score_" + d, score_digit(d)) for d in "0123456789"] + [
+    ("icon_clock", clock()),
+    ("icon_video", video()),
 ]
 
 

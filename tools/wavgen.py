@@ -120,6 +120,46 @@ def trash(rng):
     return render(0.35, v)
 
 
+def count_down(rng):
+    # One tick of the last seconds: a short high beep.
+    return render(0.15, lambda t, n: 0.55 * envelope(t, n, 0.002, 1.5) * math.sin(2 * math.pi * 1320 * t))
+
+
+def ouch(rng):
+    # Time is up: a falling "oh-oh" of two sliding tones.
+    def v(t, n):
+        half = n / 2
+        local = t if t < half else t - half
+        f = (440 if t < half else 330) * (1 - 0.25 * local / half)
+        return 0.5 * envelope(local, half, 0.01, 1.3) * (math.sin(2 * math.pi * f * t) + 0.3 * math.sin(4 * math.pi * f * t))
+    return render(0.7, v)
+
+
+def carnival(rng):
+    # The carnival begins: a snare roll under a rising fanfare.
+    fanfare = arpeggio([392, 523, 659, 784, 1047, 1319], 0.12, 1.0)
+    def v(t, n):
+        roll = rng.uniform(-1, 1) * (0.5 + 0.5 * math.sin(2 * math.pi * 24 * t)) * 0.25
+        return fanfare(t, n) + roll * envelope(t, n, 0.01, 1.0)
+    return render(1.2, v)
+
+
+def cheer(rng):
+    # A crowd's cheer: swelling filtered noise with a few voices in it.
+    state = [0.0]
+    def v(t, n):
+        state[0] = 0.7 * state[0] + 0.3 * rng.uniform(-1, 1)
+        voices = sum(math.sin(2 * math.pi * f * t + math.sin(7 * t + f)) for f in (310, 415, 520)) / 3
+        swell = math.sin(math.pi * t / n)
+        return 0.55 * swell * (0.7 * state[0] + 0.3 * voices)
+    return render(1.4, v)
+
+
+def yay(rng):
+    # A bright rising chime for the win.
+    return render(0.9, arpeggio([784, 988, 1175, 1568], 0.1, 1.0))
+
+
 SOUNDS = {
     "Gunshot": gunshot,
     "Shotgun": shotgun,
@@ -133,6 +173,11 @@ SOUNDS = {
     "Move": move,
     "Merge": merge,
     "Trash": trash,
+    "CountDown": count_down,
+    "Ouch": ouch,
+    "Carnival": carnival,
+    "Cheer": cheer,
+    "Yay": yay,
 }
 
 

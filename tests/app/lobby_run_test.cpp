@@ -55,13 +55,13 @@ TEST_F(LobbyRun, FirstVisitBuysMergesEarnsPlaysTheCampaignAndComesBack) {
     EXPECT_EQ(PlayerPrefs::GetString("saved_list_planes", ""), board);
 }
 
-// A mode button hides the lobby and starts its mode; the lobby comes back: Hell's display has a
-// button for it, and while the Bounty round is still to come its start hands the player back.
-TEST_F(LobbyRun, AModeStartedFromTheLobbyHidesItAndTheLobbyComesBack) {
-    struct Case { int level; const char* script; int frames; const char* chosen; const char* counter; int bountyLeft; };
+// A mode button hides the lobby and starts its mode: Hell's display has a button that brings the
+// lobby back; Bounty's round begins, its daily entry spent.
+TEST_F(LobbyRun, AModeStartedFromTheLobbyHidesIt) {
+    struct Case { int level; const char* script; int frames; const char* chosen; const char* then; const char* counter; int bountyLeft; };
     const Case cases[] = {
-        {50, "lobby_hell_and_back.txt", 420, "mode 1003 (HellMode) chosen from 6", "GA-OpenHellMode", 3},
-        {10, "lobby_bounty.txt", 360, "mode 1002 (BountyMode) chosen from 6", "GA-OpenBountyMode", 2},
+        {50, "lobby_hell_and_back.txt", 420, "mode 1003 (HellMode) chosen from 6", "ParkingController: shown", "GA-OpenHellMode", 3},
+        {10, "lobby_bounty.txt", 480, "mode 1002 (BountyMode) chosen from 6", "GameScene: Bounty round at level 0", "GA-OpenBountyMode", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -75,7 +75,7 @@ TEST_F(LobbyRun, AModeStartedFromTheLobbyHidesItAndTheLobbyComesBack) {
         ASSERT_NE(chosen, std::string::npos) << run.log;
         const size_t hidden = run.log.find("ParkingController: hidden", chosen);
         ASSERT_NE(hidden, std::string::npos) << run.log;
-        EXPECT_NE(run.log.find("ParkingController: shown", hidden), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find(c.then, hidden), std::string::npos) << run.log;
         OpenStore();
         EXPECT_EQ(PlayerPrefs::GetInt(c.counter, 0), 1);
         EXPECT_EQ(PlayerPrefs::GetInt("GA-BountyTimes", 3), c.bountyLeft) << "a daily entry for Bounty only";

@@ -54,6 +54,44 @@ TEST_F(GpGameSetting, MissingFieldsTakeDefaultsAndUnsafeListsArePadded) {
         EXPECT_TRUE(log.Contains(line)) << line;
 }
 
+// The shipped Bounty levels: at least five, each a few steps harder one after the other, every
+// step with room on screen and a draw of kinds in order, every level at least one pig and a
+// target to reach; later levels ask for more.
+TEST_F(GpGameSetting, ShippedBountyLevelsRiseInDifficulty) {
+    const GameSetting* s = GameSetting::Instance();
+    ASSERT_GE(s->BountyModeLevelInfos.size(), 5u);
+    for (size_t i = 0; i < s->BountyModeLevelInfos.size(); ++i) {
+        SCOPED_TRACE("level " + std::to_string(i));
+        const auto& level = s->BountyModeLevelInfos[i];
+        EXPECT_GE(level.BountyModeInfos.size(), 3u);
+        EXPECT_GE(static_cast<int>(level.pigCount.x), 1) << "every carnival has a pig";
+        EXPECT_GT(level.AllScore, 0);
+        if (i > 0) {
+            EXPECT_GT(level.AllScore, s->BountyModeLevelInfos[i - 1].AllScore);
+        }
+        for (size_t k = 0; k < level.BountyModeInfos.size(); ++k) {
+            const auto& step = level.BountyModeInfos[k];
+            EXPECT_GE(step.TargetbCount, 1);
+            EXPECT_LE(step.TargetProb, step.BossProb);
+            EXPECT_LE(step.BossProb, step.GoldProb);
+            EXPECT_GT(step.TargetSpeed.x, 0);
+            if (k == 0) continue;
+            const auto& before = level.BountyModeInfos[k - 1];
+            EXPECT_GT(step.MaxScore, before.MaxScore);
+            EXPECT_GE(step.TargetbCount, before.TargetbCount) << "step " << k;
+            EXPECT_LE(step.TargetSpeed.y, before.TargetSpeed.y) << "step " << k << " crosses as fast or faster";
+        }
+    }
+}
+
+// Levels that would give a carnival without pigs, or no target, are said so when read.
+TEST_F(GpGameSetting, BountyLevelsWithoutPigsOrTargetAreLogged) {
+    GameSetting::FromJson(json::parse(R"({"BountyModeLevelInfos": [{"AllScore": 0, "pigCount": [0, 0.5],
+        "BountyModeInfos": [{}]}]})"), "fixture");
+    EXPECT_TRUE(log.Contains("may draw no golden pig"));
+    EXPECT_TRUE(log.Contains("score target of 0"));
+}
+
 TEST_F(GpGameSetting, NotAnObjectGivesSafeDefaults) {
     auto s = GameSetting::FromJson(json::array(), "fixture");
     EXPECT_EQ(s->BountyModeLevelInfos.size(), 1u);

@@ -110,8 +110,10 @@ TEST_F(SceneFire, OneShotSpendsABulletAndLaunchesAPooledBulletAtTheAimMarker) {
 TEST_F(SceneFire, AReusedBulletCarriesOnlyTheHooksOfItsNewShot) {
     struct Case {
         Mode mode;
-        bool god, campaignGold, hellGold;
-    } cases[] = {{Mode::BasicMode, true, true, false}, {Mode::HellMode, true, false, true}, {Mode::BountyMode, false, false, false}};
+        bool god, campaignGold, hellGold, bountyScore;
+    } cases[] = {{Mode::BasicMode, true, true, false, false},
+                 {Mode::HellMode, true, false, true, false},
+                 {Mode::BountyMode, false, false, false, true}};
     auto* pool = PoolManager::Instance();
     for (const auto& c : cases) {
         // The resting bullet still holds a listener of an earlier shot.
@@ -132,7 +134,7 @@ TEST_F(SceneFire, AReusedBulletCarriesOnlyTheHooksOfItsNewShot) {
         EXPECT_EQ(static_cast<bool>(old->ED_OnAddGodScore), c.god) << static_cast<int>(c.mode);
         EXPECT_EQ(static_cast<bool>(old->ED_OnBasicModeCreateGold), c.campaignGold) << static_cast<int>(c.mode);
         EXPECT_EQ(static_cast<bool>(old->ED_OnHellModeCreateGold), c.hellGold) << static_cast<int>(c.mode);
-        EXPECT_FALSE(old->ED_OnBountyModeCreateScore);
+        EXPECT_EQ(static_cast<bool>(old->ED_OnBountyModeCreateScore), c.bountyScore) << static_cast<int>(c.mode);
         pool->RecycleObj(obj);
     }
     EXPECT_EQ(scene->Lis_Warhead.size(), 1u);  // one bullet, listed once

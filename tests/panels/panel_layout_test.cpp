@@ -44,6 +44,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
+#include "framework/ZebTools.h"
 #include "framework/tables/ConfigManager.h"
 #include "framework/tables/StringTemplate.h"
 #include "platform/GameApplication.h"
@@ -81,6 +82,7 @@ std::string Widest(const std::string& templ, const std::string& name) {
     if (name == "tx_jd") return "100%";                      // the god gauge
     if (name == "lb_goldcount") return "999.99M";            // gold, in the large-number form
     if (name == "lb_gemcount") return "99999";
+    if (name == "tx_free") return ZebTools::Format(word("@1186"), "3");  // Bounty entries left
     return "";
 }
 

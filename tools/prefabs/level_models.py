@@ -11,6 +11,8 @@ the first number of each block below); what changes is what the chunks look like
   Pitfall/pitfall01    a black bomb with a lit fuse and a hazard band: do not hit
   brick/brick01        a brick wall in running bond over mortar, intact and cracked
   gold/PopupGold       a coin with a star on both faces
+  target/targetS_GUN, boss/boss01S, gold/goldS, Pitfall/pitfallS
+                       the objects that cross the screen in Bounty mode: the map's own looks
 
 Curved pieces are OBJ meshes under assets/Models/Level/ (see obj_mesh.py); the rest are
 primitives. Each model casts a soft ground shadow (BlobShadow). The ring that a hit scores is
@@ -281,8 +283,12 @@ def write_level_models(write, gun_keys):
         for key in gun_keys:
             write(f"target/{name}_{key}", {"template": "Entities/Prefabs/target/base/" + name, "name": f"{name}_{key}"})
     write("boss/boss01", boss())
-    write("boss/boss01S", {"template": "Entities/Prefabs/boss/boss01", "name": "boss01S"})
     write("gold/gold01", gold_target())
     write("Pitfall/pitfall01", bomb())
+    for key in gun_keys:
+        write(f"target/targetS_{key}", {"template": "Entities/Prefabs/target/base/target01", "name": f"targetS_{key}"})
+    write("boss/boss01S", {"template": "Entities/Prefabs/boss/boss01", "name": "boss01S"})
+    write("gold/goldS", {"template": "Entities/Prefabs/gold/gold01", "name": "goldS"})
+    write("Pitfall/pitfallS", {"template": "Entities/Prefabs/Pitfall/pitfall01", "name": "pitfallS"})
     write("brick/brick01", brick_wall())
     write("gold/PopupGold", coin())

@@ -318,12 +318,43 @@ def snow(rng):
 
 
 def fairground(rng):
-    colours = ["#D93A3A", "#2F6FDB", "#2E9E4F", "#8A3FC0"]
-    props = scatter(rng, 10, lambda x, z: tent(rng, x, z, rng.uniform(1.0, 1.4), rng.choice(colours)), 3.5)
-    props += [balloon(x, rng.uniform(3, 6), z, rng.choice(colours + ["#FFD21F"])) for x, z in
-              [(-20, 30), (21, 12), (-22, 55), (24, 48), (0, 60), (-10, 70), (12, 66)]]
-    props += lowlife(rng, 40, lambda x, z: flower(rng, x, z))
-    return scenery(4, ("#B98A4C", "#B08244"), props, with_rain=False)
+    """Bounty's shooting gallery under a big top: a curtain across the far end with a gold
+    fringe, bunting and a string of lamps, a board floor far below the line of sight, striped
+    poles at the sides and the counter's edge at the foot of the view. Bounty's objects cross
+    the middle of the view 25 to 45 units away, where the other sceneries have their ground;
+    here nothing stands between them and the curtain, and the backdrop the aim meets covers the
+    whole view."""
+    floor_y, wall_z, top_y = -42.0, 62.0, 46.0
+    colours = ["#D93A3A", "#2F6FDB", "#2E9E4F", "#FFD21F"]
+    pleats = [part(f"Pleat_{i}", "Cube", "#246E6A" if i % 2 else "#1C5552", (x, (floor_y + top_y) / 2, 0),
+                   (8.05, top_y - floor_y, 0.6)) for i, x in enumerate(range(-96, 97, 8))]
+    fringe = [part(f"Fringe_{i}", "Cube", "#F2C14E" if i % 2 else "#D9A030", (x, top_y - 2, -0.5), (4.05, 2.4, 0.3),
+                   smooth=0.6) for i, x in enumerate(range(-98, 99, 4))]
+    bunting = [part(f"Flag_{i}", CONE, colours[i % 4], (x, top_y - 4.5, -1.0), (2.2, 3.0, 0.2), rotation=(180, 0, 0))
+               for i, x in enumerate(range(-90, 91, 5))]
+    lamps = [part(f"Lamp_{i}", "Sphere", "#FFF3C4", (x, top_y - 11 - 1.5 * math.cos(x / 9.0), -1.2), (0.9, 0.9, 0.9),
+                  glow="#FFC040") for i, x in enumerate(range(-88, 89, 6))]
+    curtain = group("Curtain", 0, wall_z, pleats + fringe + bunting + lamps)
+    boards = [part(f"Board_{i}", "Cube", "#9A6A44" if i % 2 else "#8A5C3A", (x, -0.5, 0), (4.0, 1.0, 100))
+              for i, x in enumerate(range(-100, 101, 4))]
+    poles = []
+    for i, (x, z) in enumerate([(-44, 40), (44, 40), (-56, 56), (56, 56)]):
+        height = top_y - floor_y
+        stripes = [part(f"Stripe_{k}", "Cylinder", colours[(i + k) % 4], (0, floor_y + 8 + 12 * k, 0), (1.55, 1.0, 1.55))
+                   for k in range(7)]
+        poles.append(group("Pole", x, z, [part("Post", "Cylinder", "#F6F1E4", (0, (floor_y + top_y) / 2, 0),
+                                               (1.4, height / 2, 1.4))] + stripes))
+    counter = group("Counter", 0, 0, [part("Top", "Cube", "#5A3424", (0, -0.3, -4.0), (30, 0.6, 4))])
+    return {"name": "map_4", "children": [
+        {"name": "Ground", "layer": 11, "transform": {"position": [0, floor_y, 20]},
+         "components": [{"type": "BoxCollider", "center": [0, -0.05, 0], "size": [200, 0.1, 100]}],
+         "children": boards},
+        {"name": "Backdrop", "layer": 8, "transform": {"position": [0, -10, wall_z - 1]},
+         "components": [{"type": "BoxCollider", "size": [240, 160, 1]}]},
+        {"name": "Props", "children": [curtain, counter] + poles},
+        {"name": "TranPoint", "children": [{"name": f"Point_{i}", "transform": {"position": [0, 0, z]}}
+                                           for i, z in enumerate(STATIONS)]},
+    ]}
 
 
 def volcano_land(rng):
