@@ -24,7 +24,6 @@
 #include "gameplay/MapConfigFile.h"
 #include "gameplay/objects/ObjectGoldenPig.h"
 #include "gameplay/objects/ObjectTargetController.h"
-#include "lobby/ParkingController.h"
 #include "panels/HomePanel.h"
 #include "panels/TouchPanel.h"
 
