@@ -13,6 +13,7 @@
 #include "framework/tables/SkinTemplate.h"
 #include "framework/ui/PanelManager.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/GameSetting.h"
 #include "gameplay/objects/Warhead.h"
 #include "lobby/ParkingController.h"
 #include "lobby/ParkingManager.h"
@@ -137,6 +138,29 @@ HellUnderFire::HellUnderFire(Fire fire) : ShootingScene({{GameArchives::kCleanKe
                         900);
     Arm(up, "Hell mode");
 }
+
+BountyUnderFire::BountyUnderFire(Fire fire) : ShootingScene({{GameArchives::kCleanKey, 1}}, fire) {
+    GameSetting* setting = GameSetting::Instance();
+    setting->AllPigTime = 1 << 20;
+    GameSetting::BountyModeInfo step;
+    step.MaxScore = 1 << 30;
+    step.TargetbCount = kCap;
+    step.TargetSpeed = {3600, 3600};
+    for (auto& level : setting->BountyModeLevelInfos) {
+        level.AllScore = 1 << 30;
+        level.BountyModeInfos = {step};
+    }
+    SceneRun::Frame();
+    GameScene* s = scene();
+    ModeTemplate* bounty = ModeTemplate::Tem(std::string(GameScene::kBountyModeKey));
+    if (s && bounty) s->OnClickSelectModel(bounty, 6);
+    const bool up = s && bounty && s->Enum_GameMode == GameScene::GameMode::BountyMode &&
+                    SceneRun::FramesUntil([s] { return static_cast<int>(s->Lis_Obj.size()) >= kCap; }, 60 * 16);
+    Arm(up, "Bounty mode");
+}
+
+// The tuning asset outlives the scene: the next run reads it as shipped.
+BountyUnderFire::~BountyUnderFire() { GameSetting::Unload(); }
 
 LobbyRun::LobbyRun() : mRun("") {
     GameArchives::CleanStoreOnce();

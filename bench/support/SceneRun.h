@@ -88,6 +88,15 @@ public:
     explicit HellUnderFire(Fire fire = Fire::TenInFlight);
 };
 
+// Bounty mode, chosen as the lobby's Bounty button chooses it, in a round that neither ends nor
+// thins out (a far target, a long clock, crossings of an hour) with all its `kCap` objects up.
+class BountyUnderFire : public ShootingScene {
+public:
+    static constexpr int kCap = 20;
+    explicit BountyUnderFire(Fire fire = Fire::TenInFlight);
+    ~BountyUnderFire();
+};
+
 // The parking lobby: a full board of twelve earning guns under a canvas as the game's, past
 // every gun's first pop-up and a few income ticks.
 class LobbyRun {

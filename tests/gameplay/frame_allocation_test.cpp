@@ -1,5 +1,6 @@
-// A steady frame of the game allocates nothing: the campaign's busiest maps and Hell mode under
-// automatic fire, once the pools and the lists kept across frames have reached their size.
+// A steady frame of the game allocates nothing: the campaign's busiest maps, Hell mode and a
+// Bounty round at its cap of objects under automatic fire, once the pools and the lists kept
+// across frames have reached their size.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -34,6 +35,7 @@ const FrameCase kCases[] = {
     {"map_100_at_the_guns_rate",
      [] { return std::make_unique<bench_support::CampaignUnderFire>(100, Fire::AtTheGunsRate); }},
     {"hell_ten_in_flight", [] { return std::make_unique<bench_support::HellUnderFire>(); }},
+    {"bounty_at_its_cap_ten_in_flight", [] { return std::make_unique<bench_support::BountyUnderFire>(); }},
 };
 INSTANTIATE_TEST_SUITE_P(Scenes, FrameAllocations, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.what); });
