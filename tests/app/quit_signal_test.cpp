@@ -28,8 +28,10 @@ protected:
     // An X server of the test's own for the windowed run (scripts/setup installs Xvfb).
     std::string Display() {
         if (mDisplay.empty() && ::access(kXvfb, X_OK) == 0) {
-            mServer = std::make_unique<BackgroundProcess>(
-                std::vector<std::string>{kXvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+            // Its complaints go elsewhere: only the display number it picks comes on the output (a
+            // display taken by another server makes it say so before it moves on to the next).
+            mServer = std::make_unique<BackgroundProcess>(std::vector<std::string>{
+                "/bin/sh", "-c", std::string("exec ") + kXvfb + " -displayfd 1 -nolisten tcp -screen 0 640x480x24 2>/dev/null"});
             if (mServer->WaitForOutput("\n", 20)) mDisplay = ":" + mServer->output().substr(0, mServer->output().find('\n'));
         }
         return mDisplay;
