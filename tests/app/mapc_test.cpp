@@ -3,23 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <unistd.h>
 
 #include "GameProcess.h"
+#include "support/EngineTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class Mapc : public ::testing::Test {
 protected:
@@ -38,7 +30,8 @@ TEST_F(Mapc, TheCampaignSourcesGiveTheShippedMaps) {
     EXPECT_TRUE(run.Logged(", 0 failed")) << run.log;
     int compared = 0;
     for (const auto& entry : fs::directory_iterator(mOut)) {
-        EXPECT_EQ(Read(entry.path()), Read(shipped / entry.path().filename())) << entry.path().filename();
+        EXPECT_EQ(testing_support::ReadFile(entry.path()), testing_support::ReadFile(shipped / entry.path().filename()))
+            << entry.path().filename();
         ++compared;
     }
     EXPECT_GE(compared, 50);

@@ -83,11 +83,7 @@ TEST_F(CorePrefs, OnlyADamagedFileIsMovedAsideAndAFreshStoreUsed) {
     PlayerPrefs::Open(file());
     for (int i = 0; i < 400; ++i) PlayerPrefs::SetString("key " + std::to_string(i), std::string(40, 'x'));
     PlayerPrefs::Close();
-    std::string pages;
-    {
-        std::ifstream in(file(), std::ios::binary);
-        pages.assign((std::istreambuf_iterator<char>(in)), {});
-    }
+    const std::string pages = testing_support::ReadFile(file());
     ASSERT_GT(pages.size(), 3 * 4096u);
     std::string damagedPage = pages;
     std::fill(damagedPage.begin() + 4096 + 100, damagedPage.begin() + 2 * 4096, '\x7f');
@@ -112,9 +108,7 @@ TEST_F(CorePrefs, OnlyADamagedFileIsMovedAsideAndAFreshStoreUsed) {
         for (auto& e : std::filesystem::directory_iterator(file().parent_path())) {
             if (e.path().filename().string().find("corrupt") == std::string::npos) continue;
             ++aside;
-            std::ifstream in(e.path(), std::ios::binary);
-            std::string kept((std::istreambuf_iterator<char>(in)), {});
-            EXPECT_TRUE(kept == content) << "the old file is kept as it was";
+            EXPECT_TRUE(testing_support::ReadFile(e.path()) == content) << "the old file is kept as it was";
         }
         EXPECT_EQ(aside, 1);
     }
@@ -292,8 +286,7 @@ TEST_F(CorePrefsDisk, ADamagedStoreThatCannotBeMovedAsideIsLeftAsItIs) {
     ASSERT_TRUE(disk->SetReadOnly(false));
     EXPECT_FALSE(PlayerPrefs::Save()) << "a run that started fresh never writes over the old file";
     PlayerPrefs::Close();
-    std::ifstream in(store(), std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), junk);
+    EXPECT_EQ(testing_support::ReadFile(store()), junk);
 }
 
 TEST_F(CorePrefs, UnopenableFolderKeepsValuesForTheRun) {

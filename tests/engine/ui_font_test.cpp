@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "engine/ui/Font.h"
@@ -37,8 +36,7 @@ TEST(Font, EveryCharacterOfTheTablesHasAGlyph) {
     for (const auto& entry : std::filesystem::directory_iterator(testing_support::AssetsDir() / "Config")) {
         if (entry.path().extension() != ".txt") continue;
         ++tables;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::string text = testing_support::ReadFile(entry.path());
         std::set<uint32_t> missing;
         for (size_t i = 0; i < text.size();) {
             const uint32_t cp = utf8::Next(text, i);

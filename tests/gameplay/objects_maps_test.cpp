@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "framework/tables/HellModeTemplate.h"
 #include "framework/tables/MapTemplate.h"
@@ -19,13 +17,6 @@ namespace fs = std::filesystem;
 namespace map = MapConfigFile;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 fs::path MapFile(const std::string& folder, const std::string& name) {
     return testing_support::AssetsDir() / folder / "MapConfig" / (name + ".txt");
@@ -55,7 +46,7 @@ void ExpectCanMove(const map::MapLine& line, const std::string& where) {
 
 MapNeeds ReadNeeds(const std::string& folder, const std::string& name) {
     MapNeeds needs;
-    std::string plain = map::DecryptText(ReadFile(MapFile(folder, name)));
+    std::string plain = map::DecryptText(testing_support::ReadFile(MapFile(folder, name)));
     EXPECT_FALSE(plain.empty()) << name << " is missing or does not decrypt";
     auto root = map::ParseRoot(plain, name);
     if (!root) {
@@ -106,10 +97,10 @@ void CheckFilesMatchSources(const std::string& sourcesName, const std::string& f
         if (entry.path().extension() != ".json") continue;
         ++seen;
         std::vector<std::string> errors;
-        map::MapDocument doc = map::FromSource(nlohmann::json::parse(ReadFile(entry.path())), errors);
+        map::MapDocument doc = map::FromSource(nlohmann::json::parse(testing_support::ReadFile(entry.path())), errors);
         EXPECT_TRUE(errors.empty()) << entry.path() << ": " << (errors.empty() ? "" : errors[0]);
         std::string name = entry.path().stem().string();
-        EXPECT_EQ(map::DecryptText(ReadFile(MapFile(folder, name))), map::ToPlainJson(doc))
+        EXPECT_EQ(map::DecryptText(testing_support::ReadFile(MapFile(folder, name))), map::ToPlainJson(doc))
             << name << ": run tools/mapc on tools/maps/" << sourcesName;
     }
     EXPECT_GT(seen, 0);

@@ -58,10 +58,6 @@ protected:
         return RunUntil([&] { return log.Contains(part); });
     }
     static std::string Md5(const std::string& s) { return CryptUtils::Md5(Bytes(s.begin(), s.end())); }
-    static std::string ReadAll(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
     fs::path Folder() const { return Application::persistentDataPath() / "QelMoreGame"; }
     void ServeManifest(const Json& manifest) { server.Set("/promo/manifest.json", {{200, manifest.dump()}}); }
     // An open game whose GIF lies at /promo/<id>/<id>.gif.
@@ -151,7 +147,7 @@ TEST_F(PromoService, FetchRunsOnceWithValidAddresses) {
     ASSERT_EQ(targets.size(), 2u);
     EXPECT_TRUE(std::regex_match(targets[0], std::regex(R"(/promo/manifest\.json\?[0-9]+)"))) << targets[0];
     EXPECT_TRUE(std::regex_match(targets[1], std::regex(R"(/promo/g1/banner%20one\.gif\?[0-9]+)"))) << targets[1];
-    EXPECT_EQ(ReadAll(Folder() / "g1.gif"), gif);
+    EXPECT_EQ(testing_support::ReadFile(Folder() / "g1.gif"), gif);
     EXPECT_TRUE(log.Contains("moregame GIF 同步完毕!"));
 
     // A host that already ends in "/" is kept as it is.
@@ -184,7 +180,7 @@ TEST_F(PromoService, DigestsMatchWhateverTheirCase) {
     EXPECT_EQ(server.Count("/promo/lower/lower.gif"), 0);
     EXPECT_EQ(server.Count("/promo/stale/stale.gif"), 1);
     EXPECT_EQ(server.Count("/promo/fresh/fresh.gif"), 1);
-    EXPECT_EQ(ReadAll(Folder() / "stale.gif"), gif);
+    EXPECT_EQ(testing_support::ReadFile(Folder() / "stale.gif"), gif);
 }
 
 TEST_F(PromoService, OnlyWholeDownloadsWithTheListedDigestAreKept) {
@@ -198,7 +194,7 @@ TEST_F(PromoService, OnlyWholeDownloadsWithTheListedDigestAreKept) {
     // Each was refused once and fetched again: a refused download is never marked complete.
     for (const char* id : {"wrong", "cut", "gone"}) {
         EXPECT_EQ(server.Count(std::string("/promo/") + id + "/" + id + ".gif"), 2) << id;
-        EXPECT_EQ(ReadAll(Folder() / (std::string(id) + ".gif")), gif) << id;
+        EXPECT_EQ(testing_support::ReadFile(Folder() / (std::string(id) + ".gif")), gif) << id;
         EXPECT_FALSE(fs::exists(Folder() / (std::string(id) + ".gif.part"))) << id;
     }
     EXPECT_EQ(log.Count("moregame gif获取失败:"), 3);

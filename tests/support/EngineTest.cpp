@@ -20,6 +20,10 @@ int LogCapture::Count(const std::string& f) const {
 
 std::filesystem::path SourceDir() { return GAME_SOURCE_DIR; }
 std::filesystem::path AssetsDir() { return SourceDir() / "assets"; }
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 void EngineTest::SetUp() {
     engine::Log::SetEcho(std::getenv("GAME_TEST_LOG") != nullptr);

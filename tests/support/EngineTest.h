@@ -48,5 +48,7 @@ private:
 
 std::filesystem::path SourceDir();
 std::filesystem::path AssetsDir();
+// A whole file's bytes (empty when it cannot be read).
+std::string ReadFile(const std::filesystem::path& file);
 
 }  // namespace testing_support
