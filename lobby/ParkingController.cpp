@@ -25,6 +25,7 @@
 #include "framework/ui/PanelManager.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/objects/RawImageMove.h"
+#include "lobby/ParachutePlane.h"
 #include "lobby/ParkingGiftBox.h"
 #include "lobby/ParkingGuideManager.h"
 #include "lobby/ParkingLevel.h"
@@ -134,7 +135,7 @@ void ParkingController::SuperOnAwake() {
         *dialogs[i] = QelUtils::FindGameObjectByNameInAllChildren(root, dialogNames[i]);
         if (!*dialogs[i]) Log::Error(Str("ParkingController: the template has no dialog \"", dialogNames[i], "\""));
     }
-    parachutePlane = QelUtils::FindGameObjectByNameInAllChildren(root, "ParachutePlane");
+    parachutePlane = QelUtils::FindComponent<ParachutePlane>(root, "ParachutePlane");
     if (!parkingManager) Log::Error("ParkingController: the template has no board \"Board\"");
     RegisterMethod("EarningPerSecond", &ParkingController::EarningPerSecond);
     RegisterMethod("UpdateGain", &ParkingController::UpdateGain);
@@ -151,6 +152,7 @@ void ParkingController::SuperOnStart() {
     LoadGame();
     LoadData();
     LoadGuidance();
+    TimingGiveBox();
     SampleSound2D::StopBackground();
 }
 
@@ -241,16 +243,17 @@ void ParkingController::UpdateUseSkin() {
 
 // ---- mode buttons ----------------------------------------------------------------------------
 
-void ParkingController::StartMode(const char* modeKey) {
+bool ParkingController::StartMode(const char* modeKey) {
     ModeTemplate* row = ModeTemplate::Tem(std::string(modeKey));
     GameScene* scene = GameScene::instance.get();
     if (!row || !scene) {
         Log::Error(Str("ParkingController: cannot start mode ", modeKey, row ? ": no game scene" : ": no mode row"));
-        return;
+        return false;
     }
     scene->UpdateWeaponModel();
     scene->OnClickSelectModel(row, kLobbySource);
     SetActivePanel(false);
+    return true;
 }
 
 void ParkingController::OnStartGameClick() { StartMode("1001"); }
@@ -281,13 +284,21 @@ bool ParkingController::OpenDialog(const Ref<SceneObject>& dialog, const char* m
     return false;
 }
 
-void ParkingController::OnShopClick() { OpenDialog(shopDialog, "UpdateFirearms"); }
-void ParkingController::OnBackpackClick() { OpenDialog(backpack, "UpdateSkin"); }
+void ParkingController::ShowDialog(const Ref<SceneObject>& dialog, const char* method) {
+    SceneObject* d = dialog.get();
+    if (!d) return;
+    d->SetActive(true);
+    if (auto* a = d->GetComponent<Animator>()) a->Play("open");
+    if (!OpenDialog(dialog, method)) d->SetActive(false);
+}
+
+void ParkingController::OnShopClick() { ShowDialog(shopDialog, "UpdateFirearms"); }
+void ParkingController::OnBackpackClick() { ShowDialog(backpack, "UpdateSkin"); }
 void ParkingController::OnTimePropsClick() { OpenDialog(timeProps, "OpenPlane"); }
 void ParkingController::OnAddSpeedClick() { OpenDialog(speedUp, "OpenPlane"); }
 void ParkingController::OnWheelSurfClick() { OpenDialog(wheelSurf, "OpenPlane"); }
 void ParkingController::OnClickAchievement() { OpenDialog(achievement, "OpenPlane"); }
-void ParkingController::OnParadropClick() { OpenDialog(paradrop, "OpenPlane"); }
+bool ParkingController::OnParadropClick() { return OpenDialog(paradrop, "OpenPlane"); }
 
 void ParkingController::ShowLevelBonus(ParkingLevelTemplate* temp) { StartRoutine(IEShowBonus(temp)); }
 void ParkingController::ShowMergeNewPlane(SkinTemplate* temp) { StartRoutine(IEShowNewWeapon(temp)); }
@@ -315,6 +326,11 @@ Routine ParkingController::IEShowNewWeapon(SkinTemplate* temp) {
 Routine ParkingController::IEShowFreeLevelUp(ParkingGiftBox* box, SkinTemplate* upskin, ED_Void_B onFreeLevelUp) {
     Ref<ParkingGiftBox> boxRef(box);
     while (IsDialogShowed()) co_await WaitForSeconds(kDialogPoll);
+    // Another box's offer may have closed meanwhile and started the rest: no second offer.
+    if (!ParkingPlayerPrefs::IsFreeLevelUp()) {
+        if (ParkingGiftBox* waiting = boxRef.get()) waiting->OpenWithoutOffer();
+        co_return;
+    }
     FreeLevelUpOffer offer{boxRef, upskin, onFreeLevelUp};
     // The box waits for the dialog's answer; without the dialog it opens as it is.
     if (!OpenDialog(freeLevelUp, "OpenPlane", offer) && onFreeLevelUp) onFreeLevelUp(false);

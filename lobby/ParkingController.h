@@ -30,6 +30,7 @@ class SceneObject;
 class Text;
 }  // namespace engine
 class CurrencyBallance;
+class ParachutePlane;
 class ParkingGiftBox;
 class ParkingGuideManager;
 class ParkingLevel;
@@ -75,7 +76,7 @@ public:
     // components come with the dialogs themselves and answer the calls sent to them by name.
     engine::Ref<engine::SceneObject> levelBonus, shopDialog, backpack, offlineEarnings, timeProps, speedUp, paradrop,
         wheelSurf, freeLevelUp, newWeapon, bountyTimes, achievement;
-    engine::Ref<engine::SceneObject> parachutePlane;
+    engine::Ref<ParachutePlane> parachutePlane;
     engine::Ref<ParkingGuideManager> parkingGuideManager;
     engine::Vector2 GiftTimeRandom{4, 8};
 
@@ -105,7 +106,8 @@ public:
     void UpdateBtnText();
     void UpdateUseSkin();
 
-    // Mode buttons.
+    // Mode buttons. StartMode starts the mode of a mode-table row from the lobby and hides it.
+    bool StartMode(const char* modeKey);
     void OnStartGameClick();
     void OnBountyModeClick();
     void OnHellModeClick();
@@ -116,7 +118,8 @@ public:
     void OnAddSpeedClick();
     void OnWheelSurfClick();
     void OnClickAchievement();
-    void OnParadropClick();
+    // False when the template has no offer to open.
+    bool OnParadropClick();
     // Queued dialogs: each opens at the first check (every 0.5 s) that finds the lobby free.
     void ShowLevelBonus(ParkingLevelTemplate* temp);
     void ShowMergeNewPlane(SkinTemplate* temp);
@@ -129,6 +132,15 @@ public:
     void InitGame();
     void LoadData();
     void LoadGuidance();
+
+    // Gift boxes that arrive by themselves every 4 to 8 s once the tutorial is done
+    // (ParkingController_Board.cpp).
+    void TimingGiveBox();
+    void UpdateGiveBox();
+    // The level of a gift box handed out at random (by the box timer, the parachute, the
+    // wheel): 10 to 12 below the highest gun reached, at least 1.
+    static int DrawGiftBoxLevel();
+    static int GiftBoxLevel(int highest, int below);
 
     // Saving and loading the board (ParkingController_Board.cpp).
     void LoadGame();
@@ -186,13 +198,14 @@ private:
     engine::Routine IEShowFreeLevelUp(ParkingGiftBox* box, SkinTemplate* upskin, ED_Void_B onFreeLevelUp);
     engine::Routine IEShowOfflineEarnings(float earning);
     engine::Routine WaitForFreeLobby();
-    // Shows a dialog holder and sends it `method`; false (logged) when no component of the
-    // dialog answers it, so the caller can fall back instead of leaving an empty dialog up.
+    // Sends a dialog holder `method`; false (logged) when no component of the dialog answers
+    // it, so the caller can fall back instead of leaving an empty dialog up.
     bool OpenDialog(const engine::Ref<engine::SceneObject>& dialog, const char* method, const std::any& arg = {});
-    void StartMode(const char* modeKey);
     // The first empty place for a purchase the player can pay for; none, after the refusal's
     // toast, when they cannot or the board is full.
     ParkingPlace* PlaceForPurchase(bool canPay);
+    // Shows the dialog, plays its "open" and sends it `method` (hidden again when none answers).
+    void ShowDialog(const engine::Ref<engine::SceneObject>& dialog, const char* method);
     // Puts a gun or box of the level on the place (type CacheObject::kGun or kBox).
     void SpawnOn(ParkingPlace* place, int level, int type);
     // The row of a gun to make on the place; none (logged) without either.

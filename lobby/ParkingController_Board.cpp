@@ -1,23 +1,31 @@
-// The lobby's board: making guns and gift boxes on places, the queue of items waiting for an
-// empty place, and the save document that keeps all three between runs.
+// The lobby's board: making guns and gift boxes on places, the gift boxes that arrive by
+// themselves, the queue of items waiting for an empty place, and the save document that keeps
+// all three between runs.
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/CPlayerPrefs.h"
 #include "framework/QelUtils.h"
+#include "framework/TimerManager.h"
+#include "framework/ZebTools.h"
 #include "framework/tables/SkinTemplate.h"
 #include "lobby/ParkingController.h"
 #include "lobby/ParkingGiftBox.h"
 #include "lobby/ParkingManager.h"
 #include "lobby/ParkingPlace.h"
 #include "lobby/ParkingPlane.h"
+#include "lobby/ParkingPlayerPrefs.h"
 
 using namespace engine;
+using Parking::ParkingPlayerPrefs;
 
 namespace {
 constexpr float kCacheDrain = 0.5f;  // seconds between two looks for a free place for the queue
 constexpr int kBoardBoxLook = 1;
+// A random gift box holds a gun 10 to 12 levels below the highest reached.
+constexpr int kGiftBelowFrom = 10;
+constexpr int kGiftBelowTo = 12;
 
 // The new object's component of type T, anchored on its place.
 template <typename T>
@@ -82,6 +90,28 @@ ParkingPlane* ParkingController::PlaneLevelUp(int level, ParkingPlane* plane, bo
         if (Animator* a = plane->an_Animator.get()) a->Play("MergeDone");
     UpdateEarningsSpeed();
     return plane;
+}
+
+int ParkingController::GiftBoxLevel(int highest, int below) {
+    const int level = highest - below;
+    return level < 2 ? 1 : level;
+}
+
+int ParkingController::DrawGiftBoxLevel() {
+    return GiftBoxLevel(ParkingPlayerPrefs::GetUnlockedPlaneLevel(), ZebTools::RandomRange(kGiftBelowFrom, kGiftBelowTo + 1));
+}
+
+void ParkingController::TimingGiveBox() {
+    const int millis = static_cast<int>(ZebTools::RandomBetween(GiftTimeRandom.x, GiftTimeRandom.y) * 1000.0f);
+    Singleton<TimerManager>::Instance()->DoOnce(millis, Handler<>(this, &ParkingController::UpdateGiveBox));
+}
+
+// Runs for good, also while the lobby is hidden; a full board skips its turn (nothing queues).
+void ParkingController::UpdateGiveBox() {
+    ParkingManager* board = parkingManager.get();
+    ParkingPlace* place = board ? board->GetEmptyPlace() : nullptr;
+    if (ParkingPlayerPrefs::IsGuideDone() && place && SpawnABox(DrawGiftBoxLevel(), place)) SaveGame();
+    TimingGiveBox();
 }
 
 void ParkingController::SpawnOn(ParkingPlace* place, int level, int type) {

@@ -62,6 +62,10 @@ void ParkingGiftBox::OnFreeLevelUp(bool up) {
     ParkingPlayerPrefs::SetActionTime("ads_levelup", ZebTools::GetCurrentTime() + kOfferRestSeconds);
 }
 
+void ParkingGiftBox::OpenWithoutOffer() {
+    if (!opened) BeginOpening();
+}
+
 void ParkingGiftBox::BeginOpening() {
     if (Animator* a = animator.get()) a->SetTrigger("open");
     Singleton<TimerManager>::Instance()->DoOnce(kOpenMillis, Handler<>(this, &ParkingGiftBox::OpenBox));

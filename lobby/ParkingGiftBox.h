@@ -37,6 +37,8 @@ public:
     // Opens now; isTips (a tap) may offer the free upgrade first.
     void StartAutoOpen(bool isTips);
     void OnFreeLevelUp(bool up);
+    // Opens a box that waited for an offer that is no longer there, at its own level.
+    void OpenWithoutOffer();
     void OpenBox();
 
     void OnPointerClick(engine::PointerEventData& e) override;

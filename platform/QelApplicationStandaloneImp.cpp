@@ -7,17 +7,16 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "framework/ZebTools.h"
 
 using namespace engine;
 
 REGISTER_COMPONENT(QelApplicationStandaloneImp);
 
 namespace {
+// Drawn from the game's one random source, so that a seeded scripted run repeats.
 std::function<bool()>& Coin() {
-    static std::function<bool()> coin = [] {
-        static std::mt19937 rng{std::random_device{}()};
-        return std::uniform_int_distribution<int>(0, 1)(rng) == 0;
-    };
+    static std::function<bool()> coin = [] { return std::uniform_int_distribution<int>(0, 1)(ZebTools::RandomSource()) == 0; };
     return coin;
 }
 

@@ -3,13 +3,14 @@
 
 - assets/UI/GunSprites.png: one icon per row of the gun table (Config/SkinTemplate.txt), named
   by its SkinIcon (the silhouette follows the row's WeaponModel, the colour its tier of five
-  levels), its locked look (SkinIcon + "_locked": the shop's guns not owned yet) and the board's
-  gift box "box_1". They are sprites of the Game atlas on a sheet of
-  their own: this tool rewrites the lines of assets/UI/Game.json on that sheet and leaves the
-  other lines alone.
+  levels), its locked look (SkinIcon + "_locked": the shop's guns not owned or not reached
+  yet), the board's gift box "box_1" and the shop's privilege icons "gain_1" (income) and
+  "gain_2" (discount). They are sprites of the Game atlas on a sheet of their own: this tool
+  rewrites the lines of assets/UI/Game.json on that sheet and leaves the other lines alone.
 - assets/UI/ParkingSprites.png and the Parking atlas assets/UI/Parking.json: the board's cell,
-  badge, highlight, delete bin, silver coin, gift box, lock, the lobby's buttons and the
-  tiling road texture assets/UI/ParkingRoad.png behind the board.
+  badge, highlight, delete bin, silver coin, gift box, lock, the lobby's buttons, the dialogs'
+  video mark and arrow, the parachute, and the tiling road texture
+  assets/UI/ParkingRoad.png behind the board.
 Run it again after changing a shape or the gun table; the output is the same each run.
 """
 import math
@@ -101,6 +102,7 @@ def gun_cell(level, model, locked=False):
             (both(shape, lambda x, y: y > 8), lighter(colour), 1.0), (pips, lighter(colour, 0.2), 1.0)]
 
 
+
 # ---- lobby sprites ---------------------------------------------------------------------------
 
 ASPHALT = hex_colour("#3A4150")
@@ -141,10 +143,27 @@ WHEEL = any_of(ring(0, 0, 34, 42), disc(0, 0, 8), *(stroke(0, 0, 34 * math.cos(a
 CART = any_of(polygon([(-40, 26), (38, 26), (28, -8), (-30, -8)]), stroke(-40, 26, -48, 38, 7), disc(-22, -22, 8), disc(20, -22, 8))
 BAG = any_of(minus(rounded(-36, -40, 36, 24, 12), box(-36, -2, 36, 2)), minus(rounded(-20, 14, 20, 44, 12), rounded(-12, 14, 12, 36, 8)))
 GIFT = uigen.GIFT
+TARGET = any_of(ring(0, 0, 30, 40), ring(0, 0, 12, 20), disc(0, 0, 5))
 
 
 button = uigen.button
 
+
+UP = any_of(polygon([(0, 50), (-26, 18), (-9, 18), (-9, -14), (9, -14), (9, 18), (26, 18)]))
+PERCENT = any_of(disc(-16, 16, 9), disc(16, -16, 9), stroke(-20, -24, 20, 24, 8))
+TAG = polygon([(-46, 10), (-14, 42), (42, 42), (42, -22), (10, -54), (-46, 2)])
+GAIN_INCOME = [(disc(-10, -12, 44), darker(GOLD, 0.7), 1.0), (disc(-10, -12, 37), GOLD, 1.0),
+               (star(-10, -12, 16, 7), WHITE, 1.0), (shifted(UP, 30, 6), hex_colour("#4CAF50"), 1.0)]
+GAIN_DISCOUNT = [(TAG, darker(hex_colour("#E0453A"), 0.7), 1.0), (minus(shifted(TAG, 2, 0), disc(22, 24, 7)),
+                                                                    hex_colour("#E0453A"), 1.0),
+                 (shifted(PERCENT, -4, -6), WHITE, 1.0)]
+PLAY = polygon([(-14, -22), (-14, 22), (22, 0)])
+ARROW = polygon([(-44, 12), (6, 12), (6, 34), (46, 0), (6, -34), (6, -12), (-44, -12)])
+CANOPY = minus(polygon([(-54, 14), (-44, 36), (-20, 50), (20, 50), (44, 36), (54, 14)]),
+               any_of(disc(-27, 10, 12), disc(0, 10, 12), disc(27, 10, 12)))
+LINES = any_of(stroke(-50, 16, -14, -22, 3), stroke(50, 16, 14, -22, 3), stroke(-4, 20, -6, -22, 3),
+               stroke(4, 20, 6, -22, 3))
+CRATE = rounded(-20, -56, 20, -20, 4)
 
 GIFT_BOX = [(minus(any_of(box(-40, -40, 40, 14), box(-46, 16, 46, 32)), box(-6, -40, 6, 32)), hex_colour("#E0453A"), 1.0),
             (any_of(box(-6, -40, 6, 32), ring(-14, 42, 5, 12), ring(14, 42, 5, 12)), GOLD, 1.0)]
@@ -162,6 +181,12 @@ LOBBY_CELLS = [
     ("Btn_wheel", button("#9C5BD6", WHEEL)),
     ("Btn_shop", button("#3FA34D", CART)),
     ("Btn_backpack", button("#8D6E4A", BAG)),
+    ("Btn_bounty", button("#E08E2B", TARGET)),
+    ("icon_video", [(rounded(-34, -30, 34, 30, 10), WHITE, 1.0), (PLAY, hex_colour("#E08E2B"), 1.0)]),
+    ("sp_arrow", [(ARROW, hex_colour("#4CAF50"), 1.0)]),
+    ("sp_parachute", [(LINES, hex_colour("#E8E3D0"), 1.0), (CANOPY, hex_colour("#E0453A"), 1.0),
+                      (both(CANOPY, lambda x, y: abs(x) < 12), WHITE, 1.0),
+                      (CRATE, hex_colour("#8D6E4A"), 1.0), (box(-20, -40, 20, -36), darker(hex_colour("#8D6E4A")), 1.0)]),
 ]
 
 
@@ -194,6 +219,14 @@ def write_parking_atlas(sheet_size):
         {"name": "Btn_mode_bounty", "color": "#E08E2B", "size": [260, 140]},
         {"name": "Btn_mode_hell", "color": "#B23A48", "size": [260, 140]},
         {"name": "sp_dim", "color": "#000000", "size": [64, 64]},
+        {"name": "sp_card", "color": "#2A3A50", "size": [64, 64]},
+        {"name": "sp_row", "color": "#34465E", "size": [64, 64]},
+        {"name": "sp_tab_on", "color": "#4F7CC3", "size": [64, 64]},
+        {"name": "sp_tab_off", "color": "#243246", "size": [64, 64]},
+        {"name": "Btn_green", "color": "#3FA34D", "size": [300, 110]},
+        {"name": "Btn_orange", "color": "#E08E2B", "size": [300, 110]},
+        {"name": "Btn_grey", "color": "#55657A", "size": [300, 110]},
+        {"name": "Btn_blue", "color": "#4F7CC3", "size": [300, 110]},
     ]
     doc = ['{', '  "image": "UI/ParkingSprites",', '  "size": [%d, %d],' % sheet_size, '  "sprites": [']
     lines = [uigen.sprite_line(e) for e in entries + flats]
@@ -206,6 +239,7 @@ def main():
     guns = gun_rows()
     cells = [(icon, gun_cell(level, model)) for icon, level, model in guns]
     cells += [(icon + "_locked", gun_cell(level, model, True)) for icon, level, model in guns] + [("box_1", GIFT_BOX)]
+    cells += [("gain_1", GAIN_INCOME), ("gain_2", GAIN_DISCOUNT)]
     size = uigen.write_sheet(cells, os.path.join(ROOT, "GunSprites.png"), COLUMNS)
     uigen.write_game_atlas_sheet("UI/GunSprites", cells, size, COLUMNS)
     size = uigen.write_sheet(LOBBY_CELLS, os.path.join(ROOT, "ParkingSprites.png"), COLUMNS)

@@ -7,6 +7,7 @@
 #include "app/common/Display.h"
 #include "app/common/QuitSignals.h"
 #include "app/common/StoreNotice.h"
+#include "app/common/ScriptActions.h"
 #include "archive/GameArchives.h"
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
@@ -112,6 +113,7 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
     GameArchives::CleanStoreOnce();
 
     StartDisplay(o, program);
+    AddScriptActions();
     if (!o.inputFile.empty() && !Input::PlayScript(o.inputFile)) return 1;
     for (auto& h : hooks().beforeStart)
         if (!h(o)) return 1;

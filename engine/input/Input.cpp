@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/core/Engine.h"
@@ -36,12 +37,19 @@ struct Queued {
     std::string text;
 };
 
-// A scripted event; positions may be fractions of the screen, resolved when it fires.
+// A scripted event; positions may be fractions of the screen, resolved when it fires. An event
+// with an action runs the program's action with its arguments instead.
 struct Scripted {
     double time;
     Queued event;
     bool xFraction = false, yFraction = false;
+    std::string action, args;
 };
+
+std::map<std::string, std::function<void(const std::string&)>>& ScriptActions() {
+    static std::map<std::string, std::function<void(const std::string&)>> actions;
+    return actions;
+}
 
 class InputSystem : public EngineSystem {
 public:
@@ -104,6 +112,10 @@ void InputSystem::BeginFrame() {
     double elapsed = Time::unscaledTime() - scriptStart;
     while (scriptNext < script.size() && script[scriptNext].time <= elapsed + 1e-4) {  // 1e-4: clock rounding
         Scripted& s = script[scriptNext++];
+        if (!s.action.empty()) {
+            if (auto it = ScriptActions().find(s.action); it != ScriptActions().end()) it->second(s.args);
+            continue;
+        }
         if (s.xFraction) s.event.position.x *= static_cast<float>(Screen::width());
         if (s.yFraction) s.event.position.y *= static_cast<float>(Screen::height());
         queue.push_back(s.event);
@@ -333,6 +345,14 @@ bool Input::PlayScriptText(const std::string& text, const std::string& origin) {
             s.event.kind = Queued::Text;
             s.event.text = rest;
             events.push_back(s);
+        } else if (ScriptActions().count(verb)) {
+            std::string rest;
+            std::getline(ls, rest);
+            if (auto first = rest.find_first_not_of(' '); first != std::string::npos) rest.erase(0, first);
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r')) rest.pop_back();
+            s.action = verb;
+            s.args = rest;
+            events.push_back(s);
         } else if (verb == "scroll") {
             std::string amount;
             float dy;
@@ -353,6 +373,10 @@ bool Input::PlayScriptText(const std::string& text, const std::string& origin) {
     sys.scriptStart = Time::unscaledTime();
     Log::Info(Str("input script ", origin, ": ", sys.script.size(), " events"));
     return true;
+}
+
+void Input::AddScriptAction(const std::string& verb, std::function<void(const std::string&)> action) {
+    ScriptActions()[verb] = std::move(action);
 }
 
 void Input::Clear() { Sys().ClearState(); }

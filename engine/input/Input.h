@@ -5,6 +5,7 @@
 // Injected events are applied at the start of the next frame. A press and its release that arrive
 // between the same two frames are spread over two frames, so a quick tap is never lost.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,10 @@ public:
     static bool PlayScript(const std::string& path);
     // The same from text; bad lines are logged and skipped. `origin` names it in the log.
     static bool PlayScriptText(const std::string& text, const std::string& origin);
+    // An action of the program's own for scripts (register before playing one): a line with that
+    // action runs `action` with the rest of the line when its time comes, before the events of
+    // the same frame are applied.
+    static void AddScriptAction(const std::string& verb, std::function<void(const std::string& args)> action);
 
     // Forgets all state and queued events (engine reset).
     static void Clear();

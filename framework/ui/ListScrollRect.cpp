@@ -306,8 +306,17 @@ Vector2 ListScrollRect::GetAnchoredPositionByPos(Vector2 oldpos) {
     float w = CellSize.x;
     if (w <= 0) return oldpos;
     float offset = (ViewportSize().x - w) / 2;
-    // The nearest cell rest position offset + w * k (k whole).
-    return {offset + w * std::round((oldpos.x - offset) / w), oldpos.y};
+    // The nearest cell rest position offset + w * k (k whole); a list that does not loop rests
+    // on one of its cells (k from -(cells - 1) to 0).
+    float k = std::round((oldpos.x - offset) / w);
+    if (!isLoop && mMaxNum > 0) k = std::clamp(k, -static_cast<float>(CeilDiv(mMaxNum, std::max(columns, 1)) - 1), 0.0f);
+    return {offset + w * k, oldpos.y};
+}
+
+Vector2 ListScrollRect::GetCenteredPositionByDataIndex(int dataIndex) {
+    const float w = CellSize.x;
+    const float y = mRectSelf ? mRectSelf->anchoredPosition().y : 0.0f;
+    return {(ViewportSize().x - w) / 2 - w * static_cast<float>(dataIndex / std::max(columns, 1)), y};
 }
 
 Vector2 ListScrollRect::GetAnchoredPositionByItem(SceneObject* item) {

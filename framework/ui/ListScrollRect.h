@@ -76,6 +76,8 @@ public:
     Vector2 GetAnchoredPositionByDataIndex(int dataIndex) const;
     // oldpos with x snapped to the nearest cell of a centred horizontal list.
     Vector2 GetAnchoredPositionByPos(Vector2 oldpos);
+    // The content position that rests the cell of dataIndex in the middle of a horizontal list.
+    Vector2 GetCenteredPositionByDataIndex(int dataIndex);
     Vector2 GetAnchoredPositionByItem(engine::SceneObject* item);
     void SetInitContentPos(Vector2 ve);
     void SortBasedOnScrollMovement();

@@ -21,7 +21,8 @@ void ListToCenter::Awake() {
 
 void ListToCenter::SetTargetPos(int dataIndex) {
     if (!sListScrollRect) return;
-    _targetPos = {-sListScrollRect->CellSize.x * dataIndex, 0};
+    // The rest positions of the cells are those a drag snaps to (GetAnchoredPositionByPos).
+    _targetPos = sListScrollRect->GetCenteredPositionByDataIndex(dataIndex);
     _centering = true;
 }
 

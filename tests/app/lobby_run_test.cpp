@@ -40,17 +40,22 @@ TEST_F(LobbyRun, FirstVisitBuysMergesEarnsPlaysTheCampaignAndComesBack) {
 
     OpenStore();
     EXPECT_EQ(PlayerPrefs::GetInt("GA-UnlockParkingController", 0), 1);
-    const std::string board = R"({"listPlanes":[{"level":2,"parkingIndex":0}],"listBoxes":[],"listCaches":[]})";
+    // The merged gun, and on the free place the level-1 gun of a gift box that arrived by itself
+    // once the tutorial was done (6 to 10 s in) and opened 5 s later.
+    const std::string board =
+        R"({"listPlanes":[{"level":2,"parkingIndex":0},{"level":1,"parkingIndex":1}],"listBoxes":[],"listCaches":[]})";
     EXPECT_EQ(PlayerPrefs::GetString("saved_list_planes", ""), board);
     EXPECT_EQ(PlayerPrefs::GetInt("unlocked_plane", 0), 2);
     EXPECT_EQ(PlayerPrefs::GetInt("plane_shop_times_1", 0), 2);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 500) << "the new gun's dialog claimed";
+    EXPECT_EQ(PlayerPrefs::GetString("GA-PlayerModel", ""), "1002");
     // 2000 at the start, two guns of 100, then the board's income every 4 s.
     EXPECT_GT(Silver(), 1800 + 2 * 4 * 9.5 - 1) << PlayerPrefs::GetString("silver", "");
 
     // A restart finds the same board and opens the lobby by itself.
     GameRun again = Game(150);
     EXPECT_EQ(again.status, 0) << again.log;
-    EXPECT_TRUE(again.Logged("board loaded, 1 guns, 0 boxes, 0 waiting")) << again.log;
+    EXPECT_TRUE(again.Logged("board loaded, 2 guns, 0 boxes, 0 waiting")) << again.log;
     OpenStore();
     EXPECT_EQ(PlayerPrefs::GetString("saved_list_planes", ""), board);
 }

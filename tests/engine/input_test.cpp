@@ -84,3 +84,25 @@ inf key Escape
     EXPECT_FALSE(Input::PlayScript((tempDir() / "missing.txt").string()));
     EXPECT_TRUE(log.Contains("cannot be read"));
 }
+
+TEST_F(InputState, ScriptActionsOfTheProgramRunAtTheirTimeWithTheRestOfTheLine) {
+    Screen::SetSize(400, 200);
+    std::vector<std::string> ran;
+    Input::AddScriptAction("press", [&](const std::string& args) {
+        ran.push_back(args);
+        Input::InjectPointer(0, PointerAction::Down, {30, 40});
+        Input::InjectPointer(0, PointerAction::Up, {30, 40});
+    });
+    ASSERT_TRUE(Input::PlayScriptText("0.10 press Shop/Btn_gold  # a comment\n0.20 press\n", "actions"));
+    Frames(1, 0.05);
+    EXPECT_TRUE(ran.empty());
+    bool pressed = false;
+    for (int f = 0; f < 5 && !pressed; ++f) {
+        Frames(1, 0.05);
+        pressed = Input::GetMouseButtonDown(0);
+    }
+    EXPECT_TRUE(pressed) << "what the action injects is applied in the same frame";
+    EXPECT_EQ(ran, std::vector<std::string>{"Shop/Btn_gold"});
+    Frames(4, 0.05);
+    EXPECT_EQ(ran, (std::vector<std::string>{"Shop/Btn_gold", ""}));
+}

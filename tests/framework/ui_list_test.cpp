@@ -142,6 +142,22 @@ TEST_F(WidgetList, MagnifiesTheCentreAndReportsEachNewCentreOnce) {
     EXPECT_EQ(centre, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}));
 }
 
+TEST_F(WidgetList, ScrollingToACellRestsItInTheMiddle) {
+    Make(true, {300, 100}, {100, 100});
+    auto* snap = scroll->AddComponent<ListToCenter>();
+    snap->sListScrollRect = list;
+    list->isCenter = list->isMagnify = true;
+    int centred = -1;
+    list->ED_CenterItem += [&](int, int d) { centred = d; };
+    list->ListViewTranCount(10, Cells());
+    for (int index : {3, 0, 9}) {
+        snap->SetTargetPos(index);
+        Frames(120);
+        EXPECT_FLOAT_EQ(content->anchoredPosition().x, 100 - 100.0f * index) << index;
+        EXPECT_EQ(centred, index);
+    }
+}
+
 TEST_F(WidgetList, UpdatePageFiresOncePastFiftyUnits) {
     Make(false, {200, 450}, {100, 100});
     list->ListViewTranCount(100, Cells());
@@ -159,9 +175,10 @@ TEST_F(WidgetList, ReleaseWithoutVelocitySnapsToTheNearestCell) {
     auto* snap = scroll->AddComponent<ListToCenter>();
     snap->sListScrollRect = list;
     list->ListViewTranCount(10, Cells());
+    // Rest positions: the viewport's middle on a cell, from the first (100) to the tenth (-800).
     const struct {
         float from, to;
-    } cases[] = {{70, 100}, {-60, -100}, {-130, -100}, {-240, -200}};
+    } cases[] = {{70, 100}, {-60, -100}, {-130, -100}, {-240, -200}, {260, 100}, {-1500, -800}};
     for (const auto& c : cases) {
         content->SetAnchoredPosition({c.from, 0});
         sr->StopMovement();

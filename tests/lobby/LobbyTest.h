@@ -14,13 +14,16 @@
 #include "engine/services/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
 #include "framework/CPlayerPrefs.h"
+#include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
+#include "framework/tables/StringTemplate.h"
 #include "framework/ui/PanelManager.h"
 #include "lobby/ParkingController.h"
 #include "lobby/ParkingGiftBox.h"
 #include "lobby/ParkingManager.h"
 #include "lobby/ParkingPlace.h"
 #include "lobby/ParkingPlane.h"
+#include "panels/PopupTipsPanel.h"
 #include "support/AppInScene.h"
 #include "support/CommittedStore.h"
 #include "support/EngineTest.h"
@@ -81,6 +84,13 @@ protected:
     }
 
     static std::optional<std::string> Committed(const std::string& key) { return testing_support::Committed(key); }
+    // The text of the toast on screen ("" for none).
+    static std::string Toast() {
+        PopupTipsPanel* toast = PopupTipsPanel::mPopupTipsPanel.get();
+        auto* label = toast ? QelUtils::FindComponent<engine::Text>(&toast->gameObject(), "Text") : nullptr;
+        return label ? label->text() : "";
+    }
+    static std::string TextOf(const char* key) { return StringTemplate::TextOf(key); }
 
     testing_support::AppInScene app;
     engine::SceneObject* canvasObj = nullptr;

@@ -159,6 +159,8 @@ TEST_F(LobbyBoard, AMergeToANewHighestGunStoresItAddsPointsAndPlaysNoEndSound) {
         EXPECT_EQ(Clips("Sounds/Merge"), 1) << "the merging sound at the start";
         EXPECT_EQ(Clips("Sounds/Win"), c.endSounds) << "the end sound only below the highest gun";
         Gun(1)->DismantlePlane(true);
+        Frames(30);  // the new gun's dialog comes a second after the merge: out of the way
+        Find("NewWeapon")->SetActive(false);
     }
     int sent = 0;
     for (auto& e : engine::Analytics::Sent()) sent += e.name == "HC-UnlockedGunLevel=2";

@@ -23,12 +23,6 @@ using Parking::ParkingPlayerPrefs;
 class LobbyIncome : public LobbyTest {
 protected:
     static double Now() { return LocalClock::NowSeconds(); }
-    static std::string Toast() {
-        PopupTipsPanel* toast = PopupTipsPanel::mPopupTipsPanel.get();
-        auto* label = toast ? QelUtils::FindComponent<engine::Text>(&toast->gameObject(), "Text") : nullptr;
-        return label ? label->text() : "";
-    }
-    static std::string TextOf(const char* key) { return StringTemplate::TextOf(key); }
     void FillBoard() {
         for (int i = 0; i < static_cast<int>(lobby->parkingManager->places.size()); ++i)
             if (!Gun(i)) Spawn(1, i);

@@ -3,6 +3,7 @@
 
 #include "engine/ui/RectTransform.h"
 #include "framework/tables/ParkingLevelTemplate.h"
+#include "lobby/LevelUpBonus.h"
 #include "lobby/ParkingGuideManager.h"
 #include "lobby/ParkingLevel.h"
 #include "lobby/ParkingPlayerPrefs.h"
@@ -48,6 +49,7 @@ TEST_F(LobbyLevel, ALevelUpPaysItsGiftsWhenNoDialogTakesThem) {
     ParkingPlayerPrefs::SetPlayerLevel(2);
     ParkingPlayerPrefs::SetXPPoint(199);
     Open();
+    engine::DestroyImmediate(Find("LevelUpBonus")->GetComponent<LevelUpBonus>());
     SetSilver(0);
     Find("ShopDialog")->SetActive(true);
     lobby->parkingLevel->UpdateProgress(1);

@@ -12,6 +12,7 @@
 #include "lobby/ParkingPlayerPrefs.h"
 #include "panels/GamePanel.h"
 #include "panels/HomePanel.h"
+#include "lobby/NewWeapon.h"
 #include "LobbyTest.h"
 
 namespace {
@@ -83,9 +84,8 @@ TEST_F(LobbyPanel, BountyWithNoEntriesLeftOpensTheExtraEntryDialogOnly) {
     CPlayerPrefs::SetInt("GA-LevelIndex", 10);
     GameArchives::SetBountyTimes(0);
     Open();
-    StandInDialog* extra = StandIn("BountyTimes", "OpenPlane");
     Find("btn_bountymode")->GetComponent<engine::Button>()->onClick();
-    EXPECT_EQ(extra->opened, 1);
+    EXPECT_TRUE(Find("BountyTimes")->activeSelf());
     EXPECT_EQ(GameArchives::BountyTimes(), 0);
     EXPECT_TRUE(lobby->IsOpen) << "no mode started";
 }
@@ -112,20 +112,20 @@ TEST_F(LobbyPanel, ANewGunDialogWaitsASecondAndForTheShopToClose) {
     CPlayerPrefs::SetInt("unlocked_plane", 1);
     ParkingPlayerPrefs::SetReturnedPlane();
     Open();
-    StandInDialog* newGun = StandIn("NewWeapon", "OpenPlane");
+    SceneObject* newGun = Find("NewWeapon");
     Spawn(1, 0), Spawn(1, 1);
     Find("ShopDialog")->SetActive(true);
     Find("ShopDialog")->SetActive(false);
     DropOn(Gun(0), 1);
     Frames(50);
-    EXPECT_EQ(newGun->opened, 0) << "not before a second";
+    EXPECT_FALSE(newGun->activeSelf()) << "not before a second";
     Find("ShopDialog")->SetActive(true);
     Frames(120);
-    EXPECT_EQ(newGun->opened, 0) << "not over the shop";
+    EXPECT_FALSE(newGun->activeSelf()) << "not over the shop";
     Find("ShopDialog")->SetActive(false);
     Frames(31);
-    ASSERT_EQ(newGun->opened, 1);
-    EXPECT_EQ(std::any_cast<SkinTemplate*>(newGun->arg)->Level, 2);
+    ASSERT_TRUE(newGun->activeSelf());
+    EXPECT_EQ(newGun->GetComponent<NewWeapon>()->skinTemplate->Level, 2);
 }
 
 TEST_F(LobbyPanel, AQueuedDialogOpensOnlyOnceTheLobbyIsShownAgain) {

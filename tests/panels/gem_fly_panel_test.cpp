@@ -47,7 +47,7 @@ protected:
     // Flying icons of one currency: the clones beside the hidden template.
     int Flying(const char* icon) const {
         int n = 0;
-        for (SceneObject* o : SceneObject::FindAllNamed(icon)) n += o->activeSelf();
+        for (SceneObject* o : SceneObject::FindAllNamed(icon)) n += o->activeInHierarchy();
         return n;
     }
     std::string GoldShown() const {

@@ -14,7 +14,7 @@ assets/UI/Anim/:
 Sizes are canvas units of the 1080 x 1920 reference. Everything sits in the width of the
 narrowest phone the canvas allows (978 units at 1080 x 2340) and the height of a 4:3 tablet
 (1663 units). Each dialog holder is an empty full-screen object named after its dialog class;
-the dialogs' own content goes inside it.
+the dialogs' own content goes inside it (lobby_dialogs.py).
 """
 import json
 import os
@@ -246,10 +246,10 @@ def parking_controller():
                                                             "color": [0.75, 0.78, 0.85, 1], "raycastTarget": True},
                                       {"type": "RawImageMove", "VerticalSpeed": 0.2, "NeedSelfAdaption": True}])
     children = [background] + top_bar() + income() + dialog_buttons() + [board()] + bottom()
-    children.append(node("ParachutePlane", [rect(stretch=True)], active=False))
+    children.append(lobby_dialogs.parachute_plane())
     children.append(guide())
     # Dialog holders: active here so that what the dialogs add wakes with the panel, which hides them.
-    children += [node(name, [rect(stretch=True)]) for name in DIALOGS]
+    children += [lobby_dialogs.dialog(name) for name in DIALOGS]
     return node("ParkingController", [rect(stretch=True), {"type": "CanvasGroup"}, {"type": "ParkingController"}],
                 children)
 
@@ -340,12 +340,16 @@ def animations():
     write_anim("FlyIcon", {"defaultState": "Spin", "states": [{"name": "Spin", "clip": "UI/Anim/FlyIcon_Spin"}]})
 
 
+import lobby_dialogs  # noqa: E402  (it builds on the blocks above)
+
+
 def main():
     write_prefab("ParkingController", parking_controller())
     write_prefab("ParkingPlane", parking_plane())
     write_prefab("ParkingGiftBox", parking_gift_box())
     write_prefab("GemFlyPanel", gem_fly_panel())
     animations()
+    lobby_dialogs.animations()
 
 
 if __name__ == "__main__":

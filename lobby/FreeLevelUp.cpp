@@ -1,0 +1,83 @@
+#include "lobby/FreeLevelUp.h"
+
+#include <string>
+
+#include "archive/GameArchives.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "framework/QelUtils.h"
+#include "framework/ZebTools.h"
+#include "framework/tables/SkinTemplate.h"
+#include "framework/tables/StringTemplate.h"
+#include "lobby/ParkingController.h"
+#include "lobby/ParkingGiftBox.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(FreeLevelUp);
+
+namespace {
+void ShowGun(Image* icon, Text* name, Text* level, const SkinTemplate* row) {
+    if (!row) return;
+    SetGameSprite(icon, row->SkinIcon);
+    ZebTools::SetText(name, StringTemplate::TextOf(row->SkinName));
+    ZebTools::SetText(level, "Lv." + std::to_string(row->Level));
+}
+}  // namespace
+
+void FreeLevelUp::Awake() {
+    LobbyDialog::Awake();
+    SceneObject* root = &gameObject();
+    sp_left_lcon = QelUtils::FindComponent<Image>(root, "sp_left_lcon");
+    sp_right_lcon = QelUtils::FindComponent<Image>(root, "sp_right_lcon");
+    tx_left_name = QelUtils::FindComponent<Text>(root, "tx_left_name");
+    tx_left_level = QelUtils::FindComponent<Text>(root, "tx_left_level");
+    tx_right_name = QelUtils::FindComponent<Text>(root, "tx_right_name");
+    tx_right_level = QelUtils::FindComponent<Text>(root, "tx_right_level");
+    Wire("Btn_ads", [this] { PlayVideo("FreeLevelUp", "event_7"); });
+    Wire("btn_close", [this] { OnClickClose(); });
+    RegisterMethod("OpenPlane", &FreeLevelUp::OpenPlane);
+}
+
+void FreeLevelUp::OpenPlane(FreeLevelUpOffer offer) {
+    ParkingGiftBox* box = offer.box.get();
+    if (!box) {
+        if (offer.onFreeLevelUp) offer.onFreeLevelUp(false);
+        return;
+    }
+    parkingGiftBox = box;
+    NewLevel = box->Level() + 1;
+    ED_Callback += [answer = offer.onFreeLevelUp](bool up) mutable { answer(up); };
+    ShowGun(sp_left_lcon.get(), tx_left_name.get(), tx_left_level.get(), box->PlaneSkinTemplate);
+    ShowGun(sp_right_lcon.get(), tx_right_name.get(), tx_right_level.get(), offer.upskin);
+    Open();
+}
+
+// Also while a video is out: a video that never reports back leaves the close working.
+void FreeLevelUp::OnClickClose() {
+    if (!isClick) PlayClose();
+}
+
+std::string FreeLevelUp::Upgrade() const {
+    const ParkingGiftBox* box = parkingGiftBox.get();
+    return std::to_string(box ? box->Level() : NewLevel - 1) + "*To*" + std::to_string(NewLevel);
+}
+
+void FreeLevelUp::OnVideoFinished() { GameArchives::SendSingleUseData("HC", "FreeLevelUp", Upgrade(), false); }
+
+void FreeLevelUp::GetRaw() {
+    GameArchives::SendSingleUseData("HC", "CloseFreeLevelUp", Upgrade(), false);
+    IsLevelUp = true;
+    PlayClose();
+}
+
+void FreeLevelUp::ActiveToOFF() {
+    ED_Void_B callback = std::move(ED_Callback);
+    ED_Callback = nullptr;
+    const bool up = IsLevelUp;
+    IsLevelUp = false;
+    LobbyDialog::ActiveToOFF();
+    if (callback) callback(up);
+}

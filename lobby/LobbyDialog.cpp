@@ -1,0 +1,108 @@
+#include "lobby/LobbyDialog.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "framework/UGUIAtlas.h"
+#include "framework/QelUtils.h"
+#include "framework/tables/StringTemplate.h"
+#include "framework/ui/UGUIAnimationEvent.h"
+#include "panels/PopupTipsPanel.h"
+#include "platform/GameApplication.h"
+
+using namespace engine;
+
+bool ShowLobbyVideo(const std::string& from, std::function<void(bool)> done) {
+    GameApplication* app = GameApplication::Instance();
+    if (!app->IsIncentivizedAdAvailable()) {
+        PopupTipsPanel::PopupTips(StringTemplate::TextOf("@1021"));
+        return false;
+    }
+    app->ShowIncentivizedAd([from, done = std::move(done)](bool finished) {
+        GameApplication::ReportRewardedVideo(finished, from);
+        if (done) done(finished);
+    });
+    return true;
+}
+
+void SetGameSprite(Image* image, const std::string& name) {
+    if (!image) return;
+    if (auto sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, name)) image->sprite = sprite;
+}
+
+void LobbyDialog::Awake() {
+    animator = GetComponent<Animator>();
+    auto* events = GetComponent<UGUIAnimationEvent>();
+    if (!events) events = gameObject().AddComponent<UGUIAnimationEvent>();
+    events->SetCallBackEvent("ActiveToOFF", ED_Void(this, &LobbyDialog::ActiveToOFF));
+    RegisterMethod("GetRaw", &LobbyDialog::GetRaw);
+}
+
+bool LobbyDialog::IsShown() const { return gameObject().activeSelf(); }
+
+void LobbyDialog::OnEnable() { BeginOpening(); }
+
+void LobbyDialog::BeginOpening() {
+    ++mOpening;
+    isClick = false;
+    mClosing = false;
+    mVideoOut = false;
+}
+
+void LobbyDialog::Open() {
+    if (IsShown()) BeginOpening();
+    else gameObject().SetActive(true);
+    if (Animator* a = animator.get()) a->Play("open");
+}
+
+void LobbyDialog::PlayClose() {
+    isClick = true;
+    if (mClosing) return;
+    mClosing = true;
+    Animator* a = animator.get();
+    if (a && a->HasState("close")) {
+        a->Play("close");
+        return;
+    }
+    Log::Warning(Str("LobbyDialog \"", gameObject().name, "\": no \"close\" to play; it closes at once"));
+    ActiveToOFF();
+}
+
+void LobbyDialog::ActiveToOFF() { gameObject().SetActive(false); }
+
+Button* LobbyDialog::Wire(const char* name, std::function<void()> handler) {
+    Button* button = QelUtils::FindComponent<Button>(&gameObject(), name);
+    if (!button) {
+        Log::Error(Str("LobbyDialog \"", gameObject().name, "\": the template has no button \"", name, "\""));
+        return nullptr;
+    }
+    button->onClick += std::move(handler);
+    return button;
+}
+
+void LobbyDialog::PlayVideo(const std::string& from, const std::string& trackerEvent) {
+    if (isClick || mVideoOut) return;
+    mVideoOut = true;
+    Ref<LobbyDialog> self(this);
+    const int opening = mOpening;
+    if (!ShowLobbyVideo(from, [self, opening, trackerEvent, from](bool finished) {
+            if (LobbyDialog* dialog = self.get()) dialog->OnVideoResult(opening, trackerEvent, from, finished);
+        }))
+        mVideoOut = false;
+}
+
+void LobbyDialog::OnVideoResult(int opening, const std::string& trackerEvent, const std::string& from, bool finished) {
+    if (opening != mOpening) return;  // a later opening has its own video
+    mVideoOut = false;
+    if (!finished) return;
+    if (isClick || !IsShown()) {
+        Log::Info(Str("LobbyDialog \"", from, "\": a video finished after the dialog closed; it pays nothing"));
+        return;
+    }
+    isClick = true;
+    GameApplication::Instance()->ReYunTrackEvent(trackerEvent);
+    OnVideoFinished();
+    Invoke("GetRaw", kRewardDelay);
+}

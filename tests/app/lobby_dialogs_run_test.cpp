@@ -1,0 +1,106 @@
+// Whole-game runs of the parking lobby's shop, gift boxes, parachute, new-gun dialog and
+// backpack, from stores past the tutorial.
+#include "GameRunTest.h"
+
+namespace {
+
+using engine::PlayerPrefs;
+
+class LobbyDialogsRun : public GameRunTest {
+protected:
+    // A player at campaign level 12 whose lobby opens by itself, past its tutorial, with the
+    // highest gun `highest` and the board `board` (the save document).
+    void StoreWithLobby(int highest, const std::string& board = R"({"listPlanes":[],"listBoxes":[],"listCaches":[]})") {
+        StoreAtLevel(12);
+        OpenStore();
+        PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
+        PlayerPrefs::SetInt("returned_plane", 1);
+        PlayerPrefs::SetInt("unlocked_plane", highest);
+        PlayerPrefs::SetString("saved_list_planes", board);
+        PlayerPrefs::Close();
+    }
+    static std::string TwoGuns(int level) {
+        const std::string gun = R"({"level":)" + std::to_string(level) + R"(,"parkingIndex":)";
+        return R"({"listPlanes":[)" + gun + "0}," + gun + R"(1}],"listBoxes":[],"listCaches":[]})";
+    }
+    static bool Has(const std::string& board, const std::string& entry) { return board.find(entry) != std::string::npos; }
+};
+
+TEST_F(LobbyDialogsRun, GunsBoughtInTheShopForSilverAndGoldAndABoxUpgradedByVideo) {
+    StoreWithLobby(7);
+    OpenStore();
+    PlayerPrefs::SetInt("GA-GoldCount", 1000);
+    PlayerPrefs::SetInt("num_of_places", 6);
+    PlayerPrefs::SetString("silver", "0,0,5,0,0,0,0,0,0,0,0,0");
+    PlayerPrefs::Close();
+    GameRun run = Game(600, "lobby_shop_and_box.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.Count("Analytics event rewardedVideo : action:finish from:FreeLevelUp"), 1) << run.log;
+    EXPECT_TRUE(run.Logged("HC-CloseFreeLevelUp : data:2*To*3")) << run.log;
+    OpenStore();
+    const std::string board = PlayerPrefs::GetString("saved_list_planes", "");
+    EXPECT_TRUE(Has(board, R"({"level":3,"parkingIndex":0})")) << "the level-2 box opened one level higher\n" << board;
+    EXPECT_TRUE(Has(board, R"({"level":4,"parkingIndex":1})")) << board;
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 400);
+    EXPECT_EQ(PlayerPrefs::GetInt("plane_shop_times_2", 0), 1);
+    EXPECT_NE(PlayerPrefs::GetString("ads_levelup_time", ""), "") << "the free upgrade rests for 30 s";
+}
+
+TEST_F(LobbyDialogsRun, AParachutesSpeedBoostTakenByVideo) {
+    StoreWithLobby(3, TwoGuns(1));
+    GameRun run = Game(6900, "lobby_parachute_x2.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.Count("Paradrop: reward 1 taken"), 1) << run.log;
+    EXPECT_TRUE(run.Logged("HC-ParadropPlayAds")) << run.log;
+    OpenStore();
+    EXPECT_NE(PlayerPrefs::GetString("speed_x2_time", ""), "") << "the x2 boost's end is stored";
+}
+
+TEST_F(LobbyDialogsRun, ANewGunTakenByVideoPickedInTheBackpackWinsTheCampaignsFirstMap) {
+    StoreWithLobby(2, TwoGuns(2));
+    GameRun run = Game(1500, "lobby_new_gun_backpack.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("HC-NewWeaponPlayAds")) << run.log;
+    const size_t other = run.log.find("Backpack: gun 1002 picked");
+    ASSERT_NE(other, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Backpack: gun 1003 picked", other), std::string::npos) << run.log;
+    EXPECT_TRUE(run.Logged("levelend : leveTime:0 armsUse:1003=1")) << "map 1 won with the rifle\n" << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("unlocked_plane", 0), 3);
+    EXPECT_GE(PlayerPrefs::GetInt("GA-GoldCount", 0), 1000) << "1000 for the new gun, and the map's coins";
+    EXPECT_EQ(PlayerPrefs::GetString("GA-PlayerModel", ""), "1003");
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-LevelIndex", 0), 13);
+}
+
+// Saves build/screenshots/lobby_shop.png: the shop's guns with a highest gun of 7.
+TEST_F(LobbyDialogsRun, ScreenshotOfTheShop) {
+    StoreWithLobby(7);
+    const auto shot = Screenshot("lobby_shop.png");
+    GameRun run = Game(200, "lobby_shop_and_box.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.log;
+    ExpectPicture(shot, run);
+}
+
+// Saves build/screenshots/lobby_free_upgrade.png: a tapped box's offer of a gun a level higher.
+TEST_F(LobbyDialogsRun, ScreenshotOfTheFreeUpgrade) {
+    StoreWithLobby(7);
+    OpenStore();
+    PlayerPrefs::SetInt("GA-GoldCount", 1000);
+    PlayerPrefs::SetString("silver", "0,0,5,0,0,0,0,0,0,0,0,0");
+    PlayerPrefs::Close();
+    const auto shot = Screenshot("lobby_free_upgrade.png");
+    GameRun run = Game(325, "lobby_shop_and_box.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.log;
+    ExpectPicture(shot, run);
+}
+
+// Saves build/screenshots/lobby_backpack.png: the carousel of the guns reached.
+TEST_F(LobbyDialogsRun, ScreenshotOfTheBackpack) {
+    StoreWithLobby(2, TwoGuns(2));
+    const auto shot = Screenshot("lobby_backpack.png");
+    GameRun run = Game(380, "lobby_new_gun_backpack.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.log;
+    ExpectPicture(shot, run);
+}
+
+}  // namespace
