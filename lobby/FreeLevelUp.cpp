@@ -44,15 +44,16 @@ void FreeLevelUp::Awake() {
 void FreeLevelUp::OpenPlane(FreeLevelUpOffer offer) {
     ParkingGiftBox* box = offer.box.get();
     if (!box) {
+        gameObject().SetActive(false);
         if (offer.onFreeLevelUp) offer.onFreeLevelUp(false);
         return;
     }
+    Open();
     parkingGiftBox = box;
     NewLevel = box->Level() + 1;
     ED_Callback += [answer = offer.onFreeLevelUp](bool up) mutable { answer(up); };
     ShowGun(sp_left_lcon.get(), tx_left_name.get(), tx_left_level.get(), box->PlaneSkinTemplate);
     ShowGun(sp_right_lcon.get(), tx_right_name.get(), tx_right_level.get(), offer.upskin);
-    Open();
 }
 
 // Also while a video is out: a video that never reports back leaves the close working.

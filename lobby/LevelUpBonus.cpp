@@ -39,9 +39,13 @@ void LevelUpBonus::Awake() {
 }
 
 void LevelUpBonus::PopupGiftPanel(ParkingLevelTemplate* row) {
-    if (!row) return;
+    if (!row) {
+        gameObject().SetActive(false);
+        return;
+    }
     parkingLevelTemplate = row;
     IsGetGift = false;
+    Open();
     ZebTools::SetText(tx_giftsilvert.get(), Plus(row->SilverGift));
     ZebTools::SetText(tx_giftgold.get(), Plus(row->GoldGift));
     ZebTools::SetText(tx_newLevel.get(), std::to_string(row->ParkingLevel));
@@ -49,7 +53,6 @@ void LevelUpBonus::PopupGiftPanel(ParkingLevelTemplate* row) {
     Show(gold, row->GoldGift > 0);
     Show(place, row->PlaceGift > 0);
     Show(Btn_ads, row->SilverGift > 0 || row->GoldGift > 0);
-    Open();
 }
 
 // Also while a video is out: a video that never reports back leaves the gifts to be taken.

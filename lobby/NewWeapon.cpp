@@ -36,12 +36,15 @@ void NewWeapon::Deserialize(const nlohmann::json& fields, TemplateContext&) {
 }
 
 void NewWeapon::OpenPlane(SkinTemplate* row) {
-    if (!row) return;
+    if (!row) {
+        gameObject().SetActive(false);
+        return;
+    }
+    Open();
     skinTemplate = row;
     SetGameSprite(Icon.get(), row->SkinIcon);
     ZebTools::SetText(tx_data.get(), "Lv." + std::to_string(row->Level) + "  " + StringTemplate::TextOf(row->SkinName));
     ZebTools::SetText(tx_gift.get(), std::to_string(i_GiftGoldCount));
-    Open();
 }
 
 // Also while a video is out: a video that never reports back leaves the close working.

@@ -31,9 +31,9 @@ void Paradrop::Awake() {
 }
 
 void Paradrop::OpenPlane() {
+    Open();
     index = ZebTools::RandomRange(0, static_cast<int>(explains.size()));
     ZebTools::SetText(tx_explain.get(), StringTemplate::TextOf(explains[static_cast<size_t>(index)]));
-    Open();
 }
 
 void Paradrop::OnClickGold() {

@@ -275,21 +275,21 @@ void ParkingController::OnHellModeClick() { StartMode("1003"); }
 bool ParkingController::OpenDialog(const Ref<SceneObject>& dialog, const char* method, const std::any& arg) {
     SceneObject* d = dialog.get();
     if (!d) return false;
+    // Shown first: a dialog sets itself up (and learns its calls) when it first becomes active.
+    d->SetActive(true);
     for (const auto& c : d->components()) {
         if (!c->HasMessage(method)) continue;
         c->ReceiveMessage(method, arg);
         return true;
     }
     Log::Warning(Str("ParkingController: the dialog \"", d->name, "\" has nothing that answers ", method));
+    d->SetActive(false);
     return false;
 }
 
 void ParkingController::ShowDialog(const Ref<SceneObject>& dialog, const char* method) {
-    SceneObject* d = dialog.get();
-    if (!d) return;
-    d->SetActive(true);
-    if (auto* a = d->GetComponent<Animator>()) a->Play("open");
-    if (!OpenDialog(dialog, method)) d->SetActive(false);
+    if (!OpenDialog(dialog, method)) return;
+    if (auto* a = dialog->GetComponent<Animator>()) a->Play("open");
 }
 
 void ParkingController::OnShopClick() { ShowDialog(shopDialog, "UpdateFirearms"); }

@@ -198,13 +198,13 @@ private:
     engine::Routine IEShowFreeLevelUp(ParkingGiftBox* box, SkinTemplate* upskin, ED_Void_B onFreeLevelUp);
     engine::Routine IEShowOfflineEarnings(float earning);
     engine::Routine WaitForFreeLobby();
-    // Sends a dialog holder `method`; false (logged) when no component of the dialog answers
-    // it, so the caller can fall back instead of leaving an empty dialog up.
+    // Shows a dialog holder and sends it `method`; false (logged, the dialog hidden again) when
+    // no component of the dialog answers it, so the caller can fall back.
     bool OpenDialog(const engine::Ref<engine::SceneObject>& dialog, const char* method, const std::any& arg = {});
     // The first empty place for a purchase the player can pay for; none, after the refusal's
     // toast, when they cannot or the board is full.
     ParkingPlace* PlaceForPurchase(bool canPay);
-    // Shows the dialog, plays its "open" and sends it `method` (hidden again when none answers).
+    // OpenDialog, then the dialog's "open" (for the dialogs that leave it to the lobby).
     void ShowDialog(const engine::Ref<engine::SceneObject>& dialog, const char* method);
     // Puts a gun or box of the level on the place (type CacheObject::kGun or kBox).
     void SpawnOn(ParkingPlace* place, int level, int type);

@@ -304,7 +304,7 @@ bool Input::PlayScriptText(const std::string& text, const std::string& origin) {
             bad("no action");
             continue;
         }
-        Scripted s{t, {}, false, false};
+        Scripted s{t, {}, false, false, {}, {}};
         if (verb == "down" || verb == "move" || verb == "up" || verb == "tap") {
             std::string xs, ys;
             int finger = 0;

@@ -67,11 +67,11 @@ TEST_F(LobbyBackpack, OkMakesTheCentredGunThePlayersAndItsIconTheLobbys) {
 }
 
 TEST_F(LobbyBackpack, OkWaitsForACentredGun) {
-    Open();
-    Backpack* pack = Find("Backpack")->GetComponent<Backpack>();
+    Backpack* pack = OpenBackpack(1, "1001");
+    Tap("Backpack", "btn_close");
+    LetClose();
     // A carousel that reports no centre (as one without its list would): OK does nothing.
     pack->mListView = nullptr;
-    GameArchives::SetSelectModel("1001");
     lobby->OnBackpackClick();
     EXPECT_EQ(pack->SelectTemplate, nullptr);
     Tap("Backpack", "btn_ok");

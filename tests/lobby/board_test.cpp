@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/services/Analytics.h"
 #include "engine/ui/Text.h"
+#include "framework/TimerManager.h"
 #include "framework/tables/SkinTemplate.h"
 #include "lobby/ParkingLevel.h"
 #include "lobby/ParkingPlayerPrefs.h"
@@ -26,6 +27,8 @@ protected:
         ParkingPlayerPrefs::SetNumOfPlaces(6);
         ParkingPlayerPrefs::SetReturnedPlane();  // the tutorial is done
         Open();
+        // Gift boxes arriving by themselves would land on the places the tests empty.
+        Singleton<TimerManager>::Instance()->ClearTimer(Handler<>(lobby, &ParkingController::UpdateGiveBox));
     }
     int Clips(const std::string& clip) const {
         int n = 0;

@@ -29,7 +29,7 @@ TEST_F(LobbyGifts, BoxesArriveEveryFourToEightSecondsOnlyOnceTheTutorialIsDone) 
     Seconds(20);
     EXPECT_EQ(Box(0), nullptr) << "the tutorial is not done";
     ParkingPlayerPrefs::SetReturnedPlane();
-    Seconds(8);
+    for (int f = 0; f < 8 * 60 + 30 && !Box(0); ++f) Frames(1);  // the next look: 4 to 8 s after the last
     ASSERT_NE(Box(0), nullptr);
     EXPECT_NE(Committed("saved_list_planes")->find("listBoxes\":[{"), std::string::npos) << "saved as it arrives";
     Spawn(1, 1);

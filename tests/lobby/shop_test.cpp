@@ -60,9 +60,13 @@ TEST_F(LobbyShop, GunRowsFollowTheHighestGunReached) {
         const struct { const char* button; Offer offer; } buttons[] = {
             {"Btn_ads", Offer::Ads}, {"Btn_silvert", Offer::Silver}, {"Btn_gold", Offer::Gold}, {"Btn_no", Offer::None}};
         for (auto& b : buttons) EXPECT_EQ(ShownIn(row, b.button), b.offer == c.offer) << b.button;
-        if (c.offer == Offer::Silver) EXPECT_EQ(TextIn(row, "tx_price"), c.price);
-        if (c.offer == Offer::Gold) EXPECT_EQ(TextIn(row, "tx_price2"), c.price);
-        if (c.offer == Offer::Ads) EXPECT_EQ(TextIn(row, "tx_ads"), TextOf("@1179"));
+        if (c.offer == Offer::Silver) {
+            EXPECT_EQ(TextIn(row, "tx_price"), c.price);
+        } else if (c.offer == Offer::Gold) {
+            EXPECT_EQ(TextIn(row, "tx_price2"), c.price);
+        } else if (c.offer == Offer::Ads) {
+            EXPECT_EQ(TextIn(row, "tx_ads"), TextOf("@1179"));
+        }
         const SkinTemplate* gun = row->SetSkinData();
         EXPECT_EQ(TextIn(row, "tx_name"), c.reached ? TextOf(gun->SkinName.c_str()) : "???");
         EXPECT_EQ(row->sp_icon->sprite->name, c.reached ? gun->SkinIcon : gun->SkinIcon + "_locked");

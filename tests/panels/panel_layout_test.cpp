@@ -6,12 +6,12 @@
 // The rule, for each state a template can show: its shipped state, and each hidden object shown
 // (with the hidden objects above it, and in place of a shown sibling of its kind with exactly
 // its rectangle: the two are alternatives). Canvas groups count as faded fully in; objects the
-// code shows only off screen (kNeverOnScreen) are left hidden.
+// code shows only off screen or never (kNeverOnScreen), and their parts, are left hidden.
 //   - No visible text overflows its rectangle: no line runs past its sides and no line is cut off.
 //   - No visible text overlaps another visible text, nor a visible icon.
 //   - Every visible button shows a label or an icon (on itself or below it; an empty text the
 //     code fills in counts); a button drawn clear is a touch area over something that already
-//     says what it does.
+//     says what it does; a button under an opaque plate drawn later (a dialog's card) is not seen.
 // A text is any Text with something to say, and the label of a flat sprite. An icon is an image
 // with drawn art (a sprite of an atlas picture) or a flat sprite with a label, and any raw image;
 // plain colour plates, flat sprites without a label and sliced images are backgrounds, which
@@ -96,6 +96,7 @@ const OnPurpose kOnPurpose[] = {
     {"UI/Prefabs/ParkingController", "tx_level", "sp_level"},     // a gun's level on its badge
     {"UI/Prefabs/ParkingController", "levelTxt", "sp_lvbadge"},   // the lobby level on its badge
     {"UI/Prefabs/ParkingController", "tx_x5", "btn_addspeed"},    // the boost's factor on its button
+    {"UI/Prefabs/ParkingController", "tx_newLevel", "sp_level"},  // a new lobby level on its badge
 };
 
 // Shown and hidden again within one call, never drawn on screen.
@@ -105,6 +106,10 @@ struct OffScreen {
 };
 const OffScreen kNeverOnScreen[] = {
     {"UI/Prefabs/SharePanel", "screenshot"},  // the card drawn into the picture to share
+    // The templates of the lobby's list rows and carousel items: only their copies show.
+    {"UI/Prefabs/ParkingController", "FirearmsItem"},
+    {"UI/Prefabs/ParkingController", "PrivilegeItem"},
+    {"UI/Prefabs/ParkingController", "GardeModel"},
 };
 
 // Faults of templates made by others, known when this list was written (a fault here is the
@@ -269,6 +274,11 @@ protected:
             SceneObject* o = &b->gameObject();
             auto* g = o->GetComponent<Graphic>();
             if (!o->activeInHierarchy() || !g || g->color.a <= 0.01f) continue;
+            // A button that an opaque plate drawn later covers entirely (a dialog's card) is not seen.
+            const size_t at = static_cast<size_t>(std::find(graphics.begin(), graphics.end(), g) - graphics.begin());
+            const Rect br = g->rectTransform()->rect();
+            if (hidden({PathOf(o, root), o, WorldBox(o->transform(), br.xMin(), br.yMin(), br.xMax(), br.yMax()), at}))
+                continue;
             auto below = [&](const Seen& s) {
                 for (Transform* t = &s.object->transform(); t; t = t->parent())
                     if (&t->gameObject() == o) return true;
@@ -365,10 +375,12 @@ TEST_F(PanelLayoutTest, NoTextOverflowsOrCollidesOnAnyScreen) {
                 for (const std::string& f : Check(templ, root)) note(templ, f, "as shipped", where);
                 if (std::string(language) == "English") Save(templ, screen);
                 for (SceneObject* shown : Hidden(root)) {
-                    if (std::any_of(std::begin(kNeverOnScreen), std::end(kNeverOnScreen), [&](const OffScreen& n) {
-                            return templ == n.templ && shown->name == n.object;
-                        }))
-                        continue;
+                    // Nothing of an object that never shows on screen shows, its parts neither.
+                    bool offScreen = false;
+                    for (SceneObject* o = shown; o != root && !offScreen; o = &o->transform().parent()->gameObject())
+                        offScreen = std::any_of(std::begin(kNeverOnScreen), std::end(kNeverOnScreen),
+                                                [&](const OffScreen& n) { return templ == n.templ && o->name == n.object; });
+                    if (offScreen) continue;
                     std::vector<SceneObject*> opened, replaced;
                     for (SceneObject* o = shown; o != root; o = &o->transform().parent()->gameObject())
                         if (!o->activeSelf()) {

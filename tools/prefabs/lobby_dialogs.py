@@ -2,9 +2,10 @@
 lobby_panels.py (which writes them into the ParkingController template), and their shared
 "open" and "close" animations (assets/UI/Anim/LobbyDialog*.json).
 
-Each dialog is its holder object: the dialog's component, an Animator with the states "open"
-and "close" ("close" ends with the event "ActiveToOFF"), a dim layer that keeps taps off the
-lobby and a card with the dialog's parts, named as the code looks them up. Cards stay inside
+Each dialog is its holder object, hidden until the lobby first opens it (the dialog sets itself
+up then): the dialog's component, an Animator with the states "open" and "close" ("close" ends
+with the event "ActiveToOFF"), a dim layer that keeps taps off the lobby and a card with the
+dialog's parts, named as the code looks them up. Cards stay inside
 978 x 1663 canvas units, the part of the 1080 x 1920 reference every screen shape shows.
 """
 import lobby_panels as lp
@@ -39,7 +40,7 @@ def holder(name, fields, card_node):
     component.update(fields)
     return node(name, [rect(stretch=True), {"type": "CanvasGroup"},
                        {"type": "Animator", "controller": "UI/Anim/LobbyDialog"}, {"type": "UGUIAnimationEvent"},
-                       component], [dim(), card_node])
+                       component], [dim(), card_node], active=False)
 
 
 def title(key, top, width=CARD_WIDTH - 280):
@@ -101,6 +102,12 @@ def row_buttons_x():
     return (ROW_BUTTON_X, 0)
 
 
+def hidden(n):
+    """The node hidden until the code shows it (of a row's buttons, the code shows exactly one)."""
+    n["active"] = False
+    return n
+
+
 def firearms_item():
     b = ROW_BUTTON
     return node("FirearmsItem", [rect((0, 0), (ROW_W, ROW_H - 12)), image("UI/Parking/sp_row"),
@@ -114,12 +121,12 @@ def firearms_item():
         left_label("tx_name", (175, 0), (340, 80), 36),
         price_button("Btn_silvert", row_buttons_x(), b, "UI/Parking/Btn_green", "UI/Parking/icon_silver", "tx_price",
                      anchor=(1, 0.5)),
-        price_button("Btn_gold", row_buttons_x(), b, "UI/Parking/Btn_orange", "UI/Game/icon_gold", "tx_price2",
-                     anchor=(1, 0.5)),
-        video_button("Btn_ads", row_buttons_x(), b, "tx_ads", "UI/Parking/Btn_blue", anchor=(1, 0.5), font=32),
-        lp.button("Btn_no", row_buttons_x(), b, "UI/Parking/sp_tab_off", anchor=(1, 0.5), children=[
+        hidden(price_button("Btn_gold", row_buttons_x(), b, "UI/Parking/Btn_orange", "UI/Game/icon_gold", "tx_price2",
+                            anchor=(1, 0.5))),
+        hidden(video_button("Btn_ads", row_buttons_x(), b, "tx_ads", "UI/Parking/Btn_blue", anchor=(1, 0.5), font=32)),
+        hidden(lp.button("Btn_no", row_buttons_x(), b, "UI/Parking/sp_tab_off", anchor=(1, 0.5), children=[
             icon("sp_lock", (0, 0), (64, 64), "UI/Parking/sp_lock"),
-        ]),
+        ])),
         node("Obj_Discount", [rect((-60, 66), (110, 46), anchor=(1, 0.5)), image("UI/Parking/sp_panel", "#E0453A")], [
             node("tx_discount", [rect(stretch=True), text("", 28, WHITE)]),
         ], active=False),
@@ -135,22 +142,22 @@ def privilege_item():
         left_label("tx_data", (165, -28), (370, 50), 26, GREY_TEXT),
         price_button("Btn_gold", row_buttons_x(), b, "UI/Parking/Btn_green", "UI/Parking/icon_silver", "tx_price",
                      anchor=(1, 0.5)),
-        lp.button("Btn_no", row_buttons_x(), b, "UI/Parking/sp_tab_off", anchor=(1, 0.5), children=[
+        hidden(lp.button("Btn_no", row_buttons_x(), b, "UI/Parking/sp_tab_off", anchor=(1, 0.5), children=[
             icon("sp_lock", (0, 0), (64, 64), "UI/Parking/sp_lock"),
-        ]),
-        text_button("Btn_un", row_buttons_x(), b, "UI/Parking/sp_tab_off", "@1404", 36, anchor=(1, 0.5)),
+        ])),
+        hidden(text_button("Btn_un", row_buttons_x(), b, "UI/Parking/sp_tab_off", "@1404", 36, anchor=(1, 0.5))),
     ], active=False)
 
 
 def shop_page(name, active):
-    list_h = 1120
-    return node(name, [rect((0, -300 - list_h / 2), (CARD_WIDTH - 40, list_h), anchor=(0.5, 1))], [
+    """A tab's page: a list view over the rest of the shop's sheet."""
+    return node(name, [inset(20, 20, 300, 20)], [
         node("Scroll", [rect(stretch=True), image("UI/Parking/sp_panel", [0.1, 0.14, 0.2, 0.6], raycast=True),
                         {"type": "RectMask2D"},
                         {"type": "ScrollRect", "horizontal": False, "vertical": True, "movementType": "Clamped",
                          "content": "./Content"}], [
-            node("Content", [rect((0, 0), (CARD_WIDTH - 40, 0), anchor=(0, 1), pivot=(0, 1)),
-                             {"type": "ListScrollRect", "columns": 1, "CellSize": [CARD_WIDTH - 40, ROW_H],
+            node("Content", [rect((0, 0), (ROW_W, 0), anchor=(0, 1), pivot=(0, 1)),
+                             {"type": "ListScrollRect", "columns": 1, "CellSize": [ROW_W, ROW_H],
                               "offsetMaxDown": 20}]),
         ]),
     ], active=active)
@@ -161,138 +168,135 @@ def tab(name, key, x):
 
 
 def shop_dialog():
-    h = 1500
-    return holder("ShopDialog", {}, card((CARD_WIDTH, h), [
+    """The shop is a sheet over the whole lobby below its top bar (gold and silver stay in view)."""
+    sheet = node("sheet", [inset(40, 40, 130, 30), image("UI/Parking/sp_card")], [
         title("@1281", 50),
         close_x(),
         tab("btn_firearms", "@1282", -205),
         tab("btn_privilege", "@1283", 205),
-        node("obj_Left", [rect((-205, -200), (400, 100), anchor=(0.5, 1)), image("UI/Parking/sp_tab_on")], [
-            label("@1282", (0, 0), (370, 84), "", 42, WHITE),
-        ]),
-        node("obj_Right", [rect((205, -200), (400, 100), anchor=(0.5, 1)), image("UI/Parking/sp_tab_on")], [
-            label("@1283", (0, 0), (370, 84), "", 42, WHITE),
-        ], active=False),
+        # The chosen tab's mark: a bar under it.
+        node("obj_Left", [rect((-205, -256), (400, 12), anchor=(0.5, 1)), image("UI/Parking/sp_tab_on")]),
+        node("obj_Right", [rect((205, -256), (400, 12), anchor=(0.5, 1)), image("UI/Parking/sp_tab_on")], active=False),
         shop_page("obj_Firearms", True),
         shop_page("obj_Privilege", False),
         firearms_item(),
         privilege_item(),
-    ]))
+    ])
+    return holder("ShopDialog", {}, node("card", [rect(stretch=True)], [sheet]))
 
 
 # ---- the reward dialogs ----------------------------------------------------------------------
+# Cards of 780 units stay clear of the lobby's top buttons and its buy button on every screen
+# shape, the 4:3 tablet's included.
+
+SMALL_CARD = (CARD_WIDTH, 780)
+
 
 def new_weapon():
-    h = 1060
-    return holder("NewWeapon", {"i_GiftGoldCount": 500}, card((CARD_WIDTH, h), [
-        node("sp_top_icon", [rect((0, -40), (460, 120), anchor=(0.5, 1), pivot=(0.5, 1)),
+    return holder("NewWeapon", {"i_GiftGoldCount": 500}, card(SMALL_CARD, [
+        node("sp_top_icon", [rect((0, -30), (460, 110), anchor=(0.5, 1), pivot=(0.5, 1)),
                              image("UI/Game/share_title_en")]),
-        node("sp_light", [rect((0, 150), (400, 400)), image("UI/Parking/sp_light", [1, 1, 1, 0.6])]),
-        node("Icon", [rect((0, 150), (330, 330)), image("UI/Game/gun_1")]),
-        label("tx_data", (0, -75), (CARD_WIDTH - 80, 70), "", 44, WHITE),
-        icon("sp_gift", (-60, -175), (80, 80), "UI/Game/icon_gold"),
-        label("tx_gift", (60, -175), (160, 80), "", 52, GOLD_TEXT, "MiddleLeft"),
-        video_button("Btn_ads", (0, -300), (560, 120), "@1284"),
-        text_button("btn_close", (0, -440), (400, 100), "UI/Parking/Btn_grey", "@1285", 40),
+        node("sp_light", [rect((0, 140), (270, 270)), image("UI/Parking/sp_light", [1, 1, 1, 0.6])]),
+        node("Icon", [rect((0, 140), (220, 220)), image("UI/Game/gun_1")]),
+        label("tx_data", (0, -30), (CARD_WIDTH - 80, 70), "", 44, WHITE),
+        icon("sp_gift", (-60, -105), (70, 70), "UI/Game/icon_gold"),
+        label("tx_gift", (60, -105), (160, 70), "", 48, GOLD_TEXT, "MiddleLeft"),
+        video_button("Btn_ads", (0, -205), (560, 110), "@1284"),
+        text_button("btn_close", (0, -320), (400, 90), "UI/Parking/Btn_grey", "@1285", 40),
     ]))
 
 
 def gun_side(side, x):
     return [
-        gun_picture(f"sp_{side}_lcon", (x, 60), 220),
-        label(f"tx_{side}_name", (x, -110), (330, 60), "", 34, WHITE),
-        label(f"tx_{side}_level", (x, -170), (330, 56), "", 36, GOLD_TEXT),
+        gun_picture(f"sp_{side}_lcon", (x, 70), 170),
+        label(f"tx_{side}_name", (x, -70), (330, 56), "", 32, WHITE),
+        label(f"tx_{side}_level", (x, -118), (330, 50), "", 34, GOLD_TEXT),
     ]
 
 
 def free_level_up():
-    h = 1040
-    return holder("FreeLevelUp", {}, card((CARD_WIDTH, h), [
+    return holder("FreeLevelUp", {}, card(SMALL_CARD, [
         title("@1286", 50),
-        label("@1287", (0, -150), (CARD_WIDTH - 100, 110), "", 34, GREY_TEXT, anchor=(0.5, 1)),
+        label("@1287", (0, -125), (CARD_WIDTH - 100, 80), "", 32, GREY_TEXT, anchor=(0.5, 1)),
         *gun_side("left", -230),
-        icon("sp_arrow", (0, 60), (120, 120), "UI/Parking/sp_arrow"),
+        icon("sp_arrow", (0, 70), (110, 110), "UI/Parking/sp_arrow"),
         *gun_side("right", 230),
-        video_button("Btn_ads", (0, -300), (560, 120), "@1288"),
-        text_button("btn_close", (0, -430), (400, 100), "UI/Parking/Btn_grey", "@1131", 40),
+        video_button("Btn_ads", (0, -210), (560, 110), "@1288"),
+        text_button("btn_close", (0, -322), (400, 90), "UI/Parking/Btn_grey", "@1131", 40),
     ]))
 
 
 def gift(name, y, sprite, label_name, key=None):
     """One gift of a level: its icon and its amount (or, for a place, a caption)."""
-    amount = node(key or label_name, [rect((-60, 0), (300, 80), pivot=(0, 0.5)),
+    amount = node(key or label_name, [rect((-60, 0), (300, 76), pivot=(0, 0.5)),
                                       text("", 44 if key else 48, WHITE if key else GOLD_TEXT, "MiddleLeft")])
-    return node(name, [rect((0, y), (460, 100))], [icon("sp_" + name, (-120, 0), (90, 90), sprite), amount])
+    return node(name, [rect((0, y), (460, 84))], [icon("sp_" + name, (-120, 0), (76, 76), sprite), amount])
 
 
 def level_up_bonus():
-    h = 1040
-    return holder("LevelUpBonus", {}, card((CARD_WIDTH, h), [
+    return holder("LevelUpBonus", {}, card(SMALL_CARD, [
         title("@1289", 50),
-        node("sp_level", [rect((0, 250), (170, 170)), image("UI/Parking/sp_badge")], [
-            node("tx_newLevel", [rect(stretch=True), text("2", 80, INK)]),
+        node("sp_level", [rect((0, 205), (130, 130)), image("UI/Parking/sp_badge")], [
+            node("tx_newLevel", [rect(stretch=True), text("2", 64, INK)]),
         ]),
-        gift("silvert", 90, "UI/Parking/icon_silver", "tx_giftsilvert"),
-        gift("gold", -20, "UI/Game/icon_gold", "tx_giftgold"),
-        gift("place", -130, "UI/Parking/sp_place", None, "@1290"),
-        video_button("Btn_ads", (-200, -400), (360, 120), "@1402"),
-        text_button("Btn_free", (200, -400), (360, 120), "UI/Parking/Btn_green", "@1291", 42),
+        gift("silvert", 80, "UI/Parking/icon_silver", "tx_giftsilvert"),
+        gift("gold", -5, "UI/Game/icon_gold", "tx_giftgold"),
+        gift("place", -90, "UI/Parking/sp_place", None, "@1290"),
+        video_button("Btn_ads", (-200, -280), (360, 110), "@1402"),
+        text_button("Btn_free", (200, -280), (360, 110), "UI/Parking/Btn_green", "@1291", 42),
+    ]))
+
+
+def offer_card(name, fields, title_key, picture, sprite, text_node, price):
+    """The two offers (an extra Bounty game, the parachute's drop): a picture, what it gives, and
+    its price in gold beside a video button."""
+    return holder(name, fields, card(SMALL_CARD, [
+        title(title_key, 55),
+        close_x(),
+        icon(picture, (0, 130), (190, 190), sprite),
+        text_node,
+        price_button("Btn_gold", (-200, -250), (360, 110), "UI/Parking/Btn_orange", "UI/Game/icon_gold", "tx_price",
+                     price, font=44),
+        video_button("Btn_ads", (200, -250), (360, 110), "@1402", "UI/Parking/Btn_blue"),
     ]))
 
 
 def bounty_times():
-    h = 900
-    return holder("BountyTimes", {"I_Price": 5}, card((CARD_WIDTH, h), [
-        title("@1292", 60),
-        close_x(),
-        icon("sp_bounty", (0, 150), (200, 200), "UI/Parking/Btn_bounty"),
-        label("@1293", (0, -20), (CARD_WIDTH - 100, 80), "", 36, GREY_TEXT),
-        price_button("Btn_gold", (-200, -250), (360, 120), "UI/Parking/Btn_orange", "UI/Game/icon_gold", "tx_price",
-                     "5", font=44),
-        video_button("Btn_ads", (200, -250), (360, 120), "@1402", "UI/Parking/Btn_blue"),
-    ]))
+    return offer_card("BountyTimes", {"I_Price": 5}, "@1292", "sp_bounty", "UI/Parking/Btn_bounty",
+                      label("@1293", (0, -45), (CARD_WIDTH - 100, 80), "", 36, GREY_TEXT), "5")
 
 
 def paradrop():
-    h = 900
-    return holder("Paradrop", {}, card((CARD_WIDTH, h), [
-        title("@1294", 60),
-        close_x(),
-        icon("sp_drop", (0, 150), (220, 220), "UI/Parking/sp_parachute"),
-        label("tx_explain", (0, -20), (CARD_WIDTH - 100, 80), "", 44, GOLD_TEXT),
-        price_button("Btn_gold", (-200, -250), (360, 120), "UI/Parking/Btn_orange", "UI/Game/icon_gold", "tx_price",
-                     "300", font=44),
-        video_button("Btn_ads", (200, -250), (360, 120), "@1402", "UI/Parking/Btn_blue"),
-    ]))
+    return offer_card("Paradrop", {}, "@1294", "sp_drop", "UI/Parking/sp_parachute",
+                      label("tx_explain", (0, -45), (CARD_WIDTH - 100, 80), "", 44, GOLD_TEXT), "300")
 
 
 # ---- the backpack ----------------------------------------------------------------------------
 
-CAROUSEL_CELL = 280
+CAROUSEL_CELL = 260
 
 
 def backpack():
-    h = 1000
-    return holder("Backpack", {}, card((CARD_WIDTH, h), [
+    return holder("Backpack", {}, card(SMALL_CARD, [
         title("@1295", 50),
         close_x(),
-        node("Scroll", [rect((0, 120), (CARD_WIDTH - 40, 360)), image("UI/Parking/sp_panel", [0.1, 0.14, 0.2, 0.6],
-                                                                     raycast=True),
+        node("Scroll", [rect((0, 95), (CARD_WIDTH - 40, CAROUSEL_CELL)),
+                        image("UI/Parking/sp_panel", [0.1, 0.14, 0.2, 0.6], raycast=True),
                         {"type": "RectMask2D"},
                         {"type": "ScrollRect", "horizontal": True, "vertical": False, "movementType": "Unrestricted",
                          "content": "./Content"},
                         {"type": "ListToCenter", "sListScrollRect": "./Content", "centerSpeed": 9, "minDistance": 1,
                          "setMovementType": "Unrestricted"}], [
-            node("Content", [rect((0, 0), (0, 360), anchor=(0, 1), pivot=(0, 1)),
-                             {"type": "ListScrollRect", "columns": 1, "CellSize": [CAROUSEL_CELL, 360],
+            node("Content", [rect((0, 0), (0, CAROUSEL_CELL), anchor=(0, 1), pivot=(0, 1)),
+                             {"type": "ListScrollRect", "columns": 1, "CellSize": [CAROUSEL_CELL, CAROUSEL_CELL],
                               "isCenter": True, "isMagnify": True, "centerScale": 1.25}]),
         ]),
-        node("GardeModel", [rect((0, 0), (CAROUSEL_CELL - 40, CAROUSEL_CELL - 40)), image("UI/Parking/sp_place")], [
-            node("icon", [rect((0, 0), (CAROUSEL_CELL - 80, CAROUSEL_CELL - 80)), image("UI/Game/gun_1")]),
+        node("GardeModel", [rect((0, 0), (CAROUSEL_CELL - 70, CAROUSEL_CELL - 70)), image("UI/Parking/sp_place")], [
+            node("icon", [rect((0, 0), (CAROUSEL_CELL - 100, CAROUSEL_CELL - 100)), image("UI/Game/gun_1")]),
         ], active=False),
-        label("tx_SkinLevel", (0, -120), (400, 60), "", 40, GOLD_TEXT),
-        label("tx_SkinName", (0, -190), (CARD_WIDTH - 100, 70), "", 46, WHITE),
-        text_button("btn_ok", (0, -360), (460, 120), "UI/Parking/Btn_green", "@1296", 44),
+        label("tx_SkinLevel", (0, -105), (400, 56), "", 38, GOLD_TEXT),
+        label("tx_SkinName", (0, -165), (CARD_WIDTH - 100, 64), "", 44, WHITE),
+        text_button("btn_ok", (0, -290), (460, 110), "UI/Parking/Btn_green", "@1296", 44),
     ]))
 
 
