@@ -56,14 +56,9 @@ void FirearmsItem::Awake() {
     tx_price = QelUtils::FindComponent<Text>(root, "tx_price");
     tx_price2 = QelUtils::FindComponent<Text>(root, "tx_price2");
     sp_icon = QelUtils::FindComponent<Image>(root, "sp_icon");
-    auto wire = [&](Ref<Button>& field, const char* name, void (FirearmsItem::*handler)()) {
-        field = QelUtils::FindComponent<Button>(root, name);
-        if (Button* b = field.get()) b->onClick += Event<>::Listener(this, handler);
-        else Log::Error(Str("FirearmsItem: the row template has no button \"", name, "\""));
-    };
-    wire(Btn_ads, "Btn_ads", &FirearmsItem::BuyPlaneClickAds);
-    wire(Btn_silvert, "Btn_silvert", &FirearmsItem::BuyPlaneClickSilvert);
-    wire(Btn_gold, "Btn_gold", &FirearmsItem::BuyPlaneClickGold);
+    Btn_ads = WireButton(*root, "Btn_ads", [this] { BuyPlaneClickAds(); }, "FirearmsItem");
+    Btn_silvert = WireButton(*root, "Btn_silvert", [this] { BuyPlaneClickSilvert(); }, "FirearmsItem");
+    Btn_gold = WireButton(*root, "Btn_gold", [this] { BuyPlaneClickGold(); }, "FirearmsItem");
     Btn_no = QelUtils::FindComponent<Button>(root, "Btn_no");
     RegisterMethod("GetRaw", &FirearmsItem::GetRaw);
 }

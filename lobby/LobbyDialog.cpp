@@ -72,14 +72,18 @@ void LobbyDialog::PlayClose() {
 
 void LobbyDialog::ActiveToOFF() { gameObject().SetActive(false); }
 
-Button* LobbyDialog::Wire(const char* name, std::function<void()> handler) {
-    Button* button = QelUtils::FindComponent<Button>(&gameObject(), name);
+Button* WireButton(SceneObject& root, const char* name, std::function<void()> handler, const std::string& owner) {
+    Button* button = QelUtils::FindComponent<Button>(&root, name);
     if (!button) {
-        Log::Error(Str("LobbyDialog \"", gameObject().name, "\": the template has no button \"", name, "\""));
+        Log::Error(Str(owner, ": the template has no button \"", name, "\""));
         return nullptr;
     }
     button->onClick += std::move(handler);
     return button;
+}
+
+Button* LobbyDialog::Wire(const char* name, std::function<void()> handler) {
+    return WireButton(gameObject(), name, std::move(handler), gameObject().name);
 }
 
 void LobbyDialog::PlayVideo(const std::string& from, const std::string& trackerEvent) {

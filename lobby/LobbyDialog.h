@@ -19,6 +19,7 @@ namespace engine {
 class Animator;
 class Button;
 class Image;
+class SceneObject;
 }  // namespace engine
 
 class LobbyDialog : public engine::Component {
@@ -65,3 +66,8 @@ bool ShowLobbyVideo(const std::string& from, std::function<void(bool finished)> 
 
 // Shows the Game atlas sprite of that name (an image or a name that is not there is left alone).
 void SetGameSprite(engine::Image* image, const std::string& name);
+
+// The button of that name below root calls `handler`; none, logged as a fault of `owner`'s
+// template, when there is no such button.
+engine::Button* WireButton(engine::SceneObject& root, const char* name, std::function<void()> handler,
+                           const std::string& owner);

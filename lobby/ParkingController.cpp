@@ -25,6 +25,7 @@
 #include "framework/ui/PanelManager.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/objects/RawImageMove.h"
+#include "lobby/LobbyDialog.h"
 #include "lobby/ParachutePlane.h"
 #include "lobby/ParkingGiftBox.h"
 #include "lobby/ParkingGuideManager.h"
@@ -91,9 +92,7 @@ void ParkingController::SuperOnAwake() {
 
     SceneObject* root = &gameObject();
     auto bind = [&](Ref<Button>& field, const char* name, void (ParkingController::*handler)()) {
-        field = QelUtils::FindComponent<Button>(root, name);
-        if (Button* b = field.get()) b->onClick += Event<>::Listener(this, handler);
-        else Log::Error(Str("ParkingController: the template has no button \"", name, "\""));
+        field = WireButton(*root, name, [this, handler] { (this->*handler)(); }, "ParkingController");
     };
     bind(btn_buy, "btn_buy", &ParkingController::OnBuyClick);
     bind(btn_shop, "btn_shop", &ParkingController::OnShopClick);

@@ -44,11 +44,9 @@ void PrivilegeItem::Awake() {
     tx_data = QelUtils::FindComponent<Text>(root, "tx_data");
     tx_price = QelUtils::FindComponent<Text>(root, "tx_price");
     sp_icon = QelUtils::FindComponent<Image>(root, "sp_icon");
-    Btn_gold = QelUtils::FindComponent<Button>(root, "Btn_gold");
+    Btn_gold = WireButton(*root, "Btn_gold", [this] { BuyPlaneClick(); }, "PrivilegeItem");
     Btn_no = QelUtils::FindComponent<Button>(root, "Btn_no");
     Btn_un = QelUtils::FindComponent<Button>(root, "Btn_un");
-    if (Button* buy = Btn_gold.get()) buy->onClick += Event<>::Listener(this, &PrivilegeItem::BuyPlaneClick);
-    else Log::Error("PrivilegeItem: the row template has no button \"Btn_gold\"");
 }
 
 void PrivilegeItem::SetSkinData(PrivilegeTemplate* row) {

@@ -2,6 +2,7 @@
 // gifts, the extra Bounty game; each paid once, however the taps and the videos come.
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/ui/Graphic.h"
 #include "framework/tables/ParkingLevelTemplate.h"
 #include "framework/tables/SkinTemplate.h"
@@ -131,6 +132,15 @@ TEST_F(LobbyRewards, TheExtraBountyGameCostsFiveGoldAndStartsOnlyOnceTheDialogHa
     Frames(20);
     LetClose();
     EXPECT_EQ(log.Count("cannot start mode 1002"), 2) << "a watched video starts it too";
+}
+
+TEST_F(LobbyRewards, ADialogWhoseTemplateLacksItsCloseAnimationStillCloses) {
+    Open();
+    OpenBountyOffer();
+    engine::DestroyImmediate(Find("BountyTimes")->GetComponent<engine::Animator>());
+    Tap("BountyTimes", "btn_close");
+    EXPECT_FALSE(Shown("BountyTimes"));
+    EXPECT_TRUE(log.Contains("it closes at once"));
 }
 
 // On a device a video ends when the platform says, maybe never: closes still work, and a result
