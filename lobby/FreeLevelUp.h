@@ -13,7 +13,6 @@ class Text;
 }  // namespace engine
 class ParkingGiftBox;
 
-
 class FreeLevelUp : public LobbyDialog {
     COMPONENT(FreeLevelUp)
 public:

@@ -2,8 +2,8 @@
 // template and shows while it is active: Open() shows it and plays its animator's "open";
 // PlayClose() plays "close", whose animation event "ActiveToOFF" runs ActiveToOFF (the dialog's
 // closing handler; by default it hides the dialog).
-//   void OnClickClose() { if (!isClick) PlayClose(); }
-//   btn_ads->onClick += [this] { PlayVideo("NewWeapon", "event_8"); };   // GetRaw() 0.3 s after
+//   Wire("btn_close", [this] { if (!isClick) PlayClose(); });
+//   Wire("Btn_ads", [this] { PlayVideo("NewWeapon", "event_8"); });   // GetRaw() 0.3 s after
 // isClick is set while a choice is carried out and from the moment "close" plays: a second tap,
 // a second callback or a tap during the close pays nothing more. A video on screen only blocks
 // another video, so a close still works when the platform never reports back; a video result
@@ -46,7 +46,6 @@ protected:
     virtual void OnVideoFinished() {}
     // The reward of a finished video, 0.3 s after it (and of the buttons that call it).
     virtual void GetRaw() {}
-    bool VideoOut() const { return mVideoOut; }
     // The button child of that name calls `handler` (logged when the template lacks it).
     engine::Button* Wire(const char* name, std::function<void()> handler);
 
