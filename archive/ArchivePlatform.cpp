@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/services/ServiceReset.h"
+#include "panels/PopupTipsPanel.h"
 #include "platform/GameApplication.h"
 
 using namespace engine;
@@ -38,6 +39,7 @@ void HideBanner() { GameApplication::Instance()->HideBanner(); }
 
 void PopupTopTip(const std::string& icon, const std::string& text) {
     Log::Info(Str("Top tip ", icon, " ", text));
+    PopupTipsPanel::PopupTips(icon, text);
 }
 
 }  // namespace ArchivePlatform

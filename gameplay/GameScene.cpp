@@ -1,5 +1,6 @@
 #include "gameplay/GameScene.h"
 
+#include "archive/AchievementPanel.h"
 #include "archive/GameArchives.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
@@ -55,8 +56,6 @@ const char* GameScene::GameModeName(GameMode mode) {
     }
     return "Unknown";
 }
-
-void GameScene::NotBuiltYet(const char* what) { Log::Warning(Str("GameScene: not built yet: ", what)); }
 
 void GameScene::Awake() {
     SceneBase::Awake();
@@ -358,5 +357,23 @@ void GameScene::PlayRewardedVideo(bool GameScene::*showing, const std::string& f
     });
 }
 
-void GameScene::OnClickOpenAchievementPanel() { NotBuiltYet("the achievement list"); }
+void GameScene::OnClickOpenAchievementPanel() {
+    if (sAchievementPanel) return;  // one list at a time
+    if (TouchPanel* touch = sTouchPanel.get()) touch->IsShopping = true;
+    IsCanStartGame = false;
+    sAchievementPanel = PanelManager::Create<AchievementPanel>(
+        AchievementPanel::kPrefab, SceneObject::Find("Canvas"),
+        [this](AchievementPanel* p) {
+            p->ED_OnClickClose += ED_Void::Listener(this, &GameScene::OnClickAchievementPanelClose);
+        },
+        PanelManager::CloseType::FadeIn, 0.9f, Ease::InOutSine);
+    if (!sAchievementPanel) OnClickAchievementPanelClose();  // nothing to wait for
+}
+
+void GameScene::OnClickAchievementPanelClose() {
+    if (TouchPanel* touch = sTouchPanel.get()) touch->IsShopping = false;
+    IsCanStartGame = true;
+    if (AchievementPanel* list = sAchievementPanel.get()) list->FadeOutAndDestroy({}, 0.3f, Ease::Linear);
+    sAchievementPanel = nullptr;
+}
 

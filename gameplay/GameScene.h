@@ -331,7 +331,9 @@ public:
     // A Hell run with a first press behind it ends here once, however it is left.
     void EndHellRun();
     void OnClickSkin();
+    // The achievement list covers the level: aiming and the start of play wait for its close.
     void OnClickOpenAchievementPanel();
+    void OnClickAchievementPanelClose();
     // The gun list: opened by the home menu's gun button.
     void OnClickOpenSkinPanel();
     void OnClickSelectSkin(std::string key);
@@ -350,7 +352,6 @@ private:
     // RotateEnd, arriving for InvokeInitObject. A second raise of a rig event is ignored.
     enum class CameraMove { None, Lowered, Moving, Arriving };
 
-    static void NotBuiltYet(const char* what);
     // Adds one to a stored count, saves it at once and gives the new count.
     static int IncrementAndSave(const std::string& key);
     // How a hit throws its coins: along (x within +-side, y within up, z 0) normalised, times a

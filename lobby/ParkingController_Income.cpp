@@ -19,7 +19,6 @@
 #include "framework/tables/PrivilegeTemplate.h"
 #include "framework/tables/SkinTemplate.h"
 #include "framework/tables/StringTemplate.h"
-#include "framework/ui/PanelManager.h"
 #include "gameplay/objects/RawImageMove.h"
 #include "lobby/ParkingController.h"
 #include "lobby/ParkingGuideManager.h"
@@ -206,10 +205,8 @@ void ParkingController::CheckAndShowOfflineEarning() {
             // The dialog pays, and marks the span paid, when the player takes it.
             ShowOfflineEarnings(earning);
         } else if (IsOpen) {
-            PanelManager::Create<GemFlyPanel>(GemFlyPanel::kPrefab, SceneObject::Find("Canvas"), [earning](GemFlyPanel* p) {
-                p->SilverCount = earning;
-                MarkOfflinePaid();  // committed with the panel's credit
-            });
+            MarkOfflinePaid();  // committed with the panel's credit
+            GemFlyPanel::Open(0, earning);
         } else {
             MarkOfflinePaid();
             CurrencyController::CreditBalance(0, earning);

@@ -5,6 +5,7 @@
 #include "archive/CurrencyController.h"
 #include "archive/GameArchives.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tween/Tween.h"
@@ -14,6 +15,7 @@
 #include "framework/SampleSound2D.h"
 #include "framework/TimerManager.h"
 #include "framework/ZebTools.h"
+#include "framework/ui/PanelManager.h"
 #include "lobby/ParkingController.h"
 #include "panels/GoldPanel.h"
 
@@ -28,6 +30,27 @@ constexpr float kCountSeconds = 1.0f;
 
 Transform* TargetOf(const Ref<Image>& image) { return image ? &image->gameObject().transform() : nullptr; }
 }  // namespace
+
+GemFlyPanel* GemFlyPanel::Open(int goldCount, float silverCount, int gemCount) {
+    auto* panel = PanelManager::Create<GemFlyPanel>(kPrefab, SceneObject::Find("Canvas"), [&](GemFlyPanel* p) {
+        p->GoldCount = goldCount;
+        p->SilverCount = silverCount;
+        p->GemCount = gemCount;
+    });
+    if (!panel) {
+        Log::Warning("GemFlyPanel: no reward panel to show; its amounts are credited without it");
+        Credit(goldCount, silverCount, gemCount);
+        return nullptr;
+    }
+    panel->Add();  // now, in the opener's commit
+    return panel;
+}
+
+void GemFlyPanel::Credit(int goldCount, float silverCount, int gemCount) {
+    if (GameArchives::IsParkingOpen()) CurrencyController::CreditBalance(0, silverCount);
+    else if (gemCount > 0) GameArchives::AddGem(gemCount);
+    if (goldCount > 0) GameArchives::AddGold(goldCount);
+}
 
 void GemFlyPanel::SuperOnAwake() {
     gem = QelUtils::FindComponent<RectTransform>(&gameObject(), "gem");
@@ -55,16 +78,11 @@ void GemFlyPanel::SuperOnStart() {
 }
 
 void GemFlyPanel::Add() {
-    if (GameArchives::IsParkingOpen()) {
-        CurrencyController::CreditBalance(0, SilverCount);
-    } else if (GemCount > 0) {
-        GameArchives::AddGem(GemCount);
-        CountUp(GemCount, mGemHeld, sGemInFlight);
-    }
-    if (GoldCount > 0) {
-        GameArchives::AddGold(GoldCount);
-        CountUp(GoldCount, mGoldHeld, sGoldInFlight);
-    }
+    if (mAdded) return;
+    mAdded = true;
+    Credit(GoldCount, SilverCount, GemCount);
+    if (!GameArchives::IsParkingOpen() && GemCount > 0) CountUp(GemCount, mGemHeld, sGemInFlight);
+    if (GoldCount > 0) CountUp(GoldCount, mGoldHeld, sGoldInFlight);
 }
 
 void GemFlyPanel::CountUp(int amount, int& held, int& total) {

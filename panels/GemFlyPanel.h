@@ -3,7 +3,7 @@
 // off), so nothing is lost if the game stops during the show, then flies up to twenty icons of
 // each currency to its counter. The gold counters count up to the new balance between the first
 // and the second second. The panel removes itself after 20 s.
-//   PanelManager::Create<GemFlyPanel>(GemFlyPanel::kPrefab, canvas, [](GemFlyPanel* p) { p->GoldCount = 50; });
+//   GemFlyPanel::Open(50);             // 50 gold, under "Canvas"
 #pragma once
 #include "engine/core/Object.h"
 #include "framework/ui/EffectWidget.h"
@@ -24,6 +24,11 @@ public:
     int GoldCount = 0;
     float SilverCount = 0;
 
+    // Opens the panel under "Canvas" with these amounts and credits them at once, so they reach
+    // the store with whatever the opener stores with them. Without the panel (no template) they
+    // are credited all the same: a reward is never lost with its show.
+    static GemFlyPanel* Open(int goldCount, float silverCount = 0, int gemCount = 0);
+
     // Gold (gems) already credited that the counters do not show yet: they count it up.
     static int GoldInFlight() { return sGoldInFlight; }
     static int GemInFlight() { return sGemInFlight; }
@@ -35,7 +40,10 @@ public:
     void SilverFly();
     void GoldFly();
     void GemFly();
+    // Credits the amounts (once, however often it is called) and starts the counters' count-up.
     void Add();
+    // What Add credits, in the store at once: silver (gems with the lobby off) and gold.
+    static void Credit(int goldCount, float silverCount, int gemCount);
 
 private:
     // One icon cloned from the template, spread when the amount is above one, flying to target.
@@ -44,6 +52,7 @@ private:
     void CountUp(int amount, int& held, int& total);
 
     engine::Ref<engine::RectTransform> gem, gold, silver;
+    bool mAdded = false;
     int mGoldHeld = 0;  // this panel's part of sGoldInFlight
     int mGemHeld = 0;
     static inline int sGoldInFlight = 0;

@@ -94,10 +94,19 @@ int LocalDateTime::DayOfWeek() const {
     return static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
 }
 
+namespace {
+constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int64_t kEpochSeconds = 62135596800;  // 0001-01-01 to 1970-01-01
+}  // namespace
+
+LocalDateTime LocalDateTime::FromTicks(int64_t ticks) {
+    const int64_t seconds = ticks / kTicksPerSecond - kEpochSeconds;
+    return FromWallSeconds(static_cast<double>(seconds) + static_cast<double>(ticks % kTicksPerSecond) / kTicksPerSecond);
+}
+
 int64_t LocalDateTime::Ticks() const {
-    constexpr int64_t kEpochSeconds = 62135596800;  // 0001-01-01 to 1970-01-01
     auto whole = static_cast<int64_t>(std::floor(WallSeconds()));
-    return (whole + kEpochSeconds) * 10000000 + static_cast<int64_t>(fraction * 1e7);
+    return (whole + kEpochSeconds) * kTicksPerSecond + static_cast<int64_t>(fraction * 1e7);
 }
 
 std::string LocalDateTime::ToString() const {

@@ -19,8 +19,9 @@ struct LocalDateTime {
     // Midnight of the same day, then hh:mm:ss.
     LocalDateTime At(int hour, int minute, int second) const;
     int DayOfWeek() const;  // 0 Sunday .. 6 Saturday
-    // 100-ns ticks since 0001-01-01 00:00 of the same calendar.
+    // 100-ns ticks since 0001-01-01 00:00 of the same calendar, and back.
     int64_t Ticks() const;
+    static LocalDateTime FromTicks(int64_t ticks);
     // "2026-12-18 14:05:09"
     std::string ToString() const;
 };
