@@ -64,9 +64,11 @@ void HomePanel::SuperOnAwake() {
     Bind(root, "btn_model", this, &HomePanel::OnClickModel);
     Bind(root, "btn_gun", this, &HomePanel::OnClickGunList);
     // With the lobby on, its own buttons start the modes and open the lists; with it off the
-    // mode button opens the carousel once a first level has been played.
-    for (const char* name : {"SignInBtn", "btn_model", "btn_ranking", "btn_achievement"}) SetActiveNamed(root, name, false);
-    if (!GameArchives::IsParkingOpen()) SetActiveNamed(root, "btn_model", FirstPlayDone());
+    // home menu has the gift chest, and its mode, ranking and achievement buttons once a first
+    // level has been played.
+    const bool own = !GameArchives::IsParkingOpen();
+    SetActiveNamed(root, "SignInBtn", own);
+    for (const char* name : {"btn_model", "btn_ranking", "btn_achievement"}) SetActiveNamed(root, name, own && FirstPlayDone());
     godGroup = QelUtils::FindGameObjectByNameInAllChildren(root, "Image (1)");
     SetActiveNamed(root, "btn_skin", FirstPlayDone());
     Show(godGroup, FirstPlayDone());

@@ -280,6 +280,45 @@ def wide_button(colour, glyph):
             (glyph, WHITE, 1.0)]
 
 
+# ---- achievements and the gift chest ----------------------------------------------------------
+
+def badge(colour, glyph, glyph_colour=WHITE):
+    """A round medal with a glyph: the icons of the achievement list and its tips."""
+    back = hex_colour(colour)
+    return [(disc(0, 0, 60), tuple(int(c * 0.7) for c in back), 1.0), (disc(0, 0, 53), back, 1.0),
+            (ring(0, 0, 44, 47), tuple(int(c + (255 - c) * 0.35) for c in back), 1.0), (glyph, glyph_colour, 1.0)]
+
+
+CALENDAR = any_of(minus(rounded(-30, -30, 30, 24, 6), any_of(*(box(x - 6, y - 6, x + 6, y + 6)
+                                                                for x in (-15, 0, 15) for y in (-15, 2)))),
+                  rounded(-30, 12, 30, 24, 4), rounded(-20, 20, -12, 36, 3), rounded(12, 20, 20, 36, 3))
+FLAG = any_of(stroke(-22, -34, -22, 36, 8), polygon([(-18, 34), (30, 22), (-18, 6)]))
+RIFLE = any_of(box(-34, -4, 26, 8), box(26, 0, 40, 5), polygon([(-34, -4), (-34, 8), (-44, 2), (-44, -14)]),
+               polygon([(-2, -4), (8, -4), (4, -24), (-6, -24)]), rounded(-16, 10, 10, 18, 3))
+PIG = any_of(minus(disc(0, -4, 30), any_of(disc(-11, 6, 5), disc(11, 6, 5), rounded(-13, -24, 13, -6, 8))),
+             polygon([(-30, 14), (-22, 38), (-10, 24)]), polygon([(30, 14), (22, 38), (10, 24)]),
+             minus(rounded(-13, -24, 13, -6, 8), any_of(disc(-5, -15, 3), disc(5, -15, 3))))
+FIRE = any_of(disc(0, -14, 24), polygon([(-24, -8), (-10, 40), (0, 14), (10, 30), (24, -8)]))
+CHEST_WOOD = hex_colour("#8D5A2B")
+CHEST_DARK = hex_colour("#5E3A1A")
+
+
+def chest(open_lid):
+    """The timed gift chest, shut or open with its glow."""
+    body = rounded(-54, -46, 54, 10, 8)
+    bands = any_of(box(-40, -46, -30, 10), box(30, -46, 40, 10))
+    lock = any_of(rounded(-10, -12, 10, 12, 3))
+    if open_lid:
+        lid = polygon([(-54, 14), (54, 14), (44, 50), (-44, 50)])
+        glow = polygon([(-40, 10), (40, 10), (60, 62), (-60, 62)])
+        return [(glow, (255, 236, 120), 0.55), (body, CHEST_DARK, 1.0), (rounded(-48, -40, 48, 4, 6), CHEST_WOOD, 1.0),
+                (lid, CHEST_DARK, 1.0), (bands, GOLD, 1.0), (lock, GOLD, 1.0), (star(0, 34, 14, 6), WHITE, 1.0)]
+    lid = rounded(-54, 10, 54, 44, 14)
+    return [(body, CHEST_DARK, 1.0), (rounded(-48, -40, 48, 6, 6), CHEST_WOOD, 1.0), (lid, CHEST_DARK, 1.0),
+            (rounded(-48, 14, 48, 38, 10), CHEST_WOOD, 1.0), (any_of(bands, box(-40, 10, -30, 44), box(30, 10, 40, 44)), GOLD, 1.0),
+            (lock, GOLD, 1.0), (disc(0, 2, 3), CHEST_DARK, 1.0)]
+
+
 # name, layers, options: span (cells across, down), size (pixels used, centred), aliases, and a
 # border for sliced drawing (left, bottom, right, top)
 CELLS = [
@@ -287,10 +326,12 @@ CELLS = [
     ("sp_charge", [(ring(0, 0, 48, 60), (255, 208, 0), 1.0)]),
     ("sp_god", [(disc(0, 0, 60), (192, 105, 20), 1.0), (disc(0, 0, 53), (255, 140, 26), 1.0), (BOLT, WHITE, 1.0)]),
     ("icon_gold", [(disc(0, 0, 60), tuple(int(c * 0.8) for c in GOLD), 1.0), (disc(0, 0, 52), GOLD, 1.0),
-                   (ring(0, 0, 36, 42), tuple(int(c * 0.8) for c in GOLD), 1.0), (star(0, 0, 22, 10), WHITE, 1.0)]),
+                   (ring(0, 0, 36, 42), tuple(int(c * 0.8) for c in GOLD), 1.0), (star(0, 0, 22, 10), WHITE, 1.0)],
+     {"aliases": ["gold"]}),
     ("icon_gem", [(polygon([(0, -54), (56, 10), (34, 42), (-34, 42), (-56, 10)]), (40, 150, 220), 1.0),
                   (polygon([(0, -40), (30, 10), (-30, 10)]), (120, 210, 250), 1.0),
-                  (polygon([(-20, 34), (20, 34), (30, 14), (-30, 14)]), (180, 235, 255), 1.0)]),
+                  (polygon([(-20, 34), (20, 34), (30, 14), (-30, 14)]), (180, 235, 255), 1.0)],
+     {"aliases": ["adsprice"]}),
     ("Level_over", button("#3FA34D", CHECK)),
     ("Level_boss", button("#B23A48", CROWN)),
     ("Level_gift", button("#E08E2B", GIFT)),
@@ -326,6 +367,14 @@ CELLS = [
 ] + [("score_" + d, score_digit(d)) for d in "0123456789"] + [
     ("icon_clock", clock()),
     ("icon_video", video()),
+    ("achievement_login", badge("#4F7CC3", CALENDAR)),
+    ("achievement_level", badge("#3FA34D", FLAG)),
+    ("achievement_collector", badge("#9C5BD6", GRID)),
+    ("achievement_arms", badge("#55657A", RIFLE)),
+    ("achievement_bounty", badge("#E08E2B", PIG)),
+    ("achievement_hell", badge("#B23A48", FIRE)),
+    ("sp_chest", chest(False)),
+    ("sp_chest_open", chest(True)),
 ]
 
 

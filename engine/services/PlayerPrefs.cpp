@@ -43,6 +43,7 @@ struct Store {
     bool mayWrite = true;  // false when the file's values were not read: nothing goes over it
     bool failing = false;  // the last write failed; logged once until a write works again
     int failedSaves = 0;
+    int holds = 0;  // SaveTogether scopes alive: their Saves wait for the last one to end
     std::function<void()> onWriteFailure;
 
     ~Store() { CloseDb(); }
@@ -350,7 +351,13 @@ void PlayerPrefs::DeleteAll() {
     s.cleared = true;
 }
 
-bool PlayerPrefs::Save() { return store().Save(); }
+bool PlayerPrefs::Save() { return store().holds > 0 || store().Save(); }
+
+PlayerPrefs::SaveTogether::SaveTogether() { ++store().holds; }
+
+PlayerPrefs::SaveTogether::~SaveTogether() {
+    if (--store().holds == 0) store().Save();
+}
 
 void PlayerPrefs::Open(const std::filesystem::path& file, std::chrono::milliseconds lockWait) {
     Store& s = store();

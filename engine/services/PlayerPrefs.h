@@ -33,6 +33,16 @@ public:
     static void DeleteAll();
     // Writes the changes; false when they could not be written (they are kept for the next Save).
     static bool Save();
+    // While one lives, Save() writes nothing; the last to end writes all: changes that belong
+    // together (a price and what it bought) reach the disk together or not at all.
+    //   { PlayerPrefs::SaveTogether once;  GameArchives::UseGold(500);  credit the prize; }
+    class SaveTogether {
+    public:
+        SaveTogether();
+        ~SaveTogether();
+        SaveTogether(const SaveTogether&) = delete;
+        SaveTogether& operator=(const SaveTogether&) = delete;
+    };
 
     // Opens the store at `file` (the default is <data folder>/prefs.sqlite, opened on first use),
     // waiting up to `lockWait` for another program's lock.

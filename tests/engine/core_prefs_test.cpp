@@ -10,6 +10,7 @@
 
 #include "ScratchDisk.h"
 #include "engine/Engine.h"
+#include "support/CommittedStore.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -59,6 +60,26 @@ TEST_F(CorePrefs, DeletesPersist) {
     Reopen();
     EXPECT_FALSE(PlayerPrefs::HasKey("b"));
     EXPECT_EQ(PlayerPrefs::GetInt("c"), 3);
+}
+
+TEST_F(CorePrefs, SavesInsideSaveTogetherAreWrittenWhenTheLastEnds) {
+    {
+        PlayerPrefs::SaveTogether outer;
+        PlayerPrefs::SetInt("price", 1);
+        PlayerPrefs::Save();
+        {
+            PlayerPrefs::SaveTogether inner;
+            PlayerPrefs::SetInt("bought", 2);
+            PlayerPrefs::Save();
+        }
+        EXPECT_EQ(testing_support::Committed("price"), std::nullopt);
+        EXPECT_EQ(testing_support::Committed("bought"), std::nullopt);
+    }
+    EXPECT_EQ(testing_support::Committed("price"), "1");
+    EXPECT_EQ(testing_support::Committed("bought"), "2");
+    PlayerPrefs::SetInt("later", 3);
+    PlayerPrefs::Save();
+    EXPECT_EQ(testing_support::Committed("later"), "3") << "no scope: saved at once";
 }
 
 TEST_F(CorePrefs, KeysAndValuesAreDataNotSql) {
