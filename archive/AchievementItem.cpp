@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
@@ -98,6 +99,11 @@ void AchievementItem::Awake() {
     tx_data = QelUtils::FindComponent<engine::Text>(root, "tx_data");
     tx_jd = QelUtils::FindComponent<engine::Text>(root, "tx_jd");
     sSlider = QelUtils::FindComponent<UGUISlider>(root, "slider");
+    // A copy of the row template resolves no template paths: the bar gets its parts here.
+    if (UGUISlider* bar = sSlider.get()) {
+        bar->BackGroud = RectTransform::Of(bar->gameObject());
+        bar->FillRect = QelUtils::FindComponent<RectTransform>(&bar->gameObject(), "fill");
+    }
     if (Button* b = btn_get.get()) b->onClick += Event<>::Listener(this, &AchievementItem::OnClickGet);
     if (Button* b = btn_cant.get()) b->onClick += Event<>::Listener(this, &AchievementItem::OnClickCant);
 }

@@ -46,6 +46,8 @@ protected:
     virtual void OnVideoFinished() {}
     // The reward of a finished video, 0.3 s after it (and of the buttons that call it).
     virtual void GetRaw() {}
+    // A video is on screen (its result not yet in).
+    bool VideoOut() const { return mVideoOut; }
     // The button child of that name calls `handler` (logged when the template lacks it).
     engine::Button* Wire(const char* name, std::function<void()> handler);
 

@@ -4,6 +4,7 @@
 #include "archive/CurrencyController.h"
 #include "archive/GameArchives.h"
 #include "archive/LargeNumberController.h"
+#include "archive/WheelSurf.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -149,6 +150,7 @@ void ParkingController::SuperOnStart() {
         if (SceneObject* d = dialog->get()) d->SetActive(false);
     InitGame();
     LoadGame();
+    WheelSurf::PayPendingPrize();
     LoadData();
     LoadGuidance();
     TimingGiveBox();

@@ -168,13 +168,44 @@ CRATE = rounded(-20, -56, 20, -20, 4)
 GIFT_BOX = [(minus(any_of(box(-40, -40, 40, 14), box(-46, 16, 46, 32)), box(-6, -40, 6, 32)), hex_colour("#E0453A"), 1.0),
             (any_of(box(-6, -40, 6, 32), ring(-14, 42, 5, 12), ring(14, 42, 5, 12)), GOLD, 1.0)]
 
+# ---- the lucky wheel ------------------------------------------------------------------------
+
+DIAL_R = 254
+DIAL_COLOURS = [hex_colour(c) for c in ("#D9485A", "#3FA34D", "#3F8FE0", "#E08E2B")] * 2
+
+
+def clockwise(x, y):
+    """Degrees clockwise from straight up."""
+    return math.degrees(math.atan2(x, y)) % 360
+
+
+def dial_face():
+    """The wheel: eight sectors of 45 degrees clockwise from the top, the dial table's sectors in
+    order, with lights on the rim and a hub."""
+    inner = DIAL_R - 16
+    sectors = [(lambda k: lambda x, y: x * x + y * y <= inner * inner and int(clockwise(x, y) // 45) == k)(k)
+               for k in range(8)]
+    spokes = any_of(*(stroke(0, 0, inner * math.sin(math.radians(a)), inner * math.cos(math.radians(a)), 5)
+                      for a in range(0, 360, 45)))
+    lights = any_of(*(disc((DIAL_R - 8) * math.sin(math.radians(a)), (DIAL_R - 8) * math.cos(math.radians(a)), 5)
+                      for a in range(0, 360, 45 // 2)))
+    return ([(disc(0, 0, DIAL_R), darker(GOLD, 0.75), 1.0)] +
+            [(shape, colour, 1.0) for shape, colour in zip(sectors, DIAL_COLOURS)] +
+            [(uigen.within(spokes, -inner, -inner, inner, inner), WHITE, 0.85), (lights, WHITE, 1.0),
+             (disc(0, 0, 42), darker(GOLD, 0.75), 1.0), (disc(0, 0, 34), GOLD, 1.0), (star(0, 0, 18, 8), WHITE, 1.0)])
+
+
+POINTER = polygon([(-34, 52), (34, 52), (0, -56)])
+POINTER_IN = polygon([(-24, 44), (24, 44), (0, -40)])
+
+
 LOBBY_CELLS = [
     ("sp_place", place_cell()),
     ("sp_light", light_cell()),
     ("sp_badge", badge_cell()),
-    ("icon_silver", coin(SILVER, star(0, 0, 22, 10))),
+    ("icon_silver", coin(SILVER, star(0, 0, 22, 10)), {"aliases": ["gift_1", "dial_1"]}),
     ("sp_bin", [(BIN, darker(hex_colour("#B23A48"), 0.75), 1.0), (minus(BIN, BIN_SLOTS), hex_colour("#D9574F"), 1.0)]),
-    ("sp_box", GIFT_BOX),
+    ("sp_box", GIFT_BOX, {"aliases": ["gift_5", "dial_5"]}),
     ("sp_lock", [(LOCK, hex_colour("#55657A"), 1.0), (KEYHOLE, hex_colour("#1E2A3A"), 1.0)]),
     ("Btn_speed", button("#E08E2B", BOLT)),
     ("Btn_timeprops", button("#4F7CC3", CLOCK)),
@@ -187,6 +218,13 @@ LOBBY_CELLS = [
     ("sp_parachute", [(LINES, hex_colour("#E8E3D0"), 1.0), (CANOPY, hex_colour("#E0453A"), 1.0),
                       (both(CANOPY, lambda x, y: abs(x) < 12), WHITE, 1.0),
                       (CRATE, hex_colour("#8D6E4A"), 1.0), (box(-20, -40, 20, -36), darker(hex_colour("#8D6E4A")), 1.0)]),
+    # The lucky wheel's prizes: silver and gift boxes are the coin and the box above.
+    ("gift_2", coin(GOLD, star(0, 0, 22, 10)), {"aliases": ["dial_2"]}),
+    ("gift_3", [(disc(0, 0, 60), darker(hex_colour("#E08E2B"), 0.7), 1.0), (disc(0, 0, 52), hex_colour("#E08E2B"), 1.0),
+                (BOLT, WHITE, 1.0)], {"aliases": ["dial_3"]}),
+    ("gift_4", GAIN_INCOME, {"aliases": ["dial_4"]}),
+    ("sp_dial_pointer", [(POINTER, WHITE, 1.0), (POINTER_IN, hex_colour("#D9485A"), 1.0)]),
+    ("sp_dial", dial_face(), {"span": (4, 4)}),
 ]
 
 
@@ -209,7 +247,7 @@ def road_texture(path, size=128):
 
 def write_parking_atlas(sheet_size):
     rect = uigen.rects(LOBBY_CELLS, COLUMNS)
-    entries = [{"name": n, "rect": rect[n]} for n, _ in LOBBY_CELLS]
+    entries = [{"name": n, "rect": r} for n, r in rect.items()]
     flats = [
         {"name": "sp_panel", "color": "#1E2A3A", "size": [64, 64]},
         {"name": "sp_bar_bg", "color": "#1E2A3A", "size": [155, 24]},

@@ -38,6 +38,10 @@ protected:
         GameArchives::Init();
         engine::SceneObject::Create("Canvas")->AddComponent<engine::Canvas>();
     }
+    void TearDown() override {
+        ConfigManager::Reset();  // the game's own tables again
+        ArchiveTest::TearDown();
+    }
     static AchievementTemplate& R(const char* key) { return *AchievementTemplate::Tem(key); }
     static std::string Keys(const std::vector<AchievementTemplate*>& rows) {
         std::string out;

@@ -146,12 +146,12 @@ TEST_F(LobbyIncome, BuyingForGoldSpendsGoldOnlyWhenThereIsEnough) {
 
 // The board earns 10 silver a second; the time away decides how it is paid.
 TEST_F(LobbyIncome, SilverEarnedWhileAwayIsPaidOnce) {
-    struct Case { const char* name; double away; bool shown; float paid; bool panel; };
+    struct Case { const char* name; double away; bool shown; float paid; bool panel; bool dialog; };
     const Case cases[] = {
-        {"299 s, lobby shown: the reward panel", 299, true, 2990, true},
-        {"299 s, lobby hidden: at once", 299, false, 2990, false},
-        {"300 s: the offline dialog (paid as it stands without one)", 300, true, 3000, false},
-        {"a clock set back: nothing", -500, true, 0, false},
+        {"299 s, lobby shown: the reward panel", 299, true, 2990, true, false},
+        {"299 s, lobby hidden: at once", 299, false, 2990, false, false},
+        {"300 s: the offline dialog, which pays as it closes", 300, true, 3000, false, true},
+        {"a clock set back: nothing", -500, true, 0, false, false},
     };
     CPlayerPrefs::SetString("saved_list_planes", R"({"listPlanes":[{"level":1,"parkingIndex":0},{"level":1,"parkingIndex":1}]})");
     Open();
@@ -162,6 +162,12 @@ TEST_F(LobbyIncome, SilverEarnedWhileAwayIsPaidOnce) {
         lobby->SetActivePanel(c.shown);
         lobby->CheckAndShowOfflineEarning();
         Frames(2);
+        EXPECT_EQ(Find("OfflineEarnings")->activeSelf(), c.dialog);
+        if (c.dialog) {
+            EXPECT_EQ(Silver(), SilverOf(0));
+            QelUtils::FindComponent<engine::Button>(Find("OfflineEarnings"), "btn_close")->onClick();
+            Frames(25);
+        }
         EXPECT_EQ(Silver(), SilverOf(c.paid));
         EXPECT_EQ(Find("GemFlyPanel") != nullptr, c.panel);
         if (engine::SceneObject* panel = Find("GemFlyPanel")) engine::DestroyImmediate(panel);

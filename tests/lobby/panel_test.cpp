@@ -12,6 +12,7 @@
 #include "lobby/ParkingPlayerPrefs.h"
 #include "panels/GamePanel.h"
 #include "panels/HomePanel.h"
+#include "archive/OfflineEarnings.h"
 #include "lobby/NewWeapon.h"
 #include "LobbyTest.h"
 
@@ -131,15 +132,14 @@ TEST_F(LobbyPanel, ANewGunDialogWaitsASecondAndForTheShopToClose) {
 TEST_F(LobbyPanel, AQueuedDialogOpensOnlyOnceTheLobbyIsShownAgain) {
     ParkingPlayerPrefs::SetReturnedPlane();
     Open();
-    StandInDialog* offline = StandIn("OfflineEarnings", "OpenPanel");
     lobby->SetActivePanel(false);
     lobby->ShowOfflineEarnings(1234);
     Frames(120);
-    EXPECT_EQ(offline->opened, 0);
+    EXPECT_FALSE(Find("OfflineEarnings")->activeSelf());
     lobby->SetActivePanel(true);
     Frames(31);
-    ASSERT_EQ(offline->opened, 1);
-    EXPECT_FLOAT_EQ(std::any_cast<float>(offline->arg), 1234);
+    ASSERT_TRUE(Find("OfflineEarnings")->activeSelf());
+    EXPECT_FLOAT_EQ(Find("OfflineEarnings")->GetComponent<OfflineEarnings>()->giftSilvert, 1234);
 }
 
 TEST_F(LobbyPanel, TheLiveLobbyReadsAsNoneOnceItsObjectIsGone) {

@@ -45,7 +45,9 @@
 #include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
 #include "framework/ZebTools.h"
+#include "framework/tables/AchievementTemplate.h"
 #include "framework/tables/ConfigManager.h"
+#include "framework/tables/DialTemplate.h"
 #include "framework/tables/StringTemplate.h"
 #include "platform/GameApplication.h"
 #include "support/EngineTest.h"
@@ -83,6 +85,33 @@ std::string Widest(const std::string& templ, const std::string& name) {
     if (name == "lb_goldcount") return "999.99M";            // gold, in the large-number form
     if (name == "lb_gemcount") return "99999";
     if (name == "tx_free") return ZebTools::Format(word("@1186"), "3");  // Bounty entries left
+    // The economy's pop-ups: the lucky wheel, the achievement lists, the income dialogs, the chest.
+    auto longestOf = [&](const std::vector<std::string>& keys) {
+        std::string longest;
+        for (const std::string& key : keys)
+            if (StringTemplate* row = StringTemplate::Tem(key); row && row->text.size() > longest.size()) longest = row->text;
+        return longest;
+    };
+    auto achievementTexts = [&](std::string AchievementTemplate::*column) {
+        std::vector<std::string> keys;
+        for (AchievementTemplate* row : AchievementTemplate::Lis()) keys.push_back(row->*column);
+        return longestOf(keys);
+    };
+    const bool achievements = templ == "UI/Prefabs/AchievementPanel" || templ == "UI/Prefabs/ParkingController";
+    if (achievements && name == "tx_name") return achievementTexts(&AchievementTemplate::AchievementName);
+    if (achievements && name == "tx_data") return achievementTexts(&AchievementTemplate::AchievementInfo);
+    if (achievements && name == "tx_jd") return "5000/5000";
+    if (name == "tx_get" || name == "tx_getb") return "x5000";
+    if (name == "tx_giftexplain" || name == "tx_explain") {
+        std::vector<std::string> keys;
+        for (DialTemplate* row : DialTemplate::Lis()) keys.push_back(row->Description);
+        return longestOf(keys);
+    }
+    if (name == "tx_times") return ZebTools::Format(word("@1177"), "5");
+    if (name == "tx_giftsilvert" || name.starts_with("tx_earnings_")) return "999.99M";
+    if (name.starts_with("tx_price_")) return "43000";
+    if (templ == "UI/Prefabs/SignInPanel" && name == "tx_time") return longestOf({"@1106", "@1120"});
+    if (name == "tx_time" || name == "CountDown") return "26:00:00";  // the chest's wait, and the boost's
     return "";
 }
 

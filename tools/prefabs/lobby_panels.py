@@ -14,7 +14,7 @@ assets/UI/Anim/:
 Sizes are canvas units of the 1080 x 1920 reference. Everything sits in the width of the
 narrowest phone the canvas allows (978 units at 1080 x 2340) and the height of a 4:3 tablet
 (1663 units). Each dialog holder is an empty full-screen object named after its dialog class;
-the dialogs' own content goes inside it (lobby_dialogs.py).
+the dialogs' own content goes inside it (lobby_dialogs.py, economy_panels.py).
 """
 import json
 import os
@@ -176,8 +176,10 @@ def dialog_buttons():
              ("btn_timeprops", "UI/Parking/Btn_timeprops"), ("btn_wheelsurf", "UI/Parking/Btn_wheel"),
              ("btn_achievement", "UI/Game/Btn_achievement")]
     step = 150
-    return [button(n, ((i - (len(names) - 1) / 2) * step, -380), (120, 120), s, anchor=(0.5, 1))
-            for i, (n, s) in enumerate(names)]
+    buttons = [button(n, ((i - (len(names) - 1) / 2) * step, -380), (120, 120), s, anchor=(0.5, 1))
+               for i, (n, s) in enumerate(names)]
+    economy_panels.with_badge(buttons[-1])  # something to claim
+    return buttons
 
 
 def bottom():
@@ -341,15 +343,18 @@ def animations():
 
 
 import lobby_dialogs  # noqa: E402  (it builds on the blocks above)
+import economy_panels  # noqa: E402  (the wheel, achievements, income dialogs and the gift chest)
 
 
 def main():
+    lobby_dialogs.DIALOG_CONTENTS.update(economy_panels.LOBBY_DIALOGS)
     write_prefab("ParkingController", parking_controller())
     write_prefab("ParkingPlane", parking_plane())
     write_prefab("ParkingGiftBox", parking_gift_box())
     write_prefab("GemFlyPanel", gem_fly_panel())
     animations()
     lobby_dialogs.animations()
+    economy_panels.write()
 
 
 if __name__ == "__main__":
