@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "GameProcess.h"
 #include "engine/services/PlayerPrefs.h"
@@ -67,6 +69,16 @@ protected:
         engine::PlayerPrefs::SetInt("GA-LevelIndex", level);
         engine::PlayerPrefs::SetInt("GA-FirstPlayGame", 1);
         engine::PlayerPrefs::Close();
+    }
+
+    // The stored silver as a number (its groups are least significant first), from the open store.
+    static double Silver() {
+        std::stringstream groups(engine::PlayerPrefs::GetString("silver", ""));
+        std::vector<double> values;
+        for (std::string g; std::getline(groups, g, ',');) values.push_back(std::stod(g));
+        double total = 0;
+        for (size_t i = values.size(); i-- > 0;) total = total * 1000 + values[i];
+        return total;
     }
 
     std::filesystem::path mData;

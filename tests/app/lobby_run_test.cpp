@@ -1,6 +1,4 @@
 // Whole-game runs of the parking lobby, from a store at campaign level 6.
-#include <sstream>
-#include <vector>
 
 #include "GameRunTest.h"
 
@@ -12,15 +10,6 @@ class LobbyRun : public GameRunTest {
 protected:
     // A player who has finished the first five levels.
     void StoreAtLevelSix() { StoreAtLevel(6); }
-    // The stored silver as a number (its groups are least significant first).
-    static double Silver() {
-        std::stringstream groups(PlayerPrefs::GetString("silver", ""));
-        std::vector<double> values;
-        for (std::string g; std::getline(groups, g, ',');) values.push_back(std::stod(g));
-        double total = 0;
-        for (size_t i = values.size(); i-- > 0;) total = total * 1000 + values[i];
-        return total;
-    }
 };
 
 TEST_F(LobbyRun, FirstVisitBuysMergesEarnsPlaysTheCampaignAndComesBack) {

@@ -1,0 +1,141 @@
+// Whole-game runs of the economy's pop-ups: the lucky wheel, the offline earnings, an achievement
+// claimed and the timed gift chest.
+#include <cstdint>
+#include <cstdlib>
+
+#include "GameRunTest.h"
+#include "engine/services/LocalClock.h"
+
+namespace {
+
+using engine::PlayerPrefs;
+
+class EconomyRun : public GameRunTest {
+protected:
+    void TearDown() override {
+        ::unsetenv("GOLDSHOT_PARKING_OPEN");
+        GameRunTest::TearDown();
+    }
+    // A player at campaign level 12 whose lobby opens by itself, past its tutorial, with two
+    // level-`level` guns on the board.
+    void StoreWithLobby(int level) {
+        StoreAtLevel(12);
+        OpenStore();
+        const std::string gun = R"({"level":)" + std::to_string(level) + R"(,"parkingIndex":)";
+        PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
+        PlayerPrefs::SetInt("returned_plane", 1);
+        PlayerPrefs::SetInt("unlocked_plane", level);
+        PlayerPrefs::SetString("saved_list_planes", R"({"listPlanes":[)" + gun + "0}," + gun + R"(1}],"listBoxes":[],"listCaches":[]})");
+        PlayerPrefs::Close();
+    }
+    // Saves build/screenshots/NAME: the last frame of a run of `frames` frames of `script`.
+    void ExpectScreenshot(const std::string& name, int frames, const std::string& script) {
+        const auto shot = Screenshot(name);
+        GameRun run = Game(frames, script, "--screenshot '" + shot.string() + "'");
+        EXPECT_EQ(run.status, 0) << run.log;
+        ExpectPicture(shot, run);
+    }
+    // The home menu of its own: the game without its lobby.
+    static void LobbyOff() { ::setenv("GOLDSHOT_PARKING_OPEN", "0", 1); }
+    // A player at level 3 without the lobby, whose first gift of the chest is ready in `seconds`.
+    void StoreWithTheFirstGiftIn(double seconds) {
+        LobbyOff();
+        StoreAtLevel(3);
+        OpenStore();
+        PlayerPrefs::SetInt("GA-SignLevel", 1001);
+        const int64_t ticks = engine::LocalDateTime::FromWallSeconds(Now() + seconds).Ticks();
+        PlayerPrefs::SetString("GA-SignInTime", std::to_string(ticks));
+        PlayerPrefs::Close();
+    }
+    static double Now() { return engine::LocalClock::NowSeconds(); }
+};
+
+TEST_F(EconomyRun, TheLuckyWheelSpunForAVideoAndForGold) {
+    StoreWithLobby(1);
+    OpenStore();
+    PlayerPrefs::SetInt("GA-GoldCount", 600);
+    PlayerPrefs::Close();
+    GameRun run = Game(1800, "lobby_wheel.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.Count("Analytics event rewardedVideo : action:finish from:WheelSurf"), 1) << run.log;
+    EXPECT_TRUE(run.Logged("HC-WheelSurfPlayAdsTimes=1")) << run.log;
+    EXPECT_EQ(run.Count("Analytics event HC-WheelSurfUseGold"), 1) << "a gold tap during the spin does nothing\n" << run.log;
+    // The seeds draw 300 s of income, then 120 s of double income.
+    EXPECT_TRUE(run.Logged("WheelSurf: prize 8 (type 1, 300)")) << run.log;
+    EXPECT_TRUE(run.Logged("WheelSurf: prize 3 (type 3, 120)")) << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("plane_wheelsurf_times", 0), 4);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 100);
+    EXPECT_GT(std::stod(PlayerPrefs::GetString("speed_x2_time", "0")), Now() + 60);
+    EXPECT_FALSE(PlayerPrefs::HasKey("wheel_prize")) << "both prizes paid";
+}
+
+TEST_F(EconomyRun, BackAfterTenMinutesTheOfflineSilverIsTakenWithTheGoldOffer) {
+    StoreWithLobby(1);  // 10 silver a second
+    OpenStore();
+    PlayerPrefs::SetInt("GA-GoldCount", 1500);
+    PlayerPrefs::SetString("silver", "0,0,0,0,0,0,0,0,0,0,0,0");
+    PlayerPrefs::SetString("offline_earning_time", std::to_string(Now() - 600));
+    PlayerPrefs::Close();
+    GameRun run = Game(400, "lobby_offline_gold.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 500);
+    // 6000 away, paid three times; then the board's income while the run went on.
+    EXPECT_GE(Silver(), 18000) << PlayerPrefs::GetString("silver", "");
+    EXPECT_LT(Silver(), 18000 + 2 * 4 * 10 + 1) << "the close after the offer paid nothing more\n"
+                                                << PlayerPrefs::GetString("silver", "");
+    EXPECT_GT(std::stod(PlayerPrefs::GetString("offline_earning_time", "0")), Now() - 60) << "the time away is paid";
+}
+
+// Saves build/screenshots/lobby_offline.png: the dialog with its offers.
+TEST_F(EconomyRun, ScreenshotOfTheOfflineEarnings) {
+    StoreWithLobby(1);
+    OpenStore();
+    PlayerPrefs::SetString("offline_earning_time", std::to_string(Now() - 600));
+    PlayerPrefs::Close();
+    ExpectScreenshot("lobby_offline.png", 170, "");
+}
+
+TEST_F(EconomyRun, AnAchievementReachedByWinningALevelIsClaimedInTheHomeMenusList) {
+    LobbyOff();
+    StoreAtLevel(9);  // on campaign map 1
+    OpenStore();
+    PlayerPrefs::SetInt("GA-Gift-gameStart01", 1);  // the first day's gold taken before
+    PlayerPrefs::Close();
+    GameRun run = Game(1140, "achievement_level10.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("levelend")) << run.log;
+    EXPECT_EQ(run.Count("Analytics event Achievement : id:arrive01"), 1) << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-LevelIndex", 0), 10);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-Gift-arrive01", 0), 1);
+    EXPECT_GE(PlayerPrefs::GetInt("GA-GoldCount", 0), 100) << "the row's 100 gold, and the map's coins";
+}
+
+TEST_F(EconomyRun, TheGiftChestShortenedByVideoOpensAndPays) {
+    StoreWithTheFirstGiftIn(1.5 * 3600);
+    GameRun run = Game(400, "gift_chest_video.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.Count("Analytics event rewardedVideo : action:finish from:SignInBtn tempkey:1001"), 1) << run.log;
+    EXPECT_EQ(run.Count("Analytics event SignInGift : gift:1"), 1) << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 50) << "gift 1001's gold";
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-SignLevel", 0), 1002);
+    const double next = engine::LocalDateTime::FromTicks(std::stoll(PlayerPrefs::GetString("GA-SignInTime", "0"))).WallSeconds();
+    EXPECT_NEAR(next, Now() + 10 * 60, 30) << "gift 1002 waits its 10 minutes";
+}
+
+// Saves build/screenshots/gift_chest.png: the chest's waiting panel with its countdown.
+TEST_F(EconomyRun, ScreenshotOfTheGiftChestsWaitingPanel) {
+    StoreWithTheFirstGiftIn(1.5 * 3600);
+    ExpectScreenshot("gift_chest.png", 170, "gift_chest_video.txt");
+}
+
+// Saves build/screenshots/lobby_wheel.png: the dial turning.
+TEST_F(EconomyRun, ScreenshotOfTheLuckyWheel) {
+    StoreWithLobby(1);
+    ExpectScreenshot("lobby_wheel.png", 400, "lobby_wheel.txt");
+}
+
+}  // namespace
