@@ -65,10 +65,12 @@ void BM_DrawCampaignFrame(benchmark::State& state) {
     scene->ChangeMapByModel(scenery < 4 ? GameScene::GameMode::BasicMode
                                         : scenery == 4 ? GameScene::GameMode::BountyMode : GameScene::GameMode::HellMode);
     for (int i = 0; i < 30; ++i) bench_support::SceneRun::Frame();
+    bench_support::FrameRecord record(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
-        RenderSystem::Instance().RenderFrame();
+        record.Measure([] { RenderSystem::Instance().RenderFrame(); });
         Graphics::Finish();
     }
+    state.counters["allocs_per_frame"] = record.allocationsPerFrame();
     state.counters["draw_calls"] = Graphics::stats().drawCalls;
     state.counters["triangles"] = Graphics::stats().triangles;
 }

@@ -42,11 +42,11 @@ struct Batch {
         vertices.clear();
         indices.clear();
     }
-    // A polygon fan (first point the centre) or a quad (four points, counter-clockwise).
-    void AddFan(const std::vector<Vector2>& pos, const std::vector<Vector2>& uv, Color c) {
+    // A polygon fan of n points (first point the centre) or a quad (four points, counter-clockwise).
+    void AddFan(const Vector2* pos, const Vector2* uv, uint32_t n, Color c) {
         uint32_t base = static_cast<uint32_t>(vertices.size());
-        for (size_t i = 0; i < pos.size(); ++i) vertices.push_back({{pos[i].x, pos[i].y, 0}, uv[i], c});
-        for (uint32_t i = 1; i + 1 < pos.size(); ++i) indices.insert(indices.end(), {base, base + i, base + i + 1});
+        for (uint32_t i = 0; i < n; ++i) vertices.push_back({{pos[i].x, pos[i].y, 0}, uv[i], c});
+        for (uint32_t i = 1; i + 1 < n; ++i) indices.insert(indices.end(), {base, base + i, base + i + 1});
     }
 };
 
@@ -89,13 +89,13 @@ Vector2 Lerp(Rect r, Vector2 u) { return {r.x + r.width * u.x, r.y + r.height * 
 
 // A sub-rectangle of the graphic (unit coordinates) showing the picture `quadUv` whole.
 void AddQuad(Batch& b, const Placement& p, Rect unit, Rect quadUv, Color c) {
-    Vector2 u[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    std::vector<Vector2> pos, tex;
-    for (Vector2 k : u) {
-        pos.push_back(p.AtUnit(Lerp(unit, k)));
-        tex.push_back(Lerp(quadUv, k));
+    const Vector2 u[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    Vector2 pos[4], tex[4];
+    for (int k = 0; k < 4; ++k) {
+        pos[k] = p.AtUnit(Lerp(unit, u[k]));
+        tex[k] = Lerp(quadUv, u[k]);
     }
-    b.AddFan(pos, tex, c);
+    b.AddFan(pos, tex, 4, c);
 }
 
 // A sub-rectangle of the graphic (unit coordinates) showing its part of the picture `uv` that
@@ -120,24 +120,27 @@ Vector2 UnitBoundary(Vector2 c, float degrees) {
 // A radial fill as a fan around its pivot: from `start` degrees sweeping `sweep` (negative: clockwise).
 void AddRadial(Batch& b, const Placement& p, Rect uv, Color c, Vector2 pivot, float start, float sweep) {
     if (std::fabs(sweep) < 1e-3f) return;
-    // Corners inside the sweep keep the fan's edges on the rect.
-    std::vector<float> angles = {0};
+    // Corners inside the sweep keep the fan's edges on the rect: the start, up to four corners
+    // and the end.
+    float angles[6] = {0};
+    uint32_t n = 1;
     for (Vector2 corner : {Vector2{0, 0}, Vector2{1, 0}, Vector2{1, 1}, Vector2{0, 1}}) {
         Vector2 d = corner - pivot;
         if (d.sqrMagnitude() < 1e-8f) continue;
         float a = std::atan2(d.y, d.x) * Mathf::Rad2Deg;
         float rel = std::fmod((a - start) * (sweep < 0 ? -1.0f : 1.0f) + 720.0f, 360.0f);
-        if (rel > 0 && rel < std::fabs(sweep)) angles.push_back(rel);
+        if (rel > 0 && rel < std::fabs(sweep)) angles[n++] = rel;
     }
-    angles.push_back(std::fabs(sweep));
-    std::sort(angles.begin(), angles.end());
-    std::vector<Vector2> pos = {p.AtUnit(pivot)}, tex = {Lerp(uv, pivot)};
-    for (float rel : angles) {
-        Vector2 u = UnitBoundary(pivot, start + (sweep < 0 ? -rel : rel));
-        pos.push_back(p.AtUnit(u));
-        tex.push_back(Lerp(uv, u));
+    angles[n++] = std::fabs(sweep);
+    for (uint32_t i = 1; i < n; ++i)  // a handful: sorted in place
+        for (uint32_t j = i; j > 0 && angles[j - 1] > angles[j]; --j) std::swap(angles[j - 1], angles[j]);
+    Vector2 pos[7] = {p.AtUnit(pivot)}, tex[7] = {Lerp(uv, pivot)};
+    for (uint32_t i = 0; i < n; ++i) {
+        Vector2 u = UnitBoundary(pivot, start + (sweep < 0 ? -angles[i] : angles[i]));
+        pos[i + 1] = p.AtUnit(u);
+        tex[i + 1] = Lerp(uv, u);
     }
-    b.AddFan(pos, tex, c);
+    b.AddFan(pos, tex, n + 1, c);
 }
 
 void AddFilled(Batch& b, const Placement& p, const Image& img, Rect uv, Color c) {
@@ -220,9 +223,10 @@ void AddText(Batch& b, const Placement& p, Font& font, const Text::TextLayout& l
             const Glyph& g = font.GetGlyph(cp, px);
             if (g.hasBitmap) {
                 float x0 = pen + g.left, x1 = x0 + g.width, top = line.baseline + g.top, bottom = top - g.height;
-                std::vector<Vector2> pos = {p.At({x0, bottom}), p.At({x1, bottom}), p.At({x1, top}), p.At({x0, top})};
+                const Vector2 pos[4] = {p.At({x0, bottom}), p.At({x1, bottom}), p.At({x1, top}), p.At({x0, top})};
                 float u0 = g.uv.x, u1 = g.uv.x + g.uv.width, vTop = g.uv.y, vBottom = g.uv.y + g.uv.height;
-                b.AddFan(pos, {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}}, c);
+                const Vector2 tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+                b.AddFan(pos, tex, 4, c);
             }
             pen += g.advance;
             prev = cp;
@@ -230,7 +234,17 @@ void AddText(Batch& b, const Placement& p, Font& font, const Text::TextLayout& l
     }
 }
 
-void DrawGraphic(Batch& b, Graphic& g, const Camera* cam, std::map<std::string, std::shared_ptr<Texture2D>>& textures) {
+// What drawing the canvases works in, kept across frames for its room.
+struct Scratch {
+    Batch batch;
+    std::vector<Canvas*> canvases;
+    std::vector<Graphic*> graphics;
+    Text::TextLayout label;  // a flat sprite's
+    bool inUse = false;
+};
+
+void DrawGraphic(Scratch& scratch, Graphic& g, const Camera* cam) {
+    Batch& b = scratch.batch;
     if (!Mask::ShowsGraphic(g)) return;
     Color color = g.DrawColor();
     if (color.a <= 0) return;
@@ -238,16 +252,12 @@ void DrawGraphic(Batch& b, Graphic& g, const Camera* cam, std::map<std::string, 
     bool clipped = g.ClipRect(clip);
     if (clipped && (clip.width <= 0 || clip.height <= 0)) return;
     Placement p = PlacementOf(g, cam);
-    auto load = [&](const std::string& path) -> const Texture* {
-        auto& slot = textures[path];
-        if (!slot) slot = Texture2D::Load(path);
-        return slot.get();
-    };
+    auto load = [](const std::string& path) -> const Texture* { return Texture2D::Load(path).get(); };
 
     if (auto* text = dynamic_cast<Text*>(&g)) {
         Font* font = text->font();
         if (!font || !font->loaded() || text->text().empty()) return;
-        Text::TextLayout layout = text->Layout();
+        const Text::TextLayout& layout = text->Layout();
         b.Use(FontTexture(*font), clipped, clip);
         AddText(b, p, *font, layout, color);
         return;
@@ -283,7 +293,8 @@ void DrawGraphic(Batch& b, Graphic& g, const Camera* cam, std::map<std::string, 
         Font* font = Font::Default();
         if (!font || !font->loaded()) return;
         // In a colour that stands out from the fill.
-        Text::TextLayout layout = FlatLabelLayout(*font, s->label, p.rect);
+        Text::TextLayout& layout = scratch.label;
+        FlatLabelLayout(*font, s->label, p.rect, layout);
         float lum = 0.3f * fill.r + 0.59f * fill.g + 0.11f * fill.b;
         Color ink = lum > 0.6f ? Color{0.1f, 0.1f, 0.1f, color.a} : Color{1, 1, 1, color.a};
         b.Use(FontTexture(*font), clipped, clip);
@@ -293,7 +304,7 @@ void DrawGraphic(Batch& b, Graphic& g, const Camera* cam, std::map<std::string, 
 
 // Rasterises the glyphs a graphic will draw. Done for the whole frame before drawing, since a
 // growing atlas moves the uvs of glyphs already batched.
-void WarmGlyphs(Graphic& g) {
+void WarmGlyphs(Graphic& g, Text::TextLayout& label) {
     auto warm = [](Font& font, const Text::TextLayout& layout) {
         for (const auto& line : layout.lines)
             for (size_t i = 0; i < line.text.size();) font.GetGlyph(utf8::Next(line.text, i), layout.fontSize);
@@ -303,7 +314,10 @@ void WarmGlyphs(Graphic& g) {
     } else if (auto* img = dynamic_cast<Image*>(&g); img && img->sprite && img->sprite->flat() && !img->sprite->label.empty()) {
         Font* font = Font::Default();
         if (font && font->loaded() && img->rectTransform())
-            warm(*font, FlatLabelLayout(*font, img->sprite->label, img->rectTransform()->rect()));
+        {
+            FlatLabelLayout(*font, img->sprite->label, img->rectTransform()->rect(), label);
+            warm(*font, label);
+        }
     }
 }
 
@@ -314,17 +328,19 @@ namespace CanvasDraw {
 void Draw(Camera* camera, int targetWidth, int targetHeight) {
     if (!Graphics::available()) return;
     Graphics::SetViewport(0, 0, targetWidth, targetHeight);
-    Batch batch;
-    std::map<std::string, std::shared_ptr<Texture2D>> textures;
-    std::vector<Graphic*> graphics;
-    for (Canvas* canvas : Canvas::All())
-        if (canvas->eventCamera() == camera) {
-            auto more = canvas->Graphics();
-            graphics.insert(graphics.end(), more.begin(), more.end());
-        }
-    for (Graphic* g : graphics) Engine::SafeCall("WarmGlyphs", g, [&] { WarmGlyphs(*g); });
-    for (Graphic* g : graphics) Engine::SafeCall("Draw", g, [&] { DrawGraphic(batch, *g, camera, textures); });
-    batch.Flush();
+    static Scratch kept;
+    Scratch nested;  // for a draw inside a draw
+    Scratch& s = kept.inUse ? nested : kept;
+    const bool outer = !kept.inUse;
+    kept.inUse = true;
+    s.graphics.clear();
+    Canvas::All(s.canvases);
+    for (Canvas* canvas : s.canvases)
+        if (canvas->eventCamera() == camera) canvas->Graphics(s.graphics);
+    for (Graphic* g : s.graphics) Engine::SafeCall("WarmGlyphs", g, [&] { WarmGlyphs(*g, s.label); });
+    for (Graphic* g : s.graphics) Engine::SafeCall("Draw", g, [&] { DrawGraphic(s, *g, camera); });
+    s.batch.Flush();
+    if (outer) kept.inUse = false;
 }
 
 }  // namespace CanvasDraw

@@ -587,7 +587,8 @@ void DrawTriangles(const std::vector<DynamicVertex>& vertices, const std::vector
     SetBlend(blend);
     if (depthTest) glEnable(GL_DEPTH_TEST);
     else glDisable(GL_DEPTH_TEST);
-    std::vector<V> data(vertices.size());
+    static std::vector<V> data;  // kept for its room: a frame's dynamic draws allocate nothing
+    data.resize(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         const DynamicVertex& d = vertices[i];
         data[i] = {{d.position.x, d.position.y, d.position.z}, {0, 0, -1}, {d.uv.x, d.uv.y}, {d.color.r, d.color.g, d.color.b, d.color.a}};

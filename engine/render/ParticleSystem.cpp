@@ -190,8 +190,10 @@ void ParticleSystem::Draw(const Camera& camera) {
     if (mParticles.empty() || !sharedMaterial) return;
     Vector3 right = camera.transform().right(), up = camera.transform().up();
     float scale = simulationSpace == SimulationSpace::Local ? gameObject().transform().lossyScale().x : 1.0f;
-    std::vector<DynamicVertex> v;
-    std::vector<uint32_t> idx;
+    static std::vector<DynamicVertex> v;  // kept for their room; drawn before the next system fills them
+    static std::vector<uint32_t> idx;
+    v.clear();
+    idx.clear();
     v.reserve(mParticles.size() * 4);
     idx.reserve(mParticles.size() * 6);
     for (const Particle& p : mParticles) {

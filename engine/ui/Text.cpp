@@ -12,117 +12,129 @@ REGISTER_COMPONENT(Text);
 
 Font* Text::font() const { return fontName.empty() ? Font::Default() : Font::Find(fontName); }
 
-// Breaks at newlines, and at spaces (or anywhere inside a word longer than the line) when wrapping.
-std::vector<std::string> Text::Wrap(const std::string& s, float px, float maxWidth, bool wrap) const {
+void Text::LineList::Add(std::string_view line) {
+    if (count == texts.size()) texts.emplace_back();
+    texts[count++].assign(line);
+}
+
+// Breaks at newlines, and at spaces (or anywhere inside a word longer than the line) when
+// wrapping. A line is always a stretch of its paragraph: from its first word to its last.
+void Text::Wrap(std::string_view s, float px, float maxWidth, bool wrap, LineList& out) const {
     Font* f = font();
-    std::vector<std::string> out;
+    out.count = 0;
     size_t start = 0;
     while (start <= s.size()) {
         size_t nl = s.find('\n', start);
-        std::string para = s.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        std::string_view para = s.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (!wrap || f->MeasureWidth(para, px) <= maxWidth) {
-            out.push_back(para);
+            out.Add(para);
         } else {
-            std::string line;
+            size_t from = 0, to = 0;  // the line so far: para[from, to)
             size_t i = 0;
             while (i < para.size()) {
                 size_t wordEnd = para.find(' ', i);
-                if (wordEnd == std::string::npos) wordEnd = para.size();
-                std::string word = para.substr(i, wordEnd - i);
-                std::string candidate = line.empty() ? word : line + " " + word;
-                if (f->MeasureWidth(candidate, px) <= maxWidth) {
-                    line = candidate;
-                } else if (!line.empty() && f->MeasureWidth(word, px) <= maxWidth) {
-                    out.push_back(line);
-                    line = word;
+                if (wordEnd == std::string_view::npos) wordEnd = para.size();
+                std::string_view word = para.substr(i, wordEnd - i);
+                const bool empty = from == to;
+                const size_t candidate = empty ? i : from;
+                if (f->MeasureWidth(para.substr(candidate, wordEnd - candidate), px) <= maxWidth) {
+                    from = candidate;
+                    to = wordEnd;
+                } else if (!empty && f->MeasureWidth(word, px) <= maxWidth) {
+                    out.Add(para.substr(from, to - from));
+                    from = i;
+                    to = wordEnd;
                 } else {
                     // Split the word by code points.
-                    if (!line.empty()) { out.push_back(line); line.clear(); }
-                    std::string piece;
+                    if (!empty) out.Add(para.substr(from, to - from));
+                    size_t piece = 0;  // word[piece, k)
                     for (size_t k = 0; k < word.size();) {
                         size_t before = k;
-                        uint32_t cp = utf8::Next(word, k);
-                        std::string next = piece;
-                        utf8::Append(next, cp);
-                        if (!piece.empty() && f->MeasureWidth(next, px) > maxWidth) {
-                            out.push_back(piece);
-                            piece.clear();
-                            k = before;
-                            continue;
+                        utf8::Next(word, k);
+                        if (before > piece && f->MeasureWidth(word.substr(piece, k - piece), px) > maxWidth) {
+                            out.Add(word.substr(piece, before - piece));
+                            piece = k = before;
                         }
-                        piece = next;
                     }
-                    line = piece;
+                    from = i + piece;
+                    to = wordEnd;
                 }
                 i = wordEnd + 1;
             }
-            out.push_back(line);
+            out.Add(para.substr(from, to - from));
         }
-        if (nl == std::string::npos) break;
+        if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
-    return out;
 }
 
-Text::TextLayout Text::Layout() {
+const Text::TextLayout& Text::Layout() {
     Rect r = rectTransform()->rect();
     Font* f = font();
+    const LaidOut from{r, f, fontSize, resizeTextMinSize, resizeTextMaxSize, lineSpacing, alignment, horizontalOverflow,
+                       verticalOverflow, resizeTextForBestFit};
+    if (mHasLayout && from == mLaidOut && mText == mLaidOutText) return mLayout;
+    mHasLayout = true;
+    mLaidOut = from;
+    mLaidOutText = mText;
     bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
-    TextLayout out;
+    TextLayout& out = mLayout;
+    LineList& lines = mWrapped;
     int size = resizeTextForBestFit ? resizeTextMaxSize : fontSize;
-    std::vector<std::string> lines;
     for (;; --size) {
         float px = static_cast<float>(std::max(size, 1));
-        lines = Wrap(mText, px, r.width, wrap);
+        Wrap(mText, px, r.width, wrap, lines);
         out.lineHeight = f->LineHeight(px) * lineSpacing;
         if (!resizeTextForBestFit || size <= resizeTextMinSize) break;
-        bool fits = lines.size() * out.lineHeight <= r.height + 0.01f;
-        for (auto& l : lines) fits = fits && f->MeasureWidth(l, px) <= r.width + 0.01f;
+        bool fits = lines.count * out.lineHeight <= r.height + 0.01f;
+        for (size_t i = 0; i < lines.count; ++i) fits = fits && f->MeasureWidth(lines.texts[i], px) <= r.width + 0.01f;
         if (fits) break;
     }
     out.fontSize = std::max(size, 1);
     float px = static_cast<float>(out.fontSize);
     if (verticalOverflow == VerticalWrapMode::Truncate && out.lineHeight > 0) {
         size_t fit = static_cast<size_t>((r.height + 0.01f) / out.lineHeight);
-        if (lines.size() > fit) lines.resize(std::max<size_t>(fit, 0));
+        lines.count = std::min(lines.count, fit);
     }
     int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
-    float blockH = lines.size() * out.lineHeight;
+    float blockH = lines.count * out.lineHeight;
     float top = row == 0 ? r.yMax() : (row == 1 ? r.center().y + blockH * 0.5f : r.yMin() + blockH);
     float ascent = f->Ascent(px) + (out.lineHeight - f->LineHeight(px)) * 0.5f;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        Line l;
-        l.text = lines[i];
+    out.lines.resize(lines.count);
+    for (size_t i = 0; i < lines.count; ++i) {
+        Line& l = out.lines[i];
+        l.text = lines.texts[i];
         l.width = f->MeasureWidth(l.text, px);
         l.x = col == 0 ? r.xMin() : (col == 1 ? r.center().x - l.width * 0.5f : r.xMax() - l.width);
         l.baseline = top - ascent - static_cast<float>(i) * out.lineHeight;
-        out.lines.push_back(std::move(l));
     }
     return out;
 }
 
 float Text::preferredWidth() {
     float w = 0;
-    for (auto& l : Wrap(mText, static_cast<float>(fontSize), 0, false))
-        w = std::max(w, font()->MeasureWidth(l, static_cast<float>(fontSize)));
+    Wrap(mText, static_cast<float>(fontSize), 0, false, mWrapped);
+    for (size_t i = 0; i < mWrapped.count; ++i) w = std::max(w, font()->MeasureWidth(mWrapped.texts[i], static_cast<float>(fontSize)));
     return w;
 }
 
 float Text::preferredHeight() {
     float px = static_cast<float>(fontSize);
-    auto lines = Wrap(mText, px, rectTransform()->rect().width, horizontalOverflow == HorizontalWrapMode::Wrap);
-    return lines.size() * font()->LineHeight(px) * lineSpacing;
+    Wrap(mText, px, rectTransform()->rect().width, horizontalOverflow == HorizontalWrapMode::Wrap, mWrapped);
+    return mWrapped.count * font()->LineHeight(px) * lineSpacing;
 }
 
-Text::TextLayout FlatLabelLayout(Font& font, const std::string& label, Rect r) {
-    Text::TextLayout out;
+void FlatLabelLayout(Font& font, const std::string& label, Rect r, Text::TextLayout& out) {
     out.fontSize = std::max(6, static_cast<int>(std::min(r.height * 0.5f, 48.0f)));
     float px = static_cast<float>(out.fontSize);
     out.lineHeight = font.LineHeight(px);
     float width = font.MeasureWidth(label, px);
-    float baseline = r.center().y - (font.Ascent(px) + font.Descent(px)) * 0.5f;
-    out.lines.push_back({label, r.center().x - width * 0.5f, baseline, width});
-    return out;
+    out.lines.resize(1);
+    Text::Line& line = out.lines[0];
+    line.text = label;
+    line.width = width;
+    line.x = r.center().x - width * 0.5f;
+    line.baseline = r.center().y - (font.Ascent(px) + font.Descent(px)) * 0.5f;
 }
 
 void Text::Deserialize(const nlohmann::json& f, TemplateContext& ctx) {

@@ -2,6 +2,7 @@
 // them (local coordinates of the element's rect, pen x at the line start, y at the baseline).
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ui/Graphic.h"
@@ -44,7 +45,8 @@ public:
         float lineHeight = 0;
         std::vector<Line> lines;
     };
-    TextLayout Layout();
+    // Kept until the text, its rect or a setting it reads changes.
+    const TextLayout& Layout();
     // The size the text wants on one line (width) and wrapped to the rect's width (height).
     float preferredWidth();
     float preferredHeight();
@@ -57,11 +59,34 @@ protected:
     std::string mText;
 
 private:
-    std::vector<std::string> Wrap(const std::string& s, float px, float maxWidth, bool wrap) const;
+    // Lines whose texts keep their room from one layout to the next.
+    struct LineList {
+        std::vector<std::string> texts;
+        size_t count = 0;
+        void Add(std::string_view line);
+    };
+    void Wrap(std::string_view s, float px, float maxWidth, bool wrap, LineList& out) const;
+    LineList mWrapped;
+    // What the kept layout was made from.
+    struct LaidOut {
+        Rect rect;
+        const Font* font = nullptr;
+        int fontSize = 0, minSize = 0, maxSize = 0;
+        float lineSpacing = 0;
+        TextAnchor alignment{};
+        HorizontalWrapMode horizontal{};
+        VerticalWrapMode vertical{};
+        bool bestFit = false;
+        bool operator==(const LaidOut&) const = default;
+    };
+    LaidOut mLaidOut;
+    std::string mLaidOutText;
+    bool mHasLayout = false;
+    TextLayout mLayout;
 };
 
 // The label of a flat sprite (a colour and a label where no art exists), one line centred in
-// the image's rect `r` at half its height (48 px at most).
-Text::TextLayout FlatLabelLayout(Font& font, const std::string& label, Rect r);
+// the image's rect `r` at half its height (48 px at most), into `out` (which keeps its room).
+void FlatLabelLayout(Font& font, const std::string& label, Rect r, Text::TextLayout& out);
 
 }  // namespace engine

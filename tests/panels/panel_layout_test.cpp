@@ -286,7 +286,8 @@ protected:
             icons.push_back({PathOf(o, root), o, box, order});
             auto* img = dynamic_cast<Image*>(g);
             if (img && img->sprite && img->sprite->flat() && font) {
-                Text::TextLayout label = FlatLabelLayout(*font, img->sprite->label, r);
+                Text::TextLayout label;
+                FlatLabelLayout(*font, img->sprite->label, r, label);
                 if (label.lines[0].width > r.width + 1)
                     faults.push_back(PathOf(o, root) + " label \"" + img->sprite->label + "\" runs past its sides");
             }
