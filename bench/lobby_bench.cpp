@@ -13,10 +13,11 @@ void BM_LobbyFrameTwelveGunsEarning(benchmark::State& state) {
         state.SkipWithError("the lobby did not come up");
         return;
     }
-    const long before = alloc_count::ThisThread().allocations;
-    for (auto _ : state) bench_support::LobbyRun::Frame();
-    state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(alloc_count::ThisThread().allocations - before) / static_cast<double>(state.iterations()));
+    bench_support::FrameRecord record(static_cast<size_t>(state.max_iterations));
+    for (auto _ : state) record.Measure([] { bench_support::LobbyRun::Frame(); });
+    state.counters["p50_us"] = record.PercentileMicros(50);
+    state.counters["p99_us"] = record.PercentileMicros(99);
+    state.counters["allocs_per_frame"] = record.allocationsPerFrame();
 }
 BENCHMARK(BM_LobbyFrameTwelveGunsEarning)->Unit(benchmark::kMicrosecond);
 

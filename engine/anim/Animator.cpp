@@ -67,6 +67,13 @@ void Animator::SetController(const std::string& path) {
 void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
     mController = std::move(c);
     mBindings.clear();
+    // Every path the clips animate has its entry from the start (bound when first sampled), so
+    // a state first played later allocates nothing.
+    if (mController)
+        for (const AnimatorState& st : mController->states)
+            if (st.clip)
+                for (const AnimationCurve& curve : st.clip->curves)
+                    if (!curve.path.empty()) mBindings.try_emplace(curve.path);
     ResetToDefault();
 }
 

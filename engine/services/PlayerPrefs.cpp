@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -38,6 +39,7 @@ struct Store {
     std::filesystem::path file;
     std::unordered_map<std::string, Value> values;
     std::unordered_set<std::string> dirty;  // changed since the last write; absent from values: deleted
+    std::vector<std::unordered_set<std::string>::node_type> spareDirty;
     bool cleared = false;                   // DeleteAll since the last write
     bool opened = false;
     bool mayWrite = true;  // false when the file's values were not read: nothing goes over it
@@ -239,13 +241,47 @@ struct Store {
     void Set(const std::string& key, Value v) {
         Ensure();
         values.insert_or_assign(key, std::move(v));
-        dirty.insert(key);
+        MarkDirty(key);
+    }
+
+    // A text over the text it replaces keeps that one's room: a value stored again and again
+    // (a balance, a board) allocates nothing.
+    void SetString(const std::string& key, const std::string& text) {
+        Ensure();
+        auto it = values.find(key);
+        auto* old = it == values.end() ? nullptr : std::get_if<std::string>(&it->second);
+        if (!old) {
+            Set(key, text);
+            return;
+        }
+        *old = text;
+        MarkDirty(key);
     }
 
     void Remove(const std::string& key) {
         Ensure();
         values.erase(key);
-        dirty.insert(key);
+        MarkDirty(key);
+    }
+
+    // The dirty set's entries are kept once written, for the next keys that change.
+    void MarkDirty(const std::string& key) {
+        if (dirty.count(key)) return;
+        if (spareDirty.empty()) {
+            dirty.insert(key);
+            return;
+        }
+        auto entry = std::move(spareDirty.back());
+        spareDirty.pop_back();
+        entry.value() = key;
+        dirty.insert(std::move(entry));
+    }
+    void DirtyWritten() {
+        constexpr size_t kKept = 64;
+        while (!dirty.empty()) {
+            auto entry = dirty.extract(dirty.begin());
+            if (spareDirty.size() < kKept) spareDirty.push_back(std::move(entry));
+        }
     }
 
     bool WriteChanges(std::string& why) {
@@ -291,7 +327,7 @@ struct Store {
         if (!opened || (dirty.empty() && !cleared)) return true;
         std::string why = mayWrite ? "" : "its values could not be read, so nothing is written over it";
         if (mayWrite && WriteChanges(why)) {
-            dirty.clear();
+            DirtyWritten();
             cleared = false;
             if (failing)
                 Log::Info(Str(Name(), ": written again after ", failedSaves, failedSaves == 1 ? " save" : " saves",
@@ -320,7 +356,7 @@ Store& store() {
 
 void PlayerPrefs::SetInt(const std::string& key, int value) { store().Set(key, value); }
 void PlayerPrefs::SetFloat(const std::string& key, float value) { store().Set(key, value); }
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { store().Set(key, value); }
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) { store().SetString(key, value); }
 
 // The stored value when the key holds a T, else the default.
 template <typename T>
