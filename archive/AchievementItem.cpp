@@ -25,7 +25,12 @@ using namespace engine;
 REGISTER_COMPONENT(AchievementItem);
 
 namespace {
-std::string ClaimKey(const AchievementTemplate& row) { return "GA-Gift-" + row.key; }
+// Built in a buffer kept for its room: the lobby's badge asks for every row each check.
+const std::string& ClaimKey(const AchievementTemplate& row) {
+    thread_local std::string key;
+    key.assign("GA-Gift-").append(row.key);
+    return key;
+}
 
 void SetSprite(const Ref<Image>& image, const std::string& name) {
     if (Image* i = image.get()) i->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, name);
@@ -64,7 +69,7 @@ std::vector<AchievementTemplate*> AchievementItem::ListOrder() {
 }
 
 bool AchievementItem::AnyClaimable() {
-    for (const AchievementTemplate* row : AchievementTemplate::Lis())
+    for (const AchievementTemplate* row : AchievementTemplate::Dic())
         if (StateOf(*row) == State::Claimable) return true;
     return false;
 }
