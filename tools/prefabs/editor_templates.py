@@ -338,12 +338,27 @@ def editable(name, kind, path, model, colour):
 
 
 def shield_marker():
-    def look(name, colour):
-        return {"name": name, "active": False, "transform": {"position": [0, 0, -0.4], "scale": [2.6, 2.6, 0.05]},
-                "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "material": {"color": colour}}]}
+    # An outline, not a pane: a see-through square frame in front of the model, smaller than the
+    # boss, so the model, its pieces and the track points around it stay in sight. Level 0 shows
+    # one frame, level 1 and above a second, inner one.
+    def frame(prefix, half, colour):
+        bar = 0.08
+        sides = [("T", [0, half, 0], [half * 2 + bar, bar, 0.04]), ("B", [0, -half, 0], [half * 2 + bar, bar, 0.04]),
+                 ("L", [-half, 0, 0], [bar, half * 2, 0.04]), ("R", [half, 0, 0], [bar, half * 2, 0.04])]
+        return [{"name": prefix + side, "transform": {"position": at, "scale": size},
+                 "components": [{"type": "MeshFilter", "mesh": "Cube"},
+                                {"type": "MeshRenderer", "material": {"color": colour, "transparent": True, "unlit": True}}]}
+                for side, at, size in sides]
+
+    def look(name, frames):
+        children = []
+        for i, (half, colour) in enumerate(frames):
+            children += frame(f"{name}_{i}", half, colour)
+        return {"name": name, "active": False, "transform": {"position": [0, 0, -0.4]}, "children": children}
+    outer, inner = (1.05, [0.45, 0.8, 1.0, 0.8]), (0.85, [0.3, 0.55, 1.0, 0.8])
     return {"name": "Edit_Shield",
             "components": [{"type": "EditShield", "p_shield_0": "p_shield_0", "p_shield_1": "p_shield_1"}],
-            "children": [look("p_shield_0", [0.5, 0.8, 1.0, 0.35]), look("p_shield_1", [0.3, 0.5, 1.0, 0.5])]}
+            "children": [look("p_shield_0", [outer]), look("p_shield_1", [outer, inner])]}
 
 
 def scene(is_hell):
