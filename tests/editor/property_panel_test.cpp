@@ -1,4 +1,7 @@
 // The property panel: what each input raises, the target toggle and the layouts.
+#include <locale>
+#include <sstream>
+
 #include "EditorFixture.h"
 #include "framework/ui/PanelManager.h"
 
@@ -28,6 +31,29 @@ TEST_F(PropertyPanel, NumbersRaiseTheirEventAndTextThatDoesNotParseRaisesNothing
     EXPECT_EQ(depth, (std::vector<float>{1, 1, 1.5f}));
     p->Input("Input_Float_2")->onEndEdit("abc");
     p->Input("Input_Float_2")->onEndEdit("0.25");
+    EXPECT_EQ(delay, (std::vector<float>{0.25f}));
+}
+
+// A machine whose language writes decimals with a comma: typed numbers still read with ".".
+TEST_F(PropertyPanel, TypedNumbersReadWithAPointWhateverTheLocale) {
+    struct CommaDecimal : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    struct RestoreLocale {
+        std::locale old;
+        ~RestoreLocale() { std::locale::global(old); }
+    } restore{std::locale::global(std::locale(std::locale::classic(), new CommaDecimal))};
+    std::ostringstream written;
+    written << 2.5;
+    ASSERT_EQ(written.str(), "2,5") << "the comma locale is in force";
+
+    EditorLis* p = Make(TagerType::Target);
+    std::vector<float> depth, delay;
+    p->ED_ChangeRectObj_01 += [&](float v) { depth.push_back(v); };
+    p->ED_Changed_Float_2 += [&](float v) { delay.push_back(v); };
+    for (const char* typed : {"2.5", "2,5"}) p->Input("Input_Angle_01")->SetText(typed);
+    p->Input("Input_Float_2")->onEndEdit("0.25");
+    EXPECT_EQ(depth, (std::vector<float>{2.5f}));
     EXPECT_EQ(delay, (std::vector<float>{0.25f}));
 }
 

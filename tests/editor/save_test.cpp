@@ -7,6 +7,7 @@
 #include "editor/EditPreview.h"
 #include "framework/tables/SkinTemplate.h"
 #include "engine/ui/Text.h"
+#include "framework/PoolManager.h"
 #include "framework/QelUtils.h"
 #include "gameplay/MapConfigFile.h"
 
@@ -112,4 +113,27 @@ TEST_F(EditorTest, ThePreviewBuildsEveryObjectLineAndEndsWithTheEditorAsItWas) {
     EXPECT_EQ(SceneObject::FindObjectOfType<EditPreview>(), nullptr);
     EXPECT_TRUE(e->gameObject().activeSelf());
     EXPECT_TRUE(e->Adaptive->activeSelf());
+}
+
+// Each shot throws a cartridge, and the cartridge goes back to its pool after 3 s, so a long
+// preview keeps a handful of them instead of one per shot.
+TEST_F(EditorTest, ThePreviewsCartridgesGoBackToTheirPoolAfterThreeSeconds) {
+    LoadEditor();
+    OpenMap("1")->CopyThis();
+    Frames(3);
+    EditPreview* p = SceneObject::FindObjectOfType<EditPreview>();
+    ASSERT_NE(p, nullptr);
+    PoolManager* pool = PoolManager::Instance();
+    const size_t resting = pool->RestingCount("cartridge");
+    p->OnTouchFire(0);
+    p->OnTouchFire(1);
+    EXPECT_EQ(pool->RestingCount("cartridge"), resting > 2 ? resting - 2 : 0);
+    const int threeSeconds = static_cast<int>(EditPreview::kCartridgeSeconds * 60);
+    Frames(threeSeconds - 10);
+    EXPECT_LT(pool->RestingCount("cartridge"), resting + 2) << "not before their time";
+    Frames(20);
+    EXPECT_EQ(pool->RestingCount("cartridge"), std::max<size_t>(resting, 2));
+    // A shot after that takes a resting cartridge again instead of making one.
+    p->OnTouchFire(0);
+    EXPECT_EQ(pool->RestingCount("cartridge"), std::max<size_t>(resting, 2) - 1);
 }
