@@ -29,6 +29,15 @@ protected:
     // Opens the map editor on campaign row `key` with the output folder under the temp folder;
     // a key the table lacks opens a new, empty map of that key.
     EditMapEditor* OpenMap(const std::string& key);
+    // Opens the map editor on `row` of the list on screen (campaign or Hell).
+    template <typename List, typename Row>
+    EditMapEditor* OpenRow(List* list, Row* row) {
+        if (!list) return nullptr;
+        list->OnEndEditPath(Folder());
+        list->SelectLevel(row);
+        Frames(2);
+        return Editor();
+    }
     std::string Folder() const { return (tempDir() / "maps").string(); }
 
     testing_support::AppInScene app;

@@ -1,4 +1,6 @@
 // The map editor panel: indices, selection, copy and delete, shields and the document it writes.
+#include <set>
+
 #include "EditorFixture.h"
 #include "editor/EditFixation3D.h"
 #include "engine/ui/Text.h"
@@ -34,6 +36,32 @@ TEST_F(EditorTest, MapOneOpensFromTheGameWithItsLastObjectSelected) {
     // What the editor writes is what the game shipped.
     auto shipped = Resources::LoadText("MapData/MapConfig/Map_01");
     EXPECT_EQ(e->GetJson(), MapConfigFile::DecryptText(*shipped));
+}
+
+// Every shipped map, campaign and Hell, opens in the editor as the game builds it: the document
+// the editor would save is the shipped one, byte for byte (a boss keeps its pieces at its own
+// depth, so a piece placed elsewhere would move on the first save).
+TEST_F(EditorTest, EveryShippedMapOpensAsTheGameShipsIt) {
+    auto check = [this](auto* list, const auto& rows, const std::string& folder) {
+        ASSERT_NE(list, nullptr);
+        std::set<std::string> opened;
+        for (auto* row : rows) {
+            if (row->IsNull || !opened.insert(row->MapConfigName).second) continue;
+            SCOPED_TRACE(folder + row->MapConfigName);
+            EditMapEditor* e = OpenRow(list, row);
+            ASSERT_NE(e, nullptr);
+            auto shipped = Resources::LoadText(folder + row->MapConfigName);
+            ASSERT_TRUE(shipped);
+            EXPECT_EQ(e->GetJson(), MapConfigFile::DecryptText(*shipped));
+            list->CloseMapEditor();
+            Frames(1);
+        }
+        EXPECT_GE(opened.size(), 40u);
+    };
+    LoadEditor();
+    check(List(), MapTemplate::Lis(), "MapData/MapConfig/");
+    LoadEditor(true);
+    check(SceneObject::FindObjectOfType<EditHellMapLis>(true), HellModeTemplate::Lis(), "HellData/MapConfig/");
 }
 
 TEST_F(EditorTest, NewObjectsTakeTheHighestFreeIndexBelowTheCount) {
