@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
 #include "framework/UGUIAtlas.h"
+#include "framework/ZebTools.h"
 #include "framework/tables/AchievementTemplate.h"
 #include "framework/tables/StringTemplate.h"
 #include "framework/ui/UGUISlider.h"
@@ -34,9 +35,6 @@ const std::string& ClaimKey(const AchievementTemplate& row) {
 
 void SetSprite(const Ref<Image>& image, const std::string& name) {
     if (Image* i = image.get()) i->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, name);
-}
-void SetLabel(const Ref<engine::Text>& label, const std::string& value) {
-    if (engine::Text* t = label.get()) t->SetText(value);
 }
 template <typename T>
 void Show(const Ref<T>& part, bool on) {
@@ -130,19 +128,19 @@ void AchievementItem::UpdateShowData(AchievementTemplate* data) {
     Show(btn_cant, false);
     Show(sSlider, false);
     Show(tx_data, false);
-    SetLabel(tx_name, StringTemplate::TextOf(data->AchievementName));
-    SetLabel(tx_data, StringTemplate::TextOf(data->AchievementInfo));
+    ZebTools::SetText(tx_name.get(), StringTemplate::TextOf(data->AchievementName));
+    ZebTools::SetText(tx_data.get(), StringTemplate::TextOf(data->AchievementInfo));
     if (data->GoldCount != 0 || data->GemCount != 0) {
         const bool gold = data->GoldCount != 0;
         const std::string amount = "x" + std::to_string(gold ? data->GoldCount : data->GemCount);
-        SetLabel(tx_get, amount);
-        SetLabel(tx_getb, amount);
+        ZebTools::SetText(tx_get.get(), amount);
+        ZebTools::SetText(tx_getb.get(), amount);
         SetSprite(sp_ricon, gold ? "gold" : "adsprice");
         SetSprite(sp_riconb, gold ? "gold" : "adsprice");
     }
     if (UGUISlider* slider = sSlider.get()) slider->Value = Progress(*data);
     const int count = std::max(data->AchievementCount, 0);
-    SetLabel(tx_jd, std::to_string(std::min(Counter(*data), count)) + "/" + std::to_string(count));
+    ZebTools::SetText(tx_jd.get(), std::to_string(std::min(Counter(*data), count)) + "/" + std::to_string(count));
     switch (StateOf(*data)) {
         case State::Claimed: Show(btn_no, true); return;
         case State::Claimable: Show(btn_get, true); break;

@@ -39,10 +39,6 @@ constexpr float kEffectSeconds = 2.0f;
 
 double Now() { return ZebTools::GetCurrentTime(); }
 
-void SetLabel(const Ref<engine::Text>& label, const std::string& value) {
-    if (engine::Text* t = label.get()) t->SetText(value);
-}
-
 void Play(const Ref<Animator>& animator, const char* state) {
     if (Animator* a = animator.get()) a->Play(state);
 }
@@ -123,7 +119,7 @@ void SignInBtn::StartTime() {
         return;
     }
     Play(An_Self, "gift01_idleZ");
-    SetLabel(tx_time, StringTemplate::TextOf("@1103"));
+    ZebTools::SetText(tx_time.get(), StringTemplate::TextOf("@1103"));
     if (mSignInPanel) {
         Play(An_SignInPanel, "gift02_out");
         OnClickOpen();
@@ -131,8 +127,8 @@ void SignInBtn::StartTime() {
 }
 
 void SignInBtn::SetWaitLabels(const std::string& text) {
-    SetLabel(tx_time, text);
-    SetLabel(CountDown, text);
+    ZebTools::SetText(tx_time.get(), text);
+    ZebTools::SetText(CountDown.get(), text);
 }
 
 void SignInBtn::UpdateTxTime() {
@@ -165,10 +161,10 @@ void SignInBtn::OnClickOpen() {
             b->onClick += Event<>::Listener(this, &SignInBtn::OnClickSignInPanelAccelerate);
         if (auto* b = QelUtils::FindComponent<Button>(panel, "btn_return"))
             b->onClick += Event<>::Listener(this, &SignInBtn::OnClickSignInPanelClose);
-        SetLabel(QelUtils::FindComponent<engine::Text>(panel, "tx_time"),
+        ZebTools::SetText(QelUtils::FindComponent<engine::Text>(panel, "tx_time"),
                  StringTemplate::TextOf(KeepTime - Now() > kNearSeconds ? "@1106" : "@1120"));
         CountDown = QelUtils::FindComponent<engine::Text>(panel, "CountDown");
-        SetLabel(CountDown, WaitText(KeepTime - Now()));
+        ZebTools::SetText(CountDown.get(), WaitText(KeepTime - Now()));
         return;
     }
     if (mSignInGet) return;
