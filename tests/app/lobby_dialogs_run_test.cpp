@@ -64,7 +64,8 @@ TEST_F(LobbyDialogsRun, ANewGunTakenByVideoPickedInTheBackpackWinsTheCampaignsFi
     const size_t other = run.log.find("Backpack: gun 1002 picked");
     ASSERT_NE(other, std::string::npos) << run.log;
     EXPECT_NE(run.log.find("Backpack: gun 1003 picked", other), std::string::npos) << run.log;
-    EXPECT_TRUE(run.Logged("levelend : leveTime:0 armsUse:1003=1")) << "map 1 won with the rifle\n" << run.log;
+    // The level's time is the wall clock's (a slow machine takes a second or more).
+    EXPECT_TRUE(run.Logged("armsUse:1003=1 model:BasicMode")) << "map 1 won with the rifle\n" << run.log;
     OpenStore();
     EXPECT_EQ(PlayerPrefs::GetInt("unlocked_plane", 0), 3);
     EXPECT_GE(PlayerPrefs::GetInt("GA-GoldCount", 0), 1000) << "1000 for the new gun, and the map's coins";
