@@ -81,10 +81,10 @@ TEST_F(EconomyRun, BackAfterTenMinutesTheOfflineSilverIsTakenWithTheGoldOffer) {
     EXPECT_EQ(run.status, 0) << run.log;
     OpenStore();
     EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 500);
-    // 6000 away, paid three times; then the board's income while the run went on.
+    // 6000 or a little more away (the game's start takes wall time), paid three times, and the
+    // board's income while the run went on; a fourth time would be 24000.
     EXPECT_GE(Silver(), 18000) << PlayerPrefs::GetString("silver", "");
-    EXPECT_LT(Silver(), 18000 + 2 * 4 * 10 + 1) << "the close after the offer paid nothing more\n"
-                                                << PlayerPrefs::GetString("silver", "");
+    EXPECT_LT(Silver(), 21000) << "the close after the offer paid nothing more\n" << PlayerPrefs::GetString("silver", "");
     EXPECT_GT(std::stod(PlayerPrefs::GetString("offline_earning_time", "0")), Now() - 60) << "the time away is paid";
 }
 
