@@ -155,6 +155,25 @@ GLuint Compile(GLenum type, const char* source, std::string& error) {
     return shader;
 }
 
+// Dynamic vertices go to the GPU as they are: position, uv and colour. They are never lit, so
+// the normal is one constant.
+static_assert(sizeof(DynamicVertex) == 9 * sizeof(float), "DynamicVertex is uploaded as nine floats");
+void SetDynamicLayout(GLuint vao, GLuint vbo, GLuint ebo) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+    const GLsizei stride = sizeof(DynamicVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DynamicVertex, position)));
+    glDisableVertexAttribArray(1);
+    glVertexAttrib3f(1, 0, 0, -1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DynamicVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
+    glBindVertexArray(0);
+}
+
 bool BuildProgram(std::string& error) {
     GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
     GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
@@ -182,6 +201,7 @@ bool BuildProgram(std::string& error) {
     glGenVertexArrays(1, &s.dynVao);
     glGenBuffers(1, &s.dynVbo);
     glGenBuffers(1, &s.dynEbo);
+    SetDynamicLayout(s.dynVao, s.dynVbo, s.dynEbo);
     return true;
 }
 
@@ -587,18 +607,12 @@ void DrawTriangles(const std::vector<DynamicVertex>& vertices, const std::vector
     SetBlend(blend);
     if (depthTest) glEnable(GL_DEPTH_TEST);
     else glDisable(GL_DEPTH_TEST);
-    static std::vector<V> data;  // kept for its room: a frame's dynamic draws allocate nothing
-    data.resize(vertices.size());
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        const DynamicVertex& d = vertices[i];
-        data[i] = {{d.position.x, d.position.y, d.position.z}, {0, 0, -1}, {d.uv.x, d.uv.y}, {d.color.r, d.color.g, d.color.b, d.color.a}};
-    }
     glBindVertexArray(s.dynVao);
     glBindBuffer(GL_ARRAY_BUFFER, s.dynVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(V)), data.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(DynamicVertex)), vertices.data(),
+                 GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.dynEbo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STREAM_DRAW);
-    SetVertexLayout();
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
     glEnable(GL_DEPTH_TEST);
     s.stats.drawCalls++;

@@ -194,8 +194,10 @@ void ParticleSystem::Draw(const Camera& camera) {
     static std::vector<uint32_t> idx;
     v.clear();
     idx.clear();
-    v.reserve(mParticles.size() * 4);
-    idx.reserve(mParticles.size() * 6);
+    // Room for as many as the system may hold, so a bigger burst later finds it.
+    const size_t most = static_cast<size_t>(std::max(maxParticles, static_cast<int>(mParticles.size())));
+    v.reserve(most * 4);
+    idx.reserve(most * 6);
     for (const Particle& p : mParticles) {
         float t = p.age / p.lifetime;
         float half = 0.5f * p.size * scale * (sizeOverLifetime.x + (sizeOverLifetime.y - sizeOverLifetime.x) * t);

@@ -160,6 +160,15 @@ void Font::GrowAtlas() {
 const Glyph& Font::GetGlyph(uint32_t cp, int px) {
     auto key = std::make_pair(cp, px);
     if (auto it = mGlyphs.find(key); it != mGlyphs.end()) return it->second;
+    // A number's first digit at a size brings all of them, so a counter growing through new
+    // digits draws from the atlas as it stands.
+    if (cp >= '0' && cp <= '9')
+        for (uint32_t d = '0'; d <= '9'; ++d)
+            if (d != cp && !mGlyphs.count({d, px})) Rasterise(d, px);
+    return Rasterise(cp, px);
+}
+
+const Glyph& Font::Rasterise(uint32_t cp, int px) {
     Glyph g;
     g.advance = Advance(cp, static_cast<float>(px));
     if (loaded()) {
@@ -195,7 +204,7 @@ const Glyph& Font::GetGlyph(uint32_t cp, int px) {
             }
         }
     }
-    return mGlyphs.emplace(key, g).first->second;
+    return mGlyphs.emplace(std::make_pair(cp, px), g).first->second;
 }
 
 }  // namespace engine

@@ -60,6 +60,8 @@ public:
 private:
     float Scale(float pixelSize) const;
     void GrowAtlas();
+    // Draws the glyph into the atlas (none yet for that character and size).
+    const Glyph& Rasterise(uint32_t codepoint, int pixelSize);
     bool Has(uint32_t codepoint) const;  // this face alone
     // This face, or the fallback face when only that one has the character.
     const Font& FaceFor(uint32_t codepoint) const;
