@@ -1,16 +1,18 @@
 // A steady frame of the game allocates nothing: the campaign's busiest maps, Hell mode and a
 // Bounty round at its cap of objects under automatic fire, and the lobby's board of earning guns
 // through its income ticks and balance saves, once the pools and the lists kept across frames
-// have reached their size; also when each frame is drawn, as in a window.
+// have reached their size; both as the headless game runs them and drawn, as in a window.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "bench/support/SceneRun.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
 
 namespace {
 
@@ -40,28 +42,59 @@ struct FrameCase {
     const char* what;
     std::function<Steady()> start;
     int frames = 240;
-    // When more than 0: from here each frame is drawn (off-screen OpenGL) at the window's size,
-    // this many before measuring (the drawing's own lists and glyphs, each text's first layout).
-    int drawnWarmUp = 0;
+    // Drawn frames (off-screen OpenGL at the window's size): this many before measuring (the
+    // drawing's own lists and glyphs, each text's first layout), then `drawnFrames` measured.
+    int drawnWarmUp = 30;
+    int drawnFrames = 120;
 };
 
-class FrameAllocations : public ::testing::TestWithParam<FrameCase> {};
+// Whether each frame is drawn, for the test's length.
+class Drawing {
+public:
+    explicit Drawing(bool on) : mWas(engine::RenderSystem::Instance().drawEachFrame) {
+        engine::RenderSystem::Instance().drawEachFrame = on;
+    }
+    ~Drawing() { engine::RenderSystem::Instance().drawEachFrame = mWas; }
 
+private:
+    bool mWas;
+};
+
+// Test names and failures name the scene.
+void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.what; }
+
+class FrameAllocations : public ::testing::TestWithParam<FrameCase> {
+protected:
+    static void ExpectNoneAllocated(Steady& steady, int frames) {
+        bench_support::FrameRecord record(static_cast<size_t>(frames));
+        for (int i = 0; i < frames; ++i) record.Measure(steady.frame);
+        EXPECT_EQ(record.framesThatAllocated(), 0)
+            << "up to " << record.mostAllocationsInAFrame()
+            << " allocations in a frame; in a debugger, alloc_count::AllocatedInWindow stops at each";
+    }
+};
+
+// As the headless game runs: nothing drawn, whether or not a GL context is left from before.
 TEST_P(FrameAllocations, SteadyFramesAllocateNothing) {
+    const FrameCase& c = GetParam();
+    Drawing off(false);
+    Steady steady = c.start();
+    ASSERT_TRUE(steady.error.empty()) << steady.error;
+    ExpectNoneAllocated(steady, c.frames);
+}
+
+// As in a window: every frame drawn.
+TEST_P(FrameAllocations, DrawnFramesAllocateNothing) {
     const FrameCase& c = GetParam();
     Steady steady = c.start();
     ASSERT_TRUE(steady.error.empty()) << steady.error;
-    if (c.drawnWarmUp > 0) {
-        std::string why;
-        if (!engine::Graphics::EnsureContext(&why)) GTEST_SKIP() << "no OpenGL context can be made: " << why;
-        engine::Screen::SetSize(540, 960);
-        for (int i = 0; i < c.drawnWarmUp; ++i) steady.frame();
-    }
-    bench_support::FrameRecord record(static_cast<size_t>(c.frames));
-    for (int i = 0; i < c.frames; ++i) record.Measure(steady.frame);
-    EXPECT_EQ(record.framesThatAllocated(), 0)
-        << "up to " << record.mostAllocationsInAFrame()
-        << " allocations in a frame; in a debugger, alloc_count::AllocatedInWindow stops at each";
+    std::string why;
+    if (!engine::Graphics::EnsureContext(&why)) GTEST_SKIP() << "no OpenGL context can be made: " << why;
+    engine::Screen::SetSize(540, 960);
+    Drawing on(true);
+    for (int i = 0; i < c.drawnWarmUp; ++i) steady.frame();
+    ExpectNoneAllocated(steady, c.drawnFrames);
+    EXPECT_GT(engine::Graphics::stats().drawCalls, 0) << "the frames drew nothing";
 }
 
 const FrameCase kCases[] = {
@@ -70,11 +103,9 @@ const FrameCase kCases[] = {
      [] { return Shooting(std::make_shared<bench_support::CampaignUnderFire>(100, Fire::AtTheGunsRate)); }},
     {"hell_ten_in_flight", [] { return Shooting(std::make_shared<bench_support::HellUnderFire>()); }},
     {"bounty_at_its_cap_ten_in_flight", [] { return Shooting(std::make_shared<bench_support::BountyUnderFire>()); }},
-    // Ten seconds: income ticks every four, the balance stored at each.
-    {"lobby_twelve_guns_earning", Lobby, 600},
-    {"map_50_drawn", [] { return Shooting(std::make_shared<bench_support::CampaignUnderFire>(50)); }, 60, 30},
-    // Every gun's income pop-up shown once first (each within four seconds).
-    {"lobby_drawn", Lobby, 60, 250},
+    // Ten seconds: income ticks every four, the balance stored at each; drawn, every gun's income
+    // pop-up shown once first (each within four seconds).
+    {"lobby_twelve_guns_earning", Lobby, 600, 250, 600},
 };
 INSTANTIATE_TEST_SUITE_P(Scenes, FrameAllocations, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.what); });
