@@ -8,6 +8,8 @@
 #include "archive/GameArchives.h"
 #include "engine/Engine.h"
 #include "engine/services/PlayerPrefs.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "framework/tables/ModeTemplate.h"
 #include "framework/tables/SkinTemplate.h"
@@ -179,6 +181,13 @@ LobbyRun::LobbyRun() : mRun("") {
 }
 
 ParkingController* LobbyRun::lobby() const { return ParkingController::instance.get(); }
+
+bool DrawEachFrame(std::string* why) {
+    if (!Graphics::EnsureContext(why)) return false;
+    Screen::SetSize(540, 960);
+    RenderSystem::Instance().drawEachFrame = true;
+    return true;
+}
 
 double FrameRecord::PercentileMicros(double p) const {
     if (mFrames.empty()) return 0;

@@ -110,6 +110,10 @@ private:
     SceneRun mRun;
 };
 
+// Every frame drawn from here on, as in a window: into an off-screen OpenGL context at the
+// window's 540 x 960. False (with why) when no context can be made.
+bool DrawEachFrame(std::string* why = nullptr);
+
 // Time and heap allocations of each measured frame (each inside an alloc_count::Window).
 class FrameRecord {
 public:

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "bench/support/SceneRun.h"
-#include "engine/core/Screen.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 
@@ -88,10 +87,9 @@ TEST_P(FrameAllocations, DrawnFramesAllocateNothing) {
     const FrameCase& c = GetParam();
     Steady steady = c.start();
     ASSERT_TRUE(steady.error.empty()) << steady.error;
-    std::string why;
-    if (!engine::Graphics::EnsureContext(&why)) GTEST_SKIP() << "no OpenGL context can be made: " << why;
-    engine::Screen::SetSize(540, 960);
     Drawing on(true);
+    std::string why;
+    if (!bench_support::DrawEachFrame(&why)) GTEST_SKIP() << "no OpenGL context can be made: " << why;
     for (int i = 0; i < c.drawnWarmUp; ++i) steady.frame();
     ExpectNoneAllocated(steady, c.drawnFrames);
     EXPECT_GT(engine::Graphics::stats().drawCalls, 0) << "the frames drew nothing";
