@@ -14,10 +14,9 @@ namespace {
 
 template <typename F>
 void Frames(benchmark::State& state, F&& frame) {
-    const long before = alloc_count::ThisThread().allocations;
-    for (auto _ : state) frame();
-    state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(alloc_count::ThisThread().allocations - before) / static_cast<double>(state.iterations()));
+    bench_support::FrameRecord record(static_cast<size_t>(state.max_iterations));
+    for (auto _ : state) record.Measure(frame);
+    state.counters["allocs_per_frame"] = record.allocationsPerFrame();
 }
 
 void BM_BusiestMapFrameUnderAutomaticFire(benchmark::State& state) {
@@ -28,7 +27,7 @@ void BM_BusiestMapFrameUnderAutomaticFire(benchmark::State& state) {
         state.SkipWithError("map 100 did not come up with its shield");
         return;
     }
-    for (int i = 0; i < 120; ++i) map.Frame();
+    map.WarmUp();
     Frames(state, [&] { map.Frame(); });
     state.counters["objects"] = static_cast<double>(scene->Tran_ObjParent->childCount());
 }
