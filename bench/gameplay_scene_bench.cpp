@@ -1,8 +1,9 @@
 // One frame of a campaign map under automatic fire: the scene, its targets, the pooled bullets
 // (ten in flight, a new one whenever one stops), cartridges and the timers they start: the first
-// map and map 50 (a boss, bricks, pitfalls and moving targets), and Hell mode the same way.
-// Besides the mean, each frame is timed on its own for the percentiles, and its heap allocations
-// counted. And drawing one frame of the first map in each scenery.
+// map and map 50 (a boss, bricks, pitfalls and moving targets), Hell mode the same way, and a
+// Bounty round at its cap of objects. Besides the mean, each frame is timed on its own for the
+// percentiles, and its heap allocations counted. And drawing one frame of the first map in each
+// scenery, with its allocations.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/SceneRun.h"
@@ -44,6 +45,15 @@ void BM_HellFrameUnderAutomaticFire(benchmark::State& state) {
     SteadyFrames(state, hell);
 }
 BENCHMARK(BM_HellFrameUnderAutomaticFire)->Unit(benchmark::kMicrosecond);
+
+// A Bounty round at its cap of live objects, all crossing the screen, the bullets flying to the
+// curtain.
+void BM_BountyFrameAtTheCapWithBulletsInFlight(benchmark::State& state) {
+    bench_support::BountyUnderFire bounty;
+    SteadyFrames(state, bounty);
+    if (bounty.error().empty()) state.counters["live_objects"] = static_cast<double>(bounty.scene()->Lis_Obj.size());
+}
+BENCHMARK(BM_BountyFrameAtTheCapWithBulletsInFlight)->Unit(benchmark::kMicrosecond);
 
 // Drawing one frame of the first campaign map in each scenery (the argument), with its HUD, at
 // the window's 540 x 960 (off-screen, so on the machine's OpenGL).
