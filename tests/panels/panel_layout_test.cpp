@@ -148,9 +148,7 @@ struct Known {
     const char* templ;
     const char* fault;
 };
-const Known kKnownFaults[] = {
-    {"UI/Prefabs/ParkingController", "text ParkingGuide/mergeGuide/tip/@1261 overlaps icon"},  // on the tablet
-};
+const std::vector<Known> kKnownFaults = {};  // none at present
 
 struct Box {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -231,7 +231,7 @@ def guide():
         ]),
     ], active=False)
     merge_guide = node("mergeGuide", [rect((0, 40), (COLUMNS * PITCH, 3 * PITCH))], [
-        node("tip", [rect((0, 3 * PITCH / 2 + 60), (640, 80)), image("UI/Parking/sp_panel", [0.12, 0.16, 0.23, 0.9])], [
+        node("tip", [rect((0, -3 * PITCH / 2 - 55), (640, 80)), image("UI/Parking/sp_panel", [0.12, 0.16, 0.23, 0.9])], [
             label("@1261", (0, 0), (610, 70), "", 32, WHITE),
         ]),
         hand((place_position(1)[0], place_position(1)[1] + HAND_LIFT), "GuideDrag"),
