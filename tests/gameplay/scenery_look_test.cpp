@@ -43,7 +43,9 @@ struct Kind {
 };
 const Kind kKinds[] = {{"target01", "target/target01_1001"}, {"target02", "target/target02_1001"},
                        {"gold", "gold/gold01"},              {"boss", "boss/boss01"},
-                       {"pitfall", "Pitfall/pitfall01"},     {"brick", "brick/brick01"}};
+                       {"pitfall", "Pitfall/pitfall01"},     {"brick", "brick/brick01"},
+                       {"pig", "Object/Object_Pig"},         {"shield", "shield/Shield_1"},
+                       {"unlock", "shield/unlockS"}};
 
 // Where maps put objects, in front of the camera: low beside the ground's horizon, high in the sky.
 const Vector3 kSpots[] = {{-3.2f, 2.2f, 10}, {3.2f, 5.4f, 12}, {0, 7.2f, 13}};
