@@ -324,7 +324,9 @@ def gun_button():
     """The home menu's gun list button: the atlas's button look with a pistol on it."""
     pistol = uigen.polygon([(-70, 34), (76, 34), (76, 0), (-6, 0), (-20, -20), (-40, -76), (-76, -70), (-56, -4), (-70, 0)])
     guard = uigen.minus(uigen.rounded(-20, -36, 20, 2, 10), uigen.rounded(-12, -28, 12, 0, 6))
-    layers = uigen.button("#4F7CC3", uigen.any_of(pistol, guard))
+    gun = uigen.any_of(pistol, guard)
+    # The pistol is drawn 152 units long; the button's face is 110.
+    layers = uigen.button("#4F7CC3", lambda x, y: gun(x / 0.55, (y - 10) / 0.55))
     return [(lambda x, y, s=shape: s(x / 2, y / 2), colour, alpha) for shape, colour, alpha in layers]
 
 
