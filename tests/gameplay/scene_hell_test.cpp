@@ -101,6 +101,15 @@ protected:
         return QelUtils::FindComponent<Text>(&Hud()->gameObject(), name)->text();
     }
     void TapHud(const char* name) { QelUtils::FindComponent<Button>(&Hud()->gameObject(), name)->onClick(); }
+    // The jump offer, with the draws seeded so that it comes; nullptr when it never does.
+    SceneObject* JumpOffer() {
+        ZebTools::RandomSource().seed(7);
+        const bool shown = RunUntil([&] {
+            if (!scene->HellJumpPanel) scene->LoadUI(true, false, Mode::HellMode);
+            return static_cast<bool>(scene->HellJumpPanel);
+        });
+        return shown ? &scene->HellJumpPanel->gameObject() : nullptr;
+    }
 
     // Breaks every registered target, the way bullets do, and waits for the next map.
     void WinMap() {
@@ -261,12 +270,8 @@ TEST_F(SceneHell, TheJumpTakesTheRunToHalfTheBestLevel) {
         PlayerPrefs::SetInt("GA-HellModeStart", 0);
         Start();
         Analytics::ClearSent();
-        ZebTools::RandomSource().seed(7);
-        ASSERT_TRUE(RunUntil([&] {
-            if (!scene->HellJumpPanel) scene->LoadUI(true, false, Mode::HellMode);
-            return static_cast<bool>(scene->HellJumpPanel);
-        })) << "no offer";
-        SceneObject* offer = &scene->HellJumpPanel->gameObject();
+        SceneObject* offer = JumpOffer();
+        ASSERT_TRUE(offer) << "no offer";
         auto text = [&](const char* name) { return QelUtils::FindComponent<Text>(offer, name)->text(); };
         EXPECT_EQ(text("tx_level"), Str("Best Hell level: ", c.best));
         EXPECT_EQ(text("tx_jump"), Str("Jump to level ", c.level));
@@ -289,12 +294,8 @@ TEST_F(SceneHell, TheJumpTakesTheRunToHalfTheBestLevel) {
 TEST_F(SceneHell, TheJumpOfferWithoutAVideoOrDeclined) {
     PlayerPrefs::SetInt("GA-HellLevelIndex", 10);
     Start(HellTable(8));
-    ZebTools::RandomSource().seed(7);
-    ASSERT_TRUE(RunUntil([&] {
-        if (!scene->HellJumpPanel) scene->LoadUI(true, false, Mode::HellMode);
-        return static_cast<bool>(scene->HellJumpPanel);
-    }));
-    SceneObject* offer = &scene->HellJumpPanel->gameObject();
+    SceneObject* offer = JumpOffer();
+    ASSERT_TRUE(offer);
     videoAvailable = false;
     QelUtils::FindComponent<Button>(offer, "Btn_ads")->onClick();
     ASSERT_TRUE(PopupTipsPanel::mPopupTipsPanel);
@@ -331,12 +332,8 @@ protected:
 TEST_F(SceneHellOnDevice, AJumpVideoThatNeverReportsBackLeavesTheOfferClosable) {
     PlayerPrefs::SetInt("GA-HellLevelIndex", 10);
     Start(HellTable(8));
-    ZebTools::RandomSource().seed(7);
-    ASSERT_TRUE(RunUntil([&] {
-        if (!scene->HellJumpPanel) scene->LoadUI(true, false, Mode::HellMode);
-        return static_cast<bool>(scene->HellJumpPanel);
-    }));
-    SceneObject* offer = &scene->HellJumpPanel->gameObject();
+    SceneObject* offer = JumpOffer();
+    ASSERT_TRUE(offer);
     QelUtils::FindComponent<Button>(offer, "Btn_ads")->onClick();
     Frames(120);
     EXPECT_TRUE(scene->HellJumpPanel) << "waiting for the video";
