@@ -1,7 +1,8 @@
 // A steady frame of the game allocates nothing: the campaign's busiest maps, Hell mode and a
 // Bounty round at its cap of objects under automatic fire, and the lobby's board of earning guns
-// through its income ticks and balance saves, once the pools and the lists kept across frames
-// have reached their size; both as the headless game runs them and drawn, as in a window.
+// through its income ticks and balance saves and under a falling parachute, once the pools and
+// the lists kept across frames have reached their size; both as the headless game runs them and
+// drawn, as in a window.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,8 @@
 #include "bench/support/SceneRun.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
+#include "lobby/ParachutePlane.h"
+#include "lobby/ParkingController.h"
 
 namespace {
 
@@ -35,6 +38,18 @@ Steady Lobby() {
     auto run = std::make_shared<bench_support::LobbyRun>();
     std::string error = run->lobby() ? "" : "the lobby did not come up";
     return {std::move(run), error, [] { bench_support::LobbyRun::Frame(); }};
+}
+
+// The lobby once its first parachute (50 to 80 s after it came up) has been falling for a second.
+Steady LobbyUnderAParachute() {
+    Steady steady = Lobby();
+    if (!steady.error.empty()) return steady;
+    ParachutePlane* plane = ParkingController::instance->parachutePlane.get();
+    if (!plane) return {steady.run, "the lobby has no parachute layer", steady.frame};
+    if (!bench_support::SceneRun::FramesUntil([plane] { return plane->IsFalling(); }, 80 * 60))
+        return {steady.run, "no parachute set off", steady.frame};
+    for (int i = 0; i < 60; ++i) steady.frame();
+    return steady;
 }
 
 struct FrameCase {
@@ -104,6 +119,8 @@ const FrameCase kCases[] = {
     // Ten seconds: income ticks every four, the balance stored at each; drawn, every gun's income
     // pop-up shown once first (each within four seconds).
     {"lobby_twelve_guns_earning", Lobby, 600, 250, 600},
+    // Within the 25 s of its fall, drawn or not.
+    {"lobby_under_a_falling_parachute", LobbyUnderAParachute, 600, 250, 600},
 };
 INSTANTIATE_TEST_SUITE_P(Scenes, FrameAllocations, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.what); });
