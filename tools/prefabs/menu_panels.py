@@ -309,11 +309,6 @@ def hell_picture():
             (flame(0.6, -60), (255, 220, 80), 1.0)]
 
 
-def video_icon():
-    return [(uigen.rounded(-110, -80, 110, 80, 26), (255, 255, 255), 1.0),
-            (uigen.polygon([(-30, -46), (54, 0), (-30, 46)]), (79, 124, 195), 1.0)]
-
-
 def lock_icon():
     return [(uigen.minus(uigen.rounded(-62, 0, 62, 110, 60), uigen.rounded(-38, 0, 38, 86, 38)), (230, 230, 230), 1.0),
             (uigen.rounded(-92, -110, 92, 30, 20), (230, 230, 230), 1.0),
@@ -333,7 +328,7 @@ def gun_button():
 # Pictures of two cells each way (256 pixels), drawn in their own units (-128..128).
 BIG = {"span": (2, 2)}
 SHEET = [("mode_campaign", target_picture(), BIG), ("mode_bounty", bounty_picture(), BIG),
-         ("mode_hell", hell_picture(), BIG), ("icon_video", video_icon(), BIG), ("icon_lock", lock_icon(), BIG),
+         ("mode_hell", hell_picture(), BIG), ("icon_lock", lock_icon(), BIG),
          ("Btn_gun", gun_button(), BIG)]
 COLUMNS = 12
 
