@@ -74,7 +74,11 @@ void SharePanel::OnClickShare() {
     else
         Log::Warning("SharePanel: no \"Camera\" to capture; sharing a blank picture");
     if (!picture) picture = std::make_shared<Texture2D>(kShotWidth, kShotHeight, Color::black());
-    if (auto* raw = QelUtils::FindComponent<RawImage>(root, "RawImage")) raw->texture = picture;
+    // The picture's thumbnail stays hidden until there is a picture (a raw image without one is a white box).
+    if (auto* raw = QelUtils::FindComponent<RawImage>(root, "RawImage")) {
+        raw->texture = picture;
+        raw->gameObject().SetActive(true);
+    }
     if (screenshot) screenshot->SetActive(false);
     app->Share(*picture);
     // The reward: 5 gems, which are paid only while the lobby is off (with it on, the reward

@@ -7,6 +7,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "framework/QelUtils.h"
 #include "framework/tables/SkinTemplate.h"
@@ -71,7 +72,12 @@ TEST_F(SharePanelTest, SharingHandsOverThePictureAndCloses) {
     auto* panel = QelUtils::FindComponent<SharePanel>(canvas, "SharePanel");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->mSkinTemplate->key, "1002");
+    SceneObject* thumbnail = QelUtils::FindGameObjectByNameInAllChildren(canvas, "RawImage");
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_FALSE(thumbnail->activeSelf()) << "no picture yet, so no white box";
     QelUtils::FindComponent<engine::Button>(canvas, "Btn_share")->onClick();
+    EXPECT_TRUE(thumbnail->activeSelf());
+    EXPECT_TRUE(thumbnail->GetComponent<engine::RawImage>()->texture);
     EXPECT_EQ(Sent("SharePanel"), 1);
     const auto& sent = engine::Analytics::Sent().back();
     EXPECT_EQ(sent.name, "SharePanel");
