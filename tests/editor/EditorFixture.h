@@ -39,6 +39,15 @@ protected:
         return Editor();
     }
     std::string Folder() const { return (tempDir() / "maps").string(); }
+    // A new, empty map holding one boss with a shield of two pieces (records 0, 1 and 2).
+    EditMapEditor* MapWithAShieldedBoss() {
+        LoadEditor();
+        EditMapEditor* e = OpenMap("999999");
+        e->OnClickAddObj("boss_0");
+        e->Record(0)->component->OnChanged_Float_4(2);
+        Frames(2);
+        return e;
+    }
 
     testing_support::AppInScene app;
     MapTemplate mNewRow;

@@ -112,12 +112,7 @@ TEST_F(EditorTest, ATapOnAnObjectOrOneOfItsPointsSelectsIt) {
 }
 
 TEST_F(EditorTest, CopyingABossBringsNewPiecesAndDeletingTheCopyRemovesAllThree) {
-    LoadEditor();
-    EditMapEditor* e = OpenMap("999999");
-    e->OnClickAddObj("boss_0");
-    auto* boss = e->Record(0)->component.get();
-    boss->OnChanged_Float_4(2);
-    Frames(2);
+    EditMapEditor* e = MapWithAShieldedBoss();
     ASSERT_EQ(e->Lis_TagerData.size(), 3u);
     e->CopyThisObject(0);
     Frames(2);
@@ -138,12 +133,8 @@ TEST_F(EditorTest, CopyingABossBringsNewPiecesAndDeletingTheCopyRemovesAllThree)
 }
 
 TEST_F(EditorTest, APieceDeletedThroughItsOwnPanelLeavesItsBossWritable) {
-    LoadEditor();
-    EditMapEditor* e = OpenMap("999999");
-    e->OnClickAddObj("boss_0");
+    EditMapEditor* e = MapWithAShieldedBoss();
     auto* boss = e->Record(0)->component.get();
-    boss->OnChanged_Float_4(2);
-    Frames(2);
     const int piece = e->Lis_TagerData[1].TagerIndex;
     EditorLis* panel = e->Record(piece)->component->sEditorLis.get();
     QelUtils::FindComponent<Button>(&panel->gameObject(), "DestroyLine")->onClick();
