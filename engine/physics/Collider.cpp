@@ -55,7 +55,10 @@ void Collider::Deserialize(const nlohmann::json& j, TemplateContext&) {
 
 // ---- BoxCollider --------------------------------------------------------------------------
 
-Collider::ShapeKey BoxCollider::shapeKey() const { return {center.x, center.y, center.z, size.x, size.y, size.z, 0, 0}; }
+Collider::ShapeKey BoxCollider::shapeKey() const {
+    const Vector3 c = center, s = size;
+    return {c.x, c.y, c.z, s.x, s.y, s.z, 0, 0};
+}
 
 ShapePtr BoxCollider::BuildShape(Vector3 scale) {
     Vector3 half = Abs(Vector3::Scale(size, scale)) * 0.5f;
@@ -72,7 +75,10 @@ void BoxCollider::Deserialize(const nlohmann::json& j, TemplateContext& ctx) {
 
 // ---- SphereCollider -----------------------------------------------------------------------
 
-Collider::ShapeKey SphereCollider::shapeKey() const { return {center.x, center.y, center.z, radius, 0, 0, 0, 0}; }
+Collider::ShapeKey SphereCollider::shapeKey() const {
+    const Vector3 c = center;
+    return {c.x, c.y, c.z, radius, 0, 0, 0, 0};
+}
 
 ShapePtr SphereCollider::BuildShape(Vector3 scale) {
     float r = std::fabs(radius) * MaxOf(Abs(scale));
@@ -88,12 +94,13 @@ void SphereCollider::Deserialize(const nlohmann::json& j, TemplateContext& ctx) 
 // ---- CapsuleCollider ----------------------------------------------------------------------
 
 Collider::ShapeKey CapsuleCollider::shapeKey() const {
-    return {center.x, center.y, center.z, radius, height, static_cast<float>(direction), 0, 0};
+    const Vector3 c = center;
+    return {c.x, c.y, c.z, radius, height, static_cast<float>(direction), 0, 0};
 }
 
 ShapePtr CapsuleCollider::BuildShape(Vector3 scale) {
     Vector3 s = Abs(scale);
-    int axis = std::clamp(direction, 0, 2);
+    int axis = std::clamp(direction.get(), 0, 2);
     float along = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
     float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
     float r = std::fabs(radius) * across;
@@ -143,7 +150,8 @@ Collider::ShapeKey MeshCollider::shapeKey() const {
         mSeenVersion = v;
         ++mGeneration;
     }
-    return {center.x, center.y, center.z, static_cast<float>(mGeneration), convex ? 1.0f : 0.0f, 0, 0, 0};
+    const Vector3 c = center;
+    return {c.x, c.y, c.z, static_cast<float>(mGeneration), convex ? 1.0f : 0.0f, 0, 0, 0};
 }
 
 ShapePtr MeshCollider::BuildShape(Vector3 scale) {

@@ -29,13 +29,35 @@ struct ShapeDeleter {
 };
 using ShapePtr = std::unique_ptr<btCollisionShape, ShapeDeleter>;
 
+// Assignments to any collider's shape fields; the world compares shapes only after one.
+struct ShapeEdits {
+    static inline uint32_t count = 0;
+};
+
+// A field a collider's shape is built from: it reads as its value, and assigning it counts.
+template <typename T>
+class ShapeField {
+public:
+    ShapeField(T value = T{}) : mValue(value) {}
+    ShapeField& operator=(T value) {
+        mValue = value;
+        ++ShapeEdits::count;
+        return *this;
+    }
+    operator T() const { return mValue; }
+    T get() const { return mValue; }
+
+private:
+    T mValue;
+};
+
 class Collider : public Component {
 public:
     ~Collider() override;
 
-    Vector3 center;
+    ShapeField<Vector3> center;
     // Triggers block nothing; they get OnTriggerEnter/Stay/Exit instead of collision calls.
-    bool isTrigger = false;
+    ShapeField<bool> isTrigger = false;
 
     // The body this collider moves with (on its object or a parent), or null.
     Rigidbody* attachedRigidbody() const;
@@ -48,8 +70,11 @@ public:
 
     // World bookkeeping (PhysicsWorld only).
     using ShapeKey = std::array<float, 8>;
-    // The fields the shape is built from, compared each sync to notice edits.
+    // The fields the shape is built from, compared after an edit to find the edited shapes.
     virtual ShapeKey shapeKey() const = 0;
+    // Can the key change with no shape field assigned (a mesh edited in place)? Such colliders
+    // are compared before every query.
+    virtual bool keyWatched() const { return false; }
     // The shape in the object's frame, scaled by `scale` (center not applied); null when degenerate.
     virtual ShapePtr BuildShape(Vector3 scale) = 0;
     // Concave shapes cannot be part of a moving body; they follow their transform instead.
@@ -74,7 +99,7 @@ private:
 class BoxCollider : public Collider {
     COMPONENT(BoxCollider)
 public:
-    Vector3 size = Vector3::one();
+    ShapeField<Vector3> size = Vector3::one();
     ShapeKey shapeKey() const override;
     ShapePtr BuildShape(Vector3 scale) override;
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
@@ -83,7 +108,7 @@ public:
 class SphereCollider : public Collider {
     COMPONENT(SphereCollider)
 public:
-    float radius = 0.5f;
+    ShapeField<float> radius = 0.5f;
     ShapeKey shapeKey() const override;
     ShapePtr BuildShape(Vector3 scale) override;
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
@@ -92,9 +117,9 @@ public:
 class CapsuleCollider : public Collider {
     COMPONENT(CapsuleCollider)
 public:
-    float radius = 0.5f;
-    float height = 2.0f;  // end to end, the caps included
-    int direction = 1;    // axis: 0 x, 1 y, 2 z
+    ShapeField<float> radius = 0.5f;
+    ShapeField<float> height = 2.0f;  // end to end, the caps included
+    ShapeField<int> direction = 1;    // axis: 0 x, 1 y, 2 z
     ShapeKey shapeKey() const override;
     ShapePtr BuildShape(Vector3 scale) override;
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
@@ -119,6 +144,7 @@ public:
     ShapeKey shapeKey() const override;
     ShapePtr BuildShape(Vector3 scale) override;
     bool isConcave() const override { return !convex; }
+    bool keyWatched() const override { return true; }
     // "mesh": a primitive name or an OBJ resource path; "convex": bool
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
 

@@ -153,6 +153,8 @@ void PhysicsWorld::AddCollider(Collider* c) {
     ws.built = false;
     ws.ownerPending = true;
     mColliders.push_back(c);
+    if (c->keyWatched()) mWatched.push_back(c);
+    mUnbuilt = true;
     mOwnershipDirty = true;
 }
 
@@ -166,6 +168,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     ws.registered = false;
     ws.ownerPending = false;
     std::erase(mColliders, c);
+    if (c->keyWatched()) std::erase(mWatched, c);
 }
 
 // Colliders on the object or below it may now belong to another body.
@@ -448,22 +451,32 @@ void PhysicsWorld::SyncPose(BodyRecord* r) {
     mWorld->updateSingleAabb(r->object.get());
 }
 
+// Is the collider's shape still the one built? Fields are compared when `edited` or the
+// collider's key can change in place; the scale only when `moved` and its transform did.
+bool PhysicsWorld::ShapeHolds(Collider* c, bool moved, bool edited) {
+    auto& ws = c->worldState();
+    if (!ws.built) return false;
+    if ((edited || c->keyWatched()) && (c->isTrigger != ws.builtTrigger || !SameKey(c->shapeKey(), ws.builtKey)))
+        return false;
+    if (!moved) return true;
+    const Transform& t = c->transform();
+    if (t.version() == ws.scaleVersion) return true;
+    if (t.lossyScale() != ws.builtScale) return false;
+    ws.scaleVersion = t.version();
+    return true;
+}
+
 void PhysicsWorld::Prepare() {
-    // Shapes whose fields, scale or trigger flag changed; the scale is read again only when
-    // the transform moved.
+    // Shapes to build again: new colliders, edited fields and changed scales. With nothing moved
+    // and no field assigned since the last look, only colliders with watched keys are looked at.
     mReshape.clear();
     const bool anyMoved = Transform::changeCount() != mSyncedChanges;
-    for (Collider* c : mColliders) {
+    const bool anyEdited = ShapeEdits::count != mSeenEdits || mUnbuilt;
+    mSeenEdits = ShapeEdits::count;
+    mUnbuilt = false;
+    for (Collider* c : anyMoved || anyEdited ? mColliders : mWatched) {
+        if (ShapeHolds(c, anyMoved, anyEdited)) continue;
         auto& ws = c->worldState();
-        if (ws.built && c->isTrigger == ws.builtTrigger && SameKey(c->shapeKey(), ws.builtKey)) {
-            if (!anyMoved) continue;
-            const Transform& t = c->transform();
-            if (t.version() == ws.scaleVersion) continue;
-            if (t.lossyScale() == ws.builtScale) {
-                ws.scaleVersion = t.version();
-                continue;
-            }
-        }
         if (ws.built && c->isTrigger != ws.builtTrigger) {
             ws.ownerPending = true;
             mOwnershipDirty = true;

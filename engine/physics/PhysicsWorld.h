@@ -16,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {
@@ -113,6 +114,7 @@ private:
     void Build(BodyRecord* r);
     void Detach(Collider* c);
     void ResolveOwnership();
+    bool ShapeHolds(Collider* c, bool moved, bool edited);
     void SyncPose(BodyRecord* r);
     void WriteBack();
     void ResolveOne(Collider* c);
@@ -132,12 +134,15 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> mWorld;
 
     std::vector<Collider*> mColliders;
+    std::vector<Collider*> mWatched;  // colliders whose shape key can change with no field assigned
     std::vector<Rigidbody*> mBodies;
     std::vector<std::unique_ptr<BodyRecord>> mRecords;
     std::vector<std::unique_ptr<BodyRecord>> mSpareRecords;  // taken out, kept for reuse
     std::vector<Collider*> mReshape;
     bool mOwnershipDirty = false;
     bool mAnyDirty = false;
+    bool mUnbuilt = false;        // a collider joined with no shape built yet
+    uint32_t mSeenEdits = 0;      // ShapeEdits::count at the last look at the shapes
     bool mStepping = false;
     uint32_t mStructureSeen = 0;  // SceneObject::structureVersion() at the last ownership pass
     uint32_t mSyncedChanges = 0;  // Transform::changeCount() at the last pose sync
@@ -170,6 +175,12 @@ void Read(const nlohmann::json& j, const char* key, float& out);
 void Read(const nlohmann::json& j, const char* key, int& out);
 void Read(const nlohmann::json& j, const char* key, bool& out);
 void Read(const nlohmann::json& j, const char* key, Vector3& out);
+template <typename T>
+void Read(const nlohmann::json& j, const char* key, ShapeField<T>& out) {
+    T value = out;
+    Read(j, key, value);
+    out = value;
+}
 }  // namespace physics_json
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // Ray, sweep and overlap queries against a small scene along +z.
 #include <cmath>
+#include <functional>
 
 #include "support/EngineTest.h"
 #include "tests/engine/physics_support.h"
@@ -174,6 +175,42 @@ TEST_F(PhysicsQueryTest, MeshColliderHitsOncePerColliderAtItsNearestFace) {
     mc->sharedMesh->MarkModified();
     ASSERT_TRUE(Physics::Raycast(line, hits[0], Physics::Infinity, 1 << 20));
     EXPECT_NEAR(hits[0].distance, 9.5f, 1e-3f);
+}
+
+// Field edits with nothing moving are seen by the very next query.
+TEST_F(PhysicsQueryTest, ShapeFieldEditsAreSeenByTheNextQuery) {
+    SceneObject* o = SceneObject::Create("Edited");
+    o->SetLayer(21);
+    o->transform().SetPosition({0, 0, 20});
+    auto* box = o->AddComponent<BoxCollider>();
+    auto* sphere = o->AddComponent<SphereCollider>();
+    auto* capsule = o->AddComponent<CapsuleCollider>();
+    sphere->SetEnabled(false);
+    capsule->SetEnabled(false);
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        float distance;  // of the nearest hit, or -1 for none
+    };
+    const Case cases[] = {
+        {"box as built", [] {}, 19.5f},
+        {"box size", [&] { box->size = {4, 4, 4}; }, 18.0f},
+        {"box center", [&] { box->center = {0, 0, 1}; }, 19.0f},
+        {"box made a trigger", [&] { box->isTrigger = true; }, -1.0f},
+        {"sphere radius", [&] { box->SetEnabled(false), sphere->SetEnabled(true), sphere->radius = 3; }, 17.0f},
+        {"capsule height along z", [&] { sphere->SetEnabled(false), capsule->SetEnabled(true), capsule->direction = 2, capsule->height = 6; }, 17.0f},
+        {"capsule radius", [&] { capsule->radius = 0.25f; }, 17.0f},
+        {"capsule across the ray", [&] { capsule->direction = 0; }, 19.75f},
+    };
+    RaycastHit hit;
+    for (const auto& c : cases) {
+        c.edit();
+        const bool any = Physics::Raycast(line, hit, Physics::Infinity, 1 << 21, QueryTriggerInteraction::Ignore);
+        ASSERT_EQ(any, c.distance >= 0) << c.what;
+        if (any) {
+            EXPECT_NEAR(hit.distance, c.distance, 5e-3f) << c.what;  // round shapes hit a hair early
+        }
+    }
 }
 
 TEST_F(PhysicsQueryTest, DegenerateCollidersAndRaysHitNothing) {
