@@ -33,6 +33,23 @@ BodyRecord* RecordOf(const btCollisionObject* o) {
     return o ? static_cast<BodyRecord*>(o->getUserPointer()) : nullptr;
 }
 
+// Bullet refreshes the bounds of every awake object before a step. Static and kinematic ones
+// move only when their pose is pushed, which refreshes their bounds then, and a body with no
+// collider touches nothing and is hit by no query: only the bodies with a shape that Bullet
+// moves itself are refreshed here.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isActive() || body->isKinematicObject()) continue;
+            if (const BodyRecord* r = RecordOf(body); r && !r->hasShape) continue;
+            updateSingleAabb(body);
+        }
+    }
+};
+
 // Which pairs of world objects are worth testing at all; layers are checked per step.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -116,7 +133,7 @@ PhysicsWorld::PhysicsWorld() {
     mFilter = std::make_unique<PairFilter>();
     mBroadphase->getOverlappingPairCache()->setOverlapFilterCallback(mFilter.get());
     mSolver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    mWorld = std::make_unique<btDiscreteDynamicsWorld>(mDispatcher.get(), mBroadphase.get(), mSolver.get(), mConfig.get());
+    mWorld = std::make_unique<DynamicsWorld>(mDispatcher.get(), mBroadphase.get(), mSolver.get(), mConfig.get());
     mWorld->setGravity(ToBt(mGravity));
     // Static objects are kept asleep and their bounds updated only when they move.
     mWorld->setForceUpdateAllAabbs(false);

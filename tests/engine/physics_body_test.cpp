@@ -144,6 +144,24 @@ TEST_F(PhysicsBodyTest, AKinematicBodyWithNothingToCollideJoinsWhenItGetsAShape)
     EXPECT_GT(piece->transform().position().x, 0.1f) << "with the speed it was given";
 }
 
+// A shot: a body with no collider flies on its velocity, and a collider added on the way is
+// found where the body is then.
+TEST_F(PhysicsBodyTest, ABodyWithoutCollidersFliesAndIsFoundOnceItGetsOne) {
+    SceneObject* shot = SceneObject::Create("Shot");
+    auto* body = shot->AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    body->SetVelocity({0, 0, 5});
+    Frames(60);
+    EXPECT_NEAR(shot->transform().position().z, 5.0f, 0.1f);
+    EXPECT_TRUE(Physics::RaycastAll(Ray({0, 0, -1}, {0, 0, 1})).empty());
+    shot->AddComponent<SphereCollider>();
+    Frames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray({0, 0, -1}, {0, 0, 1}), hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "Shot");
+    EXPECT_NEAR(hit.point.z, shot->transform().position().z - 0.5f, 0.05f);
+}
+
 TEST_F(PhysicsBodyTest, FixedStepFollowsTheSettableStep) {
     struct StepCounter : Component {
         int steps = 0;
