@@ -16,6 +16,8 @@ template <typename F>
 void Frames(benchmark::State& state, F&& frame) {
     bench_support::FrameRecord record(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) record.Measure(frame);
+    state.counters["p50_us"] = record.PercentileMicros(50);
+    state.counters["p99_us"] = record.PercentileMicros(99);
     state.counters["allocs_per_frame"] = record.allocationsPerFrame();
 }
 
