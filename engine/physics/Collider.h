@@ -39,11 +39,13 @@ template <typename T>
 class ShapeField {
 public:
     ShapeField(T value = T{}) : mValue(value) {}
+    ShapeField(const ShapeField&) = default;
     ShapeField& operator=(T value) {
         mValue = value;
         ++ShapeEdits::count;
         return *this;
     }
+    ShapeField& operator=(const ShapeField& other) { return *this = other.mValue; }
     operator T() const { return mValue; }
     T get() const { return mValue; }
 

@@ -201,6 +201,7 @@ TEST_F(PhysicsQueryTest, ShapeFieldEditsAreSeenByTheNextQuery) {
         {"capsule height along z", [&] { sphere->SetEnabled(false), capsule->SetEnabled(true), capsule->direction = 2, capsule->height = 6; }, 17.0f},
         {"capsule radius", [&] { capsule->radius = 0.25f; }, 17.0f},
         {"capsule across the ray", [&] { capsule->direction = 0; }, 19.75f},
+        {"capsule radius copied from the sphere", [&] { capsule->radius = sphere->radius; }, 17.0f},
     };
     RaycastHit hit;
     for (const auto& c : cases) {
