@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 
 using namespace engine;
@@ -28,34 +29,17 @@ void CreateFile(const std::string& path) {
         Log::Info("This file is already exists!");
         return;
     }
-    fs::create_directories(path, ec);
-    if (ec) Log::Error(Str("ResourceManager: cannot create folder '", path, "': ", ec.message()));
+    std::string why;
+    if (!FileWrite::CreateFolders(path, why)) Log::Error(Str("ResourceManager: ", why));
     else Log::Info(Str("Create File=", path));
 }
 
-bool CreateFile(const std::string& path, const std::string& name, const std::string& info) {
-    const fs::path target = JsonPath(path, name);
-    fs::path temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << "\xEF\xBB\xBF" << info;
-        out.close();
-        if (!out) {
-            Log::Error(Str("ResourceManager: cannot write '", target.string(), "'"));
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        Log::Error(Str("ResourceManager: cannot write '", target.string(), "': ", ec.message()));
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+bool CreateFile(const std::string& path, const std::string& name, const std::string& info, std::string* error) {
+    std::string why;
+    if (FileWrite::Replace(JsonPath(path, name), "\xEF\xBB\xBF" + info, why)) return true;
+    Log::Error(Str("ResourceManager: ", why));
+    if (error) *error = why;
+    return false;
 }
 
 std::optional<std::string> LoadFile(const std::string& path, const std::string& name) {

@@ -9,8 +9,9 @@
 namespace ResourceManager {
 // Makes the folder (and its parents) when it does not exist.
 void CreateFile(const std::string& path);
-// Writes info to path//name.json, replacing any file there; false (logged) on a file error.
-bool CreateFile(const std::string& path, const std::string& name, const std::string& info);
+// Writes info to path//name.json, replacing any file there only once the new one is whole on
+// disk; false (logged, the reason in `error`) on a file error, the old file kept.
+bool CreateFile(const std::string& path, const std::string& name, const std::string& info, std::string* error = nullptr);
 // The text of path//name.json without its byte-order mark; none when it cannot be read.
 std::optional<std::string> LoadFile(const std::string& path, const std::string& name);
 // The bytes of imagePath/name.png; none when it cannot be read.

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "framework/EncryptHelper.h"
@@ -143,19 +143,7 @@ std::string ToPlainJson(const MapDocument& doc) {
 }
 
 bool WriteFile(const std::filesystem::path& target, const MapDocument& doc, std::string& error) {
-    std::filesystem::path temp = target;
-    temp += ".tmp";
-    std::error_code ec;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << EncryptText(ToPlainJson(doc));
-        out.close();
-        if (!out) error = "cannot be written";
-    }
-    if (error.empty()) std::filesystem::rename(temp, target, ec);
-    if (ec) error = ec.message();
-    if (!error.empty()) std::filesystem::remove(temp, ec);
-    return error.empty();
+    return engine::FileWrite::Replace(target, EncryptText(ToPlainJson(doc)), error);
 }
 
 static constexpr std::string_view kBom = "\xEF\xBB\xBF";

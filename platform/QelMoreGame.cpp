@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/services/LocalClock.h"
@@ -86,29 +87,9 @@ std::optional<bool> ReadOpen(const Json& value) {
     return std::nullopt;
 }
 
-// Into a temporary file of the same folder, renamed over the old one.
+// Whole or not at all, through the game's one crash-safe writer.
 bool WriteFileAtomic(const fs::path& file, const std::vector<uint8_t>& bytes, std::string& error) {
-    fs::path temp = file;
-    temp += ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (out) out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            error = "cannot write " + temp.string();
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, file, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        error = "cannot replace " + file.string() + ": " + ec.message();
-        return false;
-    }
-    return true;
+    return engine::FileWrite::Replace(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/render/AssetCache.h"
@@ -88,32 +89,15 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
     return out;
 }
 
-bool Texture2D::SavePNG(const std::filesystem::path& file) const {
+bool Texture2D::SavePNG(const std::filesystem::path& file, std::string* error) const {
     std::vector<uint8_t> png = EncodeToPNG();
-    if (png.empty()) {
-        Log::Error(Str("Cannot save ", file.string(), ": the image is empty"));
-        return false;
-    }
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        if (!out) {
-            Log::Error(Str("Cannot write ", tmp.string()));
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        Log::Error(Str("Cannot move ", tmp.string(), " to ", file.string(), ": ", ec.message()));
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    std::string why = png.empty() ? "the image is empty" : "";
+    if (why.empty() && file.has_parent_path()) FileWrite::CreateFolders(file.parent_path(), why);
+    const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+    if (why.empty() && FileWrite::Replace(file, bytes, why)) return true;
+    Log::Error(Str("Cannot save ", file.string(), ": ", why));
+    if (error) *error = why;
+    return false;
 }
 
 namespace {

@@ -53,8 +53,9 @@ public:
     // Decodes PNG/JPEG/... bytes; false (pixels unchanged) when they do not decode.
     bool LoadImage(const uint8_t* data, size_t size);
     std::vector<uint8_t> EncodeToPNG() const;
-    // Writes a PNG through a temporary file renamed into place; false with a log line on failure.
-    bool SavePNG(const std::filesystem::path& file) const;
+    // Writes a PNG through a temporary file flushed and renamed into place (FileWrite); false
+    // with a log line, and the reason in `error`, on failure.
+    bool SavePNG(const std::filesystem::path& file, std::string* error = nullptr) const;
 
     // A resource path under the assets root (cached). Never null.
     static std::shared_ptr<Texture2D> Load(const std::string& path);

@@ -195,7 +195,7 @@ TEST_F(PromoService, OnlyWholeDownloadsWithTheListedDigestAreKept) {
     for (const char* id : {"wrong", "cut", "gone"}) {
         EXPECT_EQ(server.Count(std::string("/promo/") + id + "/" + id + ".gif"), 2) << id;
         EXPECT_EQ(testing_support::ReadFile(Folder() / (std::string(id) + ".gif")), gif) << id;
-        EXPECT_FALSE(fs::exists(Folder() / (std::string(id) + ".gif.part"))) << id;
+        EXPECT_FALSE(fs::exists(Folder() / (std::string(id) + ".gif.tmp"))) << id;
     }
     EXPECT_EQ(log.Count("moregame gif获取失败:"), 3);
     EXPECT_TRUE(log.Contains("has the digest"));
@@ -235,7 +235,7 @@ TEST_F(PromoService, ABannerThatCannotBeWrittenDoesNotHoldUpTheOthers) {
     ASSERT_TRUE(RunUntil([&] { return Entry(service, "fine") && Entry(service, "fine")->Completed; }));
     EXPECT_FALSE(Entry(service, "stuck")->Completed);
     EXPECT_TRUE(log.Contains("cannot replace"));
-    EXPECT_FALSE(fs::exists(Folder() / "stuck.gif.part"));
+    EXPECT_FALSE(fs::exists(Folder() / "stuck.gif.tmp"));
     EXPECT_TRUE(service->CanShow());
     ASSERT_TRUE(RunUntil([&] { return server.Count("/promo/stuck/stuck.gif") >= 2; }));  // and goes on trying
 }
