@@ -13,6 +13,13 @@ REGISTER_COMPONENT(InputField);
 
 namespace {
 int Length(const std::string& s) { return static_cast<int>(utf8::Decode(s).size()); }
+
+// Each listener gets the text as it was when the event came, though one may change the field
+// (an end of edit that empties it would otherwise hand the listeners after it nothing).
+void Raise(Event<const std::string&>& event, const std::string& text) {
+    const std::string copy = text;
+    event(copy);
+}
 }  // namespace
 
 void InputField::Assign(const std::string& t, bool notify) {
@@ -25,9 +32,10 @@ void InputField::Assign(const std::string& t, bool notify) {
     std::string clean = utf8::Encode(kept);
     bool changed = clean != mText;
     mText = clean;
+    mAllSelected = false;
     mCaret = std::min(mCaret, static_cast<int>(kept.size()));
     Show();
-    if (changed && notify) onValueChanged(mText);
+    if (changed && notify) Raise(onValueChanged, mText);
 }
 
 bool InputField::Accepts(uint32_t cp, const std::vector<uint32_t>& text, int at) const {
@@ -61,6 +69,7 @@ void InputField::ActivateInputField() {
         mFocused = true;
         mOriginal = mText;
         mCaret = Length(mText);
+        mAllSelected = onFocusSelectAll && !mText.empty();
     }
     if (EventSystem::current().currentSelectedGameObject() != &gameObject())
         EventSystem::current().SetSelectedGameObject(&gameObject());
@@ -69,7 +78,8 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
     if (!mFocused) return;
     mFocused = false;
-    onEndEdit(mText);
+    mAllSelected = false;
+    Raise(onEndEdit, mText);
 }
 
 void InputField::OnSelect(BaseEventData& e) {
@@ -107,17 +117,35 @@ void InputField::OnUpdateSelected(BaseEventData& e) {
         mText = mOriginal;
         mCaret = Length(mText);
         Show();
-        if (mText != before) onValueChanged(mText);
+        if (mText != before) Raise(onValueChanged, mText);
         DeactivateInputField();
         return;
     }
     if (Input::GetKeyDown(KeyCode::Return) && lineType == LineType::SingleLine) {
+        const std::string submitted = mText;  // as typed, whatever the end of the edit does to it
         DeactivateInputField();
-        onSubmit(mText);
+        onSubmit(submitted);
         return;
     }
     auto cps = utf8::Decode(mText);
     int n = static_cast<int>(cps.size());
+    if (mAllSelected) {
+        const bool erase = Input::GetKeyDown(KeyCode::Backspace) || Input::GetKeyDown(KeyCode::Delete);
+        if (erase || !Input::inputString().empty()) {
+            // The selection goes: what is typed takes its place, an erase key only empties it.
+            cps.clear();
+            mText.clear();
+            mCaret = 0;
+            mAllSelected = false;
+            if (erase) {
+                Changed();
+                return;
+            }
+        } else if (Input::GetKeyDown(KeyCode::LeftArrow) || Input::GetKeyDown(KeyCode::RightArrow) ||
+                   Input::GetKeyDown(KeyCode::Home) || Input::GetKeyDown(KeyCode::End)) {
+            mAllSelected = false;
+        }
+    }
     if (Input::GetKeyDown(KeyCode::Backspace) && mCaret > 0) {
         cps.erase(cps.begin() + --mCaret);
         mText = utf8::Encode(cps);
@@ -138,7 +166,7 @@ void InputField::OnUpdateSelected(BaseEventData& e) {
 
 void InputField::Changed() {
     Show();
-    onValueChanged(mText);
+    Raise(onValueChanged, mText);
 }
 
 void InputField::Show() {
@@ -155,6 +183,7 @@ void InputField::Deserialize(const nlohmann::json& f, TemplateContext& ctx) {
     static const char* const lines[] = {"SingleLine", "MultiLineNewline"};
     ReadEnum(f, "lineType", lines, lineType);
     Read(f, "characterLimit", characterLimit);
+    Read(f, "onFocusSelectAll", onFocusSelectAll);
     std::string t;
     Read(f, "text", t);
     mText = t;

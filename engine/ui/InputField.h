@@ -1,6 +1,7 @@
 // InputField: a one-line (or multi-line) text box. A press focuses it; typed text (Input's
 // inputString), Backspace, Delete, the arrows, Home and End edit at the caret; Return submits
-// a one-line field, Escape gives the text back as it was; losing focus ends the edit.
+// a one-line field, Escape gives the text back as it was; losing focus ends the edit. With
+// onFocusSelectAll, focusing selects the whole text, so typing (or Backspace) replaces it.
 //   field->onEndEdit += [this](const std::string& s) { Rename(s); };
 #pragma once
 #include <string>
@@ -21,6 +22,7 @@ public:
     ContentType contentType = ContentType::Standard;
     LineType lineType = LineType::SingleLine;
     int characterLimit = 0;  // code points; 0: none
+    bool onFocusSelectAll = false;
     Event<const std::string&> onValueChanged, onEndEdit, onSubmit;
 
     const std::string& text() const { return mText; }
@@ -28,6 +30,7 @@ public:
     void SetTextWithoutNotify(const std::string& t) { Assign(t, false); }
     bool isFocused() const { return mFocused; }
     int caretPosition() const { return mCaret; }  // in code points
+    bool isAllSelected() const { return mAllSelected; }
     void SetCaretPosition(int p);
 
     void ActivateInputField();
@@ -51,6 +54,7 @@ private:
     std::string mText, mOriginal;
     int mCaret = 0;
     bool mFocused = false;
+    bool mAllSelected = false;
 };
 
 }  // namespace engine

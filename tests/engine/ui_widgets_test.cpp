@@ -162,6 +162,55 @@ TEST_F(UiInputField, EscapeRestoresAndPressingElsewhereEndsTheEdit) {
     EXPECT_TRUE(submitted.empty());
 }
 
+// A field that selects its text on focus: typing replaces the old value instead of adding to it.
+TEST_F(UiInputField, FocusSelectsTheTextSoTypingOrErasingReplacesIt) {
+    struct Case {
+        const char* what;
+        KeyCode key;  // pressed after the focus (None: no key)
+        const char* typed;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"typing replaces", KeyCode::None, "1", "1"},
+        {"Backspace empties", KeyCode::Backspace, "", ""},
+        {"Delete empties, then typing fills", KeyCode::Delete, "4", "4"},
+        {"an arrow keeps the text and ends the selection", KeyCode::LeftArrow, "0", "301"},
+    };
+    field->onFocusSelectAll = true;
+    for (const Case& c : cases) {
+        field->SetText("31");
+        Tap({400, 300});
+        ASSERT_TRUE(field->isFocused()) << c.what;
+        EXPECT_TRUE(field->isAllSelected()) << c.what;
+        if (c.key != KeyCode::None) Key(c.key);
+        Input::InjectText(c.typed);
+        Frames(1);
+        EXPECT_EQ(field->text(), c.result) << c.what;
+        EXPECT_EQ(label->text(), c.result) << c.what;
+        Key(KeyCode::Return);
+        EXPECT_EQ(ended.back(), c.result) << c.what;
+    }
+    field->SetText("");
+    Tap({400, 300});
+    EXPECT_FALSE(field->isAllSelected()) << "nothing to select";
+}
+
+// A listener that empties the field at the end of the edit does not take the text from the
+// listeners after it.
+TEST_F(UiInputField, EveryListenerGetsTheTextAsItWasWhenTheEditEnded) {
+    std::vector<std::string> seen;
+    field->onEndEdit.Clear();
+    field->onEndEdit += [this](const std::string&) { field->SetTextWithoutNotify(""); };
+    field->onEndEdit += [&](const std::string& s) { seen.push_back(s); };
+    Tap({400, 300});
+    Input::InjectText("12");
+    Frames(1);
+    Key(KeyCode::Return);
+    EXPECT_EQ(seen, std::vector<std::string>{"12"});
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(submitted, std::vector<std::string>{"12"});
+}
+
 TEST_F(UiInputField, ContentTypeAndLimitFilterTheText) {
     field->contentType = InputField::ContentType::IntegerNumber;
     field->characterLimit = 4;
