@@ -7,11 +7,28 @@
 
 using namespace engine;
 
+namespace {
+// The cover "CutScreen" below a canvas, searched once per canvas (so once per scene) instead of
+// at every panel's wake: a list that wakes a panel per row (the editor's, with thousands of
+// objects) made each wake a walk of the whole canvas. The answer is what the search gives,
+// none included, and reads none once the cover is gone.
+CanvasGroup* CutScreenBelow(SceneObject* canvas) {
+    static Ref<SceneObject> searched;
+    static Ref<CanvasGroup> cover;
+    if (!canvas) return nullptr;
+    if (searched.get() != canvas) {
+        searched = canvas;
+        cover = QelUtils::FindComponent<CanvasGroup>(canvas, "CutScreen");
+    }
+    return cover.get();
+}
+}  // namespace
+
 void EffectWidget::Awake() {
     SceneObject* canvas = SceneObject::Find("Canvas");
     mCanvasScaler = canvas ? RectTransform::Of(canvas) : nullptr;
     mCanvasGroup = GetComponent<CanvasGroup>();
-    mCutScreen = canvas ? QelUtils::FindComponent<CanvasGroup>(canvas, "CutScreen") : nullptr;
+    mCutScreen = CutScreenBelow(canvas);
     if (!mCanvasGroup) mCanvasGroup = gameObject().AddComponent<CanvasGroup>();
     transform().SetLocalPosition(Vector3::zero());
     SuperOnAwake();

@@ -196,3 +196,25 @@ TEST_F(PanelManagerTest, BlankCutScreenDestroyLeavesTheCoverUp) {
 }
 
 }  // namespace
+
+// The cover is looked up once per canvas, and every panel gets what a search would give: the
+// cover, none in a scene without one, and none once it is gone.
+TEST_F(PanelManagerTest, EveryPanelGetsTheCoverASearchFindsNoneIncluded) {
+    EXPECT_EQ(Open(PanelManager::CloseType::None)->cutScreen(), coverGroup);
+    EXPECT_EQ(Open(PanelManager::CloseType::None)->cutScreen(), coverGroup);
+
+    DestroyImmediate(&coverGroup->gameObject());
+    EXPECT_EQ(Open(PanelManager::CloseType::None)->cutScreen(), nullptr) << "the cover is gone";
+
+    // A new scene: a canvas without a cover, then one with a cover deep below.
+    DestroyImmediate(canvas);
+    canvas = SceneObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    EXPECT_EQ(Open(PanelManager::CloseType::None)->cutScreen(), nullptr);
+    DestroyImmediate(canvas);
+    canvas = SceneObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    SceneObject* deep = SceneObject::Create("b", SceneObject::Create("a", canvas));
+    CanvasGroup* cover = SceneObject::Create("CutScreen", deep)->AddComponent<CanvasGroup>();
+    EXPECT_EQ(Open(PanelManager::CloseType::None)->cutScreen(), cover);
+}
