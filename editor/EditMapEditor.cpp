@@ -1,5 +1,6 @@
 #include "editor/EditMapEditor.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "editor/EditFixation3D.h"
@@ -7,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "framework/EncryptHelper.h"
 #include "framework/PoolManager.h"
@@ -29,6 +31,7 @@ constexpr const char* kPreview = "UI/Prefabs/Edit/Edit_Preview";
 constexpr float kSaveDelay = 0.5f;
 constexpr float kThumbnailDelay = 0.1f;
 constexpr int kThumbnailSize = 512;
+constexpr float kNewObjectStep = 2.5f;  // apart from each other: a target's picking box is 2.2 wide
 
 // The index after the last "_" of an object's name; false when that is not a whole number.
 bool IndexOfName(const std::string& name, int& out) {
@@ -63,6 +66,10 @@ void EditMapEditor::SuperOnAwake() {
     if (SceneObject* tips = CloseTips.get()) tips->SetActive(false);
     wire("SaveAgain", &EditMapEditor::OnClickSaveAgain);
     wire("Close", &EditMapEditor::OnClickCloseAgain);
+    ReplaceTips = find("ReplaceTips");
+    if (SceneObject* tips = ReplaceTips.get()) tips->SetActive(false);
+    if (Button* b = button("ReplaceYes")) b->onClick += [self] { if (self) self->OnClickReplace(true); };
+    if (Button* b = button("ReplaceNo")) b->onClick += [self] { if (self) self->OnClickReplace(false); };
     // A way back from the close dialog without closing.
     if (Button* b = button("Btn_Back")) b->onClick += [self] { if (self && self->CloseTips) self->CloseTips->SetActive(false); };
 
@@ -115,16 +122,36 @@ void EditMapEditor::SuperOnStart() {
         Log::Error(Str("EditMapEditor: map file name \"", row->MapConfigName, "\" is not a plain name; the map opens empty"));
     } else if (row) {
         Log::Error(row->MapConfigName);
-        // A map not saved in the output folder yet opens as the game ships it.
-        std::string from;
-        const std::optional<std::string> file = map::LoadMapText(
-            MapConfig, mHellModeTemplate ? "HellData/MapConfig/" : "MapData/MapConfig/", row->MapConfigName, &from);
-        if (file) {
-            Log::Info(Str("EditMapEditor: ", row->MapConfigName, " opened from ", from));
-            text = map::DecryptText(*file);
-        }
+        text = OpenMapText(*row);
     }
     LoadJson(text);
+}
+
+std::string EditMapEditor::OpenMapText(const MapFields& row) {
+    const std::string shipped = mHellModeTemplate ? "HellData/MapConfig/" : "MapData/MapConfig/";
+    const std::string saved = MapConfig + row.MapConfigName + ".json";
+    // A map not saved in the output folder yet opens as the game ships it.
+    std::string from;
+    std::optional<std::string> file = map::LoadMapText(MapConfig, shipped, row.MapConfigName, &from);
+    const bool fromSaved = file && !MapConfig.empty() && from == saved;
+    std::string text = file ? map::DecryptText(*file) : "";
+    std::string why;
+    std::error_code ec;
+    if (!fromSaved && !MapConfig.empty() && std::filesystem::exists(saved, ec)) why = "cannot be read";
+    else if (fromSaved && text.empty()) why = "does not decrypt (cut short or damaged)";
+    else if (fromSaved && !map::ParseRoot(text, saved)) why = "does not parse";
+    if (why.empty()) {
+        if (file) Log::Info(Str("EditMapEditor: ", row.MapConfigName, " opened from ", from));
+        return text;
+    }
+    // Kept as it is: no save replaces it until the designer says yes (ReplaceTips).
+    mDamagedFile = saved;
+    mDamageReason = why;
+    file = map::LoadMapText("", shipped, row.MapConfigName, &from);
+    const std::string instead = file ? "the shipped map is open in its place" : "an empty map is open in its place";
+    Log::Error(Str("EditMapEditor: ", saved, " ", why, "; it is kept as it is and ", instead));
+    Tell(Str(row.MapConfigName, ".json in the output folder ", why, ": kept as it is, ", instead, "."));
+    return file ? map::DecryptText(*file) : "";
 }
 
 void EditMapEditor::OnDestroy() {
@@ -184,11 +211,31 @@ void EditMapEditor::LengthLoadJson(const nlohmann::ordered_json& node) {
 }
 
 void EditMapEditor::OnClickAddObj(const std::string& type) {
-    if (type == "test_0") InstantiateEditObstacle();
-    else if (type == "test_1") InstantiateEditTarget();
-    else if (type == "test_2") InstantiateEditGoldTarget();
-    else if (type == "test_3") InstantiateEditPitfall();
-    else if (type == "boss_0") InstantiateEditBoss();
+    EditMoveTargetController* made = nullptr;
+    if (type == "test_0") made = InstantiateEditObstacle();
+    else if (type == "test_1") made = InstantiateEditTarget();
+    else if (type == "test_2") made = InstantiateEditGoldTarget();
+    else if (type == "test_3") made = InstantiateEditPitfall();
+    else if (type == "boss_0") made = InstantiateEditBoss();
+    if (made) PlaceNew(*made);
+}
+
+void EditMapEditor::PlaceNew(EditMoveTargetController& obj) {
+    SceneObject* holder = obj.holder();
+    Camera* cam = Camera::main();
+    if (!holder || !cam) return;
+    // Where the ray through the view's centre meets the object's depth.
+    const Vector3 local = holder->transform().localPosition();
+    const Ray ray = cam->ViewportPointToRay({0.5f, 0.5f});
+    const float depth = obj.transform().TransformPoint(local).z;
+    Vector3 centre = obj.transform().TransformPoint({0, 0, local.z});
+    if (std::abs(ray.direction.z) > 1e-4f && (depth - ray.origin.z) / ray.direction.z > 0)
+        centre = ray.GetPoint((depth - ray.origin.z) / ray.direction.z);
+    // Each new object a step on from the last, in a three by three block round the centre.
+    constexpr float kOrder[] = {0, 1, -1};
+    const int step = mPlaced++ % 9;
+    const Vector3 at = obj.transform().InverseTransformPoint(centre);
+    holder->transform().SetLocalPosition({at.x + kOrder[step % 3] * kNewObjectStep, at.y + kOrder[step / 3] * kNewObjectStep, local.z});
 }
 
 EditObstacle* EditMapEditor::InstantiateEditObstacle() {
@@ -260,14 +307,14 @@ T* EditMapEditor::Instantiate(TagerType kind, const char* templatePath, const ch
 }
 
 int EditMapEditor::GetTagerIndex() const {
-    const int n = static_cast<int>(Lis_TagerData.size());
-    int free = n;
-    for (int i = 0; i < n; ++i) {
-        bool taken = false;
-        for (const TagerData& r : Lis_TagerData) taken = taken || r.TagerIndex == i;
-        if (!taken) free = i;
-    }
-    return free;
+    // The highest index below n that no record has, else n; one pass, so adding stays linear.
+    const size_t n = Lis_TagerData.size();
+    std::vector<bool> taken(n, false);
+    for (const TagerData& r : Lis_TagerData)
+        if (r.TagerIndex >= 0 && static_cast<size_t>(r.TagerIndex) < n) taken[static_cast<size_t>(r.TagerIndex)] = true;
+    for (size_t i = n; i-- > 0;)
+        if (!taken[i]) return static_cast<int>(i);
+    return static_cast<int>(n);
 }
 
 EditMapEditor::TagerData* EditMapEditor::Record(int inex) {
@@ -277,11 +324,40 @@ EditMapEditor::TagerData* EditMapEditor::Record(int inex) {
 }
 
 void EditMapEditor::SelectTager(int inex, SceneObject* obj) {
-    for (TagerData& r : Lis_TagerData) SetEditShowHide(r, inex != kNoSelection && r.TagerIndex == inex, obj);
+    for (TagerData& r : Lis_TagerData) {
+        const bool on = inex != kNoSelection && r.TagerIndex == inex;
+        SetEditShowHide(r, on, obj);
+        if (on) mScrollTo = r.TagerObj;  // shown in the list at the end of the frame
+    }
+}
+
+void EditMapEditor::LateUpdate() {
+    SceneObject* row = mScrollTo.get();
+    if (!row) return;
+    mScrollTo = nullptr;
+    RectTransform* rt = RectTransform::Of(row);
+    RectTransform* content = RectTransform::Of(ObjContent.get());
+    SceneObject* view = content ? content->gameObject().parent() : nullptr;
+    ScrollRect* scroll = view ? view->GetComponent<ScrollRect>() : nullptr;
+    if (!rt || !scroll || !RectTransform::Of(view)) return;
+    // The row's place once the list is laid out with it.
+    if (Canvas* canvas = QelUtils::RootCanvas()) canvas->Refresh();
+    // The content hangs from its top edge: y is how far it has scrolled up.
+    const float top = -rt->anchoredPosition().y - rt->rect().height * (1 - rt->pivot().y);
+    const float bottom = top + rt->rect().height;
+    const float shown = RectTransform::Of(view)->rect().height;
+    float y = content->anchoredPosition().y;
+    if (top < y) y = top;
+    else if (bottom > y + shown) y = bottom - shown;
+    scroll->SetContentAnchoredPosition({content->anchoredPosition().x, y});
 }
 
 void EditMapEditor::SetEditShowHide(TagerData& record, bool on, SceneObject* obj) {
     EditMoveTargetController* c = record.component.get();
+    SceneObject* highlight = record.Rect_Select.get();
+    // Nothing to change for an object already out of the selection: selecting stays linear in
+    // the objects instead of touching every one's panels each time.
+    if (!on && c && !c->IsSelect() && (!highlight || !highlight->activeSelf())) return;
     if (c) {
         c->SetIsSelect(on);
         if (on && obj) c->OnClickDragTract(obj);
@@ -375,7 +451,11 @@ void EditMapEditor::OnClickChangeList(const std::string& str_name) {
 }
 
 void EditMapEditor::OnClickAdaptive() {
-    if (SceneObject* a = Adaptive.get()) a->SetActive(!a->activeSelf());
+    SceneObject* a = Adaptive.get();
+    if (!a) return;
+    a->SetActive(!a->activeSelf());
+    // The guide is drawn over the panels and the view, not under them.
+    if (a->activeSelf()) a->transform().SetAsLastSibling();
 }
 
 void EditMapEditor::OnClickNoSelect() { SelectTager(kNoSelection); }
@@ -415,7 +495,10 @@ void EditMapEditor::CopyThisTool(bool isSave) {
 
 void EditMapEditor::OnEndPreview() {
     if (isOpenAdaptive) {
-        if (SceneObject* a = Adaptive.get()) a->SetActive(true);
+        if (SceneObject* a = Adaptive.get()) {
+            a->SetActive(true);
+            a->transform().SetAsLastSibling();
+        }
         isOpenAdaptive = false;
     }
     gameObject().SetActive(true);
@@ -425,24 +508,53 @@ void EditMapEditor::OnEndPreview() {
     sEditPreview = nullptr;
 }
 
-void EditMapEditor::OnClickSave() {
+void EditMapEditor::OnClickSave() { StartSave(false); }
+
+void EditMapEditor::StartSave(bool thenClose) {
+    if (!mDamagedFile.empty()) {
+        // The damaged file is replaced only on the designer's yes.
+        mCloseAfterReplace = thenClose;
+        if (Text* q = ReplaceTips ? QelUtils::FindComponent<Text>(ReplaceTips.get(), "question") : nullptr)
+            q->SetText(Str(std::filesystem::path(mDamagedFile).filename().string(), " in the output folder ", mDamageReason,
+                           ".\nReplace it with the map open here?"));
+        if (SceneObject* tips = ReplaceTips.get()) tips->SetActive(true);
+        else Tell("Not saved: the damaged file is kept");
+        return;
+    }
+    if (thenClose) {
+        // For this save only: it closes the panel once it worked, and a failed one drops it.
+        const ED_Void::Listener close(this, &EditMapEditor::OnClickCloseAgain);
+        OnClickSaveOver -= close;
+        OnClickSaveOver += close;
+    }
     CopyThisTool(true);
     // The panel is hidden now: the delayed calls run on a component that stays active.
     Ref<EditMapEditor> self(this);
     Tween::DelayedCall(kSaveDelay, [self] { if (self) self->SaveSnapshoot(); });
 }
 
+void EditMapEditor::OnClickReplace(bool yes) {
+    if (SceneObject* tips = ReplaceTips.get()) tips->SetActive(false);
+    if (!yes) {
+        Tell("Not saved: the damaged " + std::filesystem::path(mDamagedFile).filename().string() + " is kept as it is");
+        return;
+    }
+    Log::Info(Str("EditMapEditor: the designer replaces the damaged ", mDamagedFile));
+    mDamagedFile.clear();
+    StartSave(mCloseAfterReplace);
+}
+
 void EditMapEditor::SaveSnapshoot() {
     const MapFields* row = Row();
-    bool saved = false;
+    mSaveError.clear();
     if (!row) {
-        Log::Error("EditMapEditor: no map row; nothing saved");
+        mSaveError = "no map row";
     } else if (!map::IsPlainName(row->MapConfigName)) {
-        Log::Error(Str("EditMapEditor: map file name \"", row->MapConfigName, "\" is not a plain name; nothing saved"));
+        mSaveError = Str("the file name \"", row->MapConfigName, "\" is not a plain name");
     } else {
-        saved = ResourceManager::CreateFile(MapConfig, row->MapConfigName, EncryptHelper::DESEncrypt(GetJson(), ""));
+        ResourceManager::CreateFile(MapConfig, row->MapConfigName, EncryptHelper::DESEncrypt(GetJson(), ""), &mSaveError);
     }
-    mSaveFailed = !saved;
+    if (!mSaveError.empty()) Log::Error(Str("EditMapEditor: map not saved: ", mSaveError));
     OnEndPreview();
     if (SceneObject* edit = mEdit.get()) edit->SetActive(false);
     Ref<EditMapEditor> self(this);
@@ -450,24 +562,41 @@ void EditMapEditor::SaveSnapshoot() {
 }
 
 void EditMapEditor::Thumbnail() {
-    if (!mSaveFailed && !Snapshoot()) mSaveFailed = true;
+    // The map first, then its picture: a map whose picture is missing gets it at the next save.
+    if (mSaveError.empty()) Snapshoot(&mSaveError);
     if (SceneObject* edit = mEdit.get()) edit->SetActive(true);
+    const ED_Void::Listener close(this, &EditMapEditor::OnClickCloseAgain);
+    if (!mSaveError.empty()) {
+        // A failed save closes nothing: the designer's work stays open with the reason.
+        OnClickSaveOver -= close;
+        Tell("Not saved: " + mSaveError);
+        return;
+    }
     const MapFields* row = Row();
-    Tell(mSaveFailed ? "Not saved: see the log" : "Saved " + (row ? row->MapConfigName : std::string()));
+    Tell("Saved " + (row ? row->MapConfigName : std::string()));
+    Ref<EditMapEditor> self(this);
     if (OnClickSaveOver) OnClickSaveOver();
+    if (self) self->OnClickSaveOver -= close;
 }
 
-bool EditMapEditor::Snapshoot() {
+bool EditMapEditor::Snapshoot(std::string* error) {
     const MapFields* row = Row();
     Camera* cam = Camera::main();
-    if (!row || !cam) return false;
+    if (!row || !cam) {
+        if (error) *error = row ? "no camera for the thumbnail" : "no map row";
+        return false;
+    }
     const std::filesystem::path file = MapBrief + "/" + row->MapConfigName + ".png";
     std::string why;
     // Headless runs draw nothing each frame; the thumbnail still gets a real picture.
     if (!Graphics::EnsureContext(&why)) Log::Warning(Str("EditMapEditor: no OpenGL context for the thumbnail (", why, ")"));
     auto picture = QelUtils::Snapshoot(*cam, kThumbnailSize, kThumbnailSize);
-    // Written to a temporary file and renamed over the old one, which stays until then.
-    return picture && picture->SavePNG(file);
+    if (!picture) {
+        if (error) *error = "the thumbnail could not be drawn";
+        return false;
+    }
+    // Written whole and flushed, then renamed over the old one, which stays until then.
+    return picture->SavePNG(file, error);
 }
 
 void EditMapEditor::OnClickClose() {
@@ -476,12 +605,12 @@ void EditMapEditor::OnClickClose() {
 
 void EditMapEditor::OnClickSaveAgain() {
     if (SceneObject* tips = CloseTips.get()) tips->SetActive(false);
-    OnClickSaveOver += ED_Void::Listener(this, &EditMapEditor::OnClickCloseAgain);
-    OnClickSave();
+    StartSave(true);
 }
 
 void EditMapEditor::OnClickCloseAgain() {
     if (!Event_CloseMapEditor) return;
     if (SceneObject* a = Adaptive.get()) a->SetActive(false);
+    if (const MapFields* row = Row()) Log::Info(Str("EditMapEditor: ", row->MapConfigName, " closed"));
     Event_CloseMapEditor();
 }

@@ -62,6 +62,7 @@ public:
 
     void SuperOnAwake() override;
     void SuperOnStart() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     // The row being edited (the Hell row first) and its file name; null without one.
@@ -108,11 +109,18 @@ public:
     void OnClickSave();
     void SaveSnapshoot();
     void Thumbnail();
-    // Renders the main camera into the 512 x 512 thumbnail; false when it could not be written.
-    bool Snapshoot();
+    // Renders the main camera into the 512 x 512 thumbnail; false (the reason in `error`) when it
+    // could not be written.
+    bool Snapshoot(std::string* error = nullptr);
     void OnClickClose();
     void OnClickSaveAgain();
     void OnClickCloseAgain();
+    // The answer to "replace the damaged map file?" (the dialog "ReplaceTips").
+    void OnClickReplace(bool yes);
+    // The saved map file that could not be read, kept until the designer agrees to replace it;
+    // empty when there is none.
+    const std::string& damagedFile() const { return mDamagedFile; }
+    engine::Ref<engine::SceneObject> ReplaceTips;
 
 private:
     template <typename T>
@@ -122,7 +130,16 @@ private:
 
     // What the designer must know (a save that failed), on the panel itself.
     void Tell(const std::string& text);
+    // The text to open: the saved map, or the shipped one when the saved file is damaged.
+    std::string OpenMapText(const MapFields& row);
+    void StartSave(bool thenClose);
+    // A new object at the view's centre, a step on from the one added before it.
+    void PlaceNew(EditMoveTargetController& obj);
 
     bool mClosing = false;
-    bool mSaveFailed = false;
+    std::string mSaveError;  // why the last save failed; empty after one that worked
+    std::string mDamagedFile, mDamageReason;
+    bool mCloseAfterReplace = false;
+    int mPlaced = 0;  // objects added by the buttons
+    engine::Ref<engine::SceneObject> mScrollTo;  // the list row to bring into view
 };

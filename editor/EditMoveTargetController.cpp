@@ -1,5 +1,6 @@
 #include "editor/EditMoveTargetController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/JsonFields.h"
@@ -33,6 +34,12 @@ void SetIndexLabel(SceneObject* point, int index) {
 
 // Tiny moves of a text field show "0.5", not "0.500000".
 std::string Number(float v) { return map::FormatDecimal(v); }
+
+// The whole part of a typed number, held within int (a typed 1e20 must not overflow).
+int WholePart(float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(std::trunc(v), -2147483520.0f, 2147483520.0f));
+}
 }  // namespace
 
 void EditMoveTargetController::Deserialize(const nlohmann::json& f, TemplateContext&) {
@@ -359,13 +366,28 @@ void EditMoveTargetController::OnChanged_Float_2(float v) {
 }
 
 void EditMoveTargetController::OnChanged_Float_3(float v) {
-    LoadLevel = static_cast<int>(std::trunc(v));
+    LoadLevel = WholePart(v);
     if (EditorLis* panel = sEditorLis.get()) panel->UpdateLabel_Float_3(Number(v));
 }
 
 void EditMoveTargetController::OnChanged_Float_4(float v) {
-    const int level = static_cast<int>(std::trunc(v));
-    if (EditorLis* panel = sEditorLis.get()) panel->UpdateLabel_Float_4(std::to_string(level));
+    EditorLis* panel = sEditorLis.get();
+    // Each level makes a boss one unlock piece, with its own object and row: a slip of the
+    // keyboard must not make hundreds of them.
+    if (!(v > -2 && v < kMaxShieldLevel + 1)) {
+        const std::string why = Str("Shield level ", Number(v), " refused: 0 to ", kMaxShieldLevel, ", or -1 for none");
+        Log::Warning(Str(gameObject().name, ": ", why, "; kept ", ShieldLevel));
+        if (panel) {
+            panel->UpdateLabel_Float_4(std::to_string(ShieldLevel));
+            panel->Refuse(why);
+        }
+        return;
+    }
+    const int level = WholePart(v);
+    if (panel) {
+        panel->UpdateLabel_Float_4(std::to_string(level));
+        panel->Refuse("");
+    }
     if (level == ShieldLevel) return;
     ShieldLevel = level;
     SetShieldMarker(level);
@@ -411,6 +433,7 @@ void EditMoveTargetController::OnChangeDirection(float v) {
         Log::Warning(Str(gameObject().name, ": movement type ", text, " is not a whole number; kept ", MoveType));
         return;
     }
+    if (EditorLis* panel = sEditorLis.get()) panel->UpdateLabelDirection(std::to_string(type));
     if (type == MoveType) return;
     MoveType = type;
     if (IsCircle(type)) {

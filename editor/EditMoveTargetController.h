@@ -26,6 +26,8 @@ class EditMoveTargetController : public engine::Component {
     COMPONENT(EditMoveTargetController)
 public:
     static constexpr int kPickLayer = 10;
+    // The highest shield level a designer may type (the shipped maps use up to 4).
+    static constexpr int kMaxShieldLevel = 5;
 
     struct TrackData {
         int Index = 0;  // never set

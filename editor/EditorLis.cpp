@@ -78,6 +78,20 @@ void EditorLis::SuperOnStart() {
         {"Object_Name", &EditorLis::OnNameChanged}};
     for (const auto& [name, handler] : ends)
         if (InputField* f = Input(name)) f->onEndEdit += text(handler);
+    // A number field empties once its value is taken, and its placeholder shows the value greyed
+    // as the object reported it back (a refused value leaves the one kept).
+    for (const char* name : {"Rotate_direction", "Input_Float_1", "Input_Float_2", "Input_Float_3", "Input_Float_4"})
+        if (InputField* f = Input(name)) {
+            Ref<InputField> field(f);
+            f->onEndEdit += [field](const std::string&) { if (field) field->SetTextWithoutNotify(""); };
+        }
+}
+
+void EditorLis::Refuse(const std::string& text) {
+    SceneObject* note = QelUtils::FindGameObjectByName(&gameObject(), "tx_refused");
+    if (!note) return;
+    if (Text* t = QelUtils::FindComponent<Text>(note, "label")) t->SetText(text);
+    note->SetActive(!text.empty());
 }
 
 void EditorLis::RaiseIfNumber(ED_Void_F& event, const std::string& text) {
@@ -91,7 +105,9 @@ void EditorLis::SetPlaceholder(InputField* field, const std::string& text) {
 }
 
 void EditorLis::KeepAsPlaceholder(InputField* field, const std::string& text) {
-    if (!field) return;
+    // An edit that ends with nothing typed (the field left again after its Return) keeps the
+    // value shown: an empty placeholder would show nothing at all.
+    if (!field || text.empty()) return;
     field->SetTextWithoutNotify("");
     SetPlaceholder(field, text);
 }

@@ -48,6 +48,8 @@ public:
     // Shows the target toggle: "false" for -1, "true" for 1, neither otherwise.
     void SetDirection01(int value);
     void SetLineWidth(float v);
+    // Says on the panel why a typed value was refused (empty: clears it).
+    void Refuse(const std::string& text);
 
     // The controls' handlers (public so scripted tests and templates can drive them).
     void OnValueChanged01(const std::string& text);

@@ -1,5 +1,7 @@
 #include "editor/MapRowView.h"
 
+#include <filesystem>
+
 #include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
 
@@ -25,6 +27,15 @@ void Bind(SceneObject* view, const std::string& key, std::function<void()> pick)
         b->onClick.Clear();
         b->onClick += std::move(pick);
     }
+}
+
+std::string Label(const std::string& key, const std::string& fileName, const std::string& mapConfig,
+                  const std::string& mapBrief) {
+    if (mapConfig.empty() || mapBrief.empty()) return key;
+    std::error_code ec;
+    const bool saved = std::filesystem::exists(mapConfig + "//" + fileName + ".json", ec);
+    if (!saved || std::filesystem::exists(mapBrief + "/" + fileName + ".png", ec)) return key;
+    return key + "   (no thumbnail: save it again)";
 }
 
 }  // namespace MapRowView

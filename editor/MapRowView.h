@@ -15,12 +15,19 @@ namespace MapRowView {
 engine::SceneObject* Make(engine::RectTransform* model, engine::RectTransform* content);
 // Shows `key` on the view's "Text" and makes its button call `pick`, and nothing else.
 void Bind(engine::SceneObject* view, const std::string& key, std::function<void()> pick);
+// A row's label: its key, marked when the map is saved in `mapConfig` but its thumbnail is
+// missing from `mapBrief` (the next save of the map makes it again).
+std::string Label(const std::string& key, const std::string& fileName, const std::string& mapConfig,
+                  const std::string& mapBrief);
 
 // Shows row `dataIndex` of the list on `view`; a tap picks the row then at that index.
 template <typename List>
 void BindRow(List& list, engine::SceneObject* view, int dataIndex) {
     engine::Ref<List> self(&list);
-    Bind(view, list.lis_MapTemplate[static_cast<size_t>(dataIndex)]->key, [self, dataIndex] {
+    const auto* row = list.lis_MapTemplate[static_cast<size_t>(dataIndex)];
+    std::string label = row->key;
+    if constexpr (requires { List::MapBrief; }) label = Label(row->key, row->MapConfigName, List::MapConfig, List::MapBrief);
+    Bind(view, label, [self, dataIndex] {
         if (self && dataIndex < static_cast<int>(self->lis_MapTemplate.size()))
             self->SelectLevel(self->lis_MapTemplate[static_cast<size_t>(dataIndex)]);
     });

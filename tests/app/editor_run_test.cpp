@@ -122,4 +122,57 @@ TEST_F(EditorRun, MapOneEditedSavedAndWonInAPlayTest) {
     ASSERT_TRUE(fs::exists(shot)) << log;
 }
 
+// Saves build/screenshots/editor_save_close_unwritable.png: the editor still open on map 1 with
+// the reason the save failed.
+TEST_F(EditorRun, SaveAndCloseIntoAFolderThatCannotBeWrittenKeepsTheEditorOpen) {
+    fs::create_directories(mData / "maps" / "MapConfig" / "Map_01.json.tmp");  // the map's file cannot be written
+    const fs::path shot = fs::path(SCREENSHOT_DIR) / "editor_save_close_unwritable.png";
+    fs::create_directories(shot.parent_path());
+    fs::remove(shot);
+    const std::string log = Editor(400, "editor_save_close_unwritable.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(mStatus, 0) << log;
+    for (const char* line : {"added Edit_Target_2", "map not saved: cannot write"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find("EditMapEditor: Map_01 closed"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(mData / "maps" / "MapConfig" / "Map_01.json"));
+    ASSERT_TRUE(fs::exists(shot)) << log;
+}
+
+// Saves build/screenshots/editor_damaged_map.png: the shipped map 1 open in place of a saved
+// file cut short, after a save that kept the damaged file.
+TEST_F(EditorRun, ADamagedSavedMapIsToldAndLeftOnDisk) {
+    const fs::path file = mData / "maps" / "MapConfig" / "Map_01.json";
+    fs::create_directories(file.parent_path());
+    MapConfigFile::MapDocument doc;
+    doc.objects.resize(3);
+    std::string error;
+    ASSERT_TRUE(MapConfigFile::WriteFile(file, doc, error)) << error;
+    const std::string whole = ReadAll(file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+    const std::string damaged = ReadAll(file);
+    const fs::path shot = fs::path(SCREENSHOT_DIR) / "editor_damaged_map.png";
+    fs::create_directories(shot.parent_path());
+    fs::remove(shot);
+    const std::string log = Editor(300, "editor_damaged_map.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(mStatus, 0) << log;
+    for (const char* line : {"Map_01.json does not decrypt", "the shipped map is open in its place"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(ReadAll(file), damaged) << "the damaged file is left as it was";
+    ASSERT_TRUE(fs::exists(shot)) << log;
+}
+
+// Saves build/screenshots/editor_shield_retyped.png: a boss whose shield level 1 was typed over
+// 3, with 310 refused.
+TEST_F(EditorRun, AShieldLevelTypedOverAnOldOneReplacesItAndOnePastTheRangeIsRefused) {
+    const fs::path shot = fs::path(SCREENSHOT_DIR) / "editor_shield_retyped.png";
+    fs::create_directories(shot.parent_path());
+    fs::remove(shot);
+    const std::string log = Editor(400, "editor_shield_retyped.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(mStatus, 0) << log;
+    for (const char* line : {"added Edit_Boss_2", "added Edit_Shield_5", "Shield level 310 refused: 0 to 5"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find("added Edit_Shield_6"), std::string::npos) << "3, then 1: never 31 pieces\n" << log;
+    ASSERT_TRUE(fs::exists(shot)) << log;
+}
+
 }  // namespace

@@ -215,3 +215,55 @@ TEST_F(EditorTest, TheGuideAndLengthsAreWrittenAndBadEntriesKeepTheirValues) {
     e->OnEndEditomoveSpeed("fast");
     EXPECT_FLOAT_EQ(e->sEditFixation3D->Speed, 0.5f);
 }
+
+// New objects come where they can be seen and picked: at the view's centre, each a step on from
+// the last, and the list brings each new row, or a selected one, into view.
+TEST_F(EditorTest, NewObjectsComeApartAtTheViewsCentreAndTheListShowsTheirRow) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");
+    Camera* cam = Camera::main();
+    RectTransform* view = RectTransform::Of(e->ObjContent->parent());
+    auto rowShown = [&](const EditMapEditor::TagerData& r) {
+        Vector3 lo = view->transform().InverseTransformPoint(RectTransform::Of(r.TagerObj.get())->GetWorldCorners()[0]);
+        Vector3 hi = view->transform().InverseTransformPoint(RectTransform::Of(r.TagerObj.get())->GetWorldCorners()[2]);
+        return lo.y >= view->rect().yMin() - 0.5f && hi.y <= view->rect().yMax() + 0.5f;
+    };
+    std::vector<Vector3> placed;
+    for (int i = 0; i < 14; ++i) {
+        e->OnClickAddObj(i % 2 ? "test_1" : "test_0");
+        Frames(2);
+        const EditMapEditor::TagerData& added = e->Lis_TagerData.back();
+        placed.push_back(added.component->holder()->transform().position());
+        EXPECT_TRUE(rowShown(added)) << "row of object " << i;
+    }
+    const Vector3 first = cam->WorldToViewportPoint(placed[0]);
+    EXPECT_NEAR(first.x, 0.5f, 0.01f);
+    EXPECT_NEAR(first.y, 0.5f, 0.01f);
+    for (size_t i = 0; i < 9; ++i)
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_GE(Vector3::Distance(placed[i], placed[j]), 2.2f) << i << " and " << j << " overlap";
+    // Back to the first row: selecting it scrolls the list up to it.
+    ASSERT_FALSE(rowShown(e->Lis_TagerData.front()));
+    e->SelectTager(e->Lis_TagerData.front().TagerIndex);
+    Frames(2);
+    EXPECT_TRUE(rowShown(e->Lis_TagerData.front()));
+}
+
+// The tall-phone guide lies over the editor's panels, not under them.
+TEST_F(EditorTest, ThePhoneGuideIsDrawnOverThePanels) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("1");
+    SceneObject* guide = e->Adaptive.get();
+    ASSERT_NE(guide, nullptr);
+    e->OnClickAdaptive();
+    ASSERT_TRUE(guide->activeSelf());
+    SceneObject* canvas = guide->parent();
+    EXPECT_EQ(guide->GetSiblingIndex(), canvas->childCount() - 1);
+    EXPECT_GT(guide->GetSiblingIndex(), e->gameObject().GetSiblingIndex());
+    e->CopyThis();
+    Frames(2);
+    e->OnEndPreview();
+    Frames(1);
+    EXPECT_TRUE(guide->activeSelf());
+    EXPECT_GT(guide->GetSiblingIndex(), e->gameObject().GetSiblingIndex()) << "still over it after a preview";
+}

@@ -3,6 +3,9 @@
 #include <sstream>
 
 #include "EditorFixture.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Text.h"
+#include "framework/QelUtils.h"
 #include "framework/ui/PanelManager.h"
 
 using namespace engine;
@@ -102,4 +105,65 @@ TEST_F(EditorTest, TypedValuesReachTheObjectAndBadOnesKeepTheOldValue) {
     EXPECT_EQ(t->LoadLevel, 2);
     EXPECT_EQ(t->ObjectName, "target01");
     EXPECT_FLOAT_EQ(t->holder()->transform().localPosition().z, 12);
+}
+
+// Typing into a number field as a designer does: the field takes the value, empties and shows
+// the value greyed in its placeholder; a shield level past 0 to 5 is refused with a message.
+TEST_F(EditorTest, NumberFieldsTakeATypedValueShowItGreyedAndRefuseAShieldLevelPastTheRange) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");
+    e->OnClickAddObj("boss_0");
+    Frames(2);
+    auto* boss = e->Record(0)->component.get();
+    EditorLis* p = boss->sEditorLis.get();
+    auto type = [&](const char* field, const char* typed) {
+        InputField* f = p->Input(field);
+        f->ActivateInputField();
+        Frames(1);
+        Input::InjectText(typed);
+        Frames(1);
+        Input::InjectKey(KeyCode::Return, true);
+        Input::InjectKey(KeyCode::Return, false);
+        Frames(2);
+        return f;
+    };
+    auto placeholder = [&](InputField* f) {
+        Text* t = QelUtils::FindComponent<Text>(&f->gameObject(), "Placeholder");
+        return t->gameObject().activeInHierarchy() ? t->text() : std::string("(hidden)");
+    };
+    auto refused = [&] {
+        SceneObject* note = QelUtils::FindGameObjectByName(&p->gameObject(), "tx_refused");
+        return note->activeSelf() ? QelUtils::FindComponent<Text>(note, "label")->text() : std::string();
+    };
+
+    InputField* depth = type("Input_Angle_01", "12");
+    EXPECT_FLOAT_EQ(boss->ObjZ, 12);
+    EXPECT_EQ(depth->text(), "");
+    EXPECT_EQ(placeholder(depth), "12");
+    InputField* speed = type("Input_Angle_02", "3.5");
+    EXPECT_FLOAT_EQ(boss->Speed, 3.5f);
+    EXPECT_EQ(placeholder(speed), "3.5");
+    EventSystem::current().SetSelectedGameObject(nullptr);  // the designer moves on
+    Frames(1);
+    EXPECT_EQ(placeholder(depth), "12");
+    EXPECT_EQ(placeholder(speed), "3.5") << "leaving the field again keeps the value in sight";
+
+    struct Case {
+        const char* typed;
+        int level;  // kept or taken
+        size_t pieces;
+        bool refusedShown;
+    };
+    const Case cases[] = {{"3", 3, 3, false}, {"1", 1, 1, false}, {"310", 1, 1, true}, {"6", 1, 1, true},
+                          {"-2", 1, 1, true}, {"1e20", 1, 1, true}, {"5", 5, 5, false},  {"-1", -1, 0, false}};
+    for (const Case& c : cases) {
+        InputField* shield = type("Input_Float_4", c.typed);
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(boss->ShieldLevel, c.level);
+        EXPECT_EQ(boss->Lis_sEditUnlock.size(), c.pieces);
+        EXPECT_EQ(shield->text(), "");
+        EXPECT_EQ(placeholder(shield), std::to_string(c.level));
+        EXPECT_EQ(refused().find("refused: 0 to 5") != std::string::npos, c.refusedShown) << refused();
+    }
+    EXPECT_EQ(e->Lis_TagerData.size(), 1u) << "no piece is left behind";
 }

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <array>
 #include <fstream>
+#include <functional>
 
 #include "EditorFixture.h"
 #include "editor/EditPreview.h"
@@ -71,6 +72,116 @@ TEST_F(EditorTest, ASaveThatCannotWriteKeepsTheOldFileSaysSoAndEndsBackInTheEdit
     Text* tips = QelUtils::FindComponent<Text>(&e->gameObject(), "tx_tips");
     EXPECT_NE(tips->text().find("Not saved"), std::string::npos);
     EXPECT_NE(before, "");
+}
+
+// "Save and close" closes only after a save that worked: a failed one keeps the map open with
+// the reason, and the close it asked for is not left to fire at a later plain save.
+TEST_F(EditorTest, SaveAndCloseThatCannotWriteKeepsTheEditorOpenWithTheReasonAndTheObjects) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("1");
+    e->OnClickAddObj("test_1");
+    const size_t objects = e->Lis_TagerData.size();
+    fs::remove_all(Folder() + "/MapConfig");
+    fs::create_directories(Folder() + "/MapConfig/Map_01.json.tmp");  // nothing can be written there
+    e->OnClickClose();
+    QelUtils::FindComponent<Button>(&e->gameObject(), "SaveAgain")->onClick();
+    Frames(65);
+    ASSERT_EQ(Editor(), e);
+    EXPECT_TRUE(e->gameObject().activeSelf());
+    EXPECT_FALSE(e->CloseTips->activeSelf());
+    EXPECT_EQ(e->Lis_TagerData.size(), objects);
+    const std::string tips = QelUtils::FindComponent<Text>(&e->gameObject(), "tx_tips")->text();
+    EXPECT_NE(tips.find("Not saved: cannot write"), std::string::npos) << tips;
+    EXPECT_NE(tips.find("Map_01.json.tmp"), std::string::npos) << tips;
+    EXPECT_TRUE(log.Contains("map not saved"));
+
+    fs::remove_all(Folder() + "/MapConfig/Map_01.json.tmp");
+    e->OnClickSave();
+    Frames(65);
+    EXPECT_EQ(Editor(), e) << "a plain save that works does not close";
+    EXPECT_TRUE(fs::exists(Folder() + "/MapConfig/Map_01.json"));
+}
+
+// A map saved without its thumbnail (a crash between the two) shows so on the list, and the
+// next save makes the thumbnail again.
+TEST_F(EditorTest, AMapWithoutItsThumbnailIsMarkedOnTheListAndTheNextSaveMakesIt) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("1");
+    e->OnClickSave();
+    Frames(65);
+    const fs::path thumb = Folder() + "/MapBrief/Map_01.png";
+    ASSERT_TRUE(fs::exists(thumb));
+    fs::remove(thumb);
+    e->OnClickCloseAgain();
+    Frames(2);
+    EditMapLis* list = List();
+    auto label = [&] {
+        for (const auto& [slot, view] : list->mDic_MapGarde)
+            if (Text* t = view ? QelUtils::FindComponent<Text>(&view->gameObject(), "Text") : nullptr)
+                if (t->text().rfind("1 ", 0) == 0 || t->text() == "1") return t->text();
+        return std::string();
+    };
+    EXPECT_NE(label().find("no thumbnail"), std::string::npos) << label();
+
+    OpenMap("1")->OnClickSaveAgain();
+    Frames(65);
+    EXPECT_TRUE(fs::exists(thumb));
+    EXPECT_EQ(label(), "1");
+}
+
+// A saved map file that cannot be read is said on screen and in the log, the shipped map opens in
+// its place, and no save replaces the file before the designer says yes.
+TEST_F(EditorTest, ADamagedSavedMapIsToldOpensTheShippedMapAndIsReplacedOnlyOnYes) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& good)> spoil;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut short", [](const std::string& good) { return good.substr(0, good.size() / 2); }, "does not decrypt"},
+        {"decrypts to no document", [](const std::string&) { return MapConfigFile::EncryptText("{\"root\": [tru"); },
+         "does not parse"},
+    };
+    const fs::path map = Folder() + "/MapConfig/Map_01.json";
+    for (const Case& c : cases) {
+        LoadEditor();
+        EditMapEditor* e = OpenMap("1");
+        const size_t shipped = e->Lis_TagerData.size();
+        e->OnClickAddObj("test_0");
+        e->OnClickSave();
+        Frames(65);
+        const std::string damaged = c.spoil(Read(map));
+        std::ofstream(map, std::ios::binary | std::ios::trunc) << damaged;
+        e->OnClickCloseAgain();
+        Frames(2);
+        log.Clear();
+
+        e = OpenMap("1");
+        ASSERT_NE(e, nullptr) << c.what;
+        EXPECT_EQ(e->damagedFile(), map.string()) << c.what;
+        EXPECT_EQ(e->Lis_TagerData.size(), shipped) << c.what << ": the shipped map is open";
+        const std::string tips = QelUtils::FindComponent<Text>(&e->gameObject(), "tx_tips")->text();
+        EXPECT_NE(tips.find(std::string("Map_01.json in the output folder ") + c.reason), std::string::npos) << tips;
+        EXPECT_TRUE(log.Contains(c.reason)) << c.what;
+
+        e->OnClickSave();  // asks first
+        EXPECT_TRUE(e->ReplaceTips->activeSelf()) << c.what;
+        QelUtils::FindComponent<Button>(e->ReplaceTips.get(), "ReplaceNo")->onClick();
+        Frames(65);
+        EXPECT_FALSE(e->ReplaceTips->activeSelf());
+        EXPECT_EQ(Read(map), damaged) << c.what << ": kept on no";
+        e->OnClickClose();
+        QelUtils::FindComponent<Button>(&e->gameObject(), "SaveAgain")->onClick();
+        Frames(65);
+        EXPECT_EQ(Editor(), e) << "\"Save and close\" asks too";
+        EXPECT_EQ(Read(map), damaged);
+
+        QelUtils::FindComponent<Button>(e->ReplaceTips.get(), "ReplaceYes")->onClick();
+        const std::string json = e->GetJson();
+        Frames(65);
+        EXPECT_EQ(MapConfigFile::DecryptText(Read(map)), json) << c.what << ": replaced on yes";
+        EXPECT_EQ(Editor(), nullptr) << "and closed, as asked";
+    }
 }
 
 TEST_F(EditorTest, SaveAndCloseWritesBothFilesAndReturnsToTheList) {

@@ -70,8 +70,10 @@ def button(name, caption, r, color=BUTTON, size=30, active=True):
 
 
 def input_field(name, placeholder, r, size=30):
-    """An input; its text and placeholder paths are filled in by fix_paths."""
-    return node(name, [r, image(FIELD), {"type": "InputField", "textComponent": "./Text", "placeholder": "./Placeholder"}], [
+    """An input; its text and placeholder paths are filled in by fix_paths. Focusing it selects
+    its text, so a typed value replaces the old one."""
+    return node(name, [r, image(FIELD), {"type": "InputField", "textComponent": "./Text", "placeholder": "./Placeholder",
+                                         "onFocusSelectAll": True}], [
         node("Placeholder", [rect((0, 0), (1, 1), size=(-16, 0)), text(placeholder, size, "MiddleLeft", GREY)]),
         node("Text", [rect((0, 0), (1, 1), size=(-16, 0)), text("", size, "MiddleLeft")]),
     ])
@@ -214,6 +216,16 @@ def map_editor():
         ]),
     ], active=False)
 
+    # Asked before a save would replace a saved map file that could not be read; the question is
+    # filled in by the editor with the file's name and what is wrong with it.
+    replace_tips = node("ReplaceTips", [stretch(), image("#000000B0")], [
+        node("box", [rect(size=(900, 460)), image(PANEL)], [
+            label("question", "Replace the damaged map file?", rect((0.5, 1), pos=(0, -110), size=(840, 160)), 34),
+            button("ReplaceYes", "Replace it", rect(pos=(-220, -90), size=(400, 100)), "#A04040"),
+            button("ReplaceNo", "Keep it, do not save", rect(pos=(220, -90), size=(400, 100)), ADD),
+        ]),
+    ], active=False)
+
     panel = node("Edit_MapEditor", [stretch()], [
         # The toolbar's backdrop: a tap on it, between the tools, selects nothing. The touch area
         # is drawn clear, the bar below it.
@@ -228,10 +240,12 @@ def map_editor():
                                  text("Golden pig level", 30, "MiddleLeft", "#F2C14E")]),
             length,
             list_panel,
-            label("tx_tips", "", rect((0, 0), (1, 0), pos=(0, 840), size=(-40, 50)), 28, "MiddleCenter", "#FFB060"),
+            # Two lines: a failed save's reason or a damaged map file's name and what is wrong.
+            label("tx_tips", "", rect((0, 0), (1, 0), pos=(0, 870), size=(-40, 100)), 28, "MiddleCenter", "#FFB060"),
             node("An_Spine", [rect(size=(0, 0))]),
         ]),
         close_tips,
+        replace_tips,
     ])
     for c in panel["children"][1]["children"]:
         if c["name"] == "tager_guide":
@@ -283,6 +297,10 @@ def editor_lis():
         colour = "#A04040" if n == "DestroyLine" else BUTTON
         children.append(button(n, c, rect((0, 1), pos=(12 + 135 * i + 62, y), size=(125, 62)), colour, 26))
     height = -y + 50
+    # Why a typed value was refused (a shield level past its range): just above the panel, so
+    # the rows keep their places.
+    children.append(node("tx_refused", [rect((0.5, 1), pos=(0, 44), size=(540, 80)), image("#253142C0", False)],
+                         [label("label", "", stretch(), 26, color="#FFB060")], active=False))
     return fix_paths(node("EditorLis", [rect((0, 0), (0, 0), size=(560, height), pivot=(0, 0)), image(PANEL)], children))
 
 

@@ -1,0 +1,69 @@
+// Level editor costs: opening a big map (every object made with its list row, property panel and
+// point panel) and the frames after it, for maps of 1,000 to 3,000 objects. A 3,000-object map
+// is to open in under a second.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "bench/support/SceneRun.h"
+#include "editor/EditMapEditor.h"
+#include "editor/EditMapLis.h"
+#include "engine/Engine.h"
+#include "framework/tables/MapTemplate.h"
+#include "gameplay/MapConfigFile.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A map of `count` targets in rows of 50, saved where the editor's list reads it.
+void SaveBigMap(const fs::path& folder, int count) {
+    MapConfigFile::MapDocument doc;
+    for (int i = 0; i < count; ++i) {
+        MapConfigFile::MapLine line;
+        line.objname = "target01";
+        line.linepos = {static_cast<float>(i % 50) * 0.5f - 12, static_cast<float>(i / 50) * 0.5f - 6};
+        doc.objects.push_back(line);
+    }
+    std::string error;
+    fs::create_directories(folder / "MapConfig");
+    MapConfigFile::WriteFile(folder / "MapConfig" / "Map_01.json", doc, error);
+}
+
+// From the tap on the list's row to the end of the map's first `frames` frames.
+void OpenBigMap(benchmark::State& state, int frames) {
+    const int count = static_cast<int>(state.range(0));
+    std::optional<bench_support::SceneRun> run;
+    for (auto _ : state) {
+        state.PauseTiming();
+        run.reset();
+        run.emplace("EditScene");
+        bench_support::SceneRun::Frame();
+        const fs::path folder = Application::persistentDataPath() / "maps";
+        SaveBigMap(folder, count);
+        EditMapLis* list = SceneObject::FindObjectOfType<EditMapLis>(true);
+        list->OnEndEditPath(folder.string());
+        state.ResumeTiming();
+
+        list->SelectLevel(MapTemplate::Tem("1"));
+        for (int i = 0; i < frames; ++i) bench_support::SceneRun::Frame();
+
+        state.PauseTiming();
+        EditMapEditor* editor = SceneObject::FindObjectOfType<EditMapEditor>(true);
+        state.counters["objects"] = editor ? static_cast<double>(editor->Lis_TagerData.size()) : 0;
+        state.ResumeTiming();
+    }
+    state.PauseTiming();
+    run.reset();  // tearing the scene down is not part of the opening
+    state.ResumeTiming();
+}
+void BM_EditorOpensABigMap(benchmark::State& state) { OpenBigMap(state, 2); }
+void BM_EditorOpensABigMapAndRuns200Frames(benchmark::State& state) { OpenBigMap(state, 200); }
+
+}  // namespace
+
+BENCHMARK(BM_EditorOpensABigMap)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EditorOpensABigMapAndRuns200Frames)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
