@@ -23,11 +23,14 @@
 #include "framework/ui/PanelManager.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameSetting.h"
+#include "panels/GamePanel.h"
 #include "panels/HellPanel.h"
 #include "panels/HomePanel.h"
 #include "panels/ModeSelectionPanel.h"
+#include "panels/PopupScorePanel.h"
 #include "panels/ProbationPanel.h"
 #include "panels/SkinPanel.h"
+#include "panels/TimdDownPanel.h"
 #include "panels/TouchPanel.h"
 #include "platform/GameApplication.h"
 
@@ -185,11 +188,15 @@ void GameScene::OnClickCloseModelPanel() {
     }
 }
 
-// The home menu steps aside under a menu, so the carousel can show the mode's scenery behind it.
+// The mode's screens (the home menu or a mode's display, and the combo counter) step aside under
+// a menu, so nothing of them shows between the carousel's cards over the mode's scenery.
 void GameScene::SetMenuBlock(bool blocked) {
     if (TouchPanel* touch = sTouchPanel.get()) touch->IsShopping = blocked;
     IsCanStartGame = !blocked;
-    if (HomePanel* home = sHomePanel.get()) home->gameObject().SetActive(!blocked);
+    const std::array<EffectWidget*, 5> huds = {sHomePanel.get(), sHellPanel.get(), sGamePanel.get(), sTimdDownPanel.get(),
+                                               sPopupScorePanel.get()};
+    for (EffectWidget* hud : huds)
+        if (hud) hud->gameObject().SetActive(!blocked);
 }
 
 void GameScene::UpdateWeaponModel() {

@@ -85,16 +85,12 @@ void GamePanel::ResetLevel() { Lis_OverRect = LevelStrip::Reset(&gameObject(), L
 void GamePanel::SetLevelTx() { LevelStrip::SetLevelText(Tx_Level.get(), LevelNumber); }
 
 void GamePanel::ShowBullets() {
-    // Unlimited bullets (a golden-pig level) have no count to show.
-    if (BulletCount < 0) {
-        if (Text* t = Tx_Count.get())
-            if (SceneObject* group = t->gameObject().parent()) group->SetActive(false);
-        ShowFirst(Lis_Bullet, 0);
-        return;
-    }
-    ShowFirst(Lis_Bullet, BulletCount);
-    ShowFirst(Lis_Bulletb, BulletCount);
-    if (Text* t = Tx_Count.get()) t->SetText("x" + std::to_string(BulletCount));
+    // Unlimited bullets (a golden-pig level) read as the Hell display shows them: "∞", every icon.
+    const bool unlimited = BulletCount < 0;
+    const int icons = unlimited ? static_cast<int>(Lis_Bullet.size()) : BulletCount;
+    ShowFirst(Lis_Bullet, icons);
+    ShowFirst(Lis_Bulletb, icons);
+    if (Text* t = Tx_Count.get()) t->SetText(unlimited ? std::string("∞") : "x" + std::to_string(BulletCount));
 }
 
 void GamePanel::SetNowMapTemp() { ShowBullets(); }

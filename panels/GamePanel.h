@@ -32,7 +32,7 @@ public:
     int LevelNumber = 0;  // the level of the map on the board; 0: the stored campaign level
     std::vector<MapTemplate*> Lis_MapLis;
     bool IsUseGod = false;
-    int BulletCount = 0;
+    int BulletCount = 0;  // -1: unlimited
     ED_Void_B ED_OnClickReset;
     ED_Void ED_OnClickGod;
 

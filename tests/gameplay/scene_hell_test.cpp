@@ -26,6 +26,8 @@
 #include "gameplay/objects/Gold.h"
 #include "lobby/ParkingController.h"
 #include "panels/HellPanel.h"
+#include "panels/ModeSelectionPanel.h"
+#include "panels/PopupScorePanel.h"
 #include "panels/PopupTipsPanel.h"
 #include "panels/TouchPanel.h"
 #include "platform/QelApplicationImp.h"
@@ -197,6 +199,24 @@ TEST_F(SceneHell, ARunRevivesOnceAndEndsWhenTheSecondLossIsDeclined) {
     EXPECT_EQ(Key(), "h1") << "a new run starts with the table in order";
     scene->OnTouchDown();
     EXPECT_EQ(PlayerPrefs::GetInt("GA-HellModeStart"), 2) << "the next run's first press is a start";
+}
+
+// The carousel opened from the Hell display hides it and the combo counter: nothing of them
+// shows between the cards. Closing it brings a new display of the run back on screen.
+TEST_F(SceneHell, TheCarouselOverTheDisplayHidesItAndTheComboCounter) {
+    Start(HellTable(3));
+    GameArchives::ComboCount = 2;
+    scene->AddGodScore(1);
+    ASSERT_TRUE(scene->sPopupScorePanel);
+    TapHud("btn_model");
+    ASSERT_TRUE(scene->sModeSelectionPanel);
+    EXPECT_FALSE(Hud()->gameObject().activeInHierarchy());
+    EXPECT_FALSE(scene->sPopupScorePanel->gameObject().activeInHierarchy());
+    scene->OnClickCloseModelPanel();
+    ASSERT_TRUE(RunUntil([&] { return Open(); }));
+    ASSERT_TRUE(Hud());
+    EXPECT_TRUE(Hud()->gameObject().activeInHierarchy());
+    GameArchives::ComboCount = 0;
 }
 
 // However a started run is left, it is ended once; a run never started is not ended.

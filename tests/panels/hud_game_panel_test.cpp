@@ -49,7 +49,7 @@ protected:
 TEST_F(HudGamePanelTest, BulletIconsFollowTheCount) {
     struct Case { int bullets, shots; int large, small; const char* text; bool empty; };
     const Case cases[] = {{9, 0, 7, 3, "x9", false}, {9, 4, 5, 3, "x5", false}, {2, 1, 1, 1, "x1", false},
-                          {2, 2, 0, 0, "x0", true}};
+                          {2, 2, 0, 0, "x0", true}, {-1, 0, 7, 3, "∞", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bullets) + " less " + std::to_string(c.shots));
         GamePanel* panel = Open(c.bullets);
