@@ -417,7 +417,8 @@ private:
     void CloseTimdDownPanel();
     void StopBountySpawner();
     void DestroyBountyObjects();
-    void OpenChallengeFailure();
+    // The failure overlay, with the score the round reached against its target.
+    void OpenChallengeFailure(int score, int target);
     void OpenChallengeResult();
     void OnClickChallengeFree();
     void OnClickChallengeGold();

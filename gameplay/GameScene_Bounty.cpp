@@ -294,6 +294,10 @@ void GameScene::OnBountyModeTimeOver() {
 void GameScene::BountyModeGameOver() {
     if (isBountyModePitfall || IsBountyModeMaxScore) return;
     isBountyModePitfall = true;
+    // What the round reached, read before its display goes.
+    const TimdDownPanel* display = sTimdDownPanel.get();
+    const int score = display ? static_cast<int>(display->nowScore) : 0;
+    const int target = display ? display->AllScore : GameSetting::Instance()->BountyLevel(BountyLevelIndex()).AllScore;
     StopBountySpawner();
     CloseTimdDownPanel();
     DestroyBountyObjects();
@@ -301,12 +305,12 @@ void GameScene::BountyModeGameOver() {
         touch->IsLevelEnd = true;
         touch->ResetSights();
     }
-    OpenChallengeFailure();
+    OpenChallengeFailure(score, target);
 }
 
 // ---- the failure overlay -----------------------------------------------------------------------
 
-void GameScene::OpenChallengeFailure() {
+void GameScene::OpenChallengeFailure(int score, int target) {
     CloseBanner(ChallengeFailure);
     UGUIAnimationEvent* overlay = OpenBanner("@1116");
     if (!overlay) {
@@ -317,7 +321,10 @@ void GameScene::OpenChallengeFailure() {
     ChallengeFailure = overlay;
     mIsChallengeChosen = false;
     mIsChallengeVideo = false;
+    Log::Info(Str("GameScene: the Bounty round is over at ", score, " of ", target));
     SceneObject* root = &overlay->gameObject();
+    SetLabel(root, "tx_score", ZebTools::Format(StringTemplate::TextOf("@1912"), std::to_string(score)));
+    SetLabel(root, "tx_target", ZebTools::Format(StringTemplate::TextOf("@1913"), std::to_string(target)));
     const int entries = GameArchives::BountyTimes();
     SetLabel(root, "tx_free", ZebTools::Format(StringTemplate::TextOf("@1186"), std::to_string(entries)));
     ShowChild(root, "Btn_Free", entries > 0);

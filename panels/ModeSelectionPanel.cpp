@@ -100,6 +100,7 @@ void ModeSelectionPanel::SuperOnAwake() {
     tx_price = QelUtils::FindComponent<Text>(root, "tx_price");
     tx_gold = QelUtils::FindComponent<Text>(root, "tx_gold");
     mask = QelUtils::FindGameObjectByNameInAllChildren(root, "mask");
+    tx_unlock = QelUtils::FindGameObjectByNameInAllChildren(root, "@1906");
     if (!sListScrollRect || !sListToCenter || !GardeModel)
         Log::Error("ModeSelectionPanel: the template lacks \"Scroll View\", \"Content\" or \"GardeModel\"");
     RegisterMethod("GetRaw", &ModeSelectionPanel::GetRaw);
@@ -217,6 +218,8 @@ void ModeSelectionPanel::UpdateCenterItem(int modelIndex, int dataIndex) {
     Show(Btn_Start, offer.start);
     Show(Btn_Gold, offer.gold);
     Show(Btn_Ads, offer.ads);
+    // Bounty's prices buy a round of their own, apart from the day's free plays the lobby counts.
+    if (SceneObject* caption = tx_unlock.get()) caption->SetActive(row.CurrencyType == kCurrencyLadder && offer.gold);
     if (offer.level) SetText(tx_level, Str(GameArchives::LevelIndex(), "/", row.Level));
     SetText(tx_gold, offer.freeText ? StringTemplate::TextOf("@1037") : std::to_string(offer.goldPrice));
     SetText(tx_price, Str(VideosWatched(row), "/", offer.videos));

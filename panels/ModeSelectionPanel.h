@@ -97,4 +97,5 @@ private:
     engine::Ref<engine::CanvasGroup> GuidancePanel;
     engine::Ref<engine::Text> tx_modelName, tx_level, tx_price, tx_gold;
     engine::Ref<engine::SceneObject> mask;
+    engine::Ref<engine::SceneObject> tx_unlock;  // "Extra round", over the Bounty card's prices
 };

@@ -53,6 +53,42 @@ TEST_F(BountyRun, AScoredRoundsCarnivalIsWonByShootingEveryPig) {
     EXPECT_GT(PlayerPrefs::GetInt("GA-GoldCount", 0), 0) << "the round's coins are credited";
 }
 
+// A round let go half way to its target runs out of time: the failure overlay says what it
+// reached against the target (build/screenshots/bounty_lost.png).
+TEST_F(BountyRun, ALostRoundShowsItsScoreAgainstTheTarget) {
+    StoreForBounty("1005");
+    const auto shot = Screenshot("bounty_lost.png");
+    GameRun run = Game(4300, "bounty_lost.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.log;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.log, m, std::regex("the Bounty round is over at ([0-9]+) of ([0-9]+)"))) << run.log;
+    EXPECT_GT(std::stoi(m[1]), 0) << "hits scored";
+    EXPECT_LT(std::stoi(m[1]), std::stoi(m[2])) << "short of the target";
+    EXPECT_FALSE(run.Logged("the carnival starts")) << run.log;
+    ExpectPicture(shot, run);
+}
+
+// Saves build/screenshots/bounty_carnival_before.png and bounty_carnival_after.png: the won
+// round's last moment before the target and the carnival under way, in its own palette.
+TEST_F(BountyRun, ScreenshotsBeforeAndAfterTheCarnivalsPalette) {
+    struct Shot {
+        const char* name;
+        int frames;
+        bool carnival;
+    };
+    for (const Shot& s : {Shot{"bounty_carnival_before.png", 940, false}, Shot{"bounty_carnival_after.png", 1150, true}}) {
+        SCOPED_TRACE(s.name);
+        std::filesystem::remove_all(mData);
+        std::filesystem::create_directories(mData);
+        StoreForBounty("1005");
+        const auto shot = Screenshot(s.name);
+        GameRun run = Game(s.frames, "bounty_win.txt", "--screenshot '" + shot.string() + "'");
+        EXPECT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(run.Logged("the carnival starts"), s.carnival) << run.log;
+        ExpectPicture(shot, run);
+    }
+}
+
 // Rounds that run out of time: the free retry spends the last entry of the day, the next costs
 // 300 gold, and leaving the third brings the lobby back.
 TEST_F(BountyRun, ARoundOutOfTimeIsRetriedFreeThenForGold) {

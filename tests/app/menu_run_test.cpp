@@ -35,6 +35,21 @@ TEST_F(MenuRun, TheCarouselSellsBountyForGoldAndStartsIt) {
     EXPECT_EQ(PlayerPrefs::GetInt("GA-Open-1002", 0), 1);
 }
 
+// Saves build/screenshots/hell_carousel.png: the carousel opened by the Hell display's mode button
+// (lobby switch off); the display steps aside, nothing of it shows between the cards.
+TEST_F(MenuRun, ScreenshotOfTheCarouselOverTheHellDisplay) {
+    StoreAtLevel(51);
+    ::setenv("GOLDSHOT_PARKING_OPEN", "0", 1);
+    const auto shot = Screenshot("hell_carousel.png");
+    GameRun run = Game(600, "hell_carousel_no_lobby.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.log;
+    const size_t hell = run.log.find("mode 1003 (HellMode) chosen from 0");
+    ASSERT_NE(hell, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find(" for BasicMode", hell), std::string::npos)
+        << "the carousel opened over Hell, on the campaign's card\n" << run.log;
+    ExpectPicture(shot, run);
+}
+
 // An owned gun picked in the gun list is the gun the next map is won with.
 TEST_F(MenuRun, AGunPickedInTheListWinsTheMap) {
     StoreAtLevel(1);

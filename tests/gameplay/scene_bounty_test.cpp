@@ -293,6 +293,26 @@ TEST_F(SceneBounty, PitfallsEndTheRoundOnlyBeforeTheTarget) {
     EXPECT_EQ(Failure(), nullptr);
 }
 
+// The failure overlay shows the score the round reached against its target, lost by the clock
+// or by a pitfall; a retry counts from 0 again.
+TEST_F(SceneBounty, TheFailureOverlayShowsTheRoundsScoreAgainstItsTarget) {
+    setting()->BountyModeLevelInfos = {MakeLevel(45, {MakeStep(1000, 0)})};
+    GameArchives::SetBountyTimes(1);
+    Start();
+    scene->BountyModePopupScore(Vector3(0, 0, 20), 0, 20, false);
+    scene->BountyModePopupScore(Vector3(0, 0, 20), 0, 15, false);
+    LoseByTime();
+    EXPECT_EQ(TextOf(Failure(), "tx_score"), "Score: 35");
+    EXPECT_EQ(TextOf(Failure(), "tx_target"), "Target: 45");
+    Tap(Failure(), "Btn_Free");
+    ASSERT_TRUE(RunUntil([&] { return Display() != nullptr; }));
+    scene->BountyModePopupScore(Vector3(0, 0, 20), 0, 5, false);
+    scene->OnHitBountyModePitfall(nullptr);
+    ASSERT_NE(Failure(), nullptr);
+    EXPECT_EQ(TextOf(Failure(), "tx_score"), "Score: 5");
+    EXPECT_EQ(TextOf(Failure(), "tx_target"), "Target: 45");
+}
+
 // The failure overlay: a free retry while entries are left; without one, the retry for 300 gold
 // and the one for a rewarded video (or for videos already watched toward the mode).
 TEST_F(SceneBounty, TheFailureOverlaysThreeRetries) {
@@ -322,7 +342,7 @@ TEST_F(SceneBounty, TheFailureOverlaysThreeRetries) {
         videoAvailable = c.videoAvailable;
         LoseByTime();
         SceneObject* overlay = Failure();
-        EXPECT_EQ(TextOf(overlay, "tx_free"), Str("Free entries: ", c.entries));
+        EXPECT_EQ(TextOf(overlay, "tx_free"), Str("Free plays today: ", c.entries));
         EXPECT_EQ(Shown(overlay, "Btn_Free"), c.entries > 0);
         EXPECT_EQ(Shown(overlay, "Btn_Gold"), c.entries <= 0);
         EXPECT_EQ(Shown(overlay, "Btn_Ads"), c.entries <= 0);
@@ -414,6 +434,25 @@ TEST_F(SceneBounty, TheCarnivalsLastPigWinsTheRound) {
     Frames(2);
     EXPECT_EQ(scene->Enum_GameMode, Mode::BasicMode);
     EXPECT_EQ(Result(), nullptr);
+}
+
+// The carnival's ribbon comes where the countdown display was only once the display has faded
+// out: it is never drawn over it.
+TEST_F(SceneBounty, TheCarnivalRibbonComesOnceTheCountdownDisplayIsGone) {
+    Start();
+    const Ref<SceneObject> display(&Display()->gameObject());
+    ReachTarget();
+    ASSERT_TRUE(scene->carnival);
+    SceneObject* ribbon = QelUtils::FindGameObjectByNameInAllChildren(&scene->carnival->gameObject(), "ribbon");
+    ASSERT_NE(ribbon, nullptr);
+    Frames(1);  // the overlay's first frame, as when a hit starts the carnival inside one
+    for (int frame = 1; display && frame < 120; ++frame) {
+        EXPECT_LT(ribbon->transform().localScale().x, 0.01f) << "frame " << frame << ", the display still fading";
+        Frames(1);
+    }
+    EXPECT_FALSE(display) << "the display is gone";
+    Seconds(0.6);
+    EXPECT_NEAR(ribbon->transform().localScale().x, 1.0f, 1e-3f);
 }
 
 // Each win selects the next level, the last one once it is reached.

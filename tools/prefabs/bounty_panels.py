@@ -6,9 +6,12 @@ assets/UI/Anim/:
                          "PlaySound" (each figure) and "TimeDownEnd"
   TimdDownPanel          the countdown and the score bar ("tx_time", "btn_god", "tx_jd"), the
                          floating "+" label "tx_adds" and the tick animation "subtract"
-  carnival               the carnival ribbon ("carnival_in", "carnival_out" with "CarnivalOut")
-  ChallengeFailurePanel  the failure overlay (the string-table text of "@1116"): "tx_free",
-                         "Btn_Free", "Btn_Gold" with "tx_gold", "Btn_Ads" with "tx_price", "Btn_Close"
+  carnival               the carnival ribbon ("carnival_in", once the countdown display is gone;
+                         "carnival_out" with "CarnivalOut")
+  ChallengeFailurePanel  the failure overlay (the string-table text of "@1116"): the score reached
+                         "tx_score" against the target "tx_target", the free plays left today
+                         "tx_free", "Btn_Free", the extra rounds "Btn_Gold" with "tx_gold" and
+                         "Btn_Ads" with "tx_price", "Btn_Close"
   ChallengeResultPanel   the result overlay ("@1117"): the coins in digit sprites copied from
                          "sp_num", "Btn_Close"
 
@@ -112,9 +115,16 @@ def carnival():
     ], blocks=False)
 
 
+# The ribbon comes where the countdown display was, once that has faded out (0.3 s): it is never
+# drawn over the display.
+RIBBON_WAIT = 0.35
+
+
 def carnival_animations():
-    write_anim("carnival_In", {"length": 0.45, "loop": False, "curves": [
-        curve("ribbon", "localScale", [[0, 0.3, 0.3, 1], [0.3, 1.1, 1.1, 1], [0.45, 1, 1, 1]], "smooth")]})
+    at = lambda t: round(RIBBON_WAIT + t, 3)
+    write_anim("carnival_In", {"length": at(0.45), "loop": False, "curves": [
+        curve("ribbon", "localScale", [[0, 0, 0, 1], [at(0), 0, 0, 1], [at(0.01), 0.3, 0.3, 1], [at(0.3), 1.1, 1.1, 1],
+                                       [at(0.45), 1, 1, 1]])]})
     write_anim("carnival_Out", {"length": 0.5, "loop": False, "curves": [
         curve("", "alpha", [[0, 1], [0.5, 0]]),
         curve("ribbon", "localScale", [[0, 1, 1, 1], [0.5, 1.2, 1.2, 1]])],
@@ -128,25 +138,39 @@ def carnival_animations():
 def price_row(key, icon, icon_size, value_name, value):
     """A retry's label, the icon of what it costs and the price."""
     return [
-        label(key, (-110, 0), (340, 100), "Play again", 52),
+        label(key, (-110, 0), (340, 100), "Extra round", 52),
         node("sp_" + value_name, [rect((118, 0), icon_size), image(icon)]),
         label(value_name, (238, 0), (116, 90), value, 52, align="MiddleLeft"),
     ]
 
 
+def line(name, height, value, font, colour=WHITE):
+    """A text line of a card laid out from the top: its height is its place."""
+    n = label(name, (0, 0), (800, height), value, font, colour)
+    n["components"].insert(1, {"type": "LayoutElement", "preferredHeight": height})
+    return n
+
+
 def challenge_failure():
+    """The card holds what the round's state shows (a free play, or the two extra rounds) and
+    nothing more: it is laid out from the top and as tall as its shown parts."""
     return overlay("ChallengeFailurePanel", "ChallengePanel", [
         node("bg", [rect(stretch=True), image(color=SHADE, raycast=True)]),
-        node("card", [rect((0, 0), (860, 940)), image(color=CARD)], [
-            label("@1904", (0, 360), (800, 120), "Round over", 80, GOLD),
-            label("tx_free", (0, 230), (800, 80), "", 48),
-            plate_button("Btn_Free", (0, 70), (600, 150), GREEN, [
-                node("@1905", [rect(stretch=True), text("Play again free", 56)])]),
-            plate_button("Btn_Gold", (0, 70), (600, 150), GREEN,
+        node("card", [rect((0, 0), (860, 816)),
+                      {"type": "VerticalLayoutGroup", "padding": [0, 0, 60, 60], "spacing": 24,
+                       "childAlignment": "UpperCenter", "childForceExpandWidth": False, "childForceExpandHeight": False},
+                      {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}, image(color=CARD)], [
+            line("@1904", 110, "Round over", 80, GOLD),
+            line("tx_score", 84, "", 60),
+            line("tx_target", 56, "", 42, GOLD),
+            line("tx_free", 56, "", 42),
+            plate_button("Btn_Free", (0, 0), (600, 150), GREEN, [
+                node("@1905", [rect(stretch=True), text("Use a free play", 56)])]),
+            plate_button("Btn_Gold", (0, 0), (600, 150), GREEN,
                          price_row("@1906", "UI/Game/icon_gold", (84, 84), "tx_gold", "300"), active=False),
-            plate_button("Btn_Ads", (0, -120), (600, 150), ORANGE,
+            plate_button("Btn_Ads", (0, 0), (600, 150), ORANGE,
                          price_row("@1906", "UI/Game/icon_video", (100, 72), "tx_price", "0/1"), active=False),
-            plate_button("Btn_Close", (0, -330), (420, 120), GREY, [
+            plate_button("Btn_Close", (0, 0), (420, 120), GREY, [
                 node("@1907", [rect(stretch=True), text("Leave", 48)])]),
         ]),
     ])

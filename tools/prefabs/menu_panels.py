@@ -170,6 +170,7 @@ def mode_selection_panel():
                              "isLoop": True, "centerScale": 1.12, "mScrollRect": "Scroll View"})]),
         mode_card(),
         label("tx_modelName", "", (0, -170), (800, 120), 80, GOLD, anchor=(0.5, 1)),
+        node("@1906", rect((0, 470), (800, 70), anchor=(0.5, 0)), text("", 46, GOLD), active=False),
         node("layout", rect((0, 330), (1000, 150), anchor=(0.5, 0)),
              {"type": "HorizontalLayoutGroup", "spacing": 40, "childAlignment": "MiddleCenter",
               "childControlWidth": False, "childControlHeight": False,
