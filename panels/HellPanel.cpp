@@ -16,6 +16,7 @@
 #include "framework/ZebTools.h"
 #include "framework/tables/StringTemplate.h"
 #include "framework/ui/UGUIAnimationEvent.h"
+#include "panels/GemFlyPanel.h"
 #include "panels/GoldPanel.h"
 #include "platform/GameApplication.h"
 
@@ -231,9 +232,10 @@ void HellPanel::OnAdsFinished(bool finished) {
     Invoke("GetRaw", kRewardDelay);
 }
 
-// The revive's reward. Its reward panel would pay one gem, which the lobby's home screen never
-// pays, so no panel opens for it.
+// The revive's reward: the reward panel with one gem (paid only with the lobby off), then the
+// revive itself.
 void HellPanel::GetRaw() {
+    GemFlyPanel::Open(0, 0, kReviveGems);
     if (ED_OnClickReset) ED_OnClickReset();
 }
 

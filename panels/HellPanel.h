@@ -29,6 +29,7 @@ public:
     static constexpr int kTickMs = 1000;
     static constexpr float kGodSeconds = 5.0f;
     static constexpr float kRewardDelay = 0.3f;
+    static constexpr int kReviveGems = 1;
 
     // Set by the opener.
     bool IsFullAutomatic = false;

@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "framework/TimerManager.h"
 #include "framework/ui/PanelManager.h"
+#include "panels/GemFlyPanel.h"
 #include "panels/HellPanel.h"
 #include "platform/QelApplicationImp.h"
 #include "platform/QelApplicationStandaloneImp.h"
@@ -200,6 +201,9 @@ TEST_F(HudHellPanelTest, AWatchedVideoRevivesOnceAndStopsTheCountdown) {
     EXPECT_EQ(revived, 0) << "the reward follows 0.3 s later";
     Until(3.95);
     EXPECT_EQ(revived, 1);
+    SceneObject* reward = Find("GemFlyPanel");
+    ASSERT_NE(reward, nullptr) << "the revive's reward panel";
+    EXPECT_EQ(reward->GetComponent<GemFlyPanel>()->GemCount, 1);
     Until(16);
     EXPECT_EQ(revived, 1);
     EXPECT_EQ(declined, 0);
