@@ -20,6 +20,7 @@
 #include "engine/Engine.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderSystem.h"
 #include "gameplay/GameScene.h"
@@ -241,6 +242,29 @@ TEST_F(SceneryLookTest, RainFallsInThinStreaks) {
         EXPECT_GT(tall, 3 * wide) << view << ": streaks " << tall << " tall and " << wide << " wide";
         Save(*wet, std::string("rain_") + kSceneries[s]);
     }
+}
+
+// The carnival reads at a glance: the pig palette (fog, sky and light, each tweened to its value
+// when the carnival starts) changes the fairground's view by a mean difference anyone sees.
+TEST_F(SceneryLookTest, TheCarnivalPaletteChangesTheFairgroundPlainly) {
+    constexpr float kMinPaletteChange = 20.0f;  // mean CIE76 delta E over the whole view
+    ShowScenery(4);
+    auto day = Shot();
+    const GameSetting* setting = GameSetting::Instance();
+    RenderSettings::fogColor = setting->PigModelFogColor;
+    Camera::main()->backgroundColor = setting->PigModelBackGroudColor;
+    ASSERT_TRUE(scene->sLight);
+    scene->sLight->color = setting->PigModelLightColor;
+    auto carnival = Shot();
+    ASSERT_TRUE(day && carnival);
+    const auto& a = day->rawData();
+    const auto& b = carnival->rawData();
+    double sum = 0;
+    for (int i = 0; i < kW * kH; ++i) sum += DeltaE(&a[i * 4], &b[i * 4]);
+    const float change = static_cast<float>(sum / (kW * kH));
+    EXPECT_GE(change, kMinPaletteChange) << "the carnival's palette changes the view by " << change;
+    Save(*day, "carnival_before");
+    Save(*carnival, "carnival_after");
 }
 
 class SceneryPropsTest : public testing_support::EngineTest {};

@@ -9,7 +9,8 @@ meshes under assets/Models/Scenery/ (our own shapes, see obj_mesh.py).
 What the game looks up stays: "Ground" (layer 11, the collider coins land on and bullets stop
 at), "Backdrop" (layer 8, what the aim ray meets), "TranPoint" with the camera stations, and
 "FX_Rain" switched off (every scenery but 4). The sky, fog and light colours of each scenery
-are GameSetting's BackGroudColor, FogColor and LightColor at its index, written from SKIES.
+are GameSetting's BackGroudColor, FogColor and LightColor at its index, written from SKIES, and
+the carnival's are its PigModel colours, from CARNIVAL_SKY.
 
 Props keep out of play: the camera stands 6.5 units behind a station and, in the sceneries
 that turn the rig, may face along +X or -X as well as +Z; the targets stand up to 15 units in
@@ -28,7 +29,11 @@ ROOT = os.path.join(ASSETS, "Entities", "Prefabs", "Map")
 
 # Per scenery: the sky (the camera's clear colour), the haze the distance fades into, the sun.
 SKIES = [("#8FC7F2", "#CCE3F2", "#FFF7E6"), ("#A9D2F0", "#F2DDB8", "#FFF2D9"), ("#A7C6E4", "#D6DEE6", "#FFF9F0"),
-         ("#B9D3EC", "#E8EFF6", "#F2F6FF"), ("#FFC97A", "#FFE0A8", "#FFE6B3"), ("#3A1426", "#6A2A48", "#FFD8C0")]
+         ("#B9D3EC", "#E8EFF6", "#F2F6FF"), ("#7FB2D0", "#BCD8EA", "#EEF4FF"), ("#3A1426", "#6A2A48", "#FFD8C0")]
+# Bounty's carnival: the fairground's sky, haze and sun are tweened to these (GameSetting's
+# PigModelBackGroudColor, PigModelFogColor and PigModelLightColor), far enough from scenery 4's
+# own that the whole view turns at a glance.
+CARNIVAL_SKY = ("#FF9E1F", "#FFB233", "#FFC04D")
 MODELS = "Models/Scenery/"
 STATIONS = [0, 6, 12, 18, 24]  # z of the camera stations
 CLEAR = 18.0                     # nothing nearer to the stations' line than this
@@ -367,14 +372,16 @@ def volcano_land(rng):
 
 
 def write_skies():
-    """GameSetting's BackGroudColor, FogColor and LightColor, one entry per scenery; the rest of
-    the file is left as it is."""
+    """GameSetting's BackGroudColor, FogColor and LightColor, one entry per scenery, and the
+    carnival's; the rest of the file is left as it is."""
     path = os.path.join(ASSETS, "GameSetting.json")
     with open(path, encoding="utf-8") as f:
         setting = json.load(f)
     rgba = lambda h: [round(int(h[i:i + 2], 16) / 255, 3) for i in (1, 3, 5)] + [1]
-    for key, k in (("BackGroudColor", 0), ("FogColor", 1), ("LightColor", 2)):
+    for key, pig, k in (("BackGroudColor", "PigModelBackGroudColor", 0), ("FogColor", "PigModelFogColor", 1),
+                        ("LightColor", "PigModelLightColor", 2)):
         setting[key] = [rgba(sky[k]) for sky in SKIES]
+        setting[pig] = rgba(CARNIVAL_SKY[k])
     with open(path, "w", encoding="utf-8") as f:
         f.write(json.dumps(setting, indent=2, ensure_ascii=False) + "\n")
 
