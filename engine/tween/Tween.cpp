@@ -163,10 +163,11 @@ Tweener Make(float duration, TweenData::Step<void(TweenData&)> capture, TweenDat
     return Tweener(slot, gen);
 }
 
-float LerpU(float a, float b, float t) { return a + (b - a) * t; }
-Vector2 LerpU(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
-Vector3 LerpU(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
-engine::Color LerpU(engine::Color a, engine::Color b, float t) { return a + (b + a * -1.0f) * t; }
+// Weighted so that a tween at its end holds exactly its end value (a + (b - a) * 1 may not).
+float LerpU(float a, float b, float t) { return a * (1.0f - t) + b * t; }
+Vector2 LerpU(Vector2 a, Vector2 b, float t) { return a * (1.0f - t) + b * t; }
+Vector3 LerpU(Vector3 a, Vector3 b, float t) { return a * (1.0f - t) + b * t; }
+engine::Color LerpU(engine::Color a, engine::Color b, float t) { return a * (1.0f - t) + b * t; }
 
 // A value tween's range is kept in the tween itself, as floats.
 template <typename T>

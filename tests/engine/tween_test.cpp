@@ -66,6 +66,15 @@ TEST_F(TweenRun, FadeWithDelayReachesTheEndAndCompletesOnce) {
     EXPECT_EQ(Tween::ActiveCount(), 0);
 }
 
+// A colour tween ends exactly on its target (the carnival's fog, compared as it was set).
+TEST_F(TweenRun, AColourTweenEndsExactlyOnItsTarget) {
+    Color fog(1, 0.878f, 0.659f, 1);
+    const Color target(1, 0.698f, 0.2f, 1);
+    Tween::To([&] { return fog; }, [&](Color c) { fog = c; }, target, 1.0f).SetEase(Ease::Linear);
+    Frames(70, 1.0 / 60);
+    EXPECT_EQ(fog, target);
+}
+
 TEST_F(TweenRun, YoyoLoopsComeBackAndInfiniteLoopsNeverComplete) {
     int done = 0;
     Tween::LocalMove(obj->transform(), {10, 0, 0}, 1.0f).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo).OnComplete([&] { ++done; });
