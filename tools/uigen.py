@@ -156,6 +156,11 @@ def score_digit(d):
     return [(digit_shape(d, 34), (28, 52, 110), 1.0), (digit_shape(d, 20), WHITE, 1.0)]
 
 
+def tips_digit(d):
+    """The number on the achievement banner: white figures in an ink rim, like its text."""
+    return [(digit_shape(d, 32), INK, 1.0), (digit_shape(d, 18), WHITE, 1.0)]
+
+
 def flame():
     """A tongue of fire, white where it is hottest; tinted per flame by the pop-up."""
     outer = any_of(disc(0, -22, 36), polygon([(-34, -14), (0, 60), (34, -14)]))
@@ -375,7 +380,7 @@ CELLS = [
     ("achievement_hell", badge("#B23A48", FIRE)),
     ("sp_chest", chest(False)),
     ("sp_chest_open", chest(True)),
-]
+] + [("num_" + d, tips_digit(d)) for d in "0123456789"]
 
 
 def options(entry):

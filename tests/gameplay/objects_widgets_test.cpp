@@ -164,4 +164,28 @@ TEST_F(ObjScoreUITest, ShowsOneSlotPerDigit) {
     }
 }
 
+// The achievement banner's template carries a digit display drawn from the game atlas's
+// "num_" sprites: shown, it reads the number it is given.
+TEST_F(ObjScoreUITest, TheBannerTemplateShowsItsNumberInAtlasDigits) {
+    SceneObject* banner = Resources::Instantiate("UI/Prefabs/PopupTopPanel");
+    ASSERT_NE(banner, nullptr);
+    auto* score = banner->GetComponentInChildren<ScoreUI>(true);
+    ASSERT_NE(score, nullptr);
+    EXPECT_FALSE(score->gameObject().activeSelf()) << "hidden until a number is given";
+    score->gameObject().SetActive(true);
+    Frames(1);
+    ASSERT_EQ(score->slots().size(), static_cast<size_t>(ScoreUI::kSlots));
+    score->SetNum(907);
+    std::vector<std::string> shown;
+    for (const auto& slot : score->slots()) {
+        if (!slot.Slot->activeSelf()) continue;
+        ASSERT_NE(slot.Sp_Num.get(), nullptr);
+        ASSERT_NE(slot.Sp_Num->sprite, nullptr);
+        shown.push_back(slot.Sp_Num->sprite->name);
+        EXPECT_FALSE(slot.Sp_Num->sprite->flat()) << "drawn art, not a stand-in";
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"num_9", "num_0", "num_7"}));
+    for (int d = 0; d <= 9; ++d) EXPECT_NE(Sprite::Find("UI/Game/num_" + std::to_string(d)), nullptr) << d;
+}
+
 }  // namespace
