@@ -96,14 +96,11 @@ void ObjectMove::Leg(int to, const char* next) {
     const Vector3 start = lis_TrackPoint[static_cast<size_t>(pahtpoint)].ObjTrack->transform().position();
     const Vector3 end = point.ObjTrack->transform().position();
     pahtpoint = to;
-    const float stop = std::max(point.StopTime, 0.0f);
+    const float stop = point.StopTime;
     Ref<ObjectMove> self(this);
-    Tween::Move(part->transform(), end, Vector3::Distance(start, end) / Speed)
-        .SetEase(Ease::Linear)
-        .SetId(TweenKey(&part->transform()))
-        .OnComplete([self, stop, next] {
-            if (ObjectMove* me = self.get()) me->Invoke(next, stop);
-        });
+    mLeg.Walk(*this, *part, start, end, Speed, [self, stop, next] {
+        if (ObjectMove* me = self.get()) me->Invoke(next, me->mLeg.WaitAfter(stop));
+    });
 }
 
 void ObjectMove::MovePath() { Leg((pahtpoint + 1) % static_cast<int>(lis_TrackPoint.size()), "MovePath"); }

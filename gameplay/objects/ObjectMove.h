@@ -14,6 +14,7 @@
 #include "framework/EventDelegates.h"
 #include "framework/ui/EffectWidget.h"
 #include "gameplay/objects/BrokenControl.h"
+#include "gameplay/objects/TrackLeg.h"
 
 class ObjectMove : public EffectWidget {
     COMPONENT(ObjectMove)
@@ -44,4 +45,5 @@ private:
     int IsTarget = 0;
     float Speed = 0;
     int pahtpoint = 0;
+    TrackLeg mLeg;
 };

@@ -23,6 +23,7 @@
 #include "framework/EventDelegates.h"
 #include "gameplay/objects/BrokenControl.h"
 #include "gameplay/objects/Obstacle.h"
+#include "gameplay/objects/TrackLeg.h"
 
 class ObjectTargetController : public engine::Component {
     COMPONENT(ObjectTargetController)
@@ -113,6 +114,7 @@ private:
     std::vector<int> mDrawPool;  // reused by DrawPoint
     std::vector<int> mChosen;    // reused by ShowSubstitute
     bool mStopped = false;       // broken: no further leg starts
+    TrackLeg mLeg;
 };
 
 // Plain, boss and gold targets share everything but their model folder and break sound.

@@ -1,6 +1,7 @@
 // Tracks and movement of the level objects: reading the track from "vec", placing the model
 // and its moving part, and the legs, turns and crossings of each movement type. Every leg and
-// turn is a tween of the moving part with the part as its id, so a break stops it by that id.
+// turn is a tween of the moving part with the part as its id, so a break stops it by that id;
+// the legs keep to the game clock (TrackLeg), so a lap takes the sum of its legs and stops.
 #include <algorithm>
 
 #include "engine/core/Log.h"
@@ -149,17 +150,14 @@ void ObjectTargetController::MoveLeg(int from, int to, const char* next) {
     const Vector3 end = point.ObjTrack->transform().position();
     const bool puffs = Speed >= kPuffSpeed;
     if (puffs) PuffAtPart();
-    const float stop = std::max(point.StopTime, 0.0f);
+    const float stop = point.StopTime;
     Ref<ObjectTargetController> self(this);
-    Tween::Move(part->transform(), end, Vector3::Distance(start, end) / Speed)
-        .SetEase(Ease::Linear)
-        .SetId(TweenKey(&part->transform()))
-        .OnComplete([self, stop, puffs, next] {
-            ObjectTargetController* me = self.get();
-            if (!me) return;
-            if (puffs) me->PuffAtPart();
-            me->Invoke(next, stop);
-        });
+    mLeg.Walk(*this, *part, start, end, Speed, [self, stop, puffs, next] {
+        ObjectTargetController* me = self.get();
+        if (!me) return;
+        if (puffs) me->PuffAtPart();
+        me->Invoke(next, me->mLeg.WaitAfter(stop));
+    });
 }
 
 void ObjectTargetController::MovePath() {

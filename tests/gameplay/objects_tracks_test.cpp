@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "LevelObjectTest.h"
@@ -243,6 +244,86 @@ TEST_F(ObjTracksTest, FastLegsPuffAtTheirEnds) {
         RunTo(1.0f);
         EXPECT_EQ(PuffsAround() > 0, c.puffs);
         Fresh();
+    }
+}
+
+// A leg at 100 units a second shows one puff where it sets out and one where it lands.
+TEST_F(ObjTracksTest, AFastLegPuffsOnceAtEachEnd) {
+    Make("Object_Target", R"({"movetype":"1","speed":"100","objname":"target01","linepos":"0|0","vec":"-10|0|0.5|10|0|0.5|"})");
+    auto puffsAt = [](float x) {
+        int n = 0;
+        for (SceneObject* puff : SceneObject::FindAllNamed("Object/Substitute"))
+            n += puff->activeInHierarchy() && std::fabs(puff->transform().position().x - x) < 0.01f;
+        return n;
+    };
+    RunTo(0.4f);  // grown at 0.3 s, halfway along the 0.2 s leg
+    EXPECT_EQ(puffsAt(-10), 1);
+    EXPECT_EQ(puffsAt(10), 0);
+    RunTo(0.6f);  // landed at 0.5 s, waiting there
+    EXPECT_EQ(puffsAt(-10), 1);
+    EXPECT_EQ(puffsAt(10), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A closed path's lap takes the sum of its legs and stops, lap after lap, for either mover: the
+// time a leg runs past its frame is not lost. Legs of 1.43 s and 0.95 s, stops of 0.13 s.
+const char* const kLapTrack = "0|0|0.13|3|0|0.13|3|2|0.13|0|2|0.13|";
+constexpr double kLap = (3 + 2 + 3 + 2) / 2.1 + 4 * 0.13;
+
+class ObjLapTest : public LevelObjectTest {
+protected:
+    // Game seconds at which the part comes back to (0, 0) on each of the first `laps` laps.
+    std::vector<double> Returns(const std::function<SceneObject*()>& part, int laps) {
+        std::vector<double> times;
+        bool home = true;
+        for (int frame = 1; frame < 60 * 60 && static_cast<int>(times.size()) <= laps; ++frame) {
+            Frames(1);
+            SceneObject* p = part();
+            if (!p) break;
+            const Vector3 at = p->transform().position();
+            const bool now = std::fabs(at.x) < 1e-3f && std::fabs(at.y) < 1e-3f;
+            if (now && !home) times.push_back(Time::timeAsDouble());
+            home = now;
+        }
+        return times;
+    }
+};
+
+TEST_F(ObjLapTest, LapsKeepTimeToAFrame) {
+    struct Mover {
+        const char* label;
+        std::function<SceneObject*()> make;
+    };
+    const std::string track = kLapTrack;
+    const Mover movers[] = {
+        {"level object", [&]() -> SceneObject* {
+             const std::string line = R"({"movetype":"1","speed":"2.1","objname":"target01","linepos":"0|0","vec":")" + track + "\"}";
+             ObjectTargetController* obj = Make("Object_Target", line.c_str());
+             return obj ? obj->ScenePrefab.get() : nullptr;
+         }},
+        {"ObjectMove", [&]() -> SceneObject* {
+             SceneObject* go = SceneObject::Create("Mover", root);
+             SceneObject::Create("Object", go);
+             auto* mover = go->AddComponent<ObjectMove>();
+             mover->Json_LineData = nlohmann::ordered_json::parse(
+                 R"({"objz":"10","movetype":"1","speed":"2.1","objname":"target/target01_1001","istarger":"0","linepos":"0|0","vec":")" +
+                 track + "\"}");
+             return mover->movingPart();
+         }},
+    };
+    for (const Mover& m : movers) {
+        SCOPED_TRACE(m.label);
+        SceneObject* made = m.make();
+        ASSERT_NE(made, nullptr);
+        Ref<SceneObject> part(made);
+        const std::vector<double> at = Returns([&] { return part.get(); }, 8);
+        ASSERT_EQ(at.size(), 9u);
+        for (size_t i = 1; i < at.size(); ++i) EXPECT_NEAR(at[i] - at[0], kLap * static_cast<double>(i), kFrame) << "lap " << i;
+        DestroyImmediate(root);
+        root = SceneObject::Create("ObjectRoot");
     }
 }
 
