@@ -63,6 +63,7 @@ void ObjectShield::SuperOnStart() {
         if (BrokenControl* broken = sBrokenControl.get()) {
             broken->TweenId = ScenePrefab;
             broken->IsCanBreak = false;
+            broken->ED_OnPieces += ED_2Param<FracturedObject*, BrokenControl*>::Listener(this, &ObjectShield::OnBurst);
         }
         if (SceneObject* mesh = QelUtils::FindGameObjectByName(model, "@" + modelName + " (single mesh)"))
             sTextMesh = QelUtils::FindComponent<Text>(mesh, "Number");
@@ -89,6 +90,11 @@ void ObjectShield::SuperOnStart() {
 
 void ObjectShield::ShowCount() {
     if (Text* text = sTextMesh.get()) text->SetText(std::to_string(Lis_ObjectUnlock.size()));
+}
+
+void ObjectShield::OnBurst(FracturedObject*, BrokenControl*) {
+    // The counter belongs to the shield's face: it goes when the shield bursts.
+    if (Text* text = sTextMesh.get()) text->gameObject().SetActive(false);
 }
 
 void ObjectShield::OnBreakiecesMinor(ObjectUnlock* objectUnlock) {

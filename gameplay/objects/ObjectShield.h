@@ -40,6 +40,8 @@ public:
     void SuperOnAwake() override;
     void SuperOnStart() override;
     void OnBreakiecesMinor(ObjectUnlock* objectUnlock);
+    // The shield burst: its counter goes with it.
+    void OnBurst(FracturedObject* pieces, BrokenControl* broken);
     BrokenControl* brokenControl() const { return sBrokenControl.get(); }
     int PiecesLeft() const { return static_cast<int>(Lis_ObjectUnlock.size()); }
 

@@ -4,6 +4,7 @@
 #include "archive/GameArchives.h"
 #include "framework/PoolManager.h"
 #include "framework/QelUtils.h"
+#include "gameplay/objects/Fracture.h"
 #include "gameplay/objects/ObjectShield.h"
 #include "gameplay/objects/ObjectTargetController.h"
 #include "LevelObjectTest.h"
@@ -152,6 +153,43 @@ TEST_F(ObjLevelMoveTest, BossShieldOpensWhenItsLastPieceBreaks) {
     shield->OnBreakiecesMinor(pieces[0]);
     EXPECT_EQ(counter->text(), "0");
     EXPECT_TRUE(shield->brokenControl()->IsCanBreak);
+}
+
+// A model that breaks comes apart whole: a hit at its edge frees every piece, and a burst
+// shield takes its counter with it.
+TEST_F(ObjLevelMoveTest, ABrokenModelShowsNothingWhole) {
+    struct Case {
+        const char* kind;
+        const char* line;
+        Vector3 hitFromCentre;
+    } cases[] = {
+        {"Object_Boss", R"({"istarger":"1","objname":"boss01","linepos":"0|3"})", {1.1f, -0.6f, 0}},  // a fist
+        {"Object_GoldTarget", R"({"istarger":"1","objname":"gold01","linepos":"0|0"})", {0.9f, 0.0f, 0}},
+        {"Object_Boss", R"({"istarger":"1","objname":"boss01","linepos":"0|3","shieldlevel":"0"})", {0, 2.0f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto* obj = Make(c.kind, c.line);
+        ASSERT_NE(obj, nullptr);
+        Frames(30);
+        ASSERT_NE(obj->LoadObject.get(), nullptr);
+        auto* shield = obj->LoadObject->GetComponentInChildren<ObjectShield>();
+        SceneObject* model = shield ? shield->LoadObject.get() : obj->LoadObject.get();
+        ASSERT_NE(model, nullptr);
+        auto* broken = model->GetComponent<BrokenControl>();
+        auto* pieces = model->GetComponent<FracturedObject>();
+        ASSERT_TRUE(broken && pieces);
+        ASSERT_TRUE(broken->CanBreakToPieces(model->transform().position() + c.hitFromCentre));
+        broken->DelayBroken(QelApplication::TapticImpactType::Heavy);
+        int whole = 0;
+        for (const auto& chunk : pieces->ListFracturedChunks) whole += chunk && !chunk->IsDetached();
+        EXPECT_EQ(whole, 0) << "pieces left standing";
+        if (shield) {
+            auto* counter = QelUtils::FindComponent<Text>(model, "Number");
+            ASSERT_NE(counter, nullptr);
+            EXPECT_FALSE(counter->gameObject().activeInHierarchy()) << "the counter goes with its shield";
+        }
+    }
 }
 
 TEST_F(ObjLevelMoveTest, BossWithoutShieldLevelCreatesNoPieces) {

@@ -126,7 +126,8 @@ def model(name, layer, collider, chunks, radius=0.6, shadow=1.0):
 
 def ring_target(name, half, bands, counts, colours, rim):
     pieces = rings(name + "_", bands, counts, colours) + back_plate(name + "_", half, rim)
-    return model(name, 17, [half * 2, half * 2, 0.2], pieces, shadow=half * 0.9)
+    # A hit anywhere on the face frees every piece, so a broken target shows nothing whole.
+    return model(name, 17, [half * 2, half * 2, 0.2], pieces, radius=half * 2.2, shadow=half * 0.9)
 
 
 def star_outline(outer, inner, points=5, turn=90):
@@ -147,7 +148,7 @@ def gold_target():
     star.prism(star_outline(0.22, 0.09), -0.16, -0.12)
     pieces += mesh_chunks("Star", "gold01_star", star, material("#FFB000", 0.8, "#402800"), [((0, 0, 0), (0, 0, 0))])
     pieces += back_plate("gold01_", half, "#7A4A00")
-    return model("gold01", 15, [half * 2, half * 2, 0.2], pieces, shadow=0.95)
+    return model("gold01", 15, [half * 2, half * 2, 0.2], pieces, radius=half * 2.2, shadow=0.95)
 
 
 def boss():
@@ -178,7 +179,8 @@ def boss():
     p.append(chunk("CrownBand", "Cube", material(gold, 0.8), (0, 1.2, 0), scale=(0.78, 0.1, 0.5)))
     p += rings("boss01_emblem", [0, 0.16, 0.3, 0.42], [1, 4, 6], ["#FFC928", "#E23B2E", "#F7F4EC"],
                front=-0.36, back=-0.3, step=0.01)
-    node = model("boss01", 13, [2.8, 2.8, 0.4], p, radius=0.8, shadow=1.2)
+    # One hit breaks the boss: the radius reaches from a boot to the crown, so it comes apart whole.
+    node = model("boss01", 13, [2.8, 2.8, 0.4], p, radius=2.9, shadow=1.2)
     # The look as one child; its collider is off here and on in the decoys copied from it.
     node["children"] = [{"name": "boss01", "components": [{"type": "BoxCollider", "size": [2.8, 2.8, 0.4], "enabled": False}],
                          "children": node["children"]}]

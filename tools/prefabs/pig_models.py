@@ -74,7 +74,8 @@ def breakable_disc(name, radius, size, depth, z=0.0, sound="", see_through=False
         "components": [
             {"type": "BoxCollider", "center": [0, 0, z], "size": [radius * 2 + size, radius * 2 + size, depth]},
             {"type": "FracturedObject"},
-            {"type": "BrokenControl", "SoundKey": sound, "ExplosionForce": 1, "ExplosionRadius": radius},
+            # A hit anywhere on the disc frees every piece: it bursts whole.
+            {"type": "BrokenControl", "SoundKey": sound, "ExplosionForce": 1, "ExplosionRadius": radius * 2.2},
         ],
         "children": disc_chunks(radius, size, depth, z, [SKY, SKY_DEEP], [RIM, RIM_DEEP], see_through),
     }
@@ -112,9 +113,9 @@ def shield_models():
             # The stronger shield wears a second, inner ring of gold.
             for k in range(18):
                 a = 2 * math.pi * k / 18
-                model["children"].append(part(f"Band_{k}", "Sphere",
-                                              [round(1.3 * math.cos(a), 4), round(1.3 * math.sin(a), 4), -0.05],
-                                              [0.22, 0.22, 0.12], RIM))
+                model["children"].append(chunk(f"Band_{k}",
+                                               [round(1.3 * math.cos(a), 4), round(1.3 * math.sin(a), 4), -0.05],
+                                               [0.22, 0.22, 0.12], RIM))
         model["children"].append(counter)
         om.write("shield/" + name, model)
 
