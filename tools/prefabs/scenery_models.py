@@ -36,6 +36,10 @@ SKIES = [("#8FC7F2", "#CCE3F2", "#FFF7E6"), ("#A9D2F0", "#F2DDB8", "#FFF2D9"), (
 CARNIVAL_SKY = ("#FF9E1F", "#FFB233", "#FFC04D")
 MODELS = "Models/Scenery/"
 STATIONS = [0, 6, 12, 18, 24]  # z of the camera stations
+# How far the ground lies below the stations. The golden pigs fly in the lower part of a
+# rectangle of the view 18 to 24 units ahead, down to 4 units below the stations with
+# the camera's downward tilt: the ground lies under all of it, so no pig ever dips into it.
+GROUND_Y = -6.5
 CLEAR = 18.0                     # nothing nearer to the stations' line than this
 
 
@@ -219,7 +223,7 @@ def ground(colour, shade):
     return {
         "name": "Ground",
         "layer": 11,
-        "transform": {"position": [0, 0, 10]},
+        "transform": {"position": [0, GROUND_Y, 10]},
         "components": [{"type": "BoxCollider", "center": [0, -0.05, 0], "size": [80, 0.1, 80]}],
         "children": [part("Far", "Plane", colour, (0, 0, 0), (30, 1, 30)),
                      part("Tiles", MODELS + "tiles_0", colour, (0, 0.006, -10)),
@@ -273,7 +277,8 @@ def scenery(index, ground_colours, props, with_rain=True):
         ground(*ground_colours),
         {"name": "Backdrop", "layer": 8, "transform": {"position": [0, 15, 60]},
          "components": [{"type": "BoxCollider", "size": [200, 60, 1]}]},
-        {"name": "Props", "children": [dict(p, name=f"{p['name']}_{i}") for i, p in enumerate(props)]},
+        {"name": "Props", "transform": {"position": [0, GROUND_Y, 0]},
+         "children": [dict(p, name=f"{p['name']}_{i}") for i, p in enumerate(props)]},
         {"name": "TranPoint", "children": [{"name": f"Point_{i}", "transform": {"position": [0, 0, z]}}
                                            for i, z in enumerate(STATIONS)]},
     ]
