@@ -115,6 +115,22 @@ TEST_F(CampaignRun, ThreeCentreHitsInARowScoreACombo) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt("GA-LevelIndex", 1), 2);
 }
 
+// The home screens of maps 7 to 10, where a combo's pop-up lives on from the map before:
+// build/screenshots/home_map7.png .. home_map10.png. Where the pop-up stands over each map's
+// targets is measured by the content check (tests/gameplay).
+TEST_F(CampaignRun, HomeScreensOfMapsSevenToTen) {
+    for (int map = 7; map <= 10; ++map) {
+        SCOPED_TRACE(map);
+        StoreAPlayerAtMap(map);
+        const std::filesystem::path shot = Screenshot("home_map" + std::to_string(map) + ".png");
+        GameRun run = Game(240, "", "--screenshot '" + shot.string() + "'");
+        EXPECT_EQ(run.status, 0) << run.log;
+        EXPECT_TRUE(run.Logged("map MapData/MapConfig/Map_" + std::string(map < 10 ? "0" : "") + std::to_string(map) + " built"))
+            << run.log;
+        ExpectPicture(shot, run);
+    }
+}
+
 // Saves build/screenshots/map1_press.png: map 1 with the crosshair, the targets and the HUD.
 TEST_F(CampaignRun, ScreenshotInTheMiddleOfAPress) {
     const std::filesystem::path shot = Screenshot("map1_press.png");
