@@ -1,6 +1,7 @@
 #include "app/common/AppMain.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -11,6 +12,7 @@
 #include "archive/GameArchives.h"
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/services/LocalClock.h"
 #include "framework/ui/CustomButton.h"
 #include "platform/GameApplication.h"
 
@@ -84,6 +86,19 @@ std::string FindAssets(const std::string& flag, const char* argv0) {
 #endif
 }
 
+// GOLDSHOT_GAME_CLOCK=1: the game's clock moves with game time, for scripted runs. Only with a
+// data folder of the run's own (--data): a player's own progress never sees a clock that runs fast.
+void ApplyGameClockSetting(const Options& o, const std::string& program) {
+    const char* setting = std::getenv("GOLDSHOT_GAME_CLOCK");
+    if (!setting || std::string(setting) != "1") return;
+    if (o.dataDir.empty()) {
+        engine::Log::Warning(program + ": GOLDSHOT_GAME_CLOCK is only for a data folder of its own (--data); the clock stays real");
+        return;
+    }
+    engine::LocalClock::FollowGameTime();
+    engine::Log::Info(program + ": the clock follows game time");
+}
+
 Hooks& hooks() {
     static Hooks h;
     return h;
@@ -130,6 +145,7 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
             application->TapticImpact(t == CustomButton::Taptic::Light ? QelApplication::TapticImpactType::Light
                                                                         : QelApplication::TapticImpactType::Medium);
     };
+    ApplyGameClockSetting(o, program);
     SceneManager::LoadScene(first);
     int frames = engine.Run(o.frames, !Application::isHeadless());
     for (auto& h : hooks().afterRun) h(o);

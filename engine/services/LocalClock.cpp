@@ -6,6 +6,7 @@
 #include <ctime>
 #include <optional>
 
+#include "engine/core/Time.h"
 #include "engine/services/ServiceReset.h"
 
 namespace engine {
@@ -35,13 +36,17 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 
 struct ClockState {
     std::optional<double> fixed;
+    std::optional<double> followFrom;  // wall seconds at unscaled time 0, when following game time
     bool hooked = false;
 };
 ClockState& State() {
     static ClockState s;
     if (!s.hooked) {
         s.hooked = true;
-        ResetWithEngine("LocalClock", [] { State().fixed.reset(); });
+        ResetWithEngine("LocalClock", [] {
+            State().fixed.reset();
+            State().followFrom.reset();
+        });
     }
     return s;
 }
@@ -118,12 +123,17 @@ std::string LocalDateTime::ToString() const {
 LocalDateTime LocalClock::Now() { return LocalDateTime::FromWallSeconds(NowSeconds()); }
 double LocalClock::NowSeconds() {
     auto& s = State();
-    return s.fixed ? *s.fixed : SystemWallSeconds();
+    if (s.fixed) return *s.fixed;
+    if (s.followFrom) return *s.followFrom + Time::unscaledTime();
+    return SystemWallSeconds();
 }
+void LocalClock::FollowGameTime() { State().followFrom = SystemWallSeconds() - Time::unscaledTime(); }
+bool LocalClock::FollowsGameTime() { return State().followFrom.has_value(); }
 void LocalClock::SetFixed(const LocalDateTime& time) { State().fixed = time.WallSeconds(); }
 void LocalClock::Advance(double seconds) {
     auto& s = State();
-    s.fixed = (s.fixed ? *s.fixed : SystemWallSeconds()) + seconds;
+    if (!s.fixed && s.followFrom) *s.followFrom += seconds;
+    else s.fixed = NowSeconds() + seconds;
 }
 void LocalClock::ClearOverride() { State().fixed.reset(); }
 bool LocalClock::IsFixed() { return State().fixed.has_value(); }

@@ -34,6 +34,10 @@ double NowSeconds();
 void SetFixed(const LocalDateTime& time);
 void Advance(double seconds);
 void ClearOverride();
+// From now on the clock moves with the engine's unscaled game time instead of the system's (a
+// scripted run that plays faster than real time reaches every timed thing). Until a reset.
+void FollowGameTime();
+bool FollowsGameTime();
 bool IsFixed();
 }  // namespace LocalClock
 
