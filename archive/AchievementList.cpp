@@ -5,7 +5,9 @@
 #include "archive/AchievementItem.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "framework/CloneRow.h"
 #include "framework/tables/AchievementTemplate.h"
+#include "framework/QelUtils.h"
 #include "framework/ui/ListScrollRect.h"
 
 using namespace engine;
@@ -38,7 +40,7 @@ Transform* AchievementList::InstantiateItem(int modelIndex, int dataIndex) {
     SceneObject* model = Model_AchievementItem.get();
     ListScrollRect* list = mListView.get();
     if (!model || !list) return nullptr;
-    SceneObject* item = model->Clone(&list->gameObject());
+    SceneObject* item = QelUtils::CloneRow(*model, &list->gameObject());
     if (!item) return nullptr;
     item->name = "PlayerRank_" + std::to_string(dataIndex);
     item->SetActive(true);

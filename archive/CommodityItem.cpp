@@ -181,21 +181,30 @@ void CommodityItem::PlayShopEffect(const char* path, SceneObject* at) {
 void CommodityItem::PlayAds() {
     if (!mSkinData) return;
     const std::string key = mSkinData->key;
-    mVideo.Show(*this, "shop", {{"skinkey", key}}, [key] {
-        GameApplication::Instance()->EngineAnalyticsCustom("Ads_shop_" + key, AnalyticsParams{{"skinkey", key}});
-        GameApplication::Instance()->EngineAnalyticsCustom("Ads_shop_All",
-                                                           AnalyticsParams{{"action", std::string("Ads")}});
-    });
+    mVideo.Show(
+        *this, "shop", {{"skinkey", key}},
+        [key] {
+            GameApplication::Instance()->EngineAnalyticsCustom("Ads_shop_" + key, AnalyticsParams{{"skinkey", key}});
+            GameApplication::Instance()->EngineAnalyticsCustom("Ads_shop_All",
+                                                               AnalyticsParams{{"action", std::string("Ads")}});
+        },
+        {}, [key] { CountVideo(key); });
+}
+
+bool CommodityItem::CountVideo(const std::string& key) {
+    const int watched = PlayerPrefs::GetInt("GA-AdsTimes" + key, 0) + 1;
+    PlayerPrefs::SetInt("GA-AdsTimes" + key, watched);
+    PlayerPrefs::Save();
+    return GameArchives::UnlockModel(key, true);
 }
 
 void CommodityItem::GetRaw() {
     mVideo.Done();
     if (!mSkinData) return;
     RewardedVideo::OpenRewardPanel(1);
-    AdsTimes = PlayerPrefs::GetInt("GA-AdsTimes" + mSkinData->key, 0) + 1;
-    PlayerPrefs::SetInt("GA-AdsTimes" + mSkinData->key, AdsTimes);
-    PlayerPrefs::Save();
-    if (GameArchives::UnlockModel(mSkinData->key, true)) {
+    const bool unlocked = CountVideo(mSkinData->key);
+    AdsTimes = PlayerPrefs::GetInt("GA-AdsTimes" + mSkinData->key, 0);
+    if (unlocked) {
         SampleSound2D::PlayEffect("Shop");
         OnClickSelect();
         PlayShopEffect("Shop/coloured", sp_icon ? &sp_icon->gameObject() : nullptr);

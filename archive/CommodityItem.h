@@ -32,6 +32,8 @@ public:
     void SetSkinData(SkinTemplate* data);
     // Owned: unlocked, or of a currency type owned without purchase (4, 6).
     static bool IsOwned(const SkinTemplate& gun);
+    // One more video watched toward the gun; true when that unlocked it.
+    static bool CountVideo(const std::string& key);
 
     void UpdateShowData(SkinTemplate* data);
     void OnClickSelect();

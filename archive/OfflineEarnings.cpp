@@ -87,7 +87,9 @@ void OfflineEarnings::OnClickGold() {
 
 void OfflineEarnings::OnClickAds() {
     if (isClose) return;
-    PlayVideo("ProbationBPanel", "event_1");
+    PlayVideo("ProbationBPanel", "event_1", [extra = giftSilvert * kVideoTimes] {
+        CurrencyController::CreditBalance(0, extra);
+    });
 }
 
 void OfflineEarnings::GetRaw() {

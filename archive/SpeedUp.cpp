@@ -62,7 +62,10 @@ void SpeedUp::OnClickAds() {
         Toast("@1204");
         return;
     }
-    PlayVideo("SpeedUp", "event_2");
+    PlayVideo("SpeedUp", "event_2", [] {
+        GameArchives::SendSingleUseData("HC", "SpeedUpPlayAds", false);
+        GrantStep();
+    });
 }
 
 void SpeedUp::OnVideoFinished() { GameArchives::SendSingleUseData("HC", "SpeedUpPlayAds", false); }
@@ -91,6 +94,12 @@ void SpeedUp::GoldAgain() {
 }
 
 void SpeedUp::GetRaw() {
+    GrantStep();
+    UpdateTime();
+    isClick = false;  // the dialog stays open for another step
+}
+
+void SpeedUp::GrantStep() {
     // Read again now: a reward granted since the check (or since the lobby's last tick) counts.
     // One that came after the check cannot push the boost past the ceiling.
     const double left = std::min(TimeLeft(), kFullSeconds - kRoomSeconds);
@@ -102,8 +111,6 @@ void SpeedUp::GetRaw() {
     } else {
         Log::Error("SpeedUp: no lobby to start the boost's countdown");
     }
-    UpdateTime();
-    isClick = false;  // the dialog stays open for another step
 }
 
 void SpeedUp::OnClickClose() {

@@ -25,6 +25,8 @@ public:
     static double TimeLeft();
     // Whether the boost takes one more step with `left` seconds on it.
     static bool HasRoom(double left) { return left + kRoomSeconds <= kFullSeconds; }
+    // One step of the x2 boost, stored and shown by the lobby (also with the dialog gone).
+    static void GrantStep();
 
     engine::Ref<engine::Button> Btn_ads, Btn_gold, btn_close;
     engine::Ref<engine::Text> tx_price, tx_time;

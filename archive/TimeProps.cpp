@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/ui/JsonFields.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
 #include "framework/ZebTools.h"
@@ -27,9 +28,11 @@ void TimeProps::Awake() {
         const std::string n = std::to_string(i + 1);
         tx_price[i] = QelUtils::FindComponent<engine::Text>(root, "tx_price_" + n);
         tx_earnings[i] = QelUtils::FindComponent<engine::Text>(root, "tx_earnings_" + n);
-        Wire(("Btn_buy_" + n).c_str(), [this, i] { OnClickBuy(i); });
+        Btn_buy[i] = Wire(("Btn_buy_" + n).c_str(), [this, i] { OnClickBuy(i); });
     }
     Wire("Btn_Close", [this] { OnClickClose(); });
+    tx_noincome = QelUtils::FindGameObjectByNameInAllChildren(root, "tx_noincome");
+    if (SceneObject* why = tx_noincome.get()) ZebTools::SetText(why, StringTemplate::TextOf("@1938"));
     RegisterMethod("OpenPlane", &TimeProps::OpenPlane);
 }
 
@@ -46,16 +49,24 @@ void TimeProps::Start() {
 void TimeProps::OpenPlane() {
     const ParkingController* lobby = ParkingController::instance.get();
     const float perSecond = lobby ? lobby->EarningsSpeed : 0.0f;
+    mPerSecond = perSecond;
     for (int i = 0; i < 3; ++i) {
         earnings[i] = LargeNumberController::ToScientificCountForFloat(perSecond * kSeconds[i]);
         ZebTools::SetText(tx_earnings[i].get(), LargeNumberController::ToText(earnings[i]));
+        if (Button* buy = Btn_buy[i].get()) buy->SetInteractable(perSecond > 0);
     }
+    // Time of a board that earns nothing is worth nothing: not sold, and the dialog says why.
+    if (SceneObject* why = tx_noincome.get()) why->SetActive(perSecond <= 0);
     Open();
 }
 
 void TimeProps::OnClickBuy(int offer) {
     if (isClick || offer < 0 || offer >= 3) return;
     const int price = static_cast<int>(i_price[offer]);
+    if (mPerSecond <= 0) {
+        PopupTipsPanel::PopupTips(StringTemplate::TextOf("@1938"));
+        return;
+    }
     if (GameArchives::GoldCount() < price) {
         PopupTipsPanel::PopupTips(StringTemplate::TextOf("@1019"));
         return;

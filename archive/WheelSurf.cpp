@@ -1,9 +1,11 @@
 #include "archive/WheelSurf.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "archive/CurrencyController.h"
 #include "archive/GameArchives.h"
+#include "archive/LargeNumberController.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -62,13 +64,39 @@ DialTemplate* WheelSurf::DrawAward(const std::vector<DialTemplate*>& rows, const
     return nullptr;
 }
 
+float WheelSurf::SilverOf(const DialTemplate& row) {
+    const ParkingController* lobby = ParkingController::instance.get();
+    return lobby ? lobby->EarningsSpeed * row.GiftValue * (lobby->GainGold * 0.01f) : 0.0f;
+}
+
+bool WheelSurf::BoardEarns() {
+    const ParkingController* lobby = ParkingController::instance.get();
+    return lobby && lobby->EarningsSpeed > 0;
+}
+
+std::string WheelSurf::AmountText(const DialTemplate& row) {
+    switch (row.GiftType) {
+        case kSilver: return "+" + LargeNumberController::ToText(SilverOf(row));
+        case kGold: return "+" + LargeNumberController::ToText(static_cast<float>(row.GiftValue));
+        case kSpeedX2:
+        case kGainX5: {
+            const int seconds = std::max(row.GiftValue, 0);
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "+%02d:%02d", seconds / 60, seconds % 60);
+            return buf;
+        }
+        case kGiftBoxes: return "x" + std::to_string(row.GiftValue);
+        default: return "";
+    }
+}
+
 void WheelSurf::PayAward(const DialTemplate& row) {
     ParkingController* lobby = ParkingController::instance.get();
     Log::Info(Str("WheelSurf: prize ", row.key, " (type ", row.GiftType, ", ", row.GiftValue, ")"));
     switch (row.GiftType) {
         case kGold: GameArchives::AddGold(row.GiftValue); return;
         case kSilver:
-            if (lobby) CurrencyController::CreditBalance(0, lobby->EarningsSpeed * row.GiftValue * (lobby->GainGold * 0.01f));
+            if (lobby) CurrencyController::CreditBalance(0, SilverOf(row));
             break;
         case kSpeedX2:
             ParkingController::ExtendBoost("speed_x2", row.GiftValue);
@@ -94,6 +122,9 @@ void WheelSurf::Awake() {
     tx_price = QelUtils::FindComponent<engine::Text>(root, "tx_price");
     tx_explain = QelUtils::FindComponent<engine::Text>(root, "tx_explain");
     tx_times = QelUtils::FindComponent<engine::Text>(root, "tx_times");
+    tx_amount = QelUtils::FindComponent<engine::Text>(root, "tx_amount");
+    tx_noincome = QelUtils::FindGameObjectByNameInAllChildren(root, "tx_noincome");
+    if (SceneObject* why = tx_noincome.get()) ZebTools::SetText(why, StringTemplate::TextOf("@1938"));
     AwardDial = QelUtils::FindGameObjectByNameInAllChildren(root, "AwardDial");
     if (!AwardDial) Log::Error("WheelSurf: the template has no dial \"AwardDial\"");
     Btn_ads = Wire("Btn_ads", [this] { OnClickAds(); });
@@ -137,15 +168,28 @@ void WheelSurf::OpenPlane() {
 void WheelSurf::UpdateTimes() {
     const int spins = ParkingPlayerPrefs::GetWheelSurfTimes();
     ZebTools::SetText(tx_times.get(), ZebTools::Format(StringTemplate::TextOf("@1177"), std::to_string(spins)));
+    // A gold spin on a board that earns nothing could win silver worth nothing: it waits.
+    const bool earns = BoardEarns();
+    if (SceneObject* why = tx_noincome.get()) why->SetActive(!earns);
     if (!mSpinning) {
         if (Button* b = Btn_ads.get()) b->SetInteractable(spins > 0);
-        if (Button* b = Btn_gold.get()) b->SetInteractable(GameArchives::GoldCount() >= kGoldPrice);
+        if (Button* b = Btn_gold.get()) b->SetInteractable(earns && GameArchives::GoldCount() >= kGoldPrice);
     }
 }
 
 void WheelSurf::OnClickAds() {
     if (isClick || mSpinning || ParkingPlayerPrefs::GetWheelSurfTimes() <= 0) return;
-    PlayVideo("WheelSurf", "event_3");
+    PlayVideo("WheelSurf", "event_3", [] { SpinUnseen(); });
+}
+
+void WheelSurf::SpinUnseen() {
+    const int left = ParkingPlayerPrefs::GetWheelSurfTimes() - 1;
+    if (left < 0) return;
+    ParkingPlayerPrefs::SetWheelSurfTimes(left);
+    GameArchives::SendSingleUseData("HC", "WheelSurfPlayAdsTimes=" + std::to_string(kDailySpins - left), false);
+    if (const DialTemplate* row = DrawAward(DialTemplate::Lis(), [](int n) { return ZebTools::RandomRange(0, n); }))
+        PayAward(*row);
+    PlayerPrefs::Save();
 }
 
 void WheelSurf::OnVideoFinished() {
@@ -162,6 +206,10 @@ void WheelSurf::GetRaw() {
 
 void WheelSurf::OnClickGold() {
     if (isClick || mSpinning || VideoOut()) return;
+    if (!BoardEarns()) {
+        PopupTipsPanel::PopupTips(StringTemplate::TextOf("@1938"));
+        return;
+    }
     if (GameArchives::GoldCount() < kGoldPrice) {
         PopupTipsPanel::PopupTips(StringTemplate::TextOf("@1019"));
         return;
@@ -188,6 +236,7 @@ DialTemplate* WheelSurf::RandomAward() {
         icon->SetNativeSize();
     }
     ZebTools::SetText(tx_explain.get(), StringTemplate::TextOf(mRandomAward->Description));
+    ZebTools::SetText(tx_amount.get(), AmountText(*mRandomAward));
     TagerAngle = ZebTools::RandomBetween(mRandomAward->MinAngle, mRandomAward->MaxAngle);
     return mRandomAward;
 }

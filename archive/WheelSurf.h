@@ -36,12 +36,21 @@ public:
     static DialTemplate* DrawAward(const std::vector<DialTemplate*>& rows, const std::function<int(int)>& pick);
     // Pays a prize row by its GiftType (an unknown type pays nothing, logged).
     static void PayAward(const DialTemplate& row);
+    // What the prize card says a row pays: "+1.2k" silver or gold, "+02:00" of a boost, "x2" boxes.
+    static std::string AmountText(const DialTemplate& row);
+    // The silver a silver prize pays now: seconds of the board's income.
+    static float SilverOf(const DialTemplate& row);
+    // The board earns silver (the gold spin is off while it does not).
+    static bool BoardEarns();
     // Pays the prize of a spin the game stopped in (the lobby calls it when it starts).
     static void PayPendingPrize();
+    // The spin of a video that finished after the wheel closed: spent, its prize drawn and paid.
+    static void SpinUnseen();
 
     engine::Ref<engine::Image> awardIcon;
     engine::Ref<engine::Button> Btn_ads, Btn_gold, btn_close;
-    engine::Ref<engine::Text> tx_price, tx_explain, tx_times;
+    engine::Ref<engine::Text> tx_price, tx_explain, tx_times, tx_amount;
+    engine::Ref<engine::SceneObject> tx_noincome;  // why the gold spin is off
     engine::Ref<engine::SceneObject> AwardDial;  // turned about its z axis
     float TagerAngle = 0;
 

@@ -13,9 +13,11 @@
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/SystemLanguage.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/CloneRow.h"
 #include "framework/SampleSound2D.h"
 #include "framework/tables/StringTemplate.h"
 
@@ -76,6 +78,12 @@ void LocalizeLabels(SceneObject* root) {
             label->SetText(key);
         }
     }
+}
+
+SceneObject* CloneRow(SceneObject& model, SceneObject* parent) {
+    SceneObject* row = model.Clone(parent);
+    LocalizeLabels(row);
+    return row;
 }
 
 SceneObject* AddChild(SceneObject* child, SceneObject* parent) {
@@ -152,6 +160,11 @@ std::shared_ptr<Texture2D> RenderAndCrop(Camera& camera, int sw, int sh, int x0,
     auto picture = std::make_shared<Texture2D>(std::max(w, 0), std::max(h, 0));
     if (sw <= 0 || sh <= 0 || w <= 0 || h <= 0) {
         Log::Warning(Str("QelUtils.Snapshoot: nothing to render at ", sw, "x", sh, " for ", w, "x", h));
+        return picture;
+    }
+    // A run with no window (headless) draws nothing each frame: a picture asks for a context.
+    if (std::string why; !Graphics::EnsureContext(&why)) {
+        Log::Warning(Str("QelUtils.Snapshoot: no rendering available (", why, "); the picture is blank"));
         return picture;
     }
     auto target = std::make_shared<RenderTexture>(sw, sh, 24);

@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/CloneRow.h"
 #include "framework/QelUtils.h"
 #include "framework/ZebTools.h"
 #include "framework/tables/SkinTemplate.h"
@@ -67,7 +68,7 @@ Transform* Backpack::InstantiateItem(int modelIndex, int) {
     RectTransform* model = mGardeModel.get();
     ListScrollRect* list = mListView.get();
     if (!model || !list) return nullptr;
-    SceneObject* view = model->gameObject().Clone(&list->gameObject());
+    SceneObject* view = QelUtils::CloneRow(model->gameObject(), &list->gameObject());
     view->SetActive(true);
     mDic_MapGarde[modelIndex] = RectTransform::Of(view);
     return &view->transform();

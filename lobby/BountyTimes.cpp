@@ -3,6 +3,8 @@
 #include <string>
 
 #include "archive/GameArchives.h"
+#include "engine/core/Log.h"
+#include "engine/services/PlayerPrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/JsonFields.h"
@@ -21,10 +23,17 @@ void BountyTimes::Awake() {
     LobbyDialog::Awake();
     tx_price = QelUtils::FindComponent<Text>(&gameObject(), "tx_price");
     ZebTools::SetText(tx_price.get(), std::to_string(I_Price));
-    Wire("Btn_ads", [this] { PlayVideo("BountyTimes", "event_6"); });
+    Wire("Btn_ads", [this] { PlayVideo("BountyTimes", "event_6", [] { KeepBountyEntry(); }); });
     Wire("Btn_gold", [this] { OnClickGold(); });
     Wire("btn_close", [this] { OnClickClose(); });
     RegisterMethod("OpenPlane", &BountyTimes::OpenPlane);
+}
+
+// The game a late video paid for cannot start with its dialog gone: it waits as an entry.
+void BountyTimes::KeepBountyEntry() {
+    GameArchives::SetBountyTimes(GameArchives::BountyTimes() + 1);
+    PlayerPrefs::Save();
+    Log::Info("BountyTimes: the late video's game is kept as one Bounty entry");
 }
 
 void BountyTimes::Deserialize(const nlohmann::json& fields, TemplateContext&) {

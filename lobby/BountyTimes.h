@@ -20,6 +20,7 @@ public:
     void Deserialize(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
     void OpenPlane();
     void OnClickGold();
+    static void KeepBountyEntry();
     void OnClickClose();
 
 protected:

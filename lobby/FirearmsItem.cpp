@@ -60,6 +60,7 @@ void FirearmsItem::Awake() {
     Btn_silvert = WireButton(*root, "Btn_silvert", [this] { BuyPlaneClickSilvert(); }, "FirearmsItem");
     Btn_gold = WireButton(*root, "Btn_gold", [this] { BuyPlaneClickGold(); }, "FirearmsItem");
     Btn_no = QelUtils::FindComponent<Button>(root, "Btn_no");
+    tx_need = QelUtils::FindComponent<engine::Text>(root, "tx_need");
     RegisterMethod("GetRaw", &FirearmsItem::GetRaw);
 }
 
@@ -101,6 +102,8 @@ void FirearmsItem::UpdateShowData(SkinTemplate* row) {
         if (discount > 0) ZebTools::SetText(tx_discount.get(), NumberText::FormatFloat(discount) + "%");
         break;
     case Offer::None:
+        // What opens the row: a highest gun this many levels above it.
+        ZebTools::SetText(tx_need.get(), ZebTools::Format(StringTemplate::TextOf("@1940"), std::to_string(level + kGoldBelowTo)));
         break;
     }
 }
@@ -132,14 +135,16 @@ void FirearmsItem::BuyPlaneClickAds() {
     mAdsOpening = shop ? shop->Opening() : 0;
     isClick = true;
     Ref<FirearmsItem> self(this);
-    if (!ShowLobbyVideo("ShopDialog", [self](bool finished) {
+    if (!ShowLobbyVideo("ShopDialog", [self, level = mAdsLevel](bool finished) {
             FirearmsItem* row = self.get();
-            if (!row) return;
-            row->isClick = false;
-            const ShopDialog* open = Shop(*row);
+            if (row) row->isClick = false;
             if (!finished) return;
+            const ShopDialog* open = row ? Shop(*row) : nullptr;
             if (!open || !open->IsShown() || open->isClick || open->Opening() != row->mAdsOpening) {
-                Log::Info("FirearmsItem: a video finished after the shop closed; it pays nothing");
+                PayLateVideo("ShopDialog", "event_4", [level] {
+                    GameArchives::SendSingleUseData("HC", "ShopDialogPlayAdsGetGun", false);
+                    if (ParkingController* lobby = ParkingController::instance.get()) lobby->CacheAndSpawnNewPlane(level, 1, true);
+                });
                 return;
             }
             GameArchives::SendSingleUseData("HC", "ShopDialogPlayAdsGetGun", false);

@@ -21,6 +21,7 @@ public:
 
     engine::Ref<engine::SceneObject> Obj_Discount;
     engine::Ref<engine::Text> tx_discount, tx_name, tx_level, tx_ads, tx_price, tx_price2;
+    engine::Ref<engine::Text> tx_need;  // on the locked button: the highest gun that opens the row
     engine::Ref<engine::Button> Btn_ads, Btn_silvert, Btn_no, Btn_gold;
     engine::Ref<engine::Image> sp_icon;
     int I_Gold_Price = 0;

@@ -13,6 +13,9 @@
 #include "framework/tables/StringTemplate.h"
 #include "lobby/ParkingController.h"
 #include "lobby/ParkingGiftBox.h"
+#include "lobby/ParkingPlace.h"
+#include "lobby/ParkingPlane.h"
+#include "engine/core/Log.h"
 
 using namespace engine;
 
@@ -36,7 +39,12 @@ void FreeLevelUp::Awake() {
     tx_left_level = QelUtils::FindComponent<Text>(root, "tx_left_level");
     tx_right_name = QelUtils::FindComponent<Text>(root, "tx_right_name");
     tx_right_level = QelUtils::FindComponent<Text>(root, "tx_right_level");
-    Wire("Btn_ads", [this] { PlayVideo("FreeLevelUp", "event_7"); });
+    Wire("Btn_ads", [this] {
+        ParkingGiftBox* box = parkingGiftBox.get();
+        PlayVideo("FreeLevelUp", "event_7",
+                  [box = Ref<ParkingGiftBox>(box), place = Ref<ParkingPlace>(box ? box->parkPlace.get() : nullptr),
+                   level = NewLevel - 1] { RaiseLate(box, place, level); });
+    });
     Wire("btn_close", [this] { OnClickClose(); });
     RegisterMethod("OpenPlane", &FreeLevelUp::OpenPlane);
 }
@@ -57,6 +65,24 @@ void FreeLevelUp::OpenPlane(FreeLevelUpOffer offer) {
 }
 
 // Also while a video is out: a video that never reports back leaves the close working.
+// The level a late video earned: the box opens one level up when it has not opened yet; the gun
+// it gave is raised while it still stands on the box's place at the box's level.
+void FreeLevelUp::RaiseLate(const Ref<ParkingGiftBox>& box, const Ref<ParkingPlace>& place, int level) {
+    if (ParkingGiftBox* closed = box.get(); closed && !closed->opened) {
+        closed->isLevelUp = true;
+        return;
+    }
+    ParkingController* lobby = ParkingController::instance.get();
+    ParkingPlace* at = place.get();
+    ParkingPlane* gun = at ? at->GetPlane() : nullptr;
+    if (!lobby || !gun || !gun->PlaneSkinTemplate() || gun->PlaneSkinTemplate()->Level != level || !lobby->RowOfLevel(level + 1)) {
+        Log::Warning("FreeLevelUp: the box's gun has moved on; the late video's level has nothing to raise");
+        return;
+    }
+    lobby->PlaneLevelUp(level + 1, gun, true);
+    lobby->SaveGame();
+}
+
 void FreeLevelUp::OnClickClose() {
     if (!isClick) PlayClose();
 }

@@ -12,6 +12,7 @@ class Image;
 class Text;
 }  // namespace engine
 class ParkingGiftBox;
+class ParkingPlace;
 
 class FreeLevelUp : public LobbyDialog {
     COMPONENT(FreeLevelUp)
@@ -34,4 +35,5 @@ protected:
 
 private:
     std::string Upgrade() const;  // "4*To*5"
+    static void RaiseLate(const engine::Ref<ParkingGiftBox>& box, const engine::Ref<ParkingPlace>& place, int level);
 };

@@ -33,6 +33,7 @@ void LevelUpBonus::Awake() {
     silvert = QelUtils::FindGameObjectByNameInAllChildren(root, "silvert");
     gold = QelUtils::FindGameObjectByNameInAllChildren(root, "gold");
     place = QelUtils::FindGameObjectByNameInAllChildren(root, "place");
+    // The dialog closes only by paying its gifts: a late video finds them paid.
     if (Button* ads = Wire("Btn_ads", [this] { PlayVideo("LevelUpBonus", "event_9"); })) Btn_ads = &ads->gameObject();
     Wire("Btn_free", [this] { OnClickFree(); });
     RegisterMethod("PopupGiftPanel", &LevelUpBonus::PopupGiftPanel);

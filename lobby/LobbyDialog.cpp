@@ -86,27 +86,35 @@ Button* LobbyDialog::Wire(const char* name, std::function<void()> handler) {
     return WireButton(gameObject(), name, std::move(handler), gameObject().name);
 }
 
-void LobbyDialog::PlayVideo(const std::string& from, const std::string& trackerEvent) {
+void PayLateVideo(const std::string& from, const std::string& trackerEvent, const std::function<void()>& late) {
+    Log::Info(Str("\"", from, "\": a video finished after its screen closed; ",
+                  late ? "it pays what it was watched for" : "it starts nothing"));
+    if (!late) return;
+    GameApplication::Instance()->ReYunTrackEvent(trackerEvent);
+    late();
+}
+
+void LobbyDialog::PlayVideo(const std::string& from, const std::string& trackerEvent, std::function<void()> late) {
     if (isClick || mVideoOut) return;
     mVideoOut = true;
     Ref<LobbyDialog> self(this);
     const int opening = mOpening;
-    if (!ShowLobbyVideo(from, [self, opening, trackerEvent, from](bool finished) {
-            if (LobbyDialog* dialog = self.get()) dialog->OnVideoResult(opening, trackerEvent, from, finished);
+    if (!ShowLobbyVideo(from, [self, opening, trackerEvent, from, late = std::move(late)](bool finished) {
+            LobbyDialog* dialog = self.get();
+            if (dialog && dialog->OnVideoResult(opening, trackerEvent, finished)) return;
+            if (finished) PayLateVideo(from, trackerEvent, late);
         }))
         mVideoOut = false;
 }
 
-void LobbyDialog::OnVideoResult(int opening, const std::string& trackerEvent, const std::string& from, bool finished) {
-    if (opening != mOpening) return;  // a later opening has its own video
+bool LobbyDialog::OnVideoResult(int opening, const std::string& trackerEvent, bool finished) {
+    if (opening != mOpening) return !finished;  // a later opening has its own video
     mVideoOut = false;
-    if (!finished) return;
-    if (isClick || !IsShown()) {
-        Log::Info(Str("LobbyDialog \"", from, "\": a video finished after the dialog closed; it pays nothing"));
-        return;
-    }
+    if (!finished) return true;
+    if (isClick || !IsShown()) return false;
     isClick = true;
     GameApplication::Instance()->ReYunTrackEvent(trackerEvent);
     OnVideoFinished();
     Invoke("GetRaw", kRewardDelay);
+    return true;
 }

@@ -6,8 +6,10 @@
 //   Wire("Btn_ads", [this] { PlayVideo("NewWeapon", "event_8"); });   // GetRaw() 0.3 s after
 // isClick is set while a choice is carried out and from the moment "close" plays: a second tap,
 // a second callback or a tap during the close pays nothing more. A video on screen only blocks
-// another video, so a close still works when the platform never reports back; a video result
-// that comes after the dialog closed (or opened again) counts for nothing.
+// another video, so a close still works when the platform never reports back. A video that
+// finishes after its dialog closed (or opened again) runs the `late` step its button gave: the
+// credit it was watched for, paid once with what the dialog held when the video began; a dialog
+// whose reward is an action on its screen gives none, and the late video starts nothing.
 #pragma once
 #include <functional>
 #include <string>
@@ -40,8 +42,9 @@ protected:
     void Open();
     void PlayClose();
     virtual void ActiveToOFF();
-    // The video button: nothing during a choice or while a video is out.
-    void PlayVideo(const std::string& from, const std::string& trackerEvent);
+    // The video button: nothing during a choice or while a video is out. `late` must not need
+    // the dialog: it may run after the dialog is gone.
+    void PlayVideo(const std::string& from, const std::string& trackerEvent, std::function<void()> late = {});
     // The dialog's own analytics of a finished video.
     virtual void OnVideoFinished() {}
     // The reward of a finished video, 0.3 s after it (and of the buttons that call it).
@@ -53,7 +56,8 @@ protected:
 
 private:
     void BeginOpening();
-    void OnVideoResult(int opening, const std::string& trackerEvent, const std::string& from, bool finished);
+    // False when the video came too late for this opening.
+    bool OnVideoResult(int opening, const std::string& trackerEvent, bool finished);
 
     int mOpening = 0;
     bool mVideoOut = false;
@@ -64,6 +68,10 @@ private:
 // the toast "@1021", when none is there; otherwise `done` hears the result, after which
 // "rewardedVideo" (finish, or fail with the reason and network) has gone out.
 bool ShowLobbyVideo(const std::string& from, std::function<void(bool finished)> done);
+
+// A video of `from` that finished after its screen closed: logged, then `late` pays what it was
+// watched for (none: it starts nothing).
+void PayLateVideo(const std::string& from, const std::string& trackerEvent, const std::function<void()>& late);
 
 // Shows the Game atlas sprite of that name (an image or a name that is not there is left alone).
 void SetGameSprite(engine::Image* image, const std::string& name);

@@ -24,7 +24,13 @@ void NewWeapon::Awake() {
     tx_data = QelUtils::FindComponent<Text>(root, "tx_data");
     tx_gift = QelUtils::FindComponent<Text>(root, "tx_gift");
     Icon = QelUtils::FindComponent<Image>(root, "Icon");
-    Wire("Btn_ads", [this] { PlayVideo("NewWeapon", "event_8"); });
+    // Late, the close has paid the gift once: the doubled gift pays its second half.
+    Wire("Btn_ads", [this] {
+        PlayVideo("NewWeapon", "event_8", [gold = i_GiftGoldCount] {
+            GameArchives::SendSingleUseData("HC", "NewWeaponPlayAds", false);
+            GameArchives::AddGold(gold);
+        });
+    });
     Wire("btn_close", [this] { OnClickClose(); });
     // The title is a picture in the player's language.
     SetGameSprite(QelUtils::FindComponent<Image>(root, "sp_top_icon"), StringTemplate::TextOf("@1115"));

@@ -24,7 +24,13 @@ void Paradrop::Awake() {
     SceneObject* root = &gameObject();
     tx_price = QelUtils::FindComponent<Text>(root, "tx_price");
     tx_explain = QelUtils::FindComponent<Text>(root, "tx_explain");
-    Wire("Btn_ads", [this] { PlayVideo("Paradrop", "event_5"); });
+    Wire("Btn_ads", [this] {
+        PlayVideo("Paradrop", "event_5", [drawn = index] {
+            GameArchives::SendSingleUseData("HC", "ParadropPlayAds", false);
+            Grant(drawn);
+            CPlayerPrefs::Save();
+        });
+    });
     Wire("Btn_gold", [this] { OnClickGold(); });
     Wire("btn_close", [this] { OnClickClose(); });
     RegisterMethod("OpenPlane", &Paradrop::OpenPlane);
@@ -44,7 +50,7 @@ void Paradrop::OnClickGold() {
     }
     GameArchives::SendSingleUseData("HC", "ParadropUseGold", false);
     isClick = true;
-    Grant();
+    Grant(index);
     GameArchives::UseGold(kPrice);  // commits the reward with the gold it cost
     PlayClose();
 }
@@ -57,15 +63,15 @@ void Paradrop::OnClickClose() {
 void Paradrop::OnVideoFinished() { GameArchives::SendSingleUseData("HC", "ParadropPlayAds", false); }
 
 void Paradrop::GetRaw() {
-    Grant();
+    Grant(index);
     CPlayerPrefs::Save();
     PlayClose();
 }
 
-void Paradrop::Grant() {
+void Paradrop::Grant(int drawn) {
     ParkingController* lobby = ParkingController::instance.get();
-    Log::Info(Str("Paradrop: reward ", index, " taken"));
-    switch (index) {
+    Log::Info(Str("Paradrop: reward ", drawn, " taken"));
+    switch (drawn) {
     case kGiftBoxes:
         if (lobby) lobby->CacheAndSpawnNewPlane(ParkingController::DrawGiftBoxLevel(), kBoxes, true);
         break;

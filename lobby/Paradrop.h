@@ -35,6 +35,6 @@ protected:
     void ActiveToOFF() override;
 
 private:
-    // Grants the drawn reward into the open store transaction.
-    void Grant();
+    // Grants reward `drawn` into the open store transaction (also with the dialog gone).
+    static void Grant(int drawn);
 };

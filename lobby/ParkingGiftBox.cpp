@@ -58,7 +58,7 @@ void ParkingGiftBox::StartAutoOpen(bool isTips) {
 
 void ParkingGiftBox::OnFreeLevelUp(bool up) {
     BeginOpening();
-    isLevelUp = up;
+    isLevelUp = isLevelUp || up;  // a video that ended while the dialog closed has set it already
     ParkingPlayerPrefs::SetActionTime("ads_levelup", ZebTools::GetCurrentTime() + kOfferRestSeconds);
 }
 

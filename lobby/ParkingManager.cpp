@@ -1,5 +1,6 @@
 #include "lobby/ParkingManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -9,7 +10,10 @@
 #include "engine/ui/Text.h"
 #include "archive/LargeNumberController.h"
 #include "framework/QelUtils.h"
+#include "framework/ZebTools.h"
+#include "framework/tables/ParkingLevelTemplate.h"
 #include "framework/tables/SkinTemplate.h"
+#include "framework/tables/StringTemplate.h"
 #include "lobby/ParkingPlace.h"
 #include "lobby/ParkingPlane.h"
 #include "lobby/ParkingPlayerPrefs.h"
@@ -42,6 +46,33 @@ void ParkingManager::SpawnNewPlace(int numPlaces) {
         place->tx_light = QelUtils::FindComponent<Image>(cell, "sp_p_l");
         place->PlaceIndex = i;
         place->SetParkingPlane(place->GetPlane());
+    }
+    ShowLocks(std::min(numPlaces, kMaxPlaces));
+}
+
+int ParkingManager::LevelOpening(int placeIndex, int openPlaces, int lobbyLevel) {
+    int places = openPlaces;
+    for (int level = lobbyLevel + 1;; ++level) {
+        const ParkingLevelTemplate* row = ParkingLevelTemplate::Tem(level);
+        if (!row) return 0;
+        places += std::max(row->PlaceGift, 0);
+        if (places > placeIndex) return level;
+    }
+}
+
+void ParkingManager::ShowLocks(int openPlaces) {
+    const int lobbyLevel = Parking::ParkingPlayerPrefs::GetPlayerLevel();
+    const std::string format = StringTemplate::TextOf("@1939");
+    for (int i = 0; i < kMaxPlaces; ++i) {
+        SceneObject* slot = QelUtils::FindGameObjectByNameInAllChildren(&gameObject(), "sp_slot_" + std::to_string(i));
+        if (!slot) continue;
+        const bool closed = i >= openPlaces;
+        const int level = closed ? LevelOpening(i, openPlaces, lobbyLevel) : 0;
+        if (SceneObject* lock = QelUtils::FindGameObjectByName(slot, "sp_lock")) lock->SetActive(closed);
+        if (SceneObject* label = QelUtils::FindGameObjectByName(slot, "tx_open")) {
+            label->SetActive(level > 0);
+            if (level > 0) ZebTools::SetText(label->GetComponent<Text>(), ZebTools::Format(format, std::to_string(level)));
+        }
     }
 }
 

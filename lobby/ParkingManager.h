@@ -38,4 +38,11 @@ public:
     void TipsEqualLevelPlace(int level, int placeIndex, bool isShow);
     // Silver per second of the guns on the board, before the income percentage.
     float GetEarningsSpeed() const;
+    // The lobby level that opens place `placeIndex` with `openPlaces` open at `lobbyLevel` (the
+    // level table's place gifts after it); 0 when no level of the table opens it.
+    static int LevelOpening(int placeIndex, int openPlaces, int lobbyLevel);
+
+private:
+    // The closed places show a lock and the lobby level that opens them.
+    void ShowLocks(int openPlaces);
 };

@@ -6,6 +6,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/CloneRow.h"
 #include "framework/QelUtils.h"
 #include "framework/tables/PrivilegeTemplate.h"
 #include "framework/tables/SkinTemplate.h"
@@ -26,7 +27,7 @@ void Show(const Ref<SceneObject>& obj, bool on) {
 template <typename T>
 T* MakeRow(const Ref<T>& model, const Ref<ListScrollRect>& list, const std::string& name) {
     if (!model || !list) return nullptr;
-    SceneObject* view = model->gameObject().Clone(&list->gameObject());
+    SceneObject* view = QelUtils::CloneRow(model->gameObject(), &list->gameObject());
     view->name = name;
     view->SetActive(true);
     return view->template GetComponent<T>();

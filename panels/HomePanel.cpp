@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/CPlayerPrefs.h"
@@ -78,7 +79,7 @@ void HomePanel::SuperOnAwake() {
     // Folded, the switches are invisible: they must not take presses meant for aiming.
     if (CanvasGroup* group = settingGroup.get()) group->blocksRaycasts = IsOpen;
     RegisterMethod("OnClickRanking", &HomePanel::OnClickRanking);
-    if (Image* logo = sp_logo.get()) GoldPanel::Create(logo->gameObject().parent());
+    if (Image* logo = sp_logo.get()) CreateCounters(logo->gameObject().parent(), own);
     btn_god = QelUtils::FindComponent<Image>(root, "btn_god");
     if (Image* g = btn_god.get()) g->type = ImageType::Filled;  // templates cannot name an image type
     Bind(root, "btn_god", this, &HomePanel::OnClickGod);
@@ -88,6 +89,20 @@ void HomePanel::SuperOnAwake() {
     if (SceneObject* model = QelUtils::FindGameObjectByNameInAllChildren(root, "btn_model"))
         newModelBadge = QelUtils::FindGameObjectByNameInAllChildren(model, "newmodel");
     InitSetting();
+}
+
+// The gold counter; with the lobby off the gem counter beside it, the two side by side.
+void HomePanel::CreateCounters(SceneObject* parent, bool withGems) {
+    GoldPanel* gold = GoldPanel::Create(parent);
+    if (!withGems) return;
+    GemPanel* gems = GemPanel::Create(parent);
+    if (!gold || !gems) return;
+    for (auto [counter, side] : {std::pair<Component*, float>{gold, -1.0f}, {gems, 1.0f}}) {
+        RectTransform* rt = RectTransform::Of(counter->gameObject());
+        if (!rt) continue;
+        const Vector2 at = rt->anchoredPosition();
+        rt->SetAnchoredPosition({at.x + side * (rt->sizeDelta().x / 2 + kCounterGap / 2), at.y});
+    }
 }
 
 void HomePanel::SuperOnStart() {

@@ -24,6 +24,7 @@ class HomePanel : public EffectWidget {
 public:
     static constexpr int kLobbyLevel = 6;
     static constexpr int kHellHintLevel = 50;  // the Hell hint shows above this level
+    static constexpr float kCounterGap = 24;    // between the gold and the gem counter
 
     // Set by the opener.
     bool IsFullAutomatic = false;
@@ -52,6 +53,7 @@ public:
     void SuperOnStart() override;
 
 private:
+    void CreateCounters(engine::SceneObject* parent, bool withGems);
     void InitSetting();
     void RefreshSwitches();
     void ResetLevel();

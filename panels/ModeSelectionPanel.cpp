@@ -1,5 +1,7 @@
 #include "panels/ModeSelectionPanel.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "archive/GameArchives.h"
@@ -13,6 +15,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "framework/CloneRow.h"
 #include "framework/QelUtils.h"
 #include "framework/SampleSound2D.h"
 #include "framework/TimerManager.h"
@@ -133,8 +136,7 @@ Transform* ModeSelectionPanel::InstantiateItem(int modelIndex, int) {
     RectTransform* model = GardeModel.get();
     ListScrollRect* list = sListScrollRect.get();
     if (!model || !list) return nullptr;
-    SceneObject* card = model->gameObject().Clone(&list->gameObject());
-    QelUtils::LocalizeLabels(card);  // a clone is built afresh from the template
+    SceneObject* card = QelUtils::CloneRow(model->gameObject(), &list->gameObject());
     card->SetActive(true);
     mDic_MapGarde[modelIndex] = RectTransform::Of(*card);
     return &card->transform();
@@ -277,7 +279,13 @@ void ModeSelectionPanel::OnClickAds() {
 void ModeSelectionPanel::PlayAds() {
     ClickTemplate = SelectTemplate;
     if (IsSelect || !ClickTemplate) return;
-    mVideo.Show(*this, "model", {{"skinkey", ClickTemplate->key}}, {});
+    mVideo.Show(*this, "model", {{"skinkey", ClickTemplate->key}}, {}, {},
+                [mode = ClickTemplate->key, need = OfferFor(*ClickTemplate, PlayerPrefs::GetInt("GA-OpenBountyMode", 0),
+                                                            GameArchives::LevelIndex()).videos] {
+                    const std::string key = "GA-ModeAds-" + mode;
+                    PlayerPrefs::SetInt(key, std::min(PlayerPrefs::GetInt(key, 0) + 1, need));
+                    PlayerPrefs::Save();
+                });
 }
 
 void ModeSelectionPanel::GetRaw() {

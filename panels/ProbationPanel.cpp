@@ -75,9 +75,20 @@ void ProbationPanel::SuperOnStart() {
 void ProbationPanel::PlayAds() {
     if (!ProbationTemp || isClosing()) return;
     const std::string model = ProbationTemp->WeaponModel;
-    mVideo.Show(*this, "ProbationPanel", {}, [model] {
-        GameApplication::Instance()->EngineAnalyticsCustom("TryUse", AnalyticsParams{{"model", model}});
-    });
+    const bool counts = ProbationTemp->CurrencyType == kVideoGun;
+    mVideo.Show(
+        *this, "ProbationPanel", {},
+        [model] { GameApplication::Instance()->EngineAnalyticsCustom("TryUse", AnalyticsParams{{"model", model}}); }, {},
+        counts ? std::function<void()>([key = ProbationTemp->key] {
+            if (CountVideo(key)) GameArchives::UnlockModel(key, true);
+        }) : std::function<void()>());
+}
+
+bool ProbationPanel::CountVideo(const std::string& key) {
+    const std::string watched = "GA-AdsTimes" + key;
+    PlayerPrefs::SetInt(watched, PlayerPrefs::GetInt(watched, 0) + 1);
+    PlayerPrefs::Save();
+    return GameArchives::UnlockModel(key, false);
 }
 
 void ProbationPanel::GetRaw() {
@@ -86,12 +97,7 @@ void ProbationPanel::GetRaw() {
     RewardedVideo::OpenRewardPanel(1);
     const SkinTemplate& gun = *ProbationTemp;
     bool won = false;
-    if (gun.CurrencyType == kVideoGun) {
-        const std::string key = "GA-AdsTimes" + gun.key;
-        PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key, 0) + 1);
-        PlayerPrefs::Save();
-        won = GameArchives::UnlockModel(gun.key, false);
-    }
+    if (gun.CurrencyType == kVideoGun) won = CountVideo(gun.key);
     if (won) {
         RewardedVideo::Toast("@1035");
         // Paid off: unlocked before it is selected, so the store, the list and the share panel

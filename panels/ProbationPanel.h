@@ -44,6 +44,8 @@ public:
 
     void PlayAds();
     void GetRaw();
+    // One more video watched toward a video gun; true when that pays for it.
+    static bool CountVideo(const std::string& key);
     void NoUse();
 
     void SuperOnAwake() override;

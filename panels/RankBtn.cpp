@@ -14,6 +14,11 @@ void RankBtn::Awake() {
     if (auto* button = gameObject().GetComponent<Button>()) button->onClick += Event<>::Listener(this, &RankBtn::OnGameCenterClick);
 }
 
+// A screen that shows its buttons after they woke (the home menu does) cannot bring this one back.
+void RankBtn::Start() {
+    if (!GameApplication::Instance()->leaderboardSupported()) gameObject().SetActive(false);
+}
+
 void RankBtn::OnGameCenterClick() {
     GameApplication* app = GameApplication::Instance();
     app->ShowLeaderboard();

@@ -7,5 +7,6 @@ class RankBtn : public engine::Component {
     COMPONENT(RankBtn)
 public:
     void Awake() override;
+    void Start() override;
     void OnGameCenterClick();
 };

@@ -1,5 +1,6 @@
 #include "panels/RewardedVideo.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "framework/ui/PanelManager.h"
 #include "framework/tables/StringTemplate.h"
@@ -10,7 +11,7 @@
 using namespace engine;
 
 bool RewardedVideo::Show(Component& owner, const std::string& from, const AnalyticsParams& keys,
-                         std::function<void()> earned, std::function<void()> failed) {
+                         std::function<void()> earned, std::function<void()> failed, std::function<void()> late) {
     if (mPending) return false;
     GameApplication* app = GameApplication::Instance();
     if (!app || !app->IsIncentivizedAdAvailable()) {
@@ -19,10 +20,20 @@ bool RewardedVideo::Show(Component& owner, const std::string& from, const Analyt
     }
     mPending = true;
     Ref<Component> self(&owner);
-    app->ShowIncentivizedAd([this, self, from, keys, earned = std::move(earned), failed = std::move(failed)](bool ok) {
-        // A video may end after its screen has gone: then nothing is counted.
+    app->ShowIncentivizedAd([this, self, from, keys, earned = std::move(earned), failed = std::move(failed),
+                             late = std::move(late)](bool ok) {
         Component* live = self.get();
-        if (!live) return;
+        if (!live) {
+            if (!ok) return;
+            GameApplication::ReportRewardedVideo(true, from, keys);
+            Log::Info(Str("\"", from, "\": a video finished after its screen closed; ",
+                          late ? "it pays what it was watched for" : "it starts nothing"));
+            if (late) {
+                if (earned) earned();
+                late();
+            }
+            return;
+        }
         if (ok) {
             GameApplication::ReportRewardedVideo(true, from, keys);
             if (earned) earned();

@@ -4,7 +4,9 @@
 // screen's own events) and the owner's "GetRaw" 0.3 s later (a delayed call by name); one not
 // earned runs `failed`.
 // One video at a time: Show does nothing while one is pending, until the owner calls Done (in
-// its GetRaw) or the video fails. Nothing runs once the owner is gone.
+// its GetRaw) or the video fails. A video that finishes once the owner is gone runs `late`: the
+// credit it was watched for, which must not need the owner; an offer whose reward is an action
+// on its screen gives none, and the late video starts nothing.
 //   mVideo.Show(*this, "shop", {{"skinkey", key}}, [key] { Send("Ads_shop_" + key, ...); });
 #pragma once
 #include <functional>
@@ -19,7 +21,7 @@ public:
 
     // False when no video was started (none available, or one still pending).
     bool Show(engine::Component& owner, const std::string& from, const engine::AnalyticsParams& keys,
-              std::function<void()> earned, std::function<void()> failed = {});
+              std::function<void()> earned, std::function<void()> failed = {}, std::function<void()> late = {});
     void Done() { mPending = false; }
     bool pending() const { return mPending; }
 

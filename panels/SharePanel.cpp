@@ -8,6 +8,7 @@
 #include "engine/services/PlayerPrefs.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
 #include "framework/UGUIAtlas.h"
 #include "framework/tables/SkinTemplate.h"
@@ -57,7 +58,9 @@ void SharePanel::SuperOnAwake() {
 }
 
 void SharePanel::SuperOnStart() {
-    if (mSkinTemplate) ShowGameSprite(icon_gun.get(), mSkinTemplate->SkinIcon);
+    if (!mSkinTemplate) return;
+    ShowGameSprite(icon_gun.get(), mSkinTemplate->SkinIcon);
+    if (auto* name = QelUtils::FindComponent<Text>(&gameObject(), "tx_name")) name->SetText(StringTemplate::TextOf(mSkinTemplate->SkinName));
 }
 
 void SharePanel::OnClickShare() {

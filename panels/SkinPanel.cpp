@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "framework/CloneRow.h"
 #include "framework/QelUtils.h"
 #include "framework/UGUIAtlas.h"
 #include "framework/tables/SkinTemplate.h"
@@ -58,8 +59,7 @@ Transform* SkinPanel::InstantiateItem(int modelIndex, int) {
     if (!model || !list) return nullptr;
     // A clone is built afresh from the template: its labels and its "new" badge (a sprite named
     // by the string table, so it follows the language) are set on each.
-    SceneObject* cell = model->gameObject().Clone(&list->gameObject());
-    QelUtils::LocalizeLabels(cell);
+    SceneObject* cell = QelUtils::CloneRow(model->gameObject(), &list->gameObject());
     if (auto* badge = QelUtils::FindComponent<Image>(cell, "new"))
         badge->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, StringTemplate::TextOf("@1005"));
     cell->SetActive(true);

@@ -1,11 +1,14 @@
 #include "platform/QelApplicationStandaloneImp.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <random>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "framework/ZebTools.h"
 
@@ -20,6 +23,16 @@ std::function<bool()>& Coin() {
     return coin;
 }
 
+// Late videos waiting to report, in order of their due time (unscaled game time).
+struct LateVideo {
+    float due;
+    QelBoolAction completed;
+};
+std::vector<LateVideo>& LateVideos() {
+    static std::vector<LateVideo> late;
+    return late;
+}
+
 std::string FloatText(float v) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
@@ -31,7 +44,33 @@ void QelApplicationStandaloneImp::SetCoin(std::function<bool()> coin) {
     if (coin) Coin() = std::move(coin);
 }
 
+QelApplicationStandaloneImp::VideoSetting QelApplicationStandaloneImp::ReadVideoSetting() {
+    VideoSetting setting;
+    const char* text = std::getenv("GOLDSHOT_VIDEO");
+    if (!text || !*text) return setting;
+    const std::string value = text;
+    const std::string mode = value.substr(0, value.find(':'));
+    if (mode == "coin") setting.mode = VideoMode::Coin;
+    else if (mode == "always") setting.mode = VideoMode::Always;
+    else if (mode == "never") setting.mode = VideoMode::Never;
+    else if (mode == "late") setting.mode = VideoMode::Late;
+    else {
+        Log::Warning("GOLDSHOT_VIDEO \"" + value + "\" is not coin, always, never or late[:SECONDS]; a coin it is");
+        return setting;
+    }
+    if (setting.mode == VideoMode::Late && mode.size() < value.size()) {
+        const std::string seconds = value.substr(mode.size() + 1);
+        float delay = 0;
+        auto [end, ec] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), delay);
+        if (ec == std::errc() && end == seconds.data() + seconds.size() && delay >= 0 && delay < 86400) setting.lateSeconds = delay;
+        else Log::Warning("GOLDSHOT_VIDEO: \"" + seconds + "\" is no number of seconds; a late video reports after " +
+                          FloatText(setting.lateSeconds) + " s");
+    }
+    return setting;
+}
+
 void QelApplicationStandaloneImp::Update() {
+    ReportLateVideos();
     if (!Input::GetKeyDown(KeyCode::F5)) return;
     if (Scene* active = SceneManager::GetActiveScene()) SceneManager::LoadScene(active->name());
 }
@@ -75,10 +114,46 @@ void QelApplicationStandaloneImp::ShowStaticInterstitialAdForTag(const std::stri
 bool QelApplicationStandaloneImp::IsStaticInterstitialAdAvailable() { return Coin()(); }
 bool QelApplicationStandaloneImp::IsStaticInterstitialAdAvailableForTag(const std::string&) { return Coin()(); }
 
-// A desktop rewarded video always pays, at once, inside the show call.
+// A desktop rewarded video always pays: at once, inside the show call, or (GOLDSHOT_VIDEO=late)
+// after the setting's delay, from the frame step.
 void QelApplicationStandaloneImp::ShowIncentivizedAd(QelBoolAction completed, float) {
-    if (completed) completed(true);
+    const VideoSetting setting = ReadVideoSetting();
+    if (setting.mode == VideoMode::Late) {
+        if (completed) LateVideos().push_back({Time::unscaledTime() + setting.lateSeconds, std::move(completed)});
+    } else if (completed) {
+        completed(true);
+    }
     Log::Info("ShowIncentivizedAd");
+}
+
+void QelApplicationStandaloneImp::ReportLateVideos() {
+    std::vector<LateVideo>& late = LateVideos();
+    if (late.empty()) return;
+    const float now = Time::unscaledTime();
+    // A report may show another video: take the due ones out first.
+    std::vector<QelBoolAction> due;
+    for (auto it = late.begin(); it != late.end();) {
+        if (it->due > now) {
+            ++it;
+            continue;
+        }
+        due.push_back(std::move(it->completed));
+        it = late.erase(it);
+    }
+    for (QelBoolAction& completed : due) {
+        Log::Info("ShowIncentivizedAd: the video reports late");
+        completed(true);
+    }
+}
+
+bool QelApplicationStandaloneImp::VideoAvailable() {
+    switch (ReadVideoSetting().mode) {
+        case VideoMode::Always:
+        case VideoMode::Late: return true;
+        case VideoMode::Never: return false;
+        case VideoMode::Coin: break;
+    }
+    return Coin()();
 }
 void QelApplicationStandaloneImp::ShowIncentivizedAd(QelBoolAction completed) { ShowIncentivizedAd(std::move(completed), 0); }
 void QelApplicationStandaloneImp::ShowIncentivizedAdForTag(const std::string&, QelBoolAction completed, float) {
@@ -87,8 +162,8 @@ void QelApplicationStandaloneImp::ShowIncentivizedAdForTag(const std::string&, Q
 void QelApplicationStandaloneImp::ShowIncentivizedAdForTag(const std::string&, QelBoolAction completed) {
     ShowIncentivizedAd(std::move(completed), 0);
 }
-bool QelApplicationStandaloneImp::IsIncentivizedAdAvailable() { return Coin()(); }
-bool QelApplicationStandaloneImp::IsIncentivizedAdAvailableForTag(const std::string&) { return Coin()(); }
+bool QelApplicationStandaloneImp::IsIncentivizedAdAvailable() { return VideoAvailable(); }
+bool QelApplicationStandaloneImp::IsIncentivizedAdAvailableForTag(const std::string&) { return VideoAvailable(); }
 
 void QelApplicationStandaloneImp::SendEmail(const std::string& subject, const std::string& recipients,
                                             const std::string& emailBody) {

@@ -1,6 +1,9 @@
 // The platform operations on a desktop, with no native layer: each request is written to the
 // log and answered at once (rewarded videos always pay, shares answer "1", availability is a
 // coin flip), so reward offers, shares and notifications complete without a platform.
+// GOLDSHOT_VIDEO sets the rewarded videos: "coin" (the default: a coin says whether one is
+// there), "always", "never", or "late[:SECONDS]" (always there, reporting SECONDS of game time
+// after it was shown, 5 by default), so tests and scripted runs can play every path.
 #pragma once
 #include "platform/QelApplication.h"
 
@@ -67,4 +70,17 @@ public:
 
     // The coin of the availability questions; tests can load it.
     static void SetCoin(std::function<bool()> coin);
+
+    enum class VideoMode { Coin, Always, Never, Late };
+    struct VideoSetting {
+        VideoMode mode = VideoMode::Coin;
+        float lateSeconds = 5;
+    };
+    // GOLDSHOT_VIDEO as it is now (a bad value is logged and reads as the coin).
+    static VideoSetting ReadVideoSetting();
+
+private:
+    static bool VideoAvailable();
+    // Hands late videos their result once their delay is up.
+    static void ReportLateVideos();
 };

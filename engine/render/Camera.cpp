@@ -143,6 +143,8 @@ void Camera::Deserialize(const nlohmann::json& j, TemplateContext&) {
                                        : CameraClearFlags::Skybox;
     }
     if (auto it = j.find("backgroundColor"); it != j.end()) ReadColor(*it, backgroundColor);
+    // A camera switched off draws only when asked (Render), as the share picture's does.
+    if (auto it = j.find("enabled"); it != j.end() && it->is_boolean()) SetEnabled(it->get<bool>());
     if (auto it = j.find("rect"); it != j.end() && it->is_array() && it->size() == 4)
         rect = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
 }

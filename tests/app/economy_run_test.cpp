@@ -1,9 +1,12 @@
 // Whole-game runs of the economy's pop-ups: the lucky wheel, the offline earnings, an achievement
 // claimed and the timed gift chest.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "GameRunTest.h"
+#include "engine/render/Texture.h"
+#include "support/EngineTest.h"
 #include "engine/services/LocalClock.h"
 
 namespace {
@@ -14,6 +17,7 @@ class EconomyRun : public GameRunTest {
 protected:
     void TearDown() override {
         ::unsetenv("GOLDSHOT_PARKING_OPEN");
+        ::unsetenv("GOLDSHOT_VIDEO");
         GameRunTest::TearDown();
     }
     // A player at campaign level 12 whose lobby opens by itself, past its tutorial, with two
@@ -136,6 +140,48 @@ TEST_F(EconomyRun, ScreenshotOfTheGiftChestsWaitingPanel) {
 TEST_F(EconomyRun, ScreenshotOfTheLuckyWheel) {
     StoreWithLobby(1);
     ExpectScreenshot("lobby_wheel.png", 400, "lobby_wheel.txt");
+}
+
+// Without the lobby: a gun unlocked by its videos opens its share panel, and the picture shared
+// is the game's scene through the camera "Camera", not a picture of one colour. Without the
+// lobby the gems are paid: one for each video, five for the share.
+TEST_F(EconomyRun, WithoutTheLobbyTheSharedPictureShowsTheScene) {
+    LobbyOff();
+    StoreAtLevel(7);
+    OpenStore();
+    PlayerPrefs::SetInt("GA-GemCount", 56);
+    PlayerPrefs::Close();
+    ::setenv("GOLDSHOT_VIDEO", "always", 1);
+    GameRun run = Game(480, "lobby_off_share.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("unlockGun : key:1013")) << run.log;
+    EXPECT_FALSE(run.Logged("no \"Camera\" to capture")) << run.log;
+    const std::string png = testing_support::ReadFile(mData / "temp_share_image.png");
+    engine::Texture2D picture;
+    ASSERT_TRUE(picture.LoadImage(reinterpret_cast<const uint8_t*>(png.data()), png.size())) << run.log;
+    ASSERT_GT(picture.width(), 0);
+    const engine::Color first = picture.GetPixel(0, 0);
+    int differ = 0;
+    for (int y = 0; y < picture.height(); y += 7)
+        for (int x = 0; x < picture.width(); x += 7) {
+            const engine::Color c = picture.GetPixel(x, y);
+            differ += std::abs(c.r - first.r) + std::abs(c.g - first.g) + std::abs(c.b - first.b) > 0.1f;
+        }
+    EXPECT_GT(differ, 100) << "a picture of the scene, not of one colour";
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GemCount", 0), 56 + 2 + 5) << "a gem for each video, five for the share";
+}
+
+// Saves build/screenshots/home_lobby_off.png: the home menu without the lobby, its gold and gem
+// counters side by side.
+TEST_F(EconomyRun, ScreenshotOfTheHomeMenuWithoutTheLobby) {
+    LobbyOff();
+    StoreAtLevel(7);
+    OpenStore();
+    PlayerPrefs::SetInt("GA-GoldCount", 1234);
+    PlayerPrefs::SetInt("GA-GemCount", 56);
+    PlayerPrefs::Close();
+    ExpectScreenshot("home_lobby_off.png", 90, "");
 }
 
 }  // namespace

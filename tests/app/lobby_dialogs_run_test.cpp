@@ -1,6 +1,10 @@
 // Whole-game runs of the parking lobby's shop, gift boxes, parachute, new-gun dialog and
 // backpack, from stores past the tutorial.
+#include <cstdlib>
+#include <utility>
+
 #include "GameRunTest.h"
+#include "engine/services/LocalClock.h"
 
 namespace {
 
@@ -8,6 +12,10 @@ using engine::PlayerPrefs;
 
 class LobbyDialogsRun : public GameRunTest {
 protected:
+    void TearDown() override {
+        ::unsetenv("GOLDSHOT_VIDEO");
+        GameRunTest::TearDown();
+    }
     // A player at campaign level 12 whose lobby opens by itself, past its tutorial, with the
     // highest gun `highest` and the board `board` (the save document).
     void StoreWithLobby(int highest, const std::string& board = R"({"listPlanes":[],"listBoxes":[],"listCaches":[]})") {
@@ -102,6 +110,59 @@ TEST_F(LobbyDialogsRun, ScreenshotOfTheBackpack) {
     GameRun run = Game(380, "lobby_new_gun_backpack.txt", "--screenshot '" + shot.string() + "'");
     EXPECT_EQ(run.status, 0) << run.log;
     ExpectPicture(shot, run);
+}
+
+// Videos that report after their dialog closed: the new gun's doubled gold is paid once, when
+// the video ends; the extra Bounty game starts nothing and waits as an entry.
+TEST_F(LobbyDialogsRun, AVideoThatFinishesAfterItsDialogClosedPaysOnceAndStartsNothing) {
+    StoreWithLobby(2, TwoGuns(2));
+    OpenStore();
+    PlayerPrefs::SetInt("GA-GoldCount", 0);
+    PlayerPrefs::SetInt("GA-BountyTimes", 0);
+    const engine::LocalDateTime today = engine::LocalClock::Now();  // today's entries are used up
+    PlayerPrefs::SetString("GA-LastLoginDate", std::to_string(today.year) + "-" + std::to_string(today.month) + "-" +
+                                                   std::to_string(today.day));
+    PlayerPrefs::SetInt("player_level", 20);  // no level-up dialog in the way
+    PlayerPrefs::Close();
+    ::setenv("GOLDSHOT_VIDEO", "late:2", 1);
+    GameRun run = Game(900, "lobby_late_videos.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.Count("a video finished after its screen closed; it pays what it was watched for"), 2) << run.log;
+    EXPECT_EQ(run.Count("Analytics event rewardedVideo : action:finish from:NewWeapon"), 1) << run.log;
+    EXPECT_FALSE(run.Logged("mode 1002 (BountyMode) chosen")) << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 1000) << "500 on closing, 500 when the video ended";
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-BountyTimes", 0), 1) << "the late video's game kept as an entry";
+    EXPECT_EQ(PlayerPrefs::GetString("GA-PlayerModel", ""), "1003");
+}
+
+// A board that earns nothing: the wheel's gold spin and the income-time offers take no gold.
+TEST_F(LobbyDialogsRun, AnEmptyBoardsGoldSpinAndIncomeTimeTakeNoGold) {
+    StoreWithLobby(3);
+    OpenStore();
+    PlayerPrefs::SetInt("GA-GoldCount", 60000);
+    PlayerPrefs::Close();
+    GameRun run = Game(300, "lobby_empty_board_gold.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_FALSE(run.Logged("HC-WheelSurfUseGold")) << run.log;
+    EXPECT_FALSE(run.Logged("HC-TimeProps_")) << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 60000);
+}
+
+// Saves build/screenshots/lobby_wheel_no_income.png and lobby_time_no_income.png: the gold spin
+// and the income-time offers off on an empty board, with the reason.
+TEST_F(LobbyDialogsRun, ScreenshotsOfTheEmptyBoardsOffers) {
+    StoreWithLobby(3);
+    OpenStore();
+    PlayerPrefs::SetInt("GA-GoldCount", 60000);
+    PlayerPrefs::Close();
+    for (auto [name, frames] : {std::pair<const char*, int>{"lobby_wheel_no_income.png", 165}, {"lobby_time_no_income.png", 270}}) {
+        const auto shot = Screenshot(name);
+        GameRun run = Game(frames, "lobby_empty_board_gold.txt", "--screenshot '" + shot.string() + "'");
+        EXPECT_EQ(run.status, 0) << run.log;
+        ExpectPicture(shot, run);
+    }
 }
 
 }  // namespace

@@ -167,14 +167,29 @@ TEST_F(IncomeDialogs, IncomeTimeSellsHoursOfTheBoardForGold) {
     EXPECT_EQ(GameArchives::GoldCount(), 5500) << "closing ends buying";
 }
 
-TEST_F(IncomeDialogs, IncomeTimeWithoutIncomeSellsNothingForTheFullPrice) {
+// Hours of a board that earns nothing are worth nothing: nothing is sold, and the dialog says why.
+TEST_F(IncomeDialogs, IncomeTimeWithoutIncomeTakesNoGold) {
     GameArchives::SetGoldCount(5500);
     SetSilver(0);
     lobby->OnTimePropsClick();
     Frames(2);
+    EXPECT_TRUE(Find("TimeProps")->GetComponent<TimeProps>()->tx_noincome->activeInHierarchy());
+    for (const char* buy : {"Btn_buy_1", "Btn_buy_2", "Btn_buy_3"})
+        EXPECT_FALSE(QelUtils::FindComponent<engine::Button>(Find("TimeProps"), buy)->interactable()) << buy;
     Tap("TimeProps", "Btn_buy_1");
-    EXPECT_EQ(GameArchives::GoldCount(), 0);
+    EXPECT_EQ(GameArchives::GoldCount(), 5500);
     EXPECT_EQ(Silver(), SilverOf(0));
+    EXPECT_EQ(Toast(), StringTemplate::TextOf("@1938"));
+    Tap("TimeProps", "Btn_Close");
+    LetClose();
+    Spawn(1, 0);
+    lobby->UpdateEarningsSpeed();
+    lobby->OnTimePropsClick();
+    Frames(2);
+    EXPECT_FALSE(Find("TimeProps")->GetComponent<TimeProps>()->tx_noincome->activeInHierarchy());
+    EXPECT_TRUE(QelUtils::FindComponent<engine::Button>(Find("TimeProps"), "Btn_buy_1")->interactable());
+    Tap("TimeProps", "Btn_buy_1");
+    EXPECT_EQ(GameArchives::GoldCount(), 0) << "with income the hours are sold";
 }
 
 }  // namespace

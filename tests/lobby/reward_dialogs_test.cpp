@@ -144,10 +144,10 @@ TEST_F(LobbyRewards, ADialogWhoseTemplateLacksItsCloseAnimationStillCloses) {
 }
 
 // On a device a video ends when the platform says, maybe never: closes still work, and a result
-// that comes after the dialog has closed counts for nothing.
+// that comes after the dialog has closed pays its credit once and starts nothing.
 class LobbyRewardsOnDevice : public LobbyDialogOnDevice {};
 
-TEST_F(LobbyRewardsOnDevice, AVideoThatEndsAfterItsDialogClosedPaysNothingLater) {
+TEST_F(LobbyRewardsOnDevice, AVideoThatEndsAfterItsDialogClosedStartsNoRoundButKeepsAnEntry) {
     CPlayerPrefs::SetInt("GA-LevelIndex", 10);
     GameArchives::SetBountyTimes(0);
     Open();
@@ -160,10 +160,8 @@ TEST_F(LobbyRewardsOnDevice, AVideoThatEndsAfterItsDialogClosedPaysNothingLater)
     EXPECT_FALSE(Shown("BountyTimes"));
     FinishVideo(true);
     Frames(30);
-    lobby->OnBountyModeClick();
-    Tap("BountyTimes", "btn_close");
-    LetClose();
-    EXPECT_FALSE(log.Contains("start mode 1002")) << "a stale video never starts a round on a plain close";
+    EXPECT_FALSE(log.Contains("mode 1002")) << "a stale video never starts a round";
+    EXPECT_EQ(GameArchives::BountyTimes(), 1) << "the game it paid for waits as an entry";
 }
 
 TEST_F(LobbyRewardsOnDevice, TheNewGunsCloseWorksWhileAVideoIsOutAndPaysOnce) {
@@ -176,7 +174,10 @@ TEST_F(LobbyRewardsOnDevice, TheNewGunsCloseWorksWhileAVideoIsOutAndPaysOnce) {
     EXPECT_FALSE(Shown("NewWeapon"));
     FinishVideo(true);
     Frames(30);
-    EXPECT_EQ(GameArchives::GoldCount(), 500);
+    EXPECT_EQ(GameArchives::GoldCount(), 1000) << "500 on closing, the video's doubled half when it ends";
+    FinishVideo(true);
+    Frames(30);
+    EXPECT_EQ(GameArchives::GoldCount(), 1000) << "paid once";
     EXPECT_EQ(GameArchives::PlayerModel(), "1003");
 }
 

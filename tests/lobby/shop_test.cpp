@@ -206,7 +206,7 @@ TEST_F(LobbyShop, WithTheLastLevelBoughtEveryRowOfItsTypeIsOwned) {
 
 class LobbyShopOnDevice : public LobbyDialogOnDevice {};
 
-TEST_F(LobbyShopOnDevice, ASecondTapWhileTheVideoIsOutAsksNothingAndALateVideoPaysNothing) {
+TEST_F(LobbyShopOnDevice, ASecondTapWhileTheVideoIsOutAsksNothingAndALateVideoStillPaysItsGun) {
     CPlayerPrefs::SetInt("unlocked_plane", 7);
     Open();
     lobby->OnShopClick();
@@ -219,7 +219,8 @@ TEST_F(LobbyShopOnDevice, ASecondTapWhileTheVideoIsOutAsksNothingAndALateVideoPa
     LetClose();
     FinishVideo(true);
     Frames(30);
-    EXPECT_EQ(Place(0)->GetBox(), nullptr) << "the shop closed before the video ended";
+    ASSERT_NE(Place(0)->GetBox(), nullptr) << "the shop closed before the video ended; its gun comes all the same";
+    EXPECT_EQ(Place(0)->GetBox()->Level(), 1);
     EXPECT_FALSE(row->IsClick()) << "the row takes a video again";
 }
 

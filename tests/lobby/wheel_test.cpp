@@ -139,6 +139,9 @@ TEST_F(LuckyWheel, WithNoFreeSpinLeftTheVideoButtonIsOff) {
 
 TEST_F(LuckyWheel, AGoldSpinCostsFiveHundredAndNeedsThem) {
     GameArchives::AddGold(499);
+    Open();
+    lobby->SpawnAPlane(1, lobby->parkingManager->GetPlace(0), false, false);  // the board earns
+    lobby->UpdateEarningsSpeed();
     WheelSurf* wheel = OpenWheel();
     EXPECT_FALSE(ButtonOf("Btn_gold")->interactable());
     wheel->OnClickGold();
@@ -155,6 +158,48 @@ TEST_F(LuckyWheel, AGoldSpinCostsFiveHundredAndNeedsThem) {
     ASSERT_TRUE(SpinToTheEnd(wheel));
     EXPECT_GE(GameArchives::GoldCount(), 0);
     EXPECT_TRUE(log.Contains("HC-WheelSurfUseGold"));
+}
+
+// A gold spin on a board that earns nothing could win silver worth nothing; the free spins stay.
+TEST_F(LuckyWheel, WhileTheBoardEarnsNothingTheGoldSpinIsOffAndSaysWhy) {
+    GameArchives::AddGold(5000);
+    ParkingPlayerPrefs::SetWheelSurfTimes(5);
+    WheelSurf* wheel = OpenWheel();
+    EXPECT_FALSE(ButtonOf("Btn_gold")->interactable());
+    EXPECT_TRUE(wheel->tx_noincome->activeInHierarchy());
+    EXPECT_TRUE(ButtonOf("Btn_ads")->interactable()) << "the day's free spins";
+    wheel->OnClickGold();
+    EXPECT_FALSE(wheel->IsSpinning());
+    EXPECT_EQ(GameArchives::GoldCount(), 5000);
+    EXPECT_EQ(Toast(), StringTemplate::TextOf("@1938"));
+    lobby->SpawnAPlane(1, lobby->parkingManager->GetPlace(0), false, false);
+    lobby->UpdateEarningsSpeed();
+    wheel->UpdateTimes();
+    EXPECT_TRUE(ButtonOf("Btn_gold")->interactable());
+    EXPECT_FALSE(wheel->tx_noincome->activeInHierarchy());
+}
+
+// The prize card says how much: seconds of income in silver, gold, boost time, boxes.
+TEST_F(LuckyWheel, ThePrizeCardShowsTheAmount) {
+    Open();
+    lobby->SpawnAPlane(1, lobby->parkingManager->GetPlace(0), false, false);  // 5 silver a second
+    lobby->UpdateEarningsSpeed();
+    struct Case {
+        int type, value;
+        const char* text;
+    };
+    for (const Case& c : {Case{1, 60, "+300"}, Case{2, 50, "+50"}, Case{3, 120, "+02:00"}, Case{4, 90, "+01:30"},
+                          Case{5, 2, "x2"}}) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(WheelSurf::AmountText(Dial("p", 1, c.type, c.value)), c.text);
+    }
+    ParkingPlayerPrefs::SetWheelSurfTimes(5);
+    WheelSurf* wheel = OpenWheel();
+    ButtonOf("Btn_ads")->onClick();
+    Frames(30);
+    ASSERT_NE(wheel->Drawn(), nullptr);
+    EXPECT_EQ(wheel->tx_amount->text(), WheelSurf::AmountText(*wheel->Drawn()));
+    EXPECT_NE(wheel->tx_amount->text(), "");
 }
 
 TEST_F(LuckyWheel, APrizeDrawnBeforeTheGameStoppedIsPaidWhenTheLobbyIsBack) {

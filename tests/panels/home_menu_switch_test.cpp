@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <vector>
 
+#include "archive/GameArchives.h"
+#include "archive/LargeNumberController.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Selectable.h"
 #include "framework/CPlayerPrefs.h"
 #include "framework/QelUtils.h"
 #include "framework/ui/PanelManager.h"
+#include "panels/GoldPanel.h"
 #include "panels/HomePanel.h"
 #include "HudStripTest.h"
 
@@ -73,3 +78,36 @@ TEST_F(HomeMenuSwitch, PastLevelFiftyTheHellHintOpensTheGuidedCarouselOnce) {
 }
 
 }  // namespace
+
+// Without the lobby the home menu has the gem counter beside the gold one, both reading the
+// store; the leaderboard button hides where the platform has no leaderboards (the desktop).
+TEST_F(HomeMenuSwitch, WithoutTheLobbyGoldAndGemsShowSideBySide) {
+    for (const char* setting : {"1", "0"}) {
+        SCOPED_TRACE(setting);
+        ::setenv("GOLDSHOT_PARKING_OPEN", setting, 1);
+        CPlayerPrefs::SetInt("GA-FirstPlayGame", 1);
+        HomePanel* home = Open(3);
+        GameArchives::SetGoldCount(1234);
+        GameArchives::SetGemCount(56);
+        Frames(12);  // the counters read the store every 0.1 s
+        engine::SceneObject* gold = GoldPanel::Instance ? &GoldPanel::Instance->gameObject() : nullptr;
+        engine::SceneObject* gems = GemPanel::Instance ? &GemPanel::Instance->gameObject() : nullptr;
+        ASSERT_NE(gold, nullptr);
+        EXPECT_EQ(QelUtils::FindComponent<engine::Text>(gold, "lb_goldcount")->text(), LargeNumberController::ToText(1234.0f));
+        EXPECT_FALSE(Find("btn_ranking")->activeInHierarchy()) << "no leaderboard on the desktop";
+        if (std::string(setting) == "1") {
+            EXPECT_EQ(gems, nullptr) << "with the lobby on, only the gold";
+        } else {
+            ASSERT_NE(gems, nullptr);
+            EXPECT_EQ(QelUtils::FindComponent<engine::Text>(gems, "lb_gemcount")->text(), "56");
+            auto rectOf = [](engine::SceneObject* o) {
+                const auto c = engine::RectTransform::Of(o)->GetWorldCorners();
+                return engine::Rect{c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+            };
+            const engine::Rect a = rectOf(gold), b = rectOf(gems);
+            EXPECT_FALSE(a.Overlaps(b)) << "side by side";
+            EXPECT_NEAR(a.center().y, b.center().y, 1.0f);
+        }
+        engine::DestroyImmediate(&home->gameObject());
+    }
+}

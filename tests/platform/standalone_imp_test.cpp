@@ -197,3 +197,49 @@ TEST_F(PlatStandalone, F5ReloadsTheActiveScene) {
     EXPECT_EQ(SceneManager::GetActiveScene()->name(), "StartScene");
     EXPECT_TRUE(app->IsAlive());  // the application survives the reload
 }
+
+// GOLDSHOT_VIDEO chooses what the desktop's rewarded videos do; the coin stays the default.
+TEST_F(PlatStandalone, TheVideoSettingChoosesAvailabilityAndWhenTheVideoReports) {
+    struct Case {
+        const char* setting;  // nullptr: unset
+        bool coin;
+        bool available;
+        int reportFrame;  // -1: at once, inside the show call
+    };
+    const Case cases[] = {
+        {nullptr, false, false, -1}, {nullptr, true, true, -1}, {"coin", false, false, -1},
+        {"always", false, true, -1}, {"never", true, false, -1}, {"late", false, true, 300},
+        {"late:2", false, true, 120}, {"late:0", true, true, 1},
+        {"late:soon", false, true, 300},  // a bad delay: the default, logged
+        {"sometimes", true, true, -1},    // a bad mode: the coin, logged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "unset");
+        if (c.setting) ::setenv("GOLDSHOT_VIDEO", c.setting, 1);
+        else ::unsetenv("GOLDSHOT_VIDEO");
+        coin = c.coin;
+        EXPECT_EQ(app->IsIncentivizedAdAvailable(), c.available);
+        EXPECT_EQ(app->IsIncentivizedAdAvailableForTag("x"), c.available);
+        int reported = 0, frames = 0;
+        app->ShowIncentivizedAd([&](bool ok) {
+            EXPECT_TRUE(ok);
+            ++reported;
+        });
+        if (c.reportFrame < 0) {
+            EXPECT_EQ(reported, 1);
+            continue;
+        }
+        EXPECT_EQ(reported, 0) << "a late video reports from a later frame";
+        while (!reported && frames < 400) {
+            Frames(1);
+            ++frames;
+        }
+        EXPECT_EQ(reported, 1);
+        EXPECT_NEAR(frames, c.reportFrame, 2);
+        Frames(30);
+        EXPECT_EQ(reported, 1) << "once";
+    }
+    EXPECT_TRUE(log.Contains("GOLDSHOT_VIDEO: \"soon\" is no number of seconds"));
+    EXPECT_TRUE(log.Contains("GOLDSHOT_VIDEO \"sometimes\" is not coin, always, never or late[:SECONDS]"));
+    ::unsetenv("GOLDSHOT_VIDEO");
+}

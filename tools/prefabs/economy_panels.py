@@ -169,6 +169,26 @@ def gift_effects():
         write_json(f"Effect/gift/{name}.prefab.json", doc)
 
 
+CONFETTI = [[0.98, 0.33, 0.36, 1], [0.99, 0.78, 0.2, 1], [0.35, 0.8, 0.42, 1], [0.3, 0.62, 0.98, 1],
+            [0.78, 0.45, 0.95, 1], [1, 1, 1, 1]]
+
+
+def shop_coloured_effect():
+    """The confetti over a gun the shop has just unlocked: the coin burst with flat coloured pieces."""
+    with open(os.path.join(ASSETS, "Effect", "Shop", "gold.prefab.json"), encoding="utf-8") as f:
+        doc = json.load(f)
+    doc["name"] = "coloured"
+    for i, child in enumerate(doc["children"]):
+        child["name"] = f"piece_{i}"
+        for c in child["components"]:
+            if c["type"] == "RectTransform":
+                c["sizeDelta"] = [34, 20]
+            if c["type"] == "Image":
+                c.pop("sprite", None)
+                c["color"] = CONFETTI[i % len(CONFETTI)]
+    write_json("Effect/Shop/coloured.prefab.json", doc)
+
+
 # ---- achievements ----------------------------------------------------------------------------
 
 ROW_W, ROW_H = 840, 160
@@ -235,6 +255,7 @@ DIAL_RADIUS = 260
 LABEL_RADIUS = 335  # the prizes' names ring the wheel, off its face
 DIAL_Y = 230  # the dial's centre above the sheet's: clear of the title on the tablet's short sheet
 AWARD = 2 * LABEL_RADIUS + 100
+AWARD_CARD = (600, 520)
 SECTORS = 8
 
 
@@ -257,12 +278,15 @@ def wheel_surf():
         ld.close_x(),
         ld.icon("pointer", (0, y + DIAL_RADIUS + 40), (80, 100), "UI/Parking/sp_dial_pointer"),
         node("AwardDial", [rect((0, y), (d, d)), image("UI/Parking/sp_dial")], [sector(i + 1, i) for i in range(SECTORS)]),
-        # The prize won, over the whole wheel and its ring of names.
-        node("award", [rect((0, y), (AWARD, AWARD)), image("UI/Parking/sp_row")], [
-            node("awardIcon", [rect((0, 70), (128, 128)), image("UI/Parking/gift_1")]),
-            label("tx_explain", (0, -110), (AWARD - 100, 90), "", 64, GOLD_TEXT),
+        # The prize won: a card over the wheel with its picture, its kind and how much.
+        node("award", [rect((0, y), AWARD_CARD), image("UI/Parking/sp_card")], [
+            node("sp_light", [rect((0, 120), (300, 300)), image("UI/Parking/sp_light", [1, 1, 1, 0.6])]),
+            node("awardIcon", [rect((0, 120), (160, 160)), image("UI/Parking/gift_1")]),
+            label("tx_explain", (0, -60), (AWARD_CARD[0] - 80, 70), "", 50, WHITE),
+            label("tx_amount", (0, -150), (AWARD_CARD[0] - 80, 90), "", 72, GOLD_TEXT),
         ], active=False),
         label("tx_times", (0, y - LABEL_RADIUS - 110), (WIDTH - 100, 60), "", 40, WHITE),
+        label("tx_noincome", (0, y - LABEL_RADIUS - 330), (WIDTH - 100, 50), "", 30, GREY_TEXT),
         ld.video_button("Btn_ads", (-205, y - LABEL_RADIUS - 230), (380, 120), "@1922"),
         ld.price_button("Btn_gold", (205, y - LABEL_RADIUS - 230), (380, 120), "UI/Parking/Btn_green", "UI/Game/icon_gold",
                         "tx_price"),
@@ -320,6 +344,7 @@ def time_props():
     return holder("TimeProps", {"i_price_1": 5500, "i_price_2": 25500, "i_price_3": 43000}, ld.card(ld.SMALL_CARD, [
         ld.title("@1930", 50),
         ld.close_x("Btn_Close"),
+        label("tx_noincome", (0, 285), (WIDTH - 300, 44), "", 30, GREY_TEXT),
         time_offer(0, "@1931", 170),
         time_offer(1, "@1932", -35),
         time_offer(2, "@1933", -240),
@@ -382,6 +407,10 @@ def home_panel(doc):
     old.clear()
     old.update(chest)
     with_badge(find(doc, "btn_achievement"))
+    # The leaderboard button hides itself where the platform has no leaderboards.
+    ranking = find(doc, "btn_ranking")
+    if not any(c["type"] == "RankBtn" for c in ranking["components"]):
+        ranking["components"].append({"type": "RankBtn"})
 
 
 def write():
@@ -392,6 +421,7 @@ def write():
     chest_animations()
     wheel_animations()
     gift_effects()
+    shop_coloured_effect()
     patch("HomePanel", home_panel)
     patch("HellPanel", lambda doc: with_badge(find(doc, "btn_achievement")))
 

@@ -125,7 +125,8 @@ def firearms_item():
                             anchor=(1, 0.5))),
         hidden(video_button("Btn_ads", row_buttons_x(), b, "tx_ads", "UI/Parking/Btn_blue", anchor=(1, 0.5), font=32)),
         hidden(lp.button("Btn_no", row_buttons_x(), b, "UI/Parking/sp_tab_off", anchor=(1, 0.5), children=[
-            icon("sp_lock", (0, 0), (64, 64), "UI/Parking/sp_lock"),
+            icon("sp_lock", (-b[0] / 2 + 40, 0), (52, 52), "UI/Parking/sp_lock"),
+            node("tx_need", [rect((28, 0), (b[0] - 80, b[1] - 16)), text("", 28, WHITE)]),
         ])),
         node("Obj_Discount", [rect((-60, 66), (110, 46), anchor=(1, 0.5)), image("UI/Parking/sp_panel", "#E0453A")], [
             node("tx_discount", [rect(stretch=True), text("", 28, WHITE)]),

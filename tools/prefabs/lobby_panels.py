@@ -113,6 +113,14 @@ def cell(i):
     ], active=False)
 
 
+def slot(i):
+    """A place still closed: a lock and the lobby level that opens it, shown by the board."""
+    return node(f"sp_slot_{i}", [rect(place_position(i), (CELL, CELL)), image("UI/Parking/sp_place", [1, 1, 1, 0.18])], [
+        node("sp_lock", [rect((0, 22), (72, 72)), image("UI/Parking/sp_lock", [1, 1, 1, 0.8])], active=False),
+        node("tx_open", [rect((0, -52), (CELL - 16, 48)), text("", 30, WHITE)], active=False),
+    ])
+
+
 def place(i):
     return node(f"Place_{i}", [rect(place_position(i), (CELL, CELL)), {"type": "ParkingPlace"}], active=False)
 
@@ -121,8 +129,7 @@ def board():
     return node("Board", [rect((0, 40), (COLUMNS * PITCH, 3 * PITCH)), {"type": "ParkingManager"}], [
         node("sp_board", [rect(stretch=True), image("UI/Parking/sp_panel", [0.12, 0.16, 0.23, 0.55])],
              # The places still to open, faint under the open ones.
-             [node(f"sp_slot_{i}", [rect(place_position(i), (CELL, CELL)), image("UI/Parking/sp_place", [1, 1, 1, 0.18])])
-              for i in range(PLACES)]),
+             [slot(i) for i in range(PLACES)]),
         node("sp_cols_1", [rect(stretch=True)], [cell(i) for i in range(4)]),
         node("sp_cols_2", [rect(stretch=True)], [cell(i) for i in range(4, PLACES)], active=False),
         node("cols_1", [rect(stretch=True)], [place(i) for i in range(4)]),
