@@ -56,10 +56,7 @@ void OpenBigMap(benchmark::State& state, int frames) {
         state.counters["objects"] = editor ? static_cast<double>(editor->Lis_TagerData.size()) : 0;
         state.ResumeTiming();
     }
-    state.PauseTiming();
-    run.reset();  // tearing the scene down is not part of the opening
-    state.ResumeTiming();
-}
+}  // the last scene goes down outside the timed loop
 void BM_EditorOpensABigMap(benchmark::State& state) { OpenBigMap(state, 2); }
 void BM_EditorOpensABigMapAndRuns200Frames(benchmark::State& state) { OpenBigMap(state, 200); }
 
