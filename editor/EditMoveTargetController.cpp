@@ -450,6 +450,14 @@ void EditMoveTargetController::OnChangeDirection(float v) {
 }
 
 void EditMoveTargetController::OnChangedName(const std::string& name) {
+    // The model on show stays when the name is its own (a loaded line's model, named again when
+    // the object starts): making it anew took each of its colliders out of physics and back in.
+    if (SceneObject* shown = LoadObject.get(); shown && name == ObjectName) {
+        shown->transform().SetLocalPosition(Vector3::zero());
+        shown->transform().SetLocalScale(Vector3::one());
+        if (EditorLis* panel = sEditorLis.get()) panel->UpdateLabelName(name);
+        return;
+    }
     if (SceneObject* old = LoadObject.get()) DestroyImmediate(old);
     LoadObject = nullptr;
     SceneObject* model = nullptr;
