@@ -22,6 +22,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "framework/ZebTools.h"
 #include "framework/tables/ConfigManager.h"
 #include "framework/tables/HellModeTemplate.h"
 #include "framework/tables/MapTemplate.h"
@@ -217,6 +218,7 @@ class ContentCheckMap : public ContentCheck, public ::testing::WithParamInterfac
 
 TEST_P(ContentCheckMap, IsReadableAndWinnable) {
     const MapCase& c = GetParam();
+    ZebTools::RandomSource().seed(1);  // the same random tracks and draws on every run
     GameArchives::SetPlayerModel("1001");
     Screen::SetSize(kScreens[0].width, kScreens[0].height);
     const int bullets = ShippedBullets(c.hell, c.File());
@@ -254,6 +256,7 @@ TEST_P(ContentCheckGun, BreaksAPlainTargetAndABossWithMapOnesBullets) {
     WriteFile("assets/MapData/MapConfig/GunCheck_Boss.txt",
               map::EncryptText(R"({"root":[{"name":"Edit_Boss","istarger":"1","loadlevel":"0","objname":"boss01","linepos":"0|3"}]})"));
     GameArchives::SetPlayerModel(key);
+    ZebTools::RandomSource().seed(1);
     const int bullets = ShippedBullets(false, "Map_01");
     for (const char* file : {"GunCheck_Target", "GunCheck_Boss"}) {
         SCOPED_TRACE(file);
