@@ -18,6 +18,7 @@ protected:
     void TearDown() override {
         ::unsetenv("GOLDSHOT_PARKING_OPEN");
         ::unsetenv("GOLDSHOT_VIDEO");
+        ::unsetenv("GOLDSHOT_GAME_CLOCK");
         GameRunTest::TearDown();
     }
     // A player at campaign level 12 whose lobby opens by itself, past its tutorial, with two
@@ -182,6 +183,23 @@ TEST_F(EconomyRun, ScreenshotOfTheHomeMenuWithoutTheLobby) {
     PlayerPrefs::SetInt("GA-GemCount", 56);
     PlayerPrefs::Close();
     ExpectScreenshot("home_lobby_off.png", 90, "");
+}
+
+// GOLDSHOT_GAME_CLOCK=1: the game's clock moves with game time, so 70 s of frames (a few
+// seconds of a headless run) reach the chest's first gift, due in a minute, and a tap opens it;
+// without the setting the run's few seconds do not.
+TEST_F(EconomyRun, WithTheGameClockAScriptReachesTheGiftChest) {
+    for (bool follows : {true, false}) {
+        SCOPED_TRACE(follows ? "the game's clock" : "the real clock");
+        if (follows) ::setenv("GOLDSHOT_GAME_CLOCK", "1", 1);
+        else ::unsetenv("GOLDSHOT_GAME_CLOCK");
+        StoreWithTheFirstGiftIn(60);
+        GameRun run = Game(60 * 75, "clock_gift_chest.txt");
+        EXPECT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(run.Logged("the clock follows game time"), follows) << run.log;
+        EXPECT_EQ(run.Count("Analytics event SignInGift : gift:1"), follows ? 1 : 0) << run.log;
+    }
+    ::unsetenv("GOLDSHOT_GAME_CLOCK");
 }
 
 }  // namespace

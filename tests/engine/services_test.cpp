@@ -106,6 +106,19 @@ TEST_F(ServicesClock, FixedClockAdvancesAndDatesRollOver) {
     EXPECT_FALSE(LocalClock::IsFixed());
 }
 
+// A scripted run's clock: it moves with the engine's unscaled time, frame by frame.
+TEST_F(ServicesClock, AClockFollowingGameTimeMovesWithTheFrames) {
+    LocalClock::FollowGameTime();
+    ASSERT_TRUE(LocalClock::FollowsGameTime());
+    const double start = LocalClock::NowSeconds();
+    Frames(120);  // two seconds of game time, in no time at all
+    EXPECT_NEAR(LocalClock::NowSeconds() - start, 2.0, 0.05);
+    LocalClock::Advance(60);
+    EXPECT_NEAR(LocalClock::NowSeconds() - start, 62.0, 0.05);
+    engine().Reset();
+    EXPECT_FALSE(LocalClock::FollowsGameTime());
+}
+
 class ServicesNetwork : public EngineTest {};
 
 // The desktop reads its interfaces; an override stands until the next engine reset.
