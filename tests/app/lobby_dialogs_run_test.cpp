@@ -24,6 +24,7 @@ protected:
         PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
         PlayerPrefs::SetInt("returned_plane", 1);
         PlayerPrefs::SetInt("unlocked_plane", highest);
+        PlayerPrefs::SetInt("player_level", 20);  // merges raise no level: no level-up dialog in the way
         PlayerPrefs::SetString("saved_list_planes", board);
         PlayerPrefs::Close();
     }

@@ -1,5 +1,9 @@
 // Whole-game runs of the parking lobby, from a store at campaign level 6.
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "GameRunTest.h"
 
 namespace {
@@ -29,14 +33,16 @@ TEST_F(LobbyRun, FirstVisitBuysMergesEarnsPlaysTheCampaignAndComesBack) {
 
     OpenStore();
     EXPECT_EQ(PlayerPrefs::GetInt("GA-UnlockParkingController", 0), 1);
-    // The merged gun, and on the free place the level-1 gun of a gift box that arrived by itself
-    // once the tutorial was done (6 to 10 s in) and opened 5 s later.
+    // The merged gun; on the free place the level-1 gun of a gift box that arrived by itself once
+    // the tutorial was done (6 to 10 s in) and opened 5 s later; on the third place, which the
+    // first lobby level opened, the next box, still closed.
     const std::string board =
-        R"({"listPlanes":[{"level":2,"parkingIndex":0},{"level":1,"parkingIndex":1}],"listBoxes":[],"listCaches":[]})";
+        R"({"listPlanes":[{"level":2,"parkingIndex":0},{"level":1,"parkingIndex":1}],"listBoxes":[{"level":1,"parkingIndex":2}],"listCaches":[]})";
     EXPECT_EQ(PlayerPrefs::GetString("saved_list_planes", ""), board);
+    EXPECT_EQ(PlayerPrefs::GetInt("num_of_places", 2), 3);
     EXPECT_EQ(PlayerPrefs::GetInt("unlocked_plane", 0), 2);
     EXPECT_EQ(PlayerPrefs::GetInt("plane_shop_times_1", 0), 2);
-    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 500) << "the new gun's dialog claimed";
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 520) << "the new gun's dialog claimed, and the level's 20";
     EXPECT_EQ(PlayerPrefs::GetString("GA-PlayerModel", ""), "1002");
     // 2000 at the start, two guns of 100, then the board's income every 4 s.
     EXPECT_GT(Silver(), 1800 + 2 * 4 * 9.5 - 1) << PlayerPrefs::GetString("silver", "");
@@ -44,9 +50,11 @@ TEST_F(LobbyRun, FirstVisitBuysMergesEarnsPlaysTheCampaignAndComesBack) {
     // A restart finds the same board and opens the lobby by itself.
     GameRun again = Game(150);
     EXPECT_EQ(again.status, 0) << again.log;
-    EXPECT_TRUE(again.Logged("board loaded, 2 guns, 0 boxes, 0 waiting")) << again.log;
+    EXPECT_TRUE(again.Logged("board loaded, 2 guns, 1 boxes, 0 waiting")) << again.log;
     OpenStore();
-    EXPECT_EQ(PlayerPrefs::GetString("saved_list_planes", ""), board);
+    // A restored box opens at once.
+    EXPECT_EQ(PlayerPrefs::GetString("saved_list_planes", ""),
+              R"({"listPlanes":[{"level":2,"parkingIndex":0},{"level":1,"parkingIndex":1},{"level":1,"parkingIndex":2}],"listBoxes":[],"listCaches":[]})");
 }
 
 // A mode button hides the lobby and starts its mode: Hell's display has a button that brings the
@@ -101,6 +109,46 @@ TEST_F(LobbyRun, ScreenshotOfAFullBoard) {
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_TRUE(run.Logged("board loaded, 11 guns")) << run.log;
     ExpectPicture(shot, run);
+}
+
+// A new player from campaign level 6 who only taps Buy and merges equal guns (and closes the
+// dialogs that come, taking the free choice) for 30 minutes of game time: the lobby level
+// rises and opens places in time, the board is never stuck full with no merge, and no gold is
+// spent. The script is written here: a finger's round every second.
+TEST_F(LobbyRun, ANewPlayerWhoOnlyBuysAndMergesKeepsGoingForHalfAnHour) {
+    StoreAtLevelSix();
+    const std::filesystem::path script = mData / "buy_and_merge.txt";
+    {
+        std::ofstream out(script);
+        out << "0.0 seed 1\n2.0 tapon GuidanceParkingPanel/btn_skin\n";
+        for (int second = 3; second < 3 + 30 * 60; ++second)
+            for (const char* step : {".00 tapon btn_buy", ".25 merge", ".50 tapon NewWeapon/btn_close",
+                                     ".60 tapon LevelUpBonus/Btn_free", ".70 tapon Paradrop/btn_close",
+                                     ".80 tapon FreeLevelUp/btn_close"})
+                out << second << step << "\n";
+    }
+    GameRun run = Game(60 * (3 + 30 * 60), "", "--input '" + script.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.log.substr(0, 4000);
+    EXPECT_EQ(run.Count("merge: the board is full and holds no pair"), 0) << "stuck";
+    EXPECT_FALSE(run.Logged("HC-ParadropUseGold")) << "no gold spent";
+    OpenStore();
+    EXPECT_GE(PlayerPrefs::GetInt("player_level", 1), 10);
+    EXPECT_EQ(PlayerPrefs::GetInt("num_of_places", 2), 12);
+    EXPECT_GE(PlayerPrefs::GetInt("unlocked_plane", 1), 11);
+    // The gold is what came in: 500 for each new highest gun, each level's gold gift.
+    const int level = PlayerPrefs::GetInt("player_level", 1);
+    int gold = 500 * (PlayerPrefs::GetInt("unlocked_plane", 1) - 1);
+    std::ifstream table(std::string(GAME_SOURCE_DIR) + "/assets/Config/ParkingLevelTemplate.txt");
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> cells;
+        for (size_t at = 0, next; at != std::string::npos; at = next == std::string::npos ? next : next + 3) {
+            next = line.find("%^%", at);
+            cells.push_back(line.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        }
+        if (cells.size() > 4 && std::stoi(cells[0]) >= 2 && std::stoi(cells[0]) <= level) gold += std::stoi(cells[4]);
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), gold) << "no gold spent";
 }
 
 }  // namespace

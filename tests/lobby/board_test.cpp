@@ -26,6 +26,7 @@ protected:
         LobbyTest::SetUp();
         ParkingPlayerPrefs::SetNumOfPlaces(6);
         ParkingPlayerPrefs::SetReturnedPlane();  // the tutorial is done
+        ParkingPlayerPrefs::SetPlayerLevel(20);  // merges raise no level, so no level-up dialog blocks the board
         Open();
         // Gift boxes arriving by themselves would land on the places the tests empty.
         Singleton<TimerManager>::Instance()->ClearTimer(Handler<>(lobby, &ParkingController::UpdateGiveBox));

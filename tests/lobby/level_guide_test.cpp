@@ -19,14 +19,14 @@ protected:
     static int MaxOf(int level) { return ParkingLevelTemplate::Tem(level)->LevelMaxExp; }
 };
 
-// Level 1 needs 50 points, level 2 200.
 TEST_F(LobbyLevel, PointsRaiseOneLevelAtATimeAndTheBarShowsWhatIsLeft) {
     struct Case { int level, points, gained; int newLevel, left; };
     const int last = static_cast<int>(ParkingLevelTemplate::Lis().size());
+    const int past = MaxOf(2) + 10;  // points past the requirement of level 2 as well
     const Case cases[] = {
-        {1, 48, 4, 2, 2},            // two level-3 guns merged
-        {1, 10, 300, 2, 260},        // past two levels: one level now
-        {2, 260, 0, 3, 60},          // ... the next points raise the next
+        {1, MaxOf(1) - 2, 4, 2, 2},                  // two level-3 guns merged
+        {1, 0, MaxOf(1) + past, 2, past},            // past two levels: one level now
+        {2, past, 0, 3, 10},                         // ... the next points raise the next
         {last, MaxOf(last) - 1, 50, last, MaxOf(last)},  // the last level stays, its bar full
         {99, 0, 0, last, 0},         // a stored level past the table reads as the last
     };
@@ -47,7 +47,7 @@ TEST_F(LobbyLevel, PointsRaiseOneLevelAtATimeAndTheBarShowsWhatIsLeft) {
 TEST_F(LobbyLevel, ALevelUpPaysItsGiftsWhenNoDialogTakesThem) {
     // Level 3's gifts: 6750 silver, 30 gold and a place.
     ParkingPlayerPrefs::SetPlayerLevel(2);
-    ParkingPlayerPrefs::SetXPPoint(199);
+    ParkingPlayerPrefs::SetXPPoint(MaxOf(2) - 1);
     Open();
     engine::DestroyImmediate(Find("LevelUpBonus")->GetComponent<LevelUpBonus>());
     SetSilver(0);

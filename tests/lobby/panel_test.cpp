@@ -112,6 +112,7 @@ TEST_F(LobbyPanel, HidingKeepsItRunningOffScreenAndShowingBringsItBack) {
 TEST_F(LobbyPanel, ANewGunDialogWaitsASecondAndForTheShopToClose) {
     CPlayerPrefs::SetInt("unlocked_plane", 1);
     ParkingPlayerPrefs::SetReturnedPlane();
+    ParkingPlayerPrefs::SetPlayerLevel(20);  // no level-up dialog in the way
     Open();
     SceneObject* newGun = Find("NewWeapon");
     Spawn(1, 0), Spawn(1, 1);

@@ -46,7 +46,7 @@ protected:
 TEST_F(LobbyShop, GunRowsFollowTheHighestGunReached) {
     struct Case { int highest, level; Offer offer; const char* price; bool reached; };
     const Case cases[] = {
-        {7, 1, Offer::Ads, "", true},       {7, 2, Offer::Silver, "210", true}, {7, 3, Offer::Silver, "441", true},
+        {7, 1, Offer::Ads, "", true},       {7, 2, Offer::Silver, "360", true}, {7, 3, Offer::Silver, "1.3k", true},
         {7, 4, Offer::Gold, "600", true},   {7, 5, Offer::Gold, "900", true},   {7, 6, Offer::None, "", true},
         {7, 7, Offer::None, "", true},      {7, 8, Offer::None, "", false},     {7, 9, Offer::None, "", false},
         {3, 1, Offer::Gold, "300", true},   {3, 2, Offer::None, "", true},      {3, 4, Offer::None, "", false},
@@ -85,12 +85,12 @@ TEST_F(LobbyShop, BoughtGunsArriveAsGiftBoxesOnTheFirstEmptyPlace) {
     EXPECT_EQ(Place(0)->GetBox()->Level(), 2);
     ASSERT_NE(Place(1)->GetBox(), nullptr);
     EXPECT_EQ(Place(1)->GetBox()->Level(), 4);
-    EXPECT_EQ(Silver(), SilverOf(790));
+    EXPECT_EQ(Silver(), SilverOf(640));
     EXPECT_EQ(GameArchives::GoldCount(), 400);
     EXPECT_EQ(ParkingPlayerPrefs::GetShopTimes(2), 1);
     EXPECT_EQ(ParkingPlayerPrefs::GetShopTimes(4), 0) << "gold buys leave the silver prices alone";
     // The boxes and what they cost are in the store together.
-    EXPECT_EQ(Committed(CurrencyController::kStoreKey), SilverOf(790));
+    EXPECT_EQ(Committed(CurrencyController::kStoreKey), SilverOf(640));
     EXPECT_EQ(Committed("GA-GoldCount"), "400");
     EXPECT_NE(Committed("saved_list_planes")->find(R"({"level":4,"parkingIndex":1})"), std::string::npos);
 }
@@ -188,7 +188,7 @@ TEST_F(LobbyShop, PrivilegesBuyTheNextLevelAndTheBuyableRowsComeFirst) {
     Tap("ShopDialog", "btn_firearms");
     EXPECT_TRUE(ShownIn(Row(2), "Obj_Discount"));
     EXPECT_EQ(TextIn(Row(2), "tx_discount"), "2%");
-    EXPECT_EQ(TextIn(Row(2), "tx_price"), "206");
+    EXPECT_EQ(TextIn(Row(2), "tx_price"), "353");
 }
 
 TEST_F(LobbyShop, WithTheLastLevelBoughtEveryRowOfItsTypeIsOwned) {
