@@ -212,7 +212,12 @@ void HellPanel::PlayAds() {
     mIsAdsShowing = true;
     Ref<HellPanel> self(this);
     app->ShowIncentivizedAd([self](bool finished) {
-        if (HellPanel* panel = self.get()) panel->OnAdsFinished(finished);
+        if (HellPanel* panel = self.get()) {
+            panel->OnAdsFinished(finished);
+        } else if (finished) {
+            // the revive replays a level that is no longer on screen: nothing to credit
+            Log::Info("\"hellReset\": a video finished after its screen closed; it starts nothing");
+        }
     });
 }
 
