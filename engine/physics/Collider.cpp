@@ -30,12 +30,10 @@ void ShapeDeleter::operator()(btCollisionShape* shape) const { delete shape; }
 
 // ---- Collider -----------------------------------------------------------------------------
 
-Collider::~Collider() {
-    if (mWorld.registered) PhysicsWorld::Get().RemoveCollider(this);
-}
+Collider::~Collider() { PhysicsWorld::Get().ForgetCollider(this); }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    return mWorld.record ? mWorld.record->owner : FindBodyAbove(gameObject());
+    return mWorld.registered && mWorld.record ? mWorld.record->owner : FindBodyAbove(gameObject());
 }
 
 bool Collider::inWorld() const {
@@ -123,7 +121,7 @@ void CapsuleCollider::Deserialize(const nlohmann::json& j, TemplateContext& ctx)
 MeshCollider::MeshCollider() = default;
 MeshCollider::~MeshCollider() {
     // The shape points into the copied triangles: let it go first.
-    if (worldState().registered) PhysicsWorld::Get().RemoveCollider(this);
+    PhysicsWorld::Get().ForgetCollider(this);
 }
 
 void MeshCollider::SetTriangles(std::vector<Vector3> vertices, std::vector<int> indices) {

@@ -7,6 +7,7 @@
 // transform (a step behind) and still report the body as theirs.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -91,6 +92,7 @@ public:
         bool built = false;
         bool registered = false;
         bool ownerPending = false;  // the body it belongs to is to be looked up again
+        size_t slot = 0, watchSlot = 0;  // places in the world's lists
     };
     WorldState& worldState() { return mWorld; }
 

@@ -31,7 +31,7 @@ struct QueryFilter {
     // A quick look at a whole world object before its shapes are tested.
     bool MayAccept(const btCollisionObject* o) const {
         auto* r = static_cast<const BodyRecord*>(o->getUserPointer());
-        if (!r) return false;
+        if (!r || r->parked) return false;
         return r->single ? Accepts(r->single) : true;  // a body's colliders are checked one by one
     }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
@@ -28,6 +29,21 @@ btTransform ColliderWorldFrame(Collider* c) {
     Vector3 pos = t.position() + rot * Vector3::Scale(t.lossyScale(), c->center);
     return Frame(pos, rot);
 }
+
+// Takes the entry at `slot` out of `list` by moving the last one into its place.
+template <typename T, typename SlotOf>
+void SwapRemove(std::vector<T>& list, size_t slot, SlotOf slotOf) {
+    if (slot + 1 != list.size()) {
+        list[slot] = std::move(list.back());
+        slotOf(list[slot]) = slot;
+    }
+    list.pop_back();
+}
+
+size_t& ColliderSlot(Collider* c) { return c->worldState().slot; }
+size_t& WatchSlot(Collider* c) { return c->worldState().watchSlot; }
+size_t& BodySlot(Rigidbody* rb) { return rb->worldSlot; }
+size_t& RecordSlot(const std::unique_ptr<BodyRecord>& r) { return r->slot; }
 
 BodyRecord* RecordOf(const btCollisionObject* o) {
     return o ? static_cast<BodyRecord*>(o->getUserPointer()) : nullptr;
@@ -55,7 +71,7 @@ struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         BodyRecord* r0 = RecordOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         BodyRecord* r1 = RecordOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-        if (!r0 || !r1 || r0 == r1 || !r0->hasShape || !r1->hasShape) return false;
+        if (!r0 || !r1 || r0 == r1 || !r0->hasShape || !r1->hasShape || r0->parked || r1->parked) return false;
         if (r0->owner && r0->owner == r1->owner) return false;  // parts of one body
         if (r0->dynamic || r1->dynamic) return true;
         return (r0->trigger || r1->trigger) && (r0->owner || r1->owner);
@@ -77,30 +93,6 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
         return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-}
-
-// The components a contact call goes to: those of the collider's object, and of the body's object
-// when the collider is on a child of it, that implement the call.
-void CollectReceivers(Collider* self, Component::Phase phase, std::vector<Ref<Component>>& out) {
-    out.clear();
-    SceneObject* objects[2] = {&self->gameObject(), nullptr};
-    if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != objects[0])
-        objects[1] = &rb->gameObject();
-    for (SceneObject* o : objects) {
-        if (!o || !o->activeInHierarchy()) continue;
-        for (auto& c : o->components())
-            if (c->state().awoken && !c->state().destroyed && c->Implements(phase)) out.emplace_back(c.get());
-    }
-}
-
-bool SamePair(const Collider* a, const Collider* b, const Collider* a2, const Collider* b2) { return a == a2 && b == b2; }
-bool PairBefore(const Collider* a, const Collider* b, const Collider* a2, const Collider* b2) {
-    return a != a2 ? a < a2 : b < b2;
-}
-
-Vector3 VelocityBefore(Collider* c) {
-    Rigidbody* rb = c->attachedRigidbody();
-    return rb && rb->record() ? rb->record()->preStepVelocity : Vector3{};
 }
 
 }  // namespace
@@ -126,6 +118,7 @@ PhysicsWorld& PhysicsWorld::Get() {
 }
 
 PhysicsWorld::PhysicsWorld() {
+    InstallPhysicsHeap();
     mConfig = std::make_unique<btDefaultCollisionConfiguration>();
     mDispatcher = std::make_unique<btCollisionDispatcher>(mConfig.get());
     mDispatcher->setNearCallback(&NearCallback);
@@ -167,11 +160,20 @@ void PhysicsWorld::AddCollider(Collider* c) {
     auto& ws = c->worldState();
     if (ws.registered) return;
     ws.registered = true;
-    ws.built = false;
     ws.ownerPending = true;
+    ws.slot = mColliders.size();
     mColliders.push_back(c);
-    if (c->keyWatched()) mWatched.push_back(c);
-    mUnbuilt = true;
+    if (c->keyWatched()) {
+        ws.watchSlot = mWatched.size();
+        mWatched.push_back(c);
+    }
+    // A shape kept from before serves again unless its fields changed while it was off.
+    if (ws.built && (c->isTrigger != ws.builtTrigger || !SameKey(c->shapeKey(), ws.builtKey))) ws.built = false;
+    if (!ws.built) mUnbuilt = true;
+    if (BodyRecord* r = ws.record) {
+        if (r->single == c) Unpark(r);
+        else MarkDirty(r);  // the body it stayed with takes it back
+    }
     mOwnershipDirty = true;
 }
 
@@ -179,50 +181,75 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     auto& ws = c->worldState();
     if (!ws.registered) return;
     DropPairsOf(c);
+    ws.registered = false;
+    ws.ownerPending = false;
+    SwapRemove(mColliders, ws.slot, ColliderSlot);
+    if (c->keyWatched()) SwapRemove(mWatched, ws.watchSlot, WatchSlot);
+    // Its shape and record are kept for when it comes back: a record of its own is parked; a
+    // body's is built again without it, unless the body goes too (a pooled object switched off).
+    if (BodyRecord* r = ws.record) {
+        if (r->single == c) Park(r);
+        else MarkDirty(r);
+    }
+}
+
+void PhysicsWorld::ForgetCollider(Collider* c) {
+    RemoveCollider(c);
+    auto& ws = c->worldState();
     Detach(c);
     ws.shape.reset();
     ws.built = false;
-    ws.registered = false;
-    ws.ownerPending = false;
-    std::erase(mColliders, c);
-    if (c->keyWatched()) std::erase(mWatched, c);
 }
 
 // Colliders on the object or below it may now belong to another body.
 void PhysicsWorld::MarkOwnersBelow(const SceneObject& object) {
-    for (Collider* c : mColliders)
-        for (const SceneObject* o = &c->gameObject(); o; o = o->parent())
-            if (o == &object) {
-                c->worldState().ownerPending = true;
-                break;
-            }
+    for (const auto& component : object.components())
+        if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->worldState().registered)
+            c->worldState().ownerPending = true;
+    for (const auto& child : object.children()) MarkOwnersBelow(*child);
     mOwnershipDirty = true;
 }
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
     if (rb->registered) return;
     rb->registered = true;
+    rb->worldSlot = mBodies.size();
     mBodies.push_back(rb);
-    BodyRecord* r = NewRecord();
-    r->rigidbody = r->owner = rb;
-    rb->AttachBody(nullptr, r);
+    if (BodyRecord* parked = rb->record(); parked && parked->parked) {
+        Unpark(parked);
+    } else {
+        BodyRecord* r = NewRecord();
+        r->rigidbody = r->owner = rb;
+        rb->AttachBody(nullptr, r);
+    }
     MarkOwnersBelow(rb->gameObject());
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody* rb) {
     if (!rb->registered) return;
     rb->registered = false;
-    std::erase(mBodies, rb);
+    SwapRemove(mBodies, rb->worldSlot, BodySlot);
     if (BodyRecord* r = rb->record()) {
-        for (Collider* c : r->colliders) c->worldState().record = nullptr;
-        r->colliders.clear();
-        DestroyRecord(r);
+        rb->AttachBody(nullptr, r);
+        Park(r);
     }
-    rb->DetachBody();
     // A body taken out (pooled, switched off) comes back at rest.
     rb->SetVelocity({});
     rb->SetAngularVelocity({});
     MarkOwnersBelow(rb->gameObject());
+}
+
+// A destroyed body: its object's tree may be half gone, so the colliders that moved with it are
+// found from the live list instead of its subtree.
+void PhysicsWorld::ForgetBody(Rigidbody* rb) {
+    if (rb->registered) {
+        rb->registered = false;
+        SwapRemove(mBodies, rb->worldSlot, BodySlot);
+        for (Collider* c : mColliders)
+            if (c->worldState().record && c->worldState().record->owner == rb) c->worldState().ownerPending = true;
+        mOwnershipDirty = true;
+    }
+    if (BodyRecord* r = rb->record()) DestroyRecord(r);
 }
 
 void PhysicsWorld::MarkDirty(BodyRecord* r) {
@@ -245,26 +272,59 @@ BodyRecord* PhysicsWorld::NewRecord() {
         mSpareRecords.pop_back();
     }
     mAnyDirty = true;
+    mRecords.back()->slot = mRecords.size() - 1;
     return mRecords.back().get();
 }
 
 void PhysicsWorld::DestroyRecord(BodyRecord* r) {
     Teardown(r);
-    auto it = std::find_if(mRecords.begin(), mRecords.end(), [r](const std::unique_ptr<BodyRecord>& p) { return p.get() == r; });
-    if (it == mRecords.end()) return;
+    if (r->single && r->single->worldState().record == r) r->single->worldState().record = nullptr;
+    for (Collider* c : r->colliders)
+        if (c->worldState().record == r) c->worldState().record = nullptr;
+    if (r->rigidbody && r->rigidbody->record() == r) r->rigidbody->DetachBody();
+    auto& list = r->parked ? mParked : mRecords;
     // Kept for the next body with its lists' room (pooled objects come and go every shot).
-    std::unique_ptr<BodyRecord> spare = std::move(*it);
-    mRecords.erase(it);
+    std::unique_ptr<BodyRecord> spare = std::move(list[r->slot]);
+    SwapRemove(list, r->slot, RecordSlot);
     spare->rigidbody = spare->owner = nullptr;
     spare->single = nullptr;
     spare->colliders.clear();
     spare->dirty = true;
-    spare->trigger = spare->dynamic = false;
+    spare->trigger = spare->dynamic = spare->parked = false;
     spare->pos = {};
     spare->rot = {};
     spare->version = 0;
     spare->preStepVelocity = {};
     mSpareRecords.push_back(std::move(spare));
+}
+
+// Out of every step, pair and query, but still in the broadphase with its shapes, as built.
+void PhysicsWorld::Park(BodyRecord* r) {
+    if (r->parked) return;
+    std::unique_ptr<BodyRecord> own = std::move(mRecords[r->slot]);
+    SwapRemove(mRecords, r->slot, RecordSlot);
+    r->slot = mParked.size();
+    mParked.push_back(std::move(own));
+    r->parked = true;
+    if (!r->object) return;
+    if (btBroadphaseProxy* proxy = r->object->getBroadphaseHandle())
+        mBroadphase->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, mDispatcher.get());
+    r->object->forceActivationState(DISABLE_SIMULATION);
+    if (btRigidBody* body = btRigidBody::upcast(r->object.get())) {
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+        body->clearForces();
+    }
+}
+
+void PhysicsWorld::Unpark(BodyRecord* r) {
+    if (!r->parked) return;
+    std::unique_ptr<BodyRecord> own = std::move(mParked[r->slot]);
+    SwapRemove(mParked, r->slot, RecordSlot);
+    r->slot = mRecords.size();
+    mRecords.push_back(std::move(own));
+    r->parked = false;
+    MarkDirty(r);
 }
 
 void PhysicsWorld::Detach(Collider* c) {
@@ -288,7 +348,8 @@ void PhysicsWorld::Teardown(BodyRecord* r) {
     if (r->object) {
         if (r->rigidbody && r->rigidbody->body()) r->rigidbody->AttachBody(nullptr, r);  // keeps its velocity
         mWorld->removeCollisionObject(r->object.get());
-        r->object.reset();
+        if (btRigidBody::upcast(r->object.get())) r->keptBody.reset(static_cast<btRigidBody*>(r->object.release()));
+        else r->keptObject = std::move(r->object);
     }
     r->compound.reset();
     r->children.clear();
@@ -349,7 +410,7 @@ void PhysicsWorld::Build(BodyRecord* r) {
         btTransform bodyFrame = Frame(r->pos, r->rot);
         btTransform toBody = bodyFrame.inverse();
         for (Collider* c : r->colliders) {
-            if (!c->worldState().shape) continue;
+            if (!c->worldState().registered || !c->worldState().shape) continue;
             r->children.push_back(c);
             r->childFrames.push_back(toBody * ColliderWorldFrame(c));
             r->childVersions.push_back(c->transform().version());
@@ -379,12 +440,17 @@ void PhysicsWorld::Build(BodyRecord* r) {
             shape = r->empty.get();
         }
         btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape);
-        auto body = std::make_unique<btRigidBody>(info);
-        body->setWorldTransform(bodyFrame);
-        body->setInterpolationWorldTransform(bodyFrame);
-        body->setUserPointer(r);
-        btRigidBody* raw = body.get();
-        r->object = std::move(body);
+        btRigidBody* raw = r->keptBody.release();
+        if (raw) {
+            raw->~btRigidBody();
+            new (raw) btRigidBody(info);
+        } else {
+            raw = new btRigidBody(info);
+        }
+        r->object.reset(raw);
+        raw->setWorldTransform(bodyFrame);
+        raw->setInterpolationWorldTransform(bodyFrame);
+        raw->setUserPointer(r);
         rb->AttachBody(raw, r);  // flags, mass, drag, gravity, velocity
         mWorld->addRigidBody(raw);
         if (!r->dynamic) raw->setActivationState(DISABLE_DEACTIVATION);
@@ -399,7 +465,13 @@ void PhysicsWorld::Build(BodyRecord* r) {
     r->dynamic = false;
     r->hasShape = ws.shape != nullptr;
     if (!r->hasShape) return;  // degenerate: nothing in the world
-    auto obj = std::make_unique<btCollisionObject>();
+    std::unique_ptr<btCollisionObject> obj = std::move(r->keptObject);
+    if (obj) {
+        obj->~btCollisionObject();
+        new (obj.get()) btCollisionObject();
+    } else {
+        obj = std::make_unique<btCollisionObject>();
+    }
     obj->setCollisionShape(ws.shape.get());
     obj->setWorldTransform(ColliderWorldFrame(c));
     int flags = btCollisionObject::CF_STATIC_OBJECT;
@@ -409,6 +481,53 @@ void PhysicsWorld::Build(BodyRecord* r) {
     mWorld->addCollisionObject(obj.get());
     obj->setActivationState(ISLAND_SLEEPING);
     r->object = std::move(obj);
+}
+
+// A record whose Bullet object still holds what it would be built from (a pooled object back
+// from the pool) takes its pose, settings and rest again instead of a new build.
+bool PhysicsWorld::Refresh(BodyRecord* r) {
+    if (!r->object) return false;
+    if (Rigidbody* rb = r->rigidbody) {
+        if (r->dynamic == rb->isKinematic()) return false;
+        auto* body = static_cast<btRigidBody*>(r->object.get());
+        size_t n = 0;
+        for (Collider* c : r->colliders) {
+            const auto& ws = c->worldState();
+            if (!ws.registered || !ws.shape) continue;
+            if (n >= r->children.size() || r->children[n] != c) return false;
+            const btCollisionShape* built = r->compound ? r->compound->getChildShape(static_cast<int>(n)) : body->getCollisionShape();
+            if (built != ws.shape.get()) return false;
+            ++n;
+        }
+        if (n != r->children.size()) return false;
+        r->dirty = false;
+        Transform& t = rb->transform();
+        r->pos = t.position();
+        r->rot = t.rotation();
+        r->version = t.version();
+        const btTransform frame = Frame(r->pos, r->rot);
+        body->setWorldTransform(frame);
+        body->setInterpolationWorldTransform(frame);
+        body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+        body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+        body->clearForces();
+        body->forceActivationState(ACTIVE_TAG);
+        body->setDeactivationTime(0);
+        rb->AttachBody(body, r);  // flags, mass, drag, gravity, velocity
+        if (!r->dynamic) body->setActivationState(DISABLE_DEACTIVATION);
+        if (r->hasShape) mWorld->updateSingleAabb(body);
+        return true;
+    }
+    Collider* c = r->single;
+    if (r->object->getCollisionShape() != c->worldState().shape.get() || r->trigger != c->isTrigger) return false;
+    r->dirty = false;
+    r->pos = c->transform().position();
+    r->rot = c->transform().rotation();
+    r->version = c->transform().version();
+    r->object->setWorldTransform(ColliderWorldFrame(c));
+    r->object->forceActivationState(ISLAND_SLEEPING);
+    mWorld->updateSingleAabb(r->object.get());
+    return true;
 }
 
 void PhysicsWorld::SyncPose(BodyRecord* r) {
@@ -519,7 +638,7 @@ void PhysicsWorld::Prepare() {
     if (mAnyDirty) {
         mAnyDirty = false;
         for (auto& r : mRecords)
-            if (r->dirty) {
+            if (r->dirty && !Refresh(r.get())) {
                 Teardown(r.get());
                 Build(r.get());
             }
@@ -584,171 +703,11 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, const btCollision
     return ColliderOf(o, compound ? part : -1);
 }
 
-void PhysicsWorld::GatherContacts() {
-    mRaw.clear();
-    uint32_t order = 0;
-    int n = mDispatcher->getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = mDispatcher->getManifoldByIndexInternal(i);
-        for (int j = 0; j < m->getNumContacts(); ++j) {
-            // Bullet keeps points a hair apart too (within its contact margin): they count,
-            // so a touch begins with the speed of the impact, before the solver stops it.
-            const btManifoldPoint& pt = m->getContactPoint(j);
-            Collider* a = ColliderOf(m->getBody0(), pt.m_index0);
-            Collider* b = ColliderOf(m->getBody1(), pt.m_index1);
-            if (!a || !b || a == b) continue;
-            if (LayersIgnored(a->gameObject().layer(), b->gameObject().layer())) continue;
-            const bool swapped = b < a;
-            // The manifold's normal points from body 1 toward body 0.
-            const Vector3 normal = FromBt(pt.m_normalWorldOnB);
-            mRaw.push_back({swapped ? b : a, swapped ? a : b, order++, a->isTrigger || b->isTrigger,
-                            FromBt(pt.m_positionWorldOnB), swapped ? -normal : normal, pt.getDistance()});
-        }
-    }
-    // By pair, each pair's points in the order Bullet gave them.
-    std::sort(mRaw.begin(), mRaw.end(), [](const RawPoint& x, const RawPoint& y) {
-        if (!SamePair(x.a, x.b, y.a, y.b)) return PairBefore(x.a, x.b, y.a, y.b);
-        return x.order < y.order;
-    });
-    mGathered.clear();
-    mGatheredPoints.clear();
-    for (const RawPoint& raw : mRaw) {
-        if (mGathered.empty() || !SamePair(mGathered.back().a.rawUnchecked(), mGathered.back().b.rawUnchecked(), raw.a, raw.b)) {
-            Pair p;
-            p.a = const_cast<Collider*>(raw.a);
-            p.b = const_cast<Collider*>(raw.b);
-            p.trigger = raw.trigger;
-            p.first = static_cast<uint32_t>(mGatheredPoints.size());
-            mGathered.push_back(std::move(p));
-        }
-        Pair& p = mGathered.back();
-        if (p.trigger) continue;
-        ContactPoint cp;
-        cp.point = raw.point;
-        cp.normal = raw.normal;
-        cp.separation = raw.separation;
-        cp.thisCollider = p.a;
-        cp.otherCollider = p.b;
-        mGatheredPoints.push_back(std::move(cp));
-        ++p.count;
-    }
-}
-
-void PhysicsWorld::DropPairsOf(const Collider* c) {
-    for (size_t i = 0; i < mTouching.size();) {
-        const Pair& p = mTouching[i];
-        if (p.a.rawUnchecked() != c && p.b.rawUnchecked() != c) {
-            ++i;
-            continue;
-        }
-        Pair exit = p;
-        exit.first = static_cast<uint32_t>(mPendingExitPoints.size());
-        mPendingExitPoints.insert(mPendingExitPoints.end(), mTouchingPoints.begin() + p.first,
-                                  mTouchingPoints.begin() + p.first + p.count);
-        mPendingExits.push_back(std::move(exit));
-        mTouching.erase(mTouching.begin() + static_cast<long>(i));
-    }
-}
-
-void PhysicsWorld::AddCall(Phase phase, const Pair& pair, const std::vector<ContactPoint>& points) {
-    Call call{phase, pair};
-    call.pair.first = static_cast<uint32_t>(mCallPoints.size());
-    mCallPoints.insert(mCallPoints.end(), points.begin() + pair.first, points.begin() + pair.first + pair.count);
-    mCalls.push_back(std::move(call));
-}
-
-void PhysicsWorld::Deliver(const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, bool trigger, Phase phase,
-                           uint32_t first, uint32_t count, bool selfIsA) {
-    Collider* self = selfRef.get();
-    Collider* other = otherRef.get();
-    if (!self || !other) return;
-    using P = Component::Phase;
-    static const P triggerPhases[] = {P::TriggerEnter, P::TriggerStay, P::TriggerExit};
-    static const P collisionPhases[] = {P::CollisionEnter, P::CollisionStay, P::CollisionExit};
-    static const char* triggerNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
-    static const char* collisionNames[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
-    const int k = static_cast<int>(phase);
-    // Calls made by these calls deliver with the next level's lists.
-    if (mDeliveries.size() <= mDeliveryDepth) mDeliveries.push_back(std::make_unique<Delivery>());
-    Delivery& d = *mDeliveries[mDeliveryDepth];
-    CollectReceivers(self, trigger ? triggerPhases[k] : collisionPhases[k], d.receivers);
-    if (d.receivers.empty()) return;
-    ++mDeliveryDepth;
-    if (trigger) {
-        for (auto& r : d.receivers) {
-            Component* c = r.get();
-            if (!c) continue;
-            Engine::SafeCall(triggerNames[k], c, [&] {
-                Collider* o = otherRef.get();
-                if (!o) return;
-                if (phase == Phase::Enter) c->OnTriggerEnter(*o);
-                else if (phase == Phase::Stay) c->OnTriggerStay(*o);
-                else c->OnTriggerExit(*o);
-            });
-        }
-    } else {
-        Collision& col = d.collision;
-        col.collider = other;
-        col.rigidbody = other->attachedRigidbody();
-        col.relativeVelocity = VelocityBefore(other) - VelocityBefore(self);
-        col.contacts.assign(mCallPoints.begin() + first, mCallPoints.begin() + first + count);
-        if (!selfIsA)
-            for (auto& cp : col.contacts) {
-                cp.normal = -cp.normal;
-                std::swap(cp.thisCollider, cp.otherCollider);
-            }
-        for (auto& r : d.receivers) {
-            Component* c = r.get();
-            if (!c) continue;
-            Engine::SafeCall(collisionNames[k], c, [&] {
-                if (phase == Phase::Enter) c->OnCollisionEnter(col);
-                else if (phase == Phase::Stay) c->OnCollisionStay(col);
-                else c->OnCollisionExit(col);
-            });
-        }
-    }
-    --mDeliveryDepth;
-}
-
-void PhysicsWorld::DeliverContacts() {
-    GatherContacts();
-    // A step run by a contact call delivers its own calls above the ones being delivered.
-    const size_t callBase = mCalls.size(), pointBase = mCallPoints.size();
-    for (const Pair& p : mPendingExits) AddCall(Phase::Exit, p, mPendingExitPoints);
-    mPendingExits.clear();
-    mPendingExitPoints.clear();
-    // Both lists are in pair order: new pairs enter, old ones stay, the ones gone exit.
-    size_t j = 0;
-    for (const Pair& p : mGathered) {
-        const Collider *a = p.a.rawUnchecked(), *b = p.b.rawUnchecked();
-        while (j < mTouching.size() && PairBefore(mTouching[j].a.rawUnchecked(), mTouching[j].b.rawUnchecked(), a, b)) ++j;
-        const bool was = j < mTouching.size() && SamePair(mTouching[j].a.rawUnchecked(), mTouching[j].b.rawUnchecked(), a, b);
-        AddCall(was ? Phase::Stay : Phase::Enter, p, mGatheredPoints);
-    }
-    j = 0;
-    for (const Pair& p : mTouching) {
-        const Collider *a = p.a.rawUnchecked(), *b = p.b.rawUnchecked();
-        while (j < mGathered.size() && PairBefore(mGathered[j].a.rawUnchecked(), mGathered[j].b.rawUnchecked(), a, b)) ++j;
-        if (!(j < mGathered.size() && SamePair(mGathered[j].a.rawUnchecked(), mGathered[j].b.rawUnchecked(), a, b)))
-            AddCall(Phase::Exit, p, mTouchingPoints);
-    }
-    std::swap(mTouching, mGathered);
-    std::swap(mTouchingPoints, mGatheredPoints);
-    // Calls may enable, disable or destroy colliders: everything they touch is held by Ref.
-    const size_t callEnd = mCalls.size();
-    for (size_t i = callBase; i < callEnd; ++i) {
-        const Call call = mCalls[i];  // a copy: nested deliveries may grow the list
-        Deliver(call.pair.a, call.pair.b, call.pair.trigger, call.phase, call.pair.first, call.pair.count, true);
-        Deliver(call.pair.b, call.pair.a, call.pair.trigger, call.phase, call.pair.first, call.pair.count, false);
-    }
-    mCalls.resize(callBase);
-    mCallPoints.resize(pointBase);
-}
-
 void PhysicsWorld::Clear() {
     for (Collider* c : std::vector<Collider*>(mColliders)) RemoveCollider(c);
     for (Rigidbody* rb : std::vector<Rigidbody*>(mBodies)) RemoveBody(rb);
     while (!mRecords.empty()) DestroyRecord(mRecords.back().get());
+    while (!mParked.empty()) DestroyRecord(mParked.back().get());
     mTouching.clear();
     mTouchingPoints.clear();
     mPendingExits.clear();
@@ -770,6 +729,7 @@ PhysicsSystem& System() {
     return *system;
 }
 const bool kSystemAdded = [] {
+    InstallPhysicsHeap();
     Engine::Instance().AddSystem(&System());
     return true;
 }();

@@ -3,7 +3,11 @@
 // the world up to date: shapes whose fields or scale changed are rebuilt, colliders are
 // grouped under the body they move with, and the poses of transforms that moved since the last
 // sync (Transform::version) are pushed. After each step dynamic bodies write their poses back
-// and contact calls are delivered, from lists kept across steps.
+// and contact calls are delivered (PhysicsContacts.cpp), from lists kept across steps.
+// Switching off keeps what was built: a record whose body or collider goes is parked (still in
+// the broadphase, out of every step, pair and query) with its Bullet object and shapes, and
+// comes back as it was, so pooled objects cost no rebuild. Every list has each entry's place
+// kept in the entry, so adding and removing take constant time.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -49,6 +53,11 @@ struct BodyRecord {
     std::vector<btTransform> childFrames;
     std::vector<uint32_t> childVersions;  // each compound child's transform version, read with its frame
     Vector3 preStepVelocity;
+    size_t slot = 0;      // place in the world's list of live or of parked records
+    bool parked = false;  // its body or collider is switched off
+    // Bullet objects taken out of the world, for the record's next build.
+    std::unique_ptr<btRigidBody> keptBody;
+    std::unique_ptr<btCollisionObject> keptObject;
     int layer() const;
 };
 
@@ -56,10 +65,13 @@ class PhysicsWorld {
 public:
     static PhysicsWorld& Get();
 
+    // Switched on and off; a destroyed collider or body is forgotten with what was built for it.
     void AddCollider(Collider* c);
     void RemoveCollider(Collider* c);
+    void ForgetCollider(Collider* c);
     void AddBody(Rigidbody* rb);
     void RemoveBody(Rigidbody* rb);
+    void ForgetBody(Rigidbody* rb);
     void MarkDirty(BodyRecord* record);
     void MarkOwnershipDirty() { mOwnershipDirty = true; }
 
@@ -110,7 +122,10 @@ private:
 
     BodyRecord* NewRecord();
     void DestroyRecord(BodyRecord* r);
+    void Park(BodyRecord* r);
+    void Unpark(BodyRecord* r);
     void Teardown(BodyRecord* r);
+    bool Refresh(BodyRecord* r);
     void Build(BodyRecord* r);
     void Detach(Collider* c);
     void ResolveOwnership();
@@ -137,6 +152,7 @@ private:
     std::vector<Collider*> mWatched;  // colliders whose shape key can change with no field assigned
     std::vector<Rigidbody*> mBodies;
     std::vector<std::unique_ptr<BodyRecord>> mRecords;
+    std::vector<std::unique_ptr<BodyRecord>> mParked;        // switched off, kept as built
     std::vector<std::unique_ptr<BodyRecord>> mSpareRecords;  // taken out, kept for reuse
     std::vector<Collider*> mReshape;
     bool mOwnershipDirty = false;
@@ -157,6 +173,10 @@ private:
     Vector3 mGravity{0, -9.81f, 0};
     uint32_t mIgnore[32] = {};
 };
+
+// Bullet's allocations from lists of blocks kept for reuse (PhysicsHeap.cpp); set before Bullet
+// allocates anything, at start-up.
+void InstallPhysicsHeap();
 
 // The nearest body in the world on the object or above it.
 Rigidbody* FindBodyAbove(const SceneObject& object);

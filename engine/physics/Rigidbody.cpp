@@ -18,9 +18,7 @@ float Damping(float drag) { return drag <= 0 ? 0.0f : std::clamp(1.0f - std::exp
 }  // namespace
 
 Rigidbody::Rigidbody() = default;
-Rigidbody::~Rigidbody() {
-    if (registered) PhysicsWorld::Get().RemoveBody(this);
-}
+Rigidbody::~Rigidbody() { PhysicsWorld::Get().ForgetBody(this); }
 
 void Rigidbody::OnEnable() { PhysicsWorld::Get().AddBody(this); }
 void Rigidbody::OnDisable() { PhysicsWorld::Get().RemoveBody(this); }

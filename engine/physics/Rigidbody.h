@@ -90,6 +90,7 @@ public:
     BodyRecord* record() const { return mRecord; }
     void ApplySettings();  // pushes mass, drag, gravity, constraints into the body
     bool registered = false;
+    size_t worldSlot = 0;  // place in the world's list of bodies
     bool hasMove = false;
     Vector3 movePosition;
     Quaternion moveRotation;

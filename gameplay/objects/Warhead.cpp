@@ -108,6 +108,7 @@ void Warhead::ResetFier(int speedGrade, Vector3 vector) {
     StopVelocity = vector;
     PhysicsRaycast();
     if (Rigidbody* body = sRigidbody.get()) {
+        body->SetEnabled(true);
         body->SetUseGravity(false);
         body->SetVelocity(vector);
     }
@@ -345,7 +346,7 @@ void Warhead::LoseEfficacy() {
         GameArchives::ComboCount -= OldComboCount;
         if (ED_OnMissTagert) ED_OnMissTagert();
     }
-    if (Rigidbody* body = sRigidbody.get()) body->SetVelocity(Vector3::zero());
+    StopBody();
     if (SceneObject* model = Obj_Model.get()) model->SetActive(false);
     IsLoseEfficacy = true;
     At(1000, [](Warhead& w) {
@@ -357,10 +358,18 @@ void Warhead::LoseEfficacy() {
 
 void Warhead::Retire() {
     if (IsLoseEfficacy || !gameObject().IsAlive()) return;
-    if (Rigidbody* body = sRigidbody.get()) body->SetVelocity(Vector3::zero());
+    StopBody();
     if (SceneObject* model = Obj_Model.get()) model->SetActive(false);
     IsLoseEfficacy = true;
     Recycle();
+}
+
+// A spent bullet rests out of the physics world (its body parked, as built) until its next launch.
+void Warhead::StopBody() {
+    if (Rigidbody* body = sRigidbody.get()) {
+        body->SetVelocity(Vector3::zero());
+        body->SetEnabled(false);
+    }
 }
 
 void Warhead::Recycle() {

@@ -78,6 +78,7 @@ private:
     void ShowTrail(int grade);
     // Stops without a miss and goes back to the pool at once.
     void Retire();
+    void StopBody();
     void Recycle();
     int mGeneration = 0;
     std::vector<Pending> mPending;
