@@ -13,8 +13,9 @@
 
 namespace engine {
 
-Engine& Engine::Instance() {
+Engine& Engine::Create() {
     static Engine engine;
+    sInstance = &engine;
     return engine;
 }
 
@@ -32,8 +33,8 @@ void Engine::ReportException(const char* what, const Component* origin, const ch
     Log::Error(Str("Exception in ", where, ": ", message));
 }
 
-void Engine::LeaveCall() {
-    if (--mCallDepth > 0 || mPendingLoads.empty() || mLoadingScene) return;
+void Engine::RunLoadsAskedDuringCall() {
+    if (mLoadingScene) return;
     // Run the loads asked for during the call that just returned (not the next-frame ones).
     for (size_t i = 0; i < mPendingLoads.size();) {
         if (mPendingLoads[i].nextFrame) { ++i; continue; }

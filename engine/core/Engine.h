@@ -45,7 +45,12 @@ struct EngineStats {
 
 class Engine {
 public:
-    static Engine& Instance();
+    // Inline after the first call: a pointer read, with no guard of a function-local static.
+    static Engine& Instance() {
+        if (Engine* e = sInstance) [[likely]]
+            return *e;
+        return Create();
+    }
 
     // Destroys every scene and object and clears all state, for a fresh start (tests).
     void Reset();
@@ -111,7 +116,10 @@ public:
     void DestroyNow(Component* c);
     bool insideFrameCall() const { return mCallDepth > 0; }
     void EnterCall() { ++mCallDepth; }
-    void LeaveCall();  // runs scene loads asked for during the call, at depth 0
+    // Runs scene loads asked for during the call, at depth 0.
+    void LeaveCall() {
+        if (--mCallDepth == 0 && !mPendingLoads.empty()) RunLoadsAskedDuringCall();
+    }
 
     std::vector<std::unique_ptr<Scene>>& scenes() { return mScenes; }
     const std::vector<Scene*>& loadedScenes();
@@ -164,6 +172,10 @@ private:
         MessageArg arg;
         std::function<void()> task;
     };
+
+    static Engine& Create();
+    void RunLoadsAskedDuringCall();
+    static inline Engine* sInstance = nullptr;
 
     Clock mClock;
     std::vector<std::unique_ptr<Scene>> mScenes;
