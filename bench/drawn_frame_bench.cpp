@@ -17,9 +17,9 @@ namespace {
 enum Scene { Map50, Map100, Hell, Bounty, Lobby };
 
 void BM_DrawnFrame(benchmark::State& state, Scene scene) {
-    std::string why;
-    if (!bench_support::DrawEachFrame(&why)) {
-        state.SkipWithError(("no OpenGL context: " + why).c_str());
+    bench_support::DrawnFrames drawn;
+    if (!drawn.ok()) {
+        state.SkipWithError(("no OpenGL context: " + drawn.why()).c_str());
         return;
     }
     std::unique_ptr<bench_support::ShootingScene> shooting;
@@ -51,6 +51,7 @@ void BM_DrawnFrame(benchmark::State& state, Scene scene) {
     state.counters["p50_us"] = record.PercentileMicros(50);
     state.counters["p99_us"] = record.PercentileMicros(99);
     state.counters["allocs_per_frame"] = record.allocationsPerFrame();
+    state.counters["driver_and_store_allocs_per_frame"] = record.foreignAllocationsPerFrame();
     state.counters["draw_calls"] = Graphics::stats().drawCalls;
 }
 BENCHMARK_CAPTURE(BM_DrawnFrame, map_50, Map50)->Unit(benchmark::kMillisecond);

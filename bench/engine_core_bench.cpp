@@ -78,6 +78,26 @@ void BM_Frame10000Components(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame10000Components)->Unit(benchmark::kMicrosecond);
 
+// Each object moved by its own update at the frame's speed, the common case of a game object;
+// under callgrind (--benchmark_filter=BM_Frame10000MovedObjects) the instructions per object
+// updated are the frame's divided by 10,000.
+class BenchMover : public Component {
+public:
+    void Update() override { transform().SetLocalPosition(transform().localPosition() + Vector3(0, Time::deltaTime(), 0)); }
+};
+
+void BM_Frame10000MovedObjects(benchmark::State& state) {
+    FreshEngine();
+    const int count = 10000;
+    for (int i = 0; i < count; ++i) SceneObject::Create("o")->AddComponent<BenchMover>();
+    for (int i = 0; i < 3; ++i) Engine::Instance().Tick(1.0 / 60.0);
+    for (auto _ : state) Engine::Instance().Tick(1.0 / 60.0);
+    state.counters["ns_per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Engine::Instance().Reset();
+}
+BENCHMARK(BM_Frame10000MovedObjects)->Unit(benchmark::kMicrosecond);
+
 void BM_Frame1000InvokesAndRoutines(benchmark::State& state) {
     FreshEngine();
     const int count = 1000;

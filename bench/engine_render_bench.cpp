@@ -1,6 +1,7 @@
 // One frame drawn off-screen at 540 x 960: 300 lit meshes, then the same with a full canvas.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/SceneRun.h"
 #include "engine/Engine.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
@@ -64,7 +65,8 @@ void BuildCanvas() {
 }
 
 void Run(benchmark::State& state, bool withCanvas) {
-    if (!Graphics::EnsureContext()) {
+    bench_support::DrawnFrames drawn;
+    if (!drawn.ok()) {
         state.SkipWithError("no OpenGL context");
         return;
     }

@@ -58,11 +58,11 @@ BENCHMARK(BM_BountyFrameAtTheCapWithBulletsInFlight)->Unit(benchmark::kMicroseco
 // Drawing one frame of the first campaign map in each scenery (the argument), with its HUD, at
 // the window's 540 x 960 (off-screen, so on the machine's OpenGL).
 void BM_DrawCampaignFrame(benchmark::State& state) {
-    if (!Graphics::EnsureContext()) {
+    bench_support::DrawnFrames drawn;
+    if (!drawn.ok()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    Screen::SetSize(540, 960);
     bench_support::SceneRun run("GameScene");
     for (int i = 0; i < 5; ++i) bench_support::SceneRun::Frame();
     GameScene* scene = GameScene::instance.get();

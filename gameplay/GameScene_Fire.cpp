@@ -45,7 +45,9 @@ constexpr float kCartridgeForce = 10.0f;
 constexpr float kPhysicsStep = 0.02f;
 constexpr int kComboCoinsFrom = 3;
 constexpr float kGodRecoilStart = 0.4f;
-const char* const kWeaponTurn = "GameScene.WeaponTurn";
+// The aiming tween's id: an address of its own, as a string id would be copied at every move.
+const char kWeaponTurnTag = 0;
+const void* const kWeaponTurn = &kWeaponTurnTag;
 
 TimerManager& Timers() { return *Singleton<TimerManager>::Instance(); }
 

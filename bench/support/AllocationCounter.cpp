@@ -1,32 +1,73 @@
 #include "bench/support/AllocationCounter.h"
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include "engine/core/ForeignHeap.h"
+
+// Under AddressSanitizer the sanitizer owns malloc: its allocation hook counts instead.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GAME_COUNT_BY_HOOK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define GAME_COUNT_BY_HOOK 1
+#endif
+
 namespace alloc_count {
 namespace {
+// Plain data, so reading it from inside malloc never allocates.
 thread_local Totals tTotals;
 thread_local int tWindows = 0;
+thread_local int tInNew = 0;     // inside operator new: ours, wherever it is called
+thread_local int tInSqlite = 0;  // inside the settings store's SQLite
 
 void Count(std::size_t n) {
+    if ((tInSqlite > 0 || engine::ForeignHeap::inside()) && tInNew == 0) {
+        ++tTotals.foreign;
+        return;
+    }
     ++tTotals.allocations;
     tTotals.bytes += static_cast<long>(n);
     if (tWindows > 0) AllocatedInWindow(n);
 }
+}  // namespace
 
-void* Allocate(std::size_t n) {
-    Count(n);
-    return std::malloc(n ? n : 1);
+namespace {
+// SQLite's heap through the counter, so its calls are told apart from ours.
+void* SqliteMalloc(int n) {
+    ++tInSqlite;
+    void* p = std::malloc(static_cast<std::size_t>(n));
+    --tInSqlite;
+    return p;
 }
-
-void* AllocateAligned(std::size_t n, std::align_val_t al) {
-    Count(n);
-    const auto a = static_cast<std::size_t>(al);
-    return std::aligned_alloc(a, (n + a - 1) / a * a);
+void SqliteFree(void* p) { std::free(p); }
+void* SqliteRealloc(void* p, int n) {
+    ++tInSqlite;
+    void* q = std::realloc(p, static_cast<std::size_t>(n));
+    --tInSqlite;
+    return q;
 }
+int SqliteSize(void* p) { return static_cast<int>(malloc_usable_size(p)); }
+int SqliteRoundup(int n) { return (n + 7) & ~7; }
+int SqliteInit(void*) { return SQLITE_OK; }
+void SqliteShutdown(void*) {}
+const sqlite3_mem_methods kSqliteHeap = {&SqliteMalloc, &SqliteFree,   &SqliteRealloc,  &SqliteSize,
+                                         &SqliteRoundup, &SqliteInit, &SqliteShutdown, nullptr};
+// Before the first use of SQLite, which is after start-up.
+[[maybe_unused]] const int kSqliteHooked = sqlite3_config(SQLITE_CONFIG_MALLOC, &kSqliteHeap);
 }  // namespace
 
 Totals ThisThread() { return tTotals; }
+
+NewScope::NewScope() { ++tInNew; }
+NewScope::~NewScope() { --tInNew; }
 
 Window::Window() { ++tWindows; }
 Window::~Window() { --tWindows; }
@@ -35,29 +76,94 @@ __attribute__((noinline)) void AllocatedInWindow(unsigned long bytes) { asm vola
 
 }  // namespace alloc_count
 
+#if defined(GAME_COUNT_BY_HOOK)
+
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+
+namespace {
+void OnMalloc(const volatile void*, std::size_t n) { alloc_count::Count(n); }
+void OnFree(const volatile void*) {}
+[[maybe_unused]] const int kHooked = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree);
+}  // namespace
+
+#else
+
+// The C heap itself is replaced, as glibc allows: every malloc, calloc, realloc and aligned
+// form of the program and of the libraries it loads (Bullet, SDL, SQLite, the C++ runtime) is
+// counted here and served by glibc's own allocator underneath.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t n) {
+    alloc_count::Count(n);
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    alloc_count::Count(count * size);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t n) {
+    // Growing or moving counts as an allocation; freeing (size 0) does not.
+    if (n) alloc_count::Count(n);
+    return __libc_realloc(p, n);
+}
+void free(void* p) { __libc_free(p); }
+void* memalign(std::size_t alignment, std::size_t n) {
+    alloc_count::Count(n);
+    return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t n) { return memalign(alignment, n); }
+int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+    void* p = memalign(alignment, n);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+void* valloc(std::size_t n) { return memalign(4096, n); }
+void* pvalloc(std::size_t n) { return memalign(4096, (n + 4095) / 4096 * 4096); }
+}
+
+#endif
+
+// operator new goes through the counted malloc (or the sanitizer's, which its hook counts).
+namespace {
+void* AlignedNew(std::size_t n, std::align_val_t al) {
+    const auto a = static_cast<std::size_t>(al);
+    alloc_count::NewScope ours;
+    return std::aligned_alloc(a, (n + a - 1) / a * a);
+}
+
+void* New(std::size_t n) {
+    alloc_count::NewScope ours;
+    return std::malloc(n ? n : 1);
+}
+}  // namespace
+
 // GCC sees malloc behind operator new and warns about the matching free.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 
 void* operator new(std::size_t n) {
-    if (void* p = alloc_count::Allocate(n)) return p;
+    if (void* p = New(n)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return alloc_count::Allocate(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return alloc_count::Allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return New(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return New(n); }
 void* operator new(std::size_t n, std::align_val_t a) {
-    if (void* p = alloc_count::AllocateAligned(n, a)) return p;
+    if (void* p = AlignedNew(n, a)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return alloc_count::AllocateAligned(n, a);
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return alloc_count::AllocateAligned(n, a);
-}
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AlignedNew(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AlignedNew(n, a); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }

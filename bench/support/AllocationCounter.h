@@ -1,6 +1,8 @@
 // Counts the heap allocations made on the calling thread. Linking this library replaces the
-// global operator new, so every new, container growth, string and std::function is counted;
-// other threads (the audio callback, downloads) keep their own counts.
+// C heap (malloc, calloc, realloc and the aligned forms) and the global operator new on top of
+// it, so every new, container growth, string and std::function is counted, and so is every
+// allocation inside the libraries (Bullet, SDL, SQLite); other threads (the audio callback,
+// downloads) keep their own counts.
 //   const auto before = alloc_count::ThisThread();
 //   RunFrame();
 //   long made = alloc_count::ThisThread().allocations - before.allocations;
@@ -13,6 +15,15 @@ namespace alloc_count {
 struct Totals {
     long allocations = 0;
     long bytes = 0;
+    // Heap calls that libraries make on their own behalf, counted apart: the settings store's
+    // SQLite and the GPU driver inside a drawn frame (engine::ForeignHeap).
+    long foreign = 0;
+};
+
+// Marks operator new's own call of malloc (counted as ours wherever it is made).
+struct NewScope {
+    NewScope();
+    ~NewScope();
 };
 
 // What this thread has allocated since it started.

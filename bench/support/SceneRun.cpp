@@ -182,11 +182,23 @@ LobbyRun::LobbyRun() : mRun("") {
 
 ParkingController* LobbyRun::lobby() const { return ParkingController::instance.get(); }
 
-bool DrawEachFrame(std::string* why) {
-    if (!Graphics::EnsureContext(why)) return false;
+DrawnFrames::DrawnFrames()
+    : mMadeContext(!Graphics::available()), mWasDrawing(RenderSystem::Instance().drawEachFrame),
+      mWidth(Screen::width()), mHeight(Screen::height()) {
+    mOk = Graphics::EnsureContext(&mWhy);
+    if (!mOk) {
+        mMadeContext = false;
+        return;
+    }
     Screen::SetSize(540, 960);
     RenderSystem::Instance().drawEachFrame = true;
-    return true;
+}
+
+DrawnFrames::~DrawnFrames() {
+    if (!mOk) return;
+    RenderSystem::Instance().drawEachFrame = mWasDrawing;
+    Screen::SetSize(mWidth, mHeight);
+    if (mMadeContext) Graphics::Shutdown();
 }
 
 double FrameRecord::PercentileMicros(double p) const {
@@ -208,6 +220,12 @@ double FrameRecord::allocationsPerFrame() const {
 double FrameRecord::bytesPerFrame() const {
     long total = 0;
     for (const Frame& f : mFrames) total += f.bytes;
+    return mFrames.empty() ? 0 : static_cast<double>(total) / static_cast<double>(mFrames.size());
+}
+
+double FrameRecord::foreignAllocationsPerFrame() const {
+    long total = 0;
+    for (const Frame& f : mFrames) total += f.foreign;
     return mFrames.empty() ? 0 : static_cast<double>(total) / static_cast<double>(mFrames.size());
 }
 

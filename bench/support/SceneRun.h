@@ -110,9 +110,27 @@ private:
     SceneRun mRun;
 };
 
-// Every frame drawn from here on, as in a window: into an off-screen OpenGL context at the
-// window's 540 x 960. False (with why) when no context can be made.
-bool DrawEachFrame(std::string* why = nullptr);
+// Every frame drawn while it lives, as in a window: into an off-screen OpenGL context at the
+// window's 540 x 960. When it goes, drawing is as it found it: the flag and screen size as they
+// were, and a context it made closed, so later headless runs draw nothing.
+class DrawnFrames {
+public:
+    DrawnFrames();
+    ~DrawnFrames();
+    DrawnFrames(const DrawnFrames&) = delete;
+    DrawnFrames& operator=(const DrawnFrames&) = delete;
+
+    // Whether frames are drawn; else why no context could be made.
+    bool ok() const { return mOk; }
+    const std::string& why() const { return mWhy; }
+
+private:
+    bool mOk = false;
+    bool mMadeContext = false;
+    bool mWasDrawing = false;
+    int mWidth = 0, mHeight = 0;
+    std::string mWhy;
+};
 
 // Time and heap allocations of each measured frame (each inside an alloc_count::Window).
 class FrameRecord {
@@ -130,7 +148,8 @@ public:
         const auto end = std::chrono::steady_clock::now();
         const alloc_count::Totals after = alloc_count::ThisThread();
         mFrames.push_back({std::chrono::duration<double, std::micro>(end - start).count(),
-                           after.allocations - before.allocations, after.bytes - before.bytes});
+                           after.allocations - before.allocations, after.bytes - before.bytes,
+                           after.foreign - before.foreign});
     }
 
     size_t frames() const { return mFrames.size(); }
@@ -138,6 +157,8 @@ public:
     double PercentileMicros(double p) const;
     double allocationsPerFrame() const;
     double bytesPerFrame() const;
+    // Heap calls libraries made on their own behalf (SQLite, the GPU driver), counted apart.
+    double foreignAllocationsPerFrame() const;
     // Frames that allocated at all, and the most one frame allocated.
     int framesThatAllocated() const;
     long mostAllocationsInAFrame() const;
@@ -145,7 +166,7 @@ public:
 private:
     struct Frame {
         double micros;
-        long allocations, bytes;
+        long allocations, bytes, foreign;
     };
     std::vector<Frame> mFrames;
 };

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -70,6 +71,8 @@ public:
     std::array<bool, kKeys> keyHeld{}, keyDown{}, keyUp{};
     std::string typed;
     std::vector<Queued> queue;
+    std::vector<Queued> later;  // what waits for the next frame; its room is kept for the next pass
+    std::vector<std::pair<int, int>> changed, blocked;  // (kind, id) of this frame's pass
     std::vector<Scripted> script;
     size_t scriptNext = 0;
     double scriptStart = 0;
@@ -133,11 +136,12 @@ void InputSystem::BeginFrame() {
 
     // A second press or release of the same finger, button or key waits for the next frame,
     // and so does everything after it for that source, to keep the order.
-    std::vector<std::pair<int, int>> changed, blocked;  // (kind, id)
+    changed.clear();
+    blocked.clear();
+    later.clear();
     auto has = [](const std::vector<std::pair<int, int>>& v, std::pair<int, int> k) {
         return std::find(v.begin(), v.end(), k) != v.end();
     };
-    std::vector<Queued> later;
     for (auto& e : queue) {
         std::pair<int, int> key{e.kind == Queued::Pointer ? Queued::Mouse : e.kind, e.id};
         bool isChange = (e.kind == Queued::Pointer && e.action != PointerAction::Move) || e.kind == Queued::Mouse ||
@@ -150,7 +154,7 @@ void InputSystem::BeginFrame() {
         if (isChange) changed.push_back(key);
         Apply(e);
     }
-    queue = std::move(later);
+    std::swap(queue, later);
 
     reported = fingers;
     if (!multiTouch && reported.size() > 1) reported.resize(1);

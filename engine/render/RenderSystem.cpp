@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/ForeignHeap.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CanvasDraw.h"
@@ -33,6 +34,7 @@ void RenderSystem::OnQuit() {}
 
 void RenderSystem::RenderFrame() {
     if (!Graphics::available()) return;
+    ForeignHeap driver;  // the GPU driver's own heap calls
     Graphics::stats() = {};
     int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
     Camera::allCameras(mCameras);

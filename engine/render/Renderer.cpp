@@ -13,21 +13,53 @@ REGISTER_COMPONENT(MeshFilter);
 REGISTER_COMPONENT(MeshRenderer);
 
 namespace {
-std::vector<Renderer*>& Registry() {
-    static std::vector<Renderer*> r;
+// Enabled renderers in the order they were enabled. One going leaves a hole, so taking it out
+// costs nothing however long the list; the holes are closed up, in order, before the list is
+// read, whenever they make half of it and before it would grow.
+struct RendererList {
+    std::vector<Renderer*> list;
+    size_t holes = 0;
+
+    void Compact() {
+        size_t n = 0;
+        for (Renderer* r : list)
+            if (r) {
+                r->listSlot = n;
+                list[n++] = r;
+            }
+        list.resize(n);
+        holes = 0;
+    }
+};
+RendererList& Registry() {
+    static RendererList r;
     return r;
 }
-void Unregister(Renderer* r) { std::erase(Registry(), r); }
+void Unregister(Renderer* r) {
+    if (r->listSlot == Renderer::kUnlisted) return;
+    RendererList& reg = Registry();
+    reg.list[r->listSlot] = nullptr;
+    r->listSlot = Renderer::kUnlisted;
+    ++reg.holes;
+}
 }  // namespace
 
 Renderer::Renderer() : sharedMaterial(Material::Default()) {}
 Renderer::~Renderer() { Unregister(this); }
 
-const std::vector<Renderer*>& Renderer::Active() { return Registry(); }
+const std::vector<Renderer*>& Renderer::Active() {
+    RendererList& reg = Registry();
+    if (reg.holes) reg.Compact();
+    return reg.list;
+}
 
 void Renderer::OnEnable() {
     Unregister(this);
-    Registry().push_back(this);
+    RendererList& reg = Registry();
+    // Holes are closed up before the list would grow, so its room stays what the scene needs.
+    if (reg.holes && (reg.holes > reg.list.size() / 2 || reg.list.size() == reg.list.capacity())) reg.Compact();
+    listSlot = reg.list.size();
+    reg.list.push_back(this);
 }
 
 void Renderer::OnDisable() { Unregister(this); }

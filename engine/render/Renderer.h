@@ -3,6 +3,7 @@
 // Data: {"type":"MeshFilter","mesh":"Cube" | "Models/Gun"}
 //       {"type":"MeshRenderer","material":"Materials/Gold" | {...inline material...},"enabled":true}
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+
+    // Place in the list of enabled renderers, or kUnlisted (the list's own bookkeeping).
+    static constexpr size_t kUnlisted = ~size_t{0};
+    size_t listSlot = kUnlisted;
 
 private:
     bool mOwnsMaterial = false;

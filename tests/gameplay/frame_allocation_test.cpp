@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/support/SceneRun.h"
+#include "engine/core/Screen.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "lobby/ParachutePlane.h"
@@ -102,9 +103,8 @@ TEST_P(FrameAllocations, DrawnFramesAllocateNothing) {
     const FrameCase& c = GetParam();
     Steady steady = c.start();
     ASSERT_TRUE(steady.error.empty()) << steady.error;
-    Drawing on(true);
-    std::string why;
-    if (!bench_support::DrawEachFrame(&why)) GTEST_SKIP() << "no OpenGL context can be made: " << why;
+    bench_support::DrawnFrames drawn;
+    if (!drawn.ok()) GTEST_SKIP() << "no OpenGL context can be made: " << drawn.why();
     for (int i = 0; i < c.drawnWarmUp; ++i) steady.frame();
     ExpectNoneAllocated(steady, c.drawnFrames);
     EXPECT_GT(engine::Graphics::stats().drawCalls, 0) << "the frames drew nothing";
@@ -124,5 +124,30 @@ const FrameCase kCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Scenes, FrameAllocations, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A drawn run leaves drawing as it found it, so the headless runs after it draw nothing.
+TEST(DrawnFrames, LeaveDrawingAsTheyFoundIt) {
+    const bool hadContext = engine::Graphics::available();
+    const bool wasDrawing = engine::RenderSystem::Instance().drawEachFrame;
+    const int width = engine::Screen::width(), height = engine::Screen::height();
+    engine::Screen::SetSize(320, 240);
+    {
+        bench_support::DrawnFrames drawn;
+        if (!drawn.ok()) GTEST_SKIP() << "no OpenGL context can be made: " << drawn.why();
+        EXPECT_TRUE(engine::Graphics::available());
+        EXPECT_TRUE(engine::RenderSystem::Instance().drawEachFrame);
+        EXPECT_EQ(engine::Screen::width(), 540);
+    }
+    EXPECT_EQ(engine::Graphics::available(), hadContext);
+    EXPECT_EQ(engine::RenderSystem::Instance().drawEachFrame, wasDrawing);
+    EXPECT_EQ(engine::Screen::width(), 320);
+    EXPECT_EQ(engine::Screen::height(), 240);
+    engine::Screen::SetSize(width, height);
+    if (hadContext) return;
+    bench_support::SceneRun run("GameScene");
+    engine::Graphics::stats() = {};
+    for (int i = 0; i < 3; ++i) bench_support::SceneRun::Frame();
+    EXPECT_EQ(engine::Graphics::stats().drawCalls, 0) << "a headless run after a drawn one drew";
+}
 
 }  // namespace
