@@ -130,6 +130,11 @@ PhysicsWorld::PhysicsWorld() {
     mWorld->setGravity(ToBt(mGravity));
     // Static objects are kept asleep and their bounds updated only when they move.
     mWorld->setForceUpdateAllAabbs(false);
+    // Room for the contacts of a busy scene from the start, so a step with more touches than
+    // the ones before it does not grow the lists.
+    for (auto* points : {&mTouchingPoints, &mGatheredPoints, &mPendingExitPoints, &mCallPoints}) points->reserve(1024);
+    for (auto* pairs : {&mTouching, &mGathered, &mPendingExits}) pairs->reserve(512);
+    mRaw.reserve(1024);
 }
 
 void PhysicsWorld::SetGravity(Vector3 g) {
