@@ -183,13 +183,9 @@ LobbyRun::LobbyRun() : mRun("") {
 ParkingController* LobbyRun::lobby() const { return ParkingController::instance.get(); }
 
 DrawnFrames::DrawnFrames()
-    : mMadeContext(!Graphics::available()), mWasDrawing(RenderSystem::Instance().drawEachFrame),
-      mWidth(Screen::width()), mHeight(Screen::height()) {
+    : mWasDrawing(RenderSystem::Instance().drawEachFrame), mWidth(Screen::width()), mHeight(Screen::height()) {
     mOk = Graphics::EnsureContext(&mWhy);
-    if (!mOk) {
-        mMadeContext = false;
-        return;
-    }
+    if (!mOk) return;
     Screen::SetSize(540, 960);
     RenderSystem::Instance().drawEachFrame = true;
 }
@@ -198,7 +194,8 @@ DrawnFrames::~DrawnFrames() {
     if (!mOk) return;
     RenderSystem::Instance().drawEachFrame = mWasDrawing;
     Screen::SetSize(mWidth, mHeight);
-    if (mMadeContext) Graphics::Shutdown();
+    // A context it made stays: closing it unloads Mesa's driver, whose own leaks the sanitizer
+    // run could then no longer tell apart from ours. Headless runs draw nothing all the same.
 }
 
 double FrameRecord::PercentileMicros(double p) const {

@@ -112,7 +112,7 @@ private:
 
 // Every frame drawn while it lives, as in a window: into an off-screen OpenGL context at the
 // window's 540 x 960. When it goes, drawing is as it found it: the flag and screen size as they
-// were, and a context it made closed, so later headless runs draw nothing.
+// were, so later headless runs draw nothing.
 class DrawnFrames {
 public:
     DrawnFrames();
@@ -126,7 +126,6 @@ public:
 
 private:
     bool mOk = false;
-    bool mMadeContext = false;
     bool mWasDrawing = false;
     int mWidth = 0, mHeight = 0;
     std::string mWhy;

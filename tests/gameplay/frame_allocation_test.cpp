@@ -127,7 +127,6 @@ INSTANTIATE_TEST_SUITE_P(Scenes, FrameAllocations, ::testing::ValuesIn(kCases),
 
 // A drawn run leaves drawing as it found it, so the headless runs after it draw nothing.
 TEST(DrawnFrames, LeaveDrawingAsTheyFoundIt) {
-    const bool hadContext = engine::Graphics::available();
     const bool wasDrawing = engine::RenderSystem::Instance().drawEachFrame;
     const int width = engine::Screen::width(), height = engine::Screen::height();
     engine::Screen::SetSize(320, 240);
@@ -138,12 +137,10 @@ TEST(DrawnFrames, LeaveDrawingAsTheyFoundIt) {
         EXPECT_TRUE(engine::RenderSystem::Instance().drawEachFrame);
         EXPECT_EQ(engine::Screen::width(), 540);
     }
-    EXPECT_EQ(engine::Graphics::available(), hadContext);
     EXPECT_EQ(engine::RenderSystem::Instance().drawEachFrame, wasDrawing);
     EXPECT_EQ(engine::Screen::width(), 320);
     EXPECT_EQ(engine::Screen::height(), 240);
     engine::Screen::SetSize(width, height);
-    if (hadContext) return;
     bench_support::SceneRun run("GameScene");
     engine::Graphics::stats() = {};
     for (int i = 0; i < 3; ++i) bench_support::SceneRun::Frame();
