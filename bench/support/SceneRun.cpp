@@ -195,7 +195,7 @@ DrawnFrames::~DrawnFrames() {
     RenderSystem::Instance().drawEachFrame = mWasDrawing;
     Screen::SetSize(mWidth, mHeight);
     // A context it made stays: closing it unloads Mesa's driver, whose own leaks the sanitizer
-    // run could then no longer tell apart from ours. Headless runs draw nothing all the same.
+    // run could then no longer tell apart from ours.
 }
 
 double FrameRecord::PercentileMicros(double p) const {

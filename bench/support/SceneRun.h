@@ -111,8 +111,7 @@ private:
 };
 
 // Every frame drawn while it lives, as in a window: into an off-screen OpenGL context at the
-// window's 540 x 960. When it goes, drawing is as it found it: the flag and screen size as they
-// were, so later headless runs draw nothing.
+// window's 540 x 960. When it goes, the drawing flag and the screen size are as it found them.
 class DrawnFrames {
 public:
     DrawnFrames();
