@@ -5,6 +5,7 @@
 
 #include "editor/EditFixation3D.h"
 #include "editor/EditPreview.h"
+#include "engine/core/JsonParse.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/tween/Tween.h"
@@ -169,11 +170,9 @@ bool EditMapEditor::LoadJson(const std::string& json) {
 }
 
 void EditMapEditor::CreatePrefabForJson(const std::string& json) {
-    try {
-        CreatePrefabForJson(nlohmann::ordered_json::parse(json));
-    } catch (const std::exception& ex) {
-        Log::Error(Str("EditMapEditor: a map line does not parse: ", ex.what()));
-    }
+    std::string why;
+    if (auto node = ParseOrderedJson(json, why, map::kMaxNesting)) CreatePrefabForJson(*node);
+    else Log::Error(Str("EditMapEditor: a map line is ", why));
 }
 
 void EditMapEditor::CreatePrefabForJson(const nlohmann::ordered_json& node) {

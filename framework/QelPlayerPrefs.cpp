@@ -1,5 +1,6 @@
 #include "framework/QelPlayerPrefs.h"
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -34,12 +35,13 @@ void QelPlayerPrefs::Clear() { Store() = nlohmann::json::object(); }
 std::string QelPlayerPrefs::ToJson() { return Store().dump(); }
 
 void QelPlayerPrefs::Serialize(const std::string& json) {
-    auto parsed = nlohmann::json::parse(json, nullptr, false);
-    if (parsed.is_discarded()) {
-        engine::Log::Warning("QelPlayerPrefs: the text to load is not JSON; the store is unchanged");
+    std::string why;
+    auto parsed = engine::ParseJson(json, why);
+    if (!parsed) {
+        engine::Log::Warning("QelPlayerPrefs: the text to load is " + why + "; the store is unchanged");
         return;
     }
-    Serialize(parsed);
+    Serialize(*parsed);
 }
 
 void QelPlayerPrefs::Serialize(const nlohmann::json& object) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/FileWrite.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "framework/EncryptHelper.h"
@@ -156,48 +157,23 @@ std::string DecryptText(std::string_view text) {
     return EncryptHelper::DESDecrypt(std::string(text), "");
 }
 
-// Brackets open at once, outside strings; the JSON reader and the values it builds recurse
-// per level, so a hostile file must not nest deep enough to run the stack out.
-static bool NestsDeeperThan(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 std::optional<nlohmann::ordered_json> ParseRoot(const std::string& plain, const std::string& origin) {
     if (plain.empty()) {
         engine::Log::Warning(engine::Str("Map config ", origin, ": nothing to read (it does not decrypt)"));
         return std::nullopt;
     }
-    if (NestsDeeperThan(plain, kMaxNesting)) {
-        engine::Log::Warning(engine::Str("Map config ", origin, ": nested deeper than ", kMaxNesting, " levels; not read"));
+    std::string why;
+    auto doc = engine::ParseOrderedJson(plain, why, kMaxNesting);
+    if (!doc) {
+        engine::Log::Warning(engine::Str("Map config ", origin, ": ", why, "; not read"));
         return std::nullopt;
     }
-    try {
-        auto doc = nlohmann::ordered_json::parse(plain);
-        auto it = doc.find("root");
-        if (it == doc.end() || !it->is_array()) {
-            engine::Log::Warning(engine::Str("Map config ", origin, ": no \"root\" array"));
-            return std::nullopt;
-        }
-        return *it;
-    } catch (const std::exception& ex) {
-        engine::Log::Warning(engine::Str("Map config ", origin, ": does not parse: ", ex.what()));
+    auto it = doc->find("root");
+    if (it == doc->end() || !it->is_array()) {
+        engine::Log::Warning(engine::Str("Map config ", origin, ": no \"root\" array"));
         return std::nullopt;
     }
+    return std::move(*it);
 }
 
 std::string MemberText(const nlohmann::ordered_json& node, const char* key, const std::string& fallback) {

@@ -182,10 +182,16 @@ void ParkingController::SaveGame() {
 void ParkingController::LoadGame() {
     const std::string text = CPlayerPrefs::GetString(SaveObject::kStoreKey, SaveObject::kEmpty);
     int skipped = 0;
-    std::optional<SaveObject> save = SaveObject::Parse(text, &skipped);
+    std::string why;
+    std::optional<SaveObject> save = SaveObject::Parse(text, &skipped, &why);
     if (!save) {
-        Log::Error(Str("ParkingController: \"", SaveObject::kStoreKey, "\" is not a board; the board starts empty: ",
-                       text.substr(0, 120)));
+        // Kept under a key of its own (written with the next save), so the board written over
+        // it never loses what another version may still read.
+        const std::string aside =
+            Str(SaveObject::kStoreKey, SaveObject::kRefusedSuffix, static_cast<long long>(ZebTools::GetCurrentTime()));
+        CPlayerPrefs::SetString(aside, text);
+        Log::Error(Str("ParkingController: \"", SaveObject::kStoreKey, "\" is not a board (", why, "); kept as \"",
+                       aside, "\" and the board starts empty: ", text.substr(0, 120)));
         return;
     }
     if (skipped > 0)

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonParse.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -47,16 +49,21 @@ std::string SaveObject::ToJson() const {
     return doc.dump();
 }
 
-std::optional<SaveObject> SaveObject::Parse(std::string_view text, int* skipped) {
-    const Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+std::optional<SaveObject> SaveObject::Parse(std::string_view text, int* skipped, std::string* why) {
+    std::string reason;
+    const std::optional<Json> doc = engine::ParseOrderedJson(text, reason);
+    if (doc && !doc->is_object()) reason = "not a JSON object";
+    if (!doc || !doc->is_object()) {
+        if (why) *why = reason;
+        return std::nullopt;
+    }
     SaveObject save;
     int bad = 0;
-    ReadRecords(doc, "listPlanes", save.listPlanes, &PlaneObject::level, "level", &PlaneObject::parkingIndex,
+    ReadRecords(*doc, "listPlanes", save.listPlanes, &PlaneObject::level, "level", &PlaneObject::parkingIndex,
                 "parkingIndex", bad);
-    ReadRecords(doc, "listBoxes", save.listBoxes, &BoxObject::level, "level", &BoxObject::parkingIndex, "parkingIndex",
+    ReadRecords(*doc, "listBoxes", save.listBoxes, &BoxObject::level, "level", &BoxObject::parkingIndex, "parkingIndex",
                 bad);
-    ReadRecords(doc, "listCaches", save.listCaches, &CacheObject::level, "level", &CacheObject::type, "type", bad);
+    ReadRecords(*doc, "listCaches", save.listCaches, &CacheObject::level, "level", &CacheObject::type, "type", bad);
     if (skipped) *skipped = bad;
     return save;
 }

@@ -34,14 +34,16 @@ class SaveObject {
 public:
     static constexpr const char* kStoreKey = "saved_list_planes";
     static constexpr const char* kEmpty = R"({"listPlanes":[],"listBoxes":[],"listCaches":[]})";
+    // A stored text that is no board is kept under kStoreKey + this + the time it was found.
+    static constexpr const char* kRefusedSuffix = "_refused_";
 
     std::vector<PlaneObject> listPlanes;
     std::vector<BoxObject> listBoxes;
     std::vector<CacheObject> listCaches;
 
     std::string ToJson() const;
-    // The document in `text`; none when it is not one (not JSON, or not an object). A missing
-    // list reads as empty; an entry that is not a record of two whole numbers is skipped and
-    // counted in `skipped`.
-    static std::optional<SaveObject> Parse(std::string_view text, int* skipped = nullptr);
+    // The document in `text`; none when it is not one (not JSON, nested too deep, or not an
+    // object), with the reason in `why`. A missing list reads as empty; an entry that is not a
+    // record of two whole numbers is skipped and counted in `skipped`.
+    static std::optional<SaveObject> Parse(std::string_view text, int* skipped = nullptr, std::string* why = nullptr);
 };

@@ -11,6 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/FileWrite.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/services/LocalClock.h"
@@ -165,11 +166,13 @@ Routine QelMoreGame::ManifestRoutine() {
 
 bool QelMoreGame::ReadManifest(const std::string& text, std::string& error) {
     mMoreGameList.clear();
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        error = doc.is_discarded() ? "the manifest is no JSON" : "the manifest is no JSON object";
+    std::string why;
+    std::optional<Json> parsed = engine::ParseJson(text, why);
+    if (!parsed || !parsed->is_object()) {
+        error = !parsed ? "the manifest is no JSON (" + why + ")" : "the manifest is no JSON object";
         return false;
     }
+    const Json& doc = *parsed;
     const std::string folder = MoreGamePath();
     for (auto& item : doc.items()) {
         const std::string& id = item.key();

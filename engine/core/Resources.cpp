@@ -1,5 +1,7 @@
 #include "engine/core/Resources.h"
 
+#include "engine/core/JsonParse.h"
+
 #include <algorithm>
 #include <fstream>
 #include <mutex>
@@ -86,14 +88,15 @@ static std::shared_ptr<const nlohmann::json> LoadJsonFile(const std::string& key
         WarnOnce("json:" + key, Str("Resource not found: '", key, "' under ", s.root.string()));
         return nullptr;
     }
-    try {
-        auto doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text));
-        s.json[key] = doc;
-        return doc;
-    } catch (const std::exception& ex) {
-        WarnOnce("json:" + key, Str("Malformed JSON in ", file.string(), ": ", ex.what()));
+    std::string why;
+    auto parsed = ParseJson(text, why);
+    if (!parsed) {
+        WarnOnce("json:" + key, Str("Malformed JSON in ", file.string(), ": ", why));
         return nullptr;
     }
+    auto doc = std::make_shared<const nlohmann::json>(std::move(*parsed));
+    s.json[key] = doc;
+    return doc;
 }
 
 std::shared_ptr<const nlohmann::json> LoadJson(const std::string& path) {

@@ -5,13 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
+#include "engine/core/JsonParse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = fuzz::StartEngine();
     (void)ready;
-    auto doc = nlohmann::json::parse(fuzz::Text(data, size), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return 0;
-    auto shared = std::make_shared<const nlohmann::json>(std::move(doc));
+    std::string why;
+    auto doc = engine::ParseJson(fuzz::Text(data, size), why);  // as the game reads a template
+    if (!doc || !doc->is_object()) return 0;
+    auto shared = std::make_shared<const nlohmann::json>(std::move(*doc));
     engine::Engine& engine = engine::Engine::Instance();
     if (auto built = engine::BuildFromNode(*shared, "fuzz", shared)) {
         engine::AttachBuilt(std::move(built), nullptr, false);

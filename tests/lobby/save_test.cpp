@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lobby/ParkingPlayerPrefs.h"
+#include "framework/ZebTools.h"
 #include "lobby/SaveObject.h"
 #include "LobbyTest.h"
 
@@ -32,6 +33,10 @@ TEST(LobbySaveDocument, BadTextIsNoDocumentAndBadEntriesAreSkipped) {
         {"not json", false, 0, 0},
         {R"([{"level":1}])", false, 0, 0},
         {R"({"listPlanes":[{"level":1,"parkingIndex":0})", false, 0, 0},
+        {R"({"listPlanes":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[)"
+         R"([[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[)"
+         R"([[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[)"
+         R"(]})", false, 0, 0},  // nested past the reader's limit, unclosed or not
         {R"({})", true, 0, 0},
         {R"({"listPlanes":5,"listBoxes":null})", true, 0, 0},
         {R"({"listPlanes":[{"level":"2","parkingIndex":0},{"level":1.5,"parkingIndex":1},{"level":2},7,
@@ -84,6 +89,25 @@ TEST_F(LobbySave, AStoredTextThatIsNoBoardStartsAnEmptyBoard) {
     EXPECT_TRUE(log.Contains("is not a board"));
     EXPECT_EQ(lobby->parkingManager->GetEmptyPlace(), Place(0));
     EXPECT_EQ(lobby->EarningsSpeed, 0.0f);
+}
+
+// 50,000 levels deep (a crash on every start once): refused, kept under a key of its own for
+// good, and the lobby starts with an empty board and goes on saving.
+TEST_F(LobbySave, ADeepBoardIsKeptAsideAndTheBoardStartsEmpty) {
+    std::string deep = R"({"listPlanes":)";
+    deep += std::string(50000, '[') + std::string(50000, ']') + "}";
+    CPlayerPrefs::SetString("saved_list_planes", deep);
+    Open();
+    EXPECT_TRUE(log.Contains("nested deeper than")) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(lobby->parkingManager->GetEmptyPlace(), Place(0));
+    Spawn(2, 1);
+    lobby->OnApplicationPause(true);
+    EXPECT_EQ(Committed("saved_list_planes"), R"({"listPlanes":[{"level":2,"parkingIndex":1}],"listBoxes":[],"listCaches":[]})");
+    std::string kept;
+    for (long long t = 0; t < 3 && kept.empty(); ++t)  // the second may have turned since
+        kept = Committed(engine::Str("saved_list_planes_refused_", static_cast<long long>(ZebTools::GetCurrentTime()) - t))
+                   .value_or("");
+    EXPECT_EQ(kept, deep);
 }
 
 TEST_F(LobbySave, PausingWritesTheBoardAndTheTimeOfLeaving) {

@@ -1,0 +1,27 @@
+// The one reader of JSON that comes from outside the code: the settings store's values, asset
+// files (templates, scenes, remote settings), downloads and the native bridge's answers.
+// Text nested deeper than the limit is refused before it is parsed: copying, comparing and
+// walking a parsed value recurse once per level, so a hostile document would run the stack out.
+//   auto doc = engine::ParseJson(text, why);   // none: `why` says what was wrong
+#pragma once
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Deeper than the game's own documents ever nest (templates hold a tree of objects).
+inline constexpr int kJsonMaxDepth = 256;
+
+// Brackets open at once, outside strings.
+bool JsonNestsDeeperThan(std::string_view text, int limit);
+
+// The parsed document, or none with the reason ("nested deeper than N levels", "not JSON: ...").
+// `callback` is nlohmann's parser callback, for readers that watch the parse.
+std::optional<nlohmann::json> ParseJson(std::string_view text, std::string& why, int maxDepth = kJsonMaxDepth,
+                                        const nlohmann::json::parser_callback_t& callback = nullptr);
+std::optional<nlohmann::ordered_json> ParseOrderedJson(std::string_view text, std::string& why,
+                                                       int maxDepth = kJsonMaxDepth);
+
+}  // namespace engine
