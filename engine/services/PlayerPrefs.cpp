@@ -8,13 +8,19 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FileSync.h"
 #include "engine/core/Log.h"
+#include "engine/services/PrefsTable.h"
 
 namespace engine {
 namespace {
 
-using Value = std::variant<int, float, std::string>;
-enum Kind { KindInt = 0, KindFloat = 1, KindString = 2 };
+using namespace prefs_table;
+
+// A row of a kind this build does not know: it reads as every type's default and is kept in
+// the file until the game writes the key.
+struct Foreign {};
+using Value = std::variant<int, float, std::string, Foreign>;
 
 // A write that another program's lock holds up gives up after this and is tried again at the
 // next Save, so a frame never waits long for the store.
@@ -39,16 +45,41 @@ struct Store {
     std::filesystem::path file;
     std::unordered_map<std::string, Value> values;
     std::unordered_set<std::string> dirty;  // changed since the last write; absent from values: deleted
+    // Keys whose row in the file holds what the game does not write back as it is: another
+    // kind, or an int past 32 bits. The row is copied aside before it is first written over.
+    std::unordered_set<std::string> foreign;
+    std::unordered_set<std::string> replacing;  // of those, the ones written over since the last write
     std::vector<std::unordered_set<std::string>::node_type> spareDirty;
     bool cleared = false;                   // DeleteAll since the last write
     bool opened = false;
+    bool unread = false;   // the file's values could not be read (not damaged: locked, no permission)
     bool mayWrite = true;  // false when the file's values were not read: nothing goes over it
     bool failing = false;  // the last write failed; logged once until a write works again
     int failedSaves = 0;
     int holds = 0;  // SaveTogether scopes alive: their Saves wait for the last one to end
+    int lockWaitMs = 0;     // how long the start waited for another program's lock; the quit waits as long
+    bool madeFile = false;  // the file did not exist when it was opened: its folder is flushed after the first write
+    bool fileThere = false; // the file was read or written: gone later, it was deleted
     std::function<void()> onWriteFailure;
+    std::function<void()> onMovedAside;
 
     ~Store() { CloseDb(); }
+
+    // Reads a file that could not be read at open again; true once its values are in memory.
+    // Nothing was written meanwhile, and what the run set before is dropped for what it holds.
+    bool ReadAgain(std::chrono::milliseconds lockWait) {
+        if (!unread) return true;
+        std::string why;
+        const Outcome outcome = Read(lockWait, why);
+        if (outcome == Outcome::Unreadable) return false;
+        dirty.clear();
+        cleared = false;
+        mayWrite = true;
+        unread = false;
+        if (outcome == Outcome::Damaged) MoveAside(why);
+        else Log::Info(Str(Name(), " is read at last"));
+        return mayWrite;
+    }
 
     std::string Name() const { return "Settings store " + file.string(); }
     std::string Error(int rc) const { return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
@@ -70,78 +101,94 @@ struct Store {
             return rc;
         }
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, waitMs);
+        SetLockWait(waitMs);
         readOnly = sqlite3_db_readonly(db, "main") == 1;
         return SQLITE_OK;
     }
 
-    // Reads every row of an open db into `values`; an SQLite result code.
+    // Waits up to `waitMs` for another program's lock; a wait of a second or more says so first.
+    int busyWaitMs = 0;
+    std::chrono::steady_clock::time_point busySince;
+    void SetLockWait(int waitMs) {
+        busyWaitMs = waitMs;
+        sqlite3_busy_handler(db, &Store::OnBusy, this);
+    }
+    static int OnBusy(void* self, int count) {
+        auto* s = static_cast<Store*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (count == 0) {
+            s->busySince = now;
+            if (s->busyWaitMs >= 1000)
+                Log::Info(Str(s->Name(), " is locked by another program; waiting up to ", s->busyWaitMs / 1000.0, " s"));
+        }
+        if (now - s->busySince >= std::chrono::milliseconds(s->busyWaitMs)) return 0;
+        sqlite3_sleep(count < 10 ? 1 : 10);
+        return 1;
+    }
+
+    // Reads every row of an open db into `values`; an SQLite result code. The quick check
+    // finds damage at open, before anything is written over it.
     int ReadRows(std::string& why) {
         values.clear();
-        auto fail = [&](int rc) {
-            why = Error(rc);
-            return rc;
-        };
+        foreign.clear();
+        replacing.clear();
         sqlite3_stmt* q = nullptr;
         int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &q, nullptr);
-        if (rc != SQLITE_OK) return fail(rc);
+        if (rc != SQLITE_OK) {
+            why = Error(rc);
+            return rc;
+        }
         std::string check;
         while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
             const unsigned char* t = sqlite3_column_text(q, 0);
             if (check.empty() && t) check = reinterpret_cast<const char*>(t);
         }
         sqlite3_finalize(q);
-        if (rc != SQLITE_DONE) return fail(rc);
+        if (rc != SQLITE_DONE) {
+            why = Error(rc);
+            return rc;
+        }
         if (check != "ok") {
             why = "its integrity check reports: " + check;
             return SQLITE_CORRUPT;
         }
-        rc = sqlite3_prepare_v2(db, "SELECT key, kind, ivalue, fvalue, svalue FROM prefs", -1, &q, nullptr);
-        if (rc != SQLITE_OK) {
-            // A database without the table yet (a new or empty file) holds no values.
-            if (sqlite3_errmsg(db) == std::string("no such table: prefs")) return SQLITE_OK;
-            return fail(rc);
-        }
-        while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
-            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), sqlite3_column_bytes(q, 0));
-            switch (sqlite3_column_int(q, 1)) {
-                case KindInt: values[key] = sqlite3_column_int(q, 2); break;
-                case KindFloat: values[key] = static_cast<float>(sqlite3_column_double(q, 3)); break;
-                default: {
-                    const unsigned char* t = sqlite3_column_text(q, 4);
-                    values[key] = std::string(t ? reinterpret_cast<const char*>(t) : "", sqlite3_column_bytes(q, 4));
-                }
+        return prefs_table::ReadRows(db, [this](Row& r) {
+            switch (r.kind) {
+                case KindInt: values[r.key] = r.i; break;
+                case KindFloat: values[r.key] = r.f; break;
+                case KindString: values[r.key] = std::move(r.s); break;
+                default: values[r.key] = Foreign{};
             }
-        }
-        sqlite3_finalize(q);
-        return rc == SQLITE_DONE ? SQLITE_OK : fail(rc);
+            if ((r.kind == KindInt && r.wide) || r.kind < KindInt || r.kind > KindString) foreign.insert(r.key);
+            else foreign.erase(r.key);
+        }, why);
     }
 
     // Makes db a connection that can write the file (opening it read-write, creating the file
     // and its table); false with the reason.
-    bool OpenForWriting(std::string& why) {
+    bool OpenForWriting(std::string& why, int waitMs) {
+        if (db) SetLockWait(waitMs);
         if (writeReady) return true;
         int rc = SQLITE_OK;
-        if (!db || readOnly) rc = OpenDb(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kWriteWaitMs);
-        if (rc == SQLITE_OK) sqlite3_busy_timeout(db, kWriteWaitMs);
+        if (!db || readOnly) rc = OpenDb(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, waitMs);
         if (rc == SQLITE_OK && readOnly) {
             why = "it can only be read";
             CloseDb();
             return false;
         }
-        if (rc == SQLITE_OK)
-            rc = Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
-                      "ivalue INTEGER, fvalue REAL, svalue TEXT)");
         if (rc == SQLITE_OK) {
             // A rollback journal, so that the file can be read where no side files can be made;
-            // it also turns a store written in WAL mode back. Commits wait for the disk at the
-            // critical moments only.
+            // it also turns a store written in WAL mode back. FULL: a commit that returned is on
+            // the disk, and the journal's end is too before the next commit reuses it.
             Exec("PRAGMA journal_mode=TRUNCATE");
-            Exec("PRAGMA synchronous=NORMAL");
+            Exec("PRAGMA synchronous=FULL");
+            rc = MakeWritable(db, why);
+        }
+        if (rc == SQLITE_OK) {
             writeReady = true;
             return true;
         }
-        why = Error(rc);
+        if (why.empty()) why = Error(rc);
         CloseDb();
         return false;
     }
@@ -189,10 +236,14 @@ struct Store {
         dirty.clear();
         cleared = false;
         mayWrite = true;
+        unread = false;
         failing = false;
         failedSaves = 0;
+        lockWaitMs = static_cast<int>(lockWait.count());
+        MakeFolders(file.parent_path());
         std::error_code ec;
-        std::filesystem::create_directories(file.parent_path(), ec);
+        madeFile = !std::filesystem::exists(file, ec);
+        fileThere = !madeFile;
         std::string why;
         switch (Read(lockWait, why)) {
             case Outcome::Read:
@@ -201,8 +252,10 @@ struct Store {
                                              "can be written"));
                 return;
             case Outcome::Unreadable:
-                Log::Error(Str(Name(), " cannot be read (", why, "); it is left as it is and this run saves nothing"));
+                Log::Error(Str(Name(), " cannot be read (", why, "); it is left as it is and nothing is written ",
+                               "until it can be read"));
                 mayWrite = false;
+                unread = true;
                 return;
             case Outcome::Damaged: MoveAside(why); return;
         }
@@ -219,6 +272,7 @@ struct Store {
             aside += ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
         }
         std::filesystem::rename(file, aside, ec);
+        if (!ec) FlushFolder(file.parent_path());
         if (ec) {
             Log::Error(Str(Name(), " is damaged (", why, ") and cannot be moved aside (", ec.message(),
                            "); it is left as it is and this run starts fresh and saves nothing"));
@@ -226,6 +280,9 @@ struct Store {
             return;
         }
         Log::Error(Str(Name(), " is damaged (", why, "); moved aside to ", aside.string(), "; starting fresh"));
+        madeFile = true;
+        fileThere = false;
+        if (onMovedAside) onMovedAside();
         for (const char* suffix : {"-journal", "-wal", "-shm"}) {  // they belong to the damaged file
             std::filesystem::path side = file;
             side += suffix;
@@ -240,6 +297,9 @@ struct Store {
 
     void Set(const std::string& key, Value v) {
         Ensure();
+        auto it = values.find(key);
+        if (it != values.end() && it->second.index() != v.index()) foreign.insert(key);
+        if (!foreign.empty() && foreign.count(key)) replacing.insert(key);
         values.insert_or_assign(key, std::move(v));
         MarkDirty(key);
     }
@@ -284,8 +344,8 @@ struct Store {
         }
     }
 
-    bool WriteChanges(std::string& why) {
-        if (!OpenForWriting(why)) return false;
+    bool WriteChanges(std::string& why, int waitMs) {
+        if (!OpenForWriting(why, waitMs)) return false;
         sqlite3_stmt* upsert = nullptr;
         sqlite3_stmt* remove = nullptr;
         int rc = Exec("BEGIN IMMEDIATE");
@@ -297,6 +357,13 @@ struct Store {
         for (auto it = dirty.begin(); rc == SQLITE_OK && it != dirty.end(); ++it) {
             const std::string& key = *it;
             auto found = values.find(key);
+            if (found != values.end() && std::holds_alternative<Foreign>(found->second)) continue;
+            if (replacing.count(key)) {
+                rc = KeepReplacedRow(db, key);
+                if (rc != SQLITE_OK) break;
+                Log::Warning(Str(Name(), ": \"", key, "\" held a value of another kind or size; its row is kept in ",
+                                 "prefs_replaced before it is written over"));
+            }
             sqlite3_stmt* q = found == values.end() ? remove : upsert;
             sqlite3_reset(q);
             sqlite3_clear_bindings(q);
@@ -317,16 +384,36 @@ struct Store {
         sqlite3_finalize(upsert);
         sqlite3_finalize(remove);
         if (rc == SQLITE_OK) rc = Exec("COMMIT");
-        if (rc == SQLITE_OK) return true;
+        if (rc == SQLITE_OK) {
+            for (const auto& key : replacing) foreign.erase(key);
+            replacing.clear();
+            if (madeFile) FlushFolder(file.parent_path());  // the new file's name is on the disk too
+            madeFile = false;
+            fileThere = true;
+            return true;
+        }
         if (why.empty()) why = Error(rc);
         if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
         return false;
     }
 
-    bool Save() {
+    // A file deleted while the game runs is made again, with every value.
+    void MakeAgainIfGone() {
+        std::error_code ec;
+        if (!fileThere || std::filesystem::exists(file, ec) || ec) return;
+        Log::Warning(Str(Name(), " is gone; it is made again with every value at this save"));
+        CloseDb();
+        madeFile = true;
+        fileThere = false;
+        MakeFolders(file.parent_path());
+        for (const auto& [key, value] : values) MarkDirty(key);
+    }
+
+    bool Save(int waitMs = kWriteWaitMs) {
         if (!opened || (dirty.empty() && !cleared)) return true;
         std::string why = mayWrite ? "" : "its values could not be read, so nothing is written over it";
-        if (mayWrite && WriteChanges(why)) {
+        if (mayWrite) MakeAgainIfGone();
+        if (mayWrite && WriteChanges(why, waitMs)) {
             DirtyWritten();
             cleared = false;
             if (failing)
@@ -403,10 +490,12 @@ void PlayerPrefs::Open(const std::filesystem::path& file, std::chrono::milliseco
 
 void PlayerPrefs::Close() {
     Store& s = store();
-    s.Save();
+    s.Save(s.lockWaitMs);  // at quit another program's lock is waited for as long as at the start
     s.CloseDb();
     s.values.clear();
     s.dirty.clear();
+    s.foreign.clear();
+    s.replacing.clear();
     s.cleared = false;
     s.opened = false;
 }
@@ -417,5 +506,16 @@ std::filesystem::path PlayerPrefs::FilePath() {
 }
 
 void PlayerPrefs::SetWriteFailureHandler(std::function<void()> handler) { store().onWriteFailure = std::move(handler); }
+void PlayerPrefs::SetMovedAsideHandler(std::function<void()> handler) { store().onMovedAside = std::move(handler); }
+
+bool PlayerPrefs::IsRead() {
+    store().Ensure();
+    return !store().unread;
+}
+
+bool PlayerPrefs::ReadAgain(std::chrono::milliseconds lockWait) {
+    store().Ensure();
+    return IsRead() || store().ReadAgain(lockWait);
+}
 
 }  // namespace engine

@@ -8,7 +8,11 @@
 //     that cannot be written (read-only, full disk) is played from: the first failed write of a
 //     run of them is logged and reported to the write-failure handler, and the changes are
 //     written at the first Save that works again;
-//   - a file that cannot be read at all is left as it is and nothing is written over it.
+//   - a file that cannot be read at all is left as it is and nothing is written over it until
+//     it can be (IsRead, ReadAgain);
+//   - a file deleted during a run is made again, with every value, at the next Save;
+//   - a value another version wrote in a form this one does not write (another kind, an int
+//     past 32 bits) is copied to the table prefs_replaced before it is first written over.
 #pragma once
 #include <chrono>
 #include <filesystem>
@@ -47,12 +51,21 @@ public:
     // Opens the store at `file` (the default is <data folder>/prefs.sqlite, opened on first use),
     // waiting up to `lockWait` for another program's lock.
     static void Open(const std::filesystem::path& file, std::chrono::milliseconds lockWait = kLockWait);
-    // Writes and closes; the next use opens the default file again.
+    // Writes (waiting for another program's lock as long as Open did) and closes; the next use
+    // opens the default file again.
     static void Close();
     static std::filesystem::path FilePath();
 
     // Called (on the calling thread, inside Save) at the first failed write after a working one.
     static void SetWriteFailureHandler(std::function<void()> handler);
+    // Called when a damaged file was moved aside for a fresh store.
+    static void SetMovedAsideHandler(std::function<void()> handler);
+
+    // False while the file's values could not be read (locked past the wait, no permission):
+    // the game must not play then, for it would play a new player over the old one.
+    static bool IsRead();
+    // Tries to read such a file again, waiting up to `lockWait`; true once it is read.
+    static bool ReadAgain(std::chrono::milliseconds lockWait);
 };
 
 }  // namespace engine
