@@ -1,5 +1,7 @@
 #include "app/common/AppMain.h"
 
+#include <SDL.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -8,11 +10,14 @@
 #include "app/common/Display.h"
 #include "app/common/QuitSignals.h"
 #include "app/common/StoreNotice.h"
+#include "app/common/StoreWait.h"
 #include "app/common/ScriptActions.h"
 #include "archive/GameArchives.h"
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/services/DataFolderLock.h"
 #include "engine/services/LocalClock.h"
+#include "framework/tables/StringTemplate.h"
 #include "framework/ui/CustomButton.h"
 #include "platform/GameApplication.h"
 
@@ -122,12 +127,25 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
     Resources::SetRoot(FindAssets(o.assetsDir, argv[0]));
     Log::Info(Str(program, ": assets at ", Resources::Root().string(), ", data at ",
                   Application::persistentDataPath().string(), o.headless ? ", headless" : ""));
+    if (std::string why; !DataFolderLock::Take(Application::persistentDataPath(), why)) {
+        // Two runs on one folder would each write what they remember over the other's progress.
+        const std::string text = StringTemplate::TextOf("@1994");
+        Log::Error(Str(program, ": the data folder ", Application::persistentDataPath().string(), " is in use (", why,
+                       "); not starting: ", text));
+        if (!o.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, program.c_str(), text.c_str(), nullptr);
+        return 3;
+    } else if (!why.empty()) {
+        Log::Warning(Str(program, ": the data folder ", Application::persistentDataPath().string(), ": ", why));
+    }
     WatchQuitSignals(program);
     ShowStoreNoticeOnWriteFailure();
-    // The one-time wipe of an old store comes before anything of the run reads or writes it.
-    GameArchives::CleanStoreOnce();
 
+    // The window first, so a wait for another program's lock on the store is seen.
     StartDisplay(o, program);
+    Log::Info(Str(program, ": reading the settings store ", PlayerPrefs::FilePath().string()));
+    const bool storeRead = PlayerPrefs::IsRead();
+    // The one-time wipe of an old store comes before anything of the run reads or writes it.
+    if (storeRead) GameArchives::CleanStoreOnce();
     AddScriptActions();
     if (!o.inputFile.empty() && !Input::PlayScript(o.inputFile)) return 1;
     for (auto& h : hooks().beforeStart)
@@ -146,7 +164,16 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
                                                                         : QelApplication::TapticImpactType::Medium);
     };
     ApplyGameClockSetting(o, program);
-    SceneManager::LoadScene(first);
+    if (storeRead) {
+        SceneManager::LoadScene(first);
+    } else {
+        // Never played as a new player: the game waits for the player's own progress.
+        StoreWait::onRead = [first] {
+            GameArchives::CleanStoreOnce();
+            SceneManager::LoadScene(first);
+        };
+        SceneManager::LoadScene(StoreWait::kScene);
+    }
     int frames = engine.Run(o.frames, !Application::isHeadless());
     for (auto& h : hooks().afterRun) h(o);
     bool saved = SaveScreenshot(o);

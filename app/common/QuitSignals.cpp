@@ -43,6 +43,7 @@ void WatchQuitSignals(const std::string& program) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);  // the terminal closed: the run saves as on any quit
     static QuitSignalSystem system;
     system.program = program;
     engine::Engine::Instance().AddSystem(&system);

@@ -10,18 +10,20 @@
 namespace app {
 namespace {
 
-constexpr const char* kNoticeKey = "@1990";
+constexpr const char* kWriteFailedKey = "@1990";
+constexpr const char* kMovedAsideKey = "@1991";
 
 class StoreNoticeSystem : public engine::EngineSystem {
 public:
-    bool pending = false;
+    const char* pending = nullptr;  // the string to show
     const char* SystemName() const override { return "StoreNotice"; }
     void BeginFrame() override {
         if (!pending || !engine::SceneObject::Find("Canvas/TipsParent")) return;
-        pending = false;
-        const StringTemplate* row = StringTemplate::Tem(kNoticeKey);
+        const char* key = pending;
+        pending = nullptr;
+        const StringTemplate* row = StringTemplate::Tem(key);
         if (!row) {
-            engine::Log::Warning(engine::Str("StoreNotice: no string ", kNoticeKey, "; no notice shown"));
+            engine::Log::Warning(engine::Str("StoreNotice: no string ", key, "; no notice shown"));
             return;
         }
         engine::Log::Info("Notice: " + row->text);
@@ -34,7 +36,9 @@ public:
 void ShowStoreNoticeOnWriteFailure() {
     static StoreNoticeSystem system;
     engine::Engine::Instance().AddSystem(&system);
-    engine::PlayerPrefs::SetWriteFailureHandler([] { system.pending = true; });
+    engine::PlayerPrefs::SetWriteFailureHandler([] { system.pending = kWriteFailedKey; });
+    // A fresh store in place of a damaged one is told once the first screen is up.
+    engine::PlayerPrefs::SetMovedAsideHandler([] { system.pending = kMovedAsideKey; });
 }
 
 }  // namespace app

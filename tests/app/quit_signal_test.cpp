@@ -1,4 +1,4 @@
-// Ctrl-C and SIGTERM end a running game through its quit path, headless or in a window: the
+// Ctrl-C, SIGTERM and SIGHUP end a running game through its quit path, headless or in a window: the
 // quit calls run (the lobby stores when the player left) and the store is written. SIGKILL,
 // which no program can catch, shows what the quit path saves.
 #include <unistd.h>
@@ -44,7 +44,8 @@ TEST_F(QuitSignal, EndsTheRunThroughItsQuitPath) {
     const struct {
         int signal;
         bool headless, quitPath;
-    } cases[] = {{SIGINT, true, true}, {SIGTERM, true, true}, {SIGINT, false, true}, {SIGKILL, true, false}};
+    } cases[] = {{SIGINT, true, true},  {SIGTERM, true, true},  {SIGINT, false, true},
+                 {SIGKILL, true, false}, {SIGHUP, true, true}};  // (a killed game leaves its folder free)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.headless ? ", headless" : ", in a window"));
         StoreAtLevel(6);
