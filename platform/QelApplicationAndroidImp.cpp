@@ -5,6 +5,7 @@
 #include <set>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/services/PlayerPrefs.h"
@@ -195,10 +196,17 @@ void QelApplicationAndroidImp::onIncentivizedAdDidHideAd() {
 
 void QelApplicationAndroidImp::onShowIncentivizedAdCompleted() { FinishIncentivized(HasGettedADRewards()); }
 
-// Every message of the waiting request starts its silence time again.
+// Every message of the waiting request starts its silence time again. It runs on real time:
+// a game slowed or stopped (time scale 0) must not stay muted for longer, or for good.
 void QelApplicationAndroidImp::onIncentivizedAdReported() {
-    CancelInvoke("onIncentivizedAdSilent");
-    Invoke("onIncentivizedAdSilent", kRewardSilenceSeconds);
+    StopRoutine(mSilenceTimer);
+    mSilenceTimer = StartRoutine(SilenceTimer());
+}
+
+Routine QelApplicationAndroidImp::SilenceTimer() {
+    co_await WaitForSecondsRealtime(kRewardSilenceSeconds);
+    mSilenceTimer = 0;
+    onIncentivizedAdSilent();
 }
 
 // The native layer went quiet (no hide, or nothing at all): the game must not stay muted and
@@ -215,7 +223,8 @@ void QelApplicationAndroidImp::onIncentivizedAdSilent() {
 void QelApplicationAndroidImp::FinishIncentivized(bool result) {
     SubscribeIncentivizedHandlers(false);
     CancelInvoke("onShowIncentivizedAdCompleted");
-    CancelInvoke("onIncentivizedAdSilent");
+    StopRoutine(mSilenceTimer);
+    mSilenceTimer = 0;
     if (auto cb = std::exchange(_lastCompleteIncentivizedADCallback, nullptr)) cb(result);
 }
 
@@ -295,13 +304,15 @@ QelStringMap QelApplicationAndroidImp::GetBrisvelAdConfigWithPlacementID(const s
             repeated = true;
         return true;
     };
-    auto doc = nlohmann::json::parse(answer, noteKey, false);
-    if (!doc.is_object() || repeated) {
-        Log::Warning("Ad config of " + placementID + (repeated ? " repeats a key" : " is not a JSON object") +
+    std::string why;
+    auto doc = ParseJson(answer, why, kJsonMaxDepth, noteKey);
+    if (!doc || !doc->is_object() || repeated) {
+        Log::Warning("Ad config of " + placementID +
+                     (repeated ? " repeats a key" : !doc ? " is " + why : std::string(" is not a JSON object")) +
                      "; using none");
         return config;
     }
-    for (auto it = doc.begin(); it != doc.end(); ++it) config[it.key()] = ValueText(*it);
+    for (auto it = doc->begin(); it != doc->end(); ++it) config[it.key()] = ValueText(*it);
     return config;
 }
 

@@ -3,7 +3,7 @@
 // and the advert completion flows run on the callback messages that come back.
 // Rewarded video: show, result and hide messages finish the request once; a result after the
 // hide is awaited for maxWaitingtimeForRewards seconds. A request that hears nothing for
-// kRewardSilenceSeconds finishes too, paid only when an earned result had come, with the sound
+// kRewardSilenceSeconds of real time finishes too, paid only when an earned result had come, with the sound
 // back on; whatever of that advert arrives later pays and mutes nothing.
 #pragma once
 #include "platform/QelApplication.h"
@@ -98,6 +98,7 @@ private:
     void onShowIncentivizedAdCompleted();
     void onIncentivizedAdReported();
     void onIncentivizedAdSilent();
+    engine::Routine SilenceTimer();
     void OnBrisvelAdConfigDelayCallback();
     void SubscribeIncentivizedHandlers(bool subscribe);
     void FinishIncentivized(bool result);
@@ -108,5 +109,6 @@ private:
     float _DelayCompleted = 0;
     QelBoolAction _lastCompleteIncentivizedADCallback;
     bool mRewardEarned = false;  // an earned result came for the waiting request
+    engine::RoutineId mSilenceTimer = 0;
     QelAction _onBrisvelAdConfigDelayCallback;
 };

@@ -104,6 +104,27 @@ TEST_F(PlatAndroid, MessagesAfterTheSilenceEndPayAndMuteNothing) {
     EXPECT_EQ(QelApplication::masterVolume(), 1.0f);
 }
 
+// A bridge that never answers, the game slowed or stopped: the silence still ends after 60 s of
+// real time, with the sound back on.
+TEST_F(PlatAndroid, TheSilenceTimerRunsOnRealTimeWhateverTheTimeScale) {
+    for (float scale : {0.0f, 0.2f, 1.0f}) {
+        SCOPED_TRACE(scale);
+        std::vector<bool> got;
+        QelApplication::SetMasterVolume(1);
+        app->ShowIncentivizedAd([&](bool ok) { got.push_back(ok); });
+        engine().PostMessage(QelApplication::kObjectName, S, std::string("tag"));
+        Time::SetTimeScale(scale);
+        const double start = Time::unscaledTime();
+        Frames(1, kFrame);
+        EXPECT_EQ(QelApplication::masterVolume(), 0.0f);
+        while (got.empty() && Time::unscaledTime() < start + 70) Frames(1, kFrame);
+        Time::SetTimeScale(1);
+        ASSERT_EQ(got, std::vector<bool>{false});
+        EXPECT_NEAR(Time::unscaledTime() - start, QelApplicationAndroidImp::kRewardSilenceSeconds, 0.1);
+        EXPECT_EQ(QelApplication::masterVolume(), 1.0f);
+    }
+}
+
 TEST_F(PlatAndroid, RewardedRequestSendsTheShowWhateverTheAvailability) {
     EXPECT_FALSE(app->IsIncentivizedAdAvailable());
     app->ShowIncentivizedAd([](bool) {});
