@@ -1,6 +1,7 @@
 #include "archive/CommodityItem.h"
 
 #include "archive/GameArchives.h"
+#include "archive/Saturating.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"

@@ -6,6 +6,7 @@
 
 #include "archive/ArchivePlatform.h"
 #include "archive/CurrencyController.h"
+#include "archive/Saturating.h"
 #include "engine/core/Log.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/ServiceReset.h"
@@ -134,7 +135,7 @@ void GameArchives::Login() {
     LocalDateTime now = LocalClock::Now();
     std::string today = Str(now.year, "-", now.month, "-", now.day);
     if (today != PlayerPrefs::GetString("GA-LastLoginDate", "")) {
-        ++sLoginTimes;
+        sLoginTimes = SaturatingAdd(sLoginTimes, 1);
         Parking::ParkingPlayerPrefs::SetWheelSurfTimes(5);
         SetBountyTimes(3);
         PlayerPrefs::SetInt("GA-LoginTimes", sLoginTimes);

@@ -6,6 +6,7 @@
 // the pig palette, the carnival gun and golden pigs, whose last death wins and raises the
 // Bounty level. The start code "3" that begins a round is read in GameScene_Maps.cpp.
 #include <algorithm>
+#include "archive/Saturating.h"
 #include <random>
 
 #include "archive/GameArchives.h"
@@ -402,7 +403,7 @@ void GameScene::GetRaw() {
                                       ED_1Param<GemFlyPanel*>([](GemFlyPanel* p) { p->GemCount = 1; }),
                                       PanelManager::CloseType::None, 0.9f, Ease::InOutSine);
     const BountyPrice price = UpdateBountyModePrice();
-    const int videos = price.AdsTimes + 1;
+    const int videos = SaturatingAdd(price.AdsTimes, 1);
     const bool waiting = ChallengeFailure && !mIsChallengeChosen;
     if (videos < price.AdsPrice || !waiting) {
         PlayerPrefs::SetInt(VideoCountKey(), videos);

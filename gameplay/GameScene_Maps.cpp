@@ -2,6 +2,7 @@
 // from its map config file, golden-pig levels included. A map that cannot be played (its file
 // does not read, or it builds no counted target and no pig) is logged and the next one is played.
 #include <sstream>
+#include "archive/Saturating.h"
 
 #include "archive/GameArchives.h"
 #include "engine/anim/Animator.h"
@@ -316,7 +317,7 @@ void GameScene::InitOject() {
                       static_cast<int>(Lis_ObjectGoldenPig.size()), " pigs, ", BulletCount, " bullets"));
     }
     if (row) {
-        PlayerPrefs::SetInt(loadKey, n + 1);
+        PlayerPrefs::SetInt(loadKey, SaturatingAdd(n, 1));
         PlayerPrefs::Save();
         // Whether the map can be played shows once its objects have started.
         if (TimerManager* timers = Timers()) timers->DoFrameOnce(kBuildCheckFrames, Handler<>(this, &GameScene::CheckMapBuilt));
@@ -422,7 +423,7 @@ void GameScene::SkipMap(const std::string& reason) {
     if (Enum_GameMode == GameMode::BasicMode) {
         // The broken map counts as passed: progress stays in step with the board.
         const bool groupDone = NowMapIndex >= kMapsPerGroup;
-        if (groupDone) PlayerPrefs::SetInt("GA-OverLevelGroup", PlayerPrefs::GetInt("GA-OverLevelGroup", 0) + 1);
+        if (groupDone) PlayerPrefs::SetInt("GA-OverLevelGroup", SaturatingAdd(PlayerPrefs::GetInt("GA-OverLevelGroup", 0), 1));
         PlayerPrefs::SetInt(kGroupPlaceKey, groupDone ? 0 : NowMapIndex);
         GameArchives::AddLevelIndex();
         LoadUI(!groupDone, false, GameMode::BasicMode);

@@ -3,6 +3,7 @@
 // A map is decided once: a win sets IsMapEnd, a loss latches mIsMapLost; both hold until the
 // next build of the map (InitOject).
 #include <algorithm>
+#include "archive/Saturating.h"
 
 #include "archive/GameArchives.h"
 #include "engine/anim/Animator.h"
@@ -55,7 +56,7 @@ bool EveryBroken(const std::vector<Ref<T>>& list) {
 }  // namespace
 
 int GameScene::IncrementAndSave(const std::string& key) {
-    const int value = PlayerPrefs::GetInt(key, 0) + 1;
+    const int value = SaturatingAdd(PlayerPrefs::GetInt(key, 0), 1);
     PlayerPrefs::SetInt(key, value);
     PlayerPrefs::Save();
     return value;
@@ -201,7 +202,7 @@ void GameScene::LoadNextMapTemp() {
     GameOverManage();
 
     if (Enum_GameMode == GameMode::HellMode) {
-        MaxHellLevel += 1;
+        MaxHellLevel = SaturatingAdd(MaxHellLevel, 1);
         GameArchives::SendReach("HellMode01", "GA-HellMode01");
         GameArchives::SetMaxHellLevelIndex(MaxHellLevel);
         if (HellPanel* hell = sHellPanel.get()) hell->SetLevelTx(MaxHellLevel);
@@ -209,7 +210,7 @@ void GameScene::LoadNextMapTemp() {
         // The place of the next map (and a finished group) reach the store with the level, so a
         // restart goes on with the map that comes next.
         const int next = NowMapIndex + 1;
-        if (next >= kMapsPerGroup) PlayerPrefs::SetInt("GA-OverLevelGroup", PlayerPrefs::GetInt("GA-OverLevelGroup", 0) + 1);
+        if (next >= kMapsPerGroup) PlayerPrefs::SetInt("GA-OverLevelGroup", SaturatingAdd(PlayerPrefs::GetInt("GA-OverLevelGroup", 0), 1));
         PlayerPrefs::SetInt(kGroupPlaceKey, next < kMapsPerGroup ? next : 0);
         GameArchives::AddLevelIndex();
         std::string key;

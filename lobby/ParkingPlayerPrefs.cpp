@@ -1,10 +1,13 @@
 #include "lobby/ParkingPlayerPrefs.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "archive/GameArchives.h"
 #include "archive/LargeNumberController.h"
+#include "archive/Saturating.h"
 #include "engine/core/Log.h"
 #include "framework/CPlayerPrefs.h"
 #include "framework/ZebTools.h"
@@ -43,12 +46,15 @@ float ParkingPlayerPrefs::GetPrice(int index, float defaultprice, float discount
 
 void ParkingPlayerPrefs::SetPrice(int index, float defaultprice) {
     SetShopTimes(index);
-    float growth = static_cast<float>(std::pow(static_cast<double>(1.07f), GetShopTimes(index) - 1));
-    CPlayerPrefs::SetString(Str("plane_price_", index), LargeNumberController::ToWholeText(growth * defaultprice));
+    // At the count's limit the price stops at the largest float, never "Infinity".
+    const double price = std::pow(static_cast<double>(1.07f), GetShopTimes(index) - 1) * defaultprice;
+    constexpr double kMax = std::numeric_limits<float>::max();
+    CPlayerPrefs::SetString(Str("plane_price_", index),
+                            LargeNumberController::ToWholeText(static_cast<float>(std::clamp(price, -kMax, kMax))));
 }
 
 void ParkingPlayerPrefs::SetShopTimes(int index) {
-    CPlayerPrefs::SetInt(Str("plane_shop_times_", index), GetShopTimes(index) + 1);
+    CPlayerPrefs::SetInt(Str("plane_shop_times_", index), SaturatingAdd(GetShopTimes(index), 1));
 }
 int ParkingPlayerPrefs::GetShopTimes(int index) { return CPlayerPrefs::GetInt(Str("plane_shop_times_", index), 0); }
 

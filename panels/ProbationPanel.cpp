@@ -1,6 +1,7 @@
 #include "panels/ProbationPanel.h"
 
 #include "archive/GameArchives.h"
+#include "archive/Saturating.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"

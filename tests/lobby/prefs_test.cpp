@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
 #include "engine/services/Analytics.h"
 #include "engine/services/LocalClock.h"
 #include "engine/services/PlayerPrefs.h"
@@ -62,6 +65,16 @@ TEST_F(LobbyPrefs, PriceGrowsFromTheSecondPurchase) {
     }
     EXPECT_EQ(PlayerPrefs::GetString("plane_price_2"), "1311");
     EXPECT_FLOAT_EQ(ParkingPlayerPrefs::GetPrice(2, base, 10), 1311 * 0.9f);
+}
+
+// A purchase count at its limit stays there, and the price stops at the largest float.
+TEST_F(LobbyPrefs, APurchaseCountAtItsLimitStaysAndThePriceStaysANumber) {
+    PlayerPrefs::SetInt("plane_shop_times_2", INT_MAX);
+    ParkingPlayerPrefs::SetPrice(2, 1000.0f);
+    EXPECT_EQ(ParkingPlayerPrefs::GetShopTimes(2), INT_MAX);
+    const std::string price = PlayerPrefs::GetString("plane_price_2");
+    EXPECT_EQ(price.find_first_not_of("0123456789"), std::string::npos) << price;
+    EXPECT_FLOAT_EQ(ParkingPlayerPrefs::GetPrice(2, 1000.0f, 0), std::numeric_limits<float>::max());
 }
 
 TEST_F(LobbyPrefs, StoredFormsReadBack) {
