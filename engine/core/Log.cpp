@@ -31,20 +31,43 @@ const char* Prefix(LogLevel l) {
     }
     return "";
 }
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
 }  // namespace
+
+std::string Escaped(std::string_view text) {
+    static const char* kHex = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!IsControl(c)) out += ch;
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
 
 void Write(LogLevel level, std::string_view message) {
     State& s = state();
     std::vector<std::pair<int, Sink>> sinks;
+    // One line per message: bytes read from files (a table row, a stored text) cannot break the
+    // line or drive the terminal.
+    std::string text;
     {
         std::lock_guard lock(s.mutex);
         if (level < s.minLevel) return;
-        if (s.echo) {
-            std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(message.size()), message.data());
-        }
+        bool control = false;
+        for (char c : message) control = control || IsControl(static_cast<unsigned char>(c));
+        text = control ? Escaped(message) : std::string(message);
+        if (s.echo) std::fprintf(stderr, "%s%s\n", Prefix(level), text.c_str());
         sinks = s.sinks;
     }
-    std::string text(message);
     for (auto& [id, sink] : sinks) sink(level, text);
 }
 

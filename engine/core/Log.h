@@ -18,6 +18,9 @@ inline void Info(std::string_view m) { Write(LogLevel::Info, m); }
 inline void Warning(std::string_view m) { Write(LogLevel::Warning, m); }
 inline void Error(std::string_view m) { Write(LogLevel::Error, m); }
 
+// Control bytes as \n, \r, \t or \xNN; every line written is escaped so.
+std::string Escaped(std::string_view text);
+
 // Lines below this level are dropped (Info by default; GAME_LOG_LEVEL=debug lowers it).
 void SetMinLevel(LogLevel level);
 LogLevel MinLevel();

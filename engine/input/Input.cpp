@@ -47,6 +47,57 @@ struct Scripted {
     std::string action, args;
 };
 
+// Ids to small values by open addressing: constant time however many fingers a script holds,
+// and its room is kept, so a steady frame allocates nothing.
+class IdTable {
+public:
+    void clear() {
+        for (size_t i : used) slots[i].full = false;
+        used.clear();
+    }
+    const int* find(long long key) const {
+        if (slots.empty()) return nullptr;
+        for (size_t i = Hash(key);; i = (i + 1) & (slots.size() - 1)) {
+            if (!slots[i].full) return nullptr;
+            if (slots[i].key == key) return &slots[i].value;
+        }
+    }
+    void set(long long key, int value) {
+        if ((used.size() + 1) * 2 > slots.size()) Grow();
+        for (size_t i = Hash(key);; i = (i + 1) & (slots.size() - 1)) {
+            if (!slots[i].full) {
+                slots[i] = {key, value, true};
+                used.push_back(i);
+                return;
+            }
+            if (slots[i].key == key) {
+                slots[i].value = value;
+                return;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        long long key = 0;
+        int value = 0;
+        bool full = false;
+    };
+    size_t Hash(long long key) const {
+        return static_cast<size_t>((static_cast<unsigned long long>(key) * 0x9E3779B97F4A7C15ull) >> 20) & (slots.size() - 1);
+    }
+    void Grow() {
+        std::vector<Slot> old;
+        old.swap(slots);
+        slots.assign(std::max<size_t>(16, old.size() * 2), {});
+        used.clear();
+        for (const Slot& s : old)
+            if (s.full) set(s.key, s.value);
+    }
+    std::vector<Slot> slots;
+    std::vector<size_t> used;
+};
+
 std::map<std::string, std::function<void(const std::string&)>>& ScriptActions() {
     static std::map<std::string, std::function<void(const std::string&)>> actions;
     return actions;
@@ -72,18 +123,23 @@ public:
     std::string typed;
     std::vector<Queued> queue;
     std::vector<Queued> later;  // what waits for the next frame; its room is kept for the next pass
-    std::vector<std::pair<int, int>> changed, blocked;  // (kind, id) of this frame's pass
+    IdTable changed, blocked;  // this frame's sources, as (kind << 32) + id
     std::vector<Scripted> script;
     size_t scriptNext = 0;
     double scriptStart = 0;
 
 private:
     void Apply(const Queued& e);
+    // By id in constant time: a script may hold tens of thousands of fingers.
     Touch* FindFinger(int id) {
-        for (auto& t : fingers)
-            if (t.fingerId == id) return &t;
-        return nullptr;
+        const int* i = fingerIndex.find(id);
+        return i ? &fingers[static_cast<size_t>(*i)] : nullptr;
     }
+    void IndexFingers() {
+        fingerIndex.clear();
+        for (size_t i = 0; i < fingers.size(); ++i) fingerIndex.set(fingers[i].fingerId, static_cast<int>(i));
+    }
+    IdTable fingerIndex;
 };
 
 InputSystem& Sys() {
@@ -98,6 +154,7 @@ InputSystem& Sys() {
 
 void InputSystem::ClearState() {
     fingers.clear();
+    fingerIndex.clear();
     reported.clear();
     multiTouch = true;
     mousePos = {};
@@ -124,7 +181,8 @@ void InputSystem::BeginFrame() {
         queue.push_back(s.event);
     }
 
-    std::erase_if(fingers, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    if (std::erase_if(fingers, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }))
+        IndexFingers();
     for (auto& t : fingers) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -139,19 +197,17 @@ void InputSystem::BeginFrame() {
     changed.clear();
     blocked.clear();
     later.clear();
-    auto has = [](const std::vector<std::pair<int, int>>& v, std::pair<int, int> k) {
-        return std::find(v.begin(), v.end(), k) != v.end();
-    };
     for (auto& e : queue) {
-        std::pair<int, int> key{e.kind == Queued::Pointer ? Queued::Mouse : e.kind, e.id};
+        const int kind = e.kind == Queued::Pointer ? Queued::Mouse : e.kind;
+        const long long key = (static_cast<long long>(kind) << 32) + static_cast<unsigned>(e.id);
         bool isChange = (e.kind == Queued::Pointer && e.action != PointerAction::Move) || e.kind == Queued::Mouse ||
                         e.kind == Queued::Key;
-        if (has(blocked, key) || (isChange && has(changed, key))) {
-            if (!has(blocked, key)) blocked.push_back(key);
+        if (blocked.find(key) || (isChange && changed.find(key))) {
+            blocked.set(key, 1);
             later.push_back(std::move(e));
             continue;
         }
-        if (isChange) changed.push_back(key);
+        if (isChange) changed.set(key, 1);
         Apply(e);
     }
     std::swap(queue, later);
@@ -166,6 +222,7 @@ void InputSystem::Apply(const Queued& e) {
         Touch* t = FindFinger(e.id);
         if (e.action == PointerAction::Down) {
             if (!t) {
+                fingerIndex.set(e.id, static_cast<int>(fingers.size()));
                 fingers.push_back({e.id, e.position, {}, TouchPhase::Began});
             } else {
                 t->deltaPosition += e.position - t->position;

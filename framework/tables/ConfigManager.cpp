@@ -39,6 +39,10 @@ void LogBadRow(const char* table, size_t row, const std::string& key, size_t col
                    "; skipped"));
 }
 
+void LogBadNumber(const char* table, std::string_view key, size_t column, std::string_view text) {
+    Log::Warning(Str("Config ", table, ": key '", key, "' column ", column, ": '", text, "' is not a number; read as 0"));
+}
+
 void LogDuplicateKey(const char* table, size_t row, const std::string& key) {
     Log::Error(Str("Config ", table, ": row ", row, " repeats key '", key, "'; the first row is kept"));
 }

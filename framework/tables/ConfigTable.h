@@ -18,18 +18,41 @@ namespace ConfigManager {
 void Initialize();
 }
 
-// One row of a table text, with the lenient typed reads.
+namespace table_detail {
+// A number column whose text is no number (it reads as 0), with the table and the row's key.
+void LogBadNumber(const char* table, std::string_view key, size_t column, std::string_view text);
+}  // namespace table_detail
+
+// One row of a table text, with the lenient typed reads: a number that cannot be read is 0,
+// and logged when the row knows its table.
 class TableRow {
 public:
-    explicit TableRow(std::vector<std::string_view> columns) : mColumns(std::move(columns)) {}
+    explicit TableRow(std::vector<std::string_view> columns, const char* table = nullptr)
+        : mColumns(std::move(columns)), mTable(table) {}
     size_t size() const { return mColumns.size(); }
     std::string Str(size_t i) const { return i < mColumns.size() ? std::string(mColumns[i]) : std::string(); }
-    int Int(size_t i) const { return i < mColumns.size() ? NumberText::ParseInt(mColumns[i]) : 0; }
-    float Float(size_t i) const { return i < mColumns.size() ? NumberText::ParseFloat(mColumns[i]) : 0.0f; }
+    int Int(size_t i) const {
+        if (i >= mColumns.size()) return 0;
+        auto v = NumberText::TryParseInt(mColumns[i]);
+        if (!v) Unreadable(i);
+        return v.value_or(0);
+    }
+    float Float(size_t i) const {
+        if (i >= mColumns.size()) return 0.0f;
+        auto v = NumberText::TryParseDouble(mColumns[i]);
+        if (!v) Unreadable(i);
+        return static_cast<float>(v.value_or(0.0));
+    }
     bool Bool(size_t i) const { return i < mColumns.size() ? NumberText::ParseBool(mColumns[i]) : false; }
 
 private:
+    // An empty cell is an unset number, not a fault.
+    void Unreadable(size_t i) const {
+        if (mTable && mColumns[i].find_first_not_of(" \t\r\n") != std::string_view::npos)
+            table_detail::LogBadNumber(mTable, mColumns.empty() ? "" : mColumns[0], i, mColumns[i]);
+    }
     std::vector<std::string_view> mColumns;
+    const char* mTable;
 };
 
 namespace table_detail {
@@ -80,6 +103,8 @@ public:
         mOrder.clear();
         mIndex.clear();
     }
+    // Frees the records of earlier parses, for a caller sure that nobody holds one.
+    void DropRetired() { mRetired.clear(); }
 
 private:
     std::vector<std::unique_ptr<X>> mRows, mRetired;
@@ -132,6 +157,10 @@ public:
 
     static bool initialized() { return sInitialized; }
 
+    // Frees the rows of earlier parses: only where no record of them is held (a run that
+    // reparses a table again and again, as fuzzing does).
+    static void FreeEarlierRows() { msData.DropRetired(); }
+
 protected:
     static void EnsureParsed() {
         if (sInitialized) return;
@@ -141,7 +170,7 @@ protected:
         if (sCSV.empty()) return;  // a missing resource, logged when loading
         size_t index = 0;
         for (std::string_view line : table_detail::Split(sCSV, "%-%")) {
-            TableRow row(table_detail::Split(line, "%^%"));
+            TableRow row(table_detail::Split(line, "%^%"), X::kName);
             auto record = std::make_unique<X>();
             record->key = row.Str(0);
             if (row.size() < static_cast<size_t>(X::kColumns)) {

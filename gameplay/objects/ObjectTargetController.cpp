@@ -1,5 +1,7 @@
 #include "gameplay/objects/ObjectTargetController.h"
 
+#include <cmath>
+
 #include "archive/GameArchives.h"
 #include "engine/ui/JsonFields.h"
 #include "framework/PoolManager.h"
@@ -63,7 +65,17 @@ bool ObjectTargetController::LoadJson(const nlohmann::ordered_json& line) {
         return false;
     }
     LinePos = {pos.x, pos.y, ObjZ};
+    // Taken as they stand, but said: an object thrown out of reach leaves a map that cannot be won.
+    const std::pair<const char*, float> values[] = {{"linepos x", pos.x}, {"linepos y", pos.y}, {"objz", ObjZ},
+                                                    {"speed", Speed}, {"interval", Interval}, {"delayed", Delayed}};
+    for (const auto& [key, value] : values) WarnOutOfReach(key, value);
     return true;
+}
+
+void ObjectTargetController::WarnOutOfReach(const char* key, float value) const {
+    if (std::abs(value) <= kPlayableReach) return;
+    Log::Warning(Str("Map ", GameArchives::t_play_map_key, ", level object '", gameObject().name, "': \"", key,
+                     "\" is ", value, ", outside the playable range of +/-", kPlayableReach));
 }
 
 SceneObject* ObjectTargetController::LoadModel(const std::string& modelName, bool namedByLine) {

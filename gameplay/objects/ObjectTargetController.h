@@ -101,6 +101,9 @@ private:
     bool MakeSubstitutes();
     // The movement type that runs: an unknown one acts as type 0 (logged).
     int EffectiveMoveType();
+    // Positions, speeds and times past this (a map's own values stay well inside) are logged.
+    static constexpr float kPlayableReach = 10000.0f;
+    void WarnOutOfReach(const char* key, float value) const;
     // Whether the type's movement can run: a track with length and a positive speed.
     bool CanMove() const;
     void Puff(engine::Vector3 at) const;

@@ -41,6 +41,11 @@ bool ObjectTargetController::ReadTrack() {
         return false;
     }
     lis_TrackPoint.clear();
+    for (const Vector3& p : points) {
+        WarnOutOfReach("vec x", p.x);
+        WarnOutOfReach("vec y", p.y);
+        WarnOutOfReach("vec stop time", p.z);
+    }
     for (size_t i = 0; i < points.size(); ++i) {
         SceneObject* marker = SceneObject::Create(std::to_string(i), &gameObject());
         marker->transform().SetLocalPosition({points[i].x, points[i].y, ObjZ});

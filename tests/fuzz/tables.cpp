@@ -1,5 +1,6 @@
 // Configuration tables: any text, in the one-row-a-line file form, parses into every kind of
-// table (text, number and flag columns, short rows, repeated keys) without a fault.
+// table (text, number and flag columns, short rows, repeated keys) without a fault, and frees
+// what it parsed.
 #include "FuzzSupport.h"
 #include "framework/tables/ConfigManager.h"
 #include "framework/tables/HellModeTemplate.h"
@@ -14,6 +15,9 @@ void Read(const std::string& table) {
     X::SetSerializeCsv(table);
     for (X* row : X::Lis()) (void)row->key;
     (void)X::Tem("1001");
+    X::SetSerializeCsv("");
+    (void)X::Tem("1001");  // parses the empty table: this input's rows join the earlier ones
+    X::FreeEarlierRows();  // nothing holds a row between inputs
 }
 }  // namespace
 
