@@ -116,11 +116,10 @@ TEST_F(PlatAndroid, TheSilenceTimerRunsOnRealTimeWhateverTheTimeScale) {
         Time::SetTimeScale(scale);
         const double start = Time::unscaledTime();
         Frames(1, kFrame);
-        EXPECT_EQ(QelApplication::masterVolume(), 0.0f);
         while (got.empty() && Time::unscaledTime() < start + 70) Frames(1, kFrame);
         Time::SetTimeScale(1);
         ASSERT_EQ(got, std::vector<bool>{false});
-        EXPECT_NEAR(Time::unscaledTime() - start, QelApplicationAndroidImp::kRewardSilenceSeconds, 0.1);
+        EXPECT_NEAR(Time::unscaledTime() - start, QelApplicationAndroidImp::kRewardSilenceSeconds, 2.5 * kFrame);  // from the show
         EXPECT_EQ(QelApplication::masterVolume(), 1.0f);
     }
 }

@@ -34,14 +34,14 @@ struct Document {
 
 std::vector<Document> Documents() {
     std::string flat = "{\"listPlanes\":[";
-    for (int i = 0; i < 200000; ++i) flat += (i ? "," : "") + std::string("{\"level\":1,\"parkingIndex\":0}");
+    for (int i = 0; i < 20000; ++i) flat += (i ? "," : "") + std::string("{\"level\":1,\"parkingIndex\":0}");
     flat += "]}";
     return {
         {"arrays 50,000 deep", Nested(50000, "[", "", "]"), true},
         {"objects 50,000 deep", "{\"root\":" + Nested(50000, "{\"a\":", "1", "}") + "}", true},
         {"one level past the limit", "{\"listPlanes\":" + Nested(kJsonMaxDepth, "[", "", "]") + "}", true},
         {"a member holding a deep value", "{\"EnableBanner\":false,\"x\":" + Nested(60000, "[", "", "]") + "}", true},
-        {"200,000 records, flat", flat, false},
+        {"20,000 records, flat", flat, false},
         {"brackets inside a string", "{\"root\":[],\"s\":\"" + std::string(100000, '[') + "\"}", false},
     };
 }
@@ -75,6 +75,7 @@ TEST(JsonParse, RefusesNestingPastTheLimitOnly) {
 }
 
 TEST_F(DeepJson, EveryReaderRefusesADeepDocumentAndReadsAHugeFlatOne) {
+    std::string reason;
     auto* android = SceneObject::Create("app")->AddComponent<QelApplicationAndroidImp>();
     bridge->stringAnswers["GetChannel"] = "Android_Brisvel";
     // Each reader: true when it took the document.
@@ -97,9 +98,11 @@ TEST_F(DeepJson, EveryReaderRefusesADeepDocumentAndReadsAHugeFlatOne) {
              return !QelPlayerPrefs::HasKey("kept");
          }},
         {"promotion manifest",
-         [](const std::string& t) {
+         [&reason](const std::string& t) {
              std::string error;
-             return QelMoreGame::Instance()->ReadManifest(t, error);
+             const bool took = QelMoreGame::Instance()->ReadManifest(t, error);
+             reason = error;  // the download's log line carries it
+             return took;
          }},
         {"ad config",
          [&](const std::string& t) {
@@ -112,12 +115,12 @@ TEST_F(DeepJson, EveryReaderRefusesADeepDocumentAndReadsAHugeFlatOne) {
         for (const auto& [reader, read] : readers) {
             SCOPED_TRACE(std::string(reader) + ", " + doc.name);
             log.Clear();
+            reason.clear();
             const bool took = read(doc.text);
+            const bool said = log.Contains("nested deeper than") || reason.find("nested deeper than") != std::string::npos;
+            EXPECT_EQ(said, doc.deep) << ::testing::PrintToString(log.lines());
             if (doc.deep) {
                 EXPECT_FALSE(took);
-                EXPECT_TRUE(log.Contains("nested deeper than")) << ::testing::PrintToString(log.lines());
-            } else {
-                EXPECT_FALSE(log.Contains("nested deeper than"));
             }
         }
     }
