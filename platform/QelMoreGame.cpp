@@ -167,7 +167,7 @@ Routine QelMoreGame::ManifestRoutine() {
 bool QelMoreGame::ReadManifest(const std::string& text, std::string& error) {
     mMoreGameList.clear();
     std::string why;
-    std::optional<Json> parsed = engine::ParseJson(text, why);
+    std::optional<Json> parsed = engine::ParseOrderedJson(text, why);
     if (!parsed || !parsed->is_object()) {
         error = !parsed ? "the manifest is no JSON (" + why + ")" : "the manifest is no JSON object";
         return false;

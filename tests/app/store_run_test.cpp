@@ -113,7 +113,7 @@ TEST_F(StoreRun, ADamagedStoreMovedAsideIsToldOnScreen) {
     GameRun run = Game(150, "", "--screenshot '" + shot.string() + "'");
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_TRUE(run.Logged("moved aside to")) << run.log;
-    EXPECT_TRUE(run.Logged("Notice: Saved progress was damaged")) << run.log;
+    EXPECT_TRUE(run.Logged("Notice: Damaged save kept aside")) << run.log;
     ExpectPicture(shot, run);
 }
 
