@@ -142,8 +142,8 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
 
     // The window first, so a wait for another program's lock on the store is seen.
     StartDisplay(o, program);
-    Log::Info(Str(program, ": reading the settings store ", PlayerPrefs::FilePath().string()));
-    const bool storeRead = PlayerPrefs::IsRead();
+    Log::Info(Str(program, ": reading the settings store in ", Application::persistentDataPath().string()));
+    const bool storeRead = PlayerPrefs::IsRead();  // opens it
     // The one-time wipe of an old store comes before anything of the run reads or writes it.
     if (storeRead) GameArchives::CleanStoreOnce();
     AddScriptActions();

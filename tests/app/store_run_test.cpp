@@ -15,9 +15,9 @@ using engine::PlayerPrefs;
 
 class StoreRun : public GameRunTest {
 protected:
-    // A player at level 5 with 500 gold whose lobby opens by itself.
+    // A player at level 6 with 500 gold whose lobby opens by itself.
     void PlayerWithProgress() {
-        StoreAtLevel(5);
+        StoreAtLevel(6);
         OpenStore();
         PlayerPrefs::SetInt("GA-GoldCount", 500);
         PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
@@ -50,7 +50,7 @@ private:
 TEST_F(StoreRun, ASecondGameOrTheEditorOnAFolderInUseDoesNotPlayOnIt) {
     PlayerWithProgress();
     BackgroundProcess first(GameArgs());
-    ASSERT_TRUE(first.WaitForOutput("board loaded", 60)) << first.output();
+    ASSERT_TRUE(first.WaitForOutput("board loaded", 60)) << first.output().substr(0, 6000);
     for (const char* program : {GAME_EXECUTABLE, EDITOR_EXECUTABLE}) {
         SCOPED_TRACE(program);
         GameRun second = RunCommand("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(program) +
@@ -86,7 +86,7 @@ TEST_F(StoreRun, AStoreLockedPastTheWaitIsPlayedOnceItReads) {
     EXPECT_EQ(run.status, 128 + SIGTERM) << run.log;
     EXPECT_FALSE(run.Logged("store wiped once")) << run.log;
     OpenStore();
-    EXPECT_EQ(PlayerPrefs::GetInt("GA-LevelIndex", 1), 5);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-LevelIndex", 1), 6);
     EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 500);
     EXPECT_TRUE(PlayerPrefs::HasKey("offline_earning_time")) << "the run saved once it had read";
 }
