@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/core/FileSync.h"
+#include "engine/core/FileWrite.h"
 
 namespace engine {
 namespace {
@@ -27,7 +27,8 @@ bool DataFolderLock::Take(const std::filesystem::path& folder, std::string& why)
     Held& h = held();
     if (h.fd >= 0 && h.folder == folder) return true;
     Release();
-    MakeFolders(folder);
+    std::string made;
+    FileWrite::CreateFolders(folder, made);
     const std::filesystem::path file = folder / "game.lock";
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // a read-only folder

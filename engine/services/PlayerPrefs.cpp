@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/FileSync.h"
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 #include "engine/services/PrefsTable.h"
 
@@ -240,7 +240,8 @@ struct Store {
         failing = false;
         failedSaves = 0;
         lockWaitMs = static_cast<int>(lockWait.count());
-        MakeFolders(file.parent_path());
+        std::string made;
+        FileWrite::CreateFolders(file.parent_path(), made);  // a failure shows at the first write
         std::error_code ec;
         madeFile = !std::filesystem::exists(file, ec);
         fileThere = !madeFile;
@@ -272,7 +273,7 @@ struct Store {
             aside += ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
         }
         std::filesystem::rename(file, aside, ec);
-        if (!ec) FlushFolder(file.parent_path());
+        if (std::string flushed; !ec) FileWrite::SyncFolder(file.parent_path(), flushed);
         if (ec) {
             Log::Error(Str(Name(), " is damaged (", why, ") and cannot be moved aside (", ec.message(),
                            "); it is left as it is and this run starts fresh and saves nothing"));
@@ -387,7 +388,8 @@ struct Store {
         if (rc == SQLITE_OK) {
             for (const auto& key : replacing) foreign.erase(key);
             replacing.clear();
-            if (madeFile) FlushFolder(file.parent_path());  // the new file's name is on the disk too
+            std::string flushed;  // the new file's name is on the disk too
+            if (madeFile) FileWrite::SyncFolder(file.parent_path(), flushed);
             madeFile = false;
             fileThere = true;
             return true;
@@ -405,7 +407,8 @@ struct Store {
         CloseDb();
         madeFile = true;
         fileThere = false;
-        MakeFolders(file.parent_path());
+        std::string made;
+        FileWrite::CreateFolders(file.parent_path(), made);  // a failure shows at the first write
         for (const auto& [key, value] : values) MarkDirty(key);
     }
 
