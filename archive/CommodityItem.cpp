@@ -193,7 +193,7 @@ void CommodityItem::PlayAds() {
 }
 
 bool CommodityItem::CountVideo(const std::string& key) {
-    const int watched = PlayerPrefs::GetInt("GA-AdsTimes" + key, 0) + 1;
+    const int watched = SaturatingAdd(PlayerPrefs::GetInt("GA-AdsTimes" + key, 0), 1);
     PlayerPrefs::SetInt("GA-AdsTimes" + key, watched);
     PlayerPrefs::Save();
     return GameArchives::UnlockModel(key, true);

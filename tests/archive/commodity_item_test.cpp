@@ -1,5 +1,6 @@
 // The gun shop cell: what it shows for each currency type, and buying, unlocking by videos and
 // selecting through it, in the gun list's template.
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,6 +145,14 @@ TEST_F(ShopCell, AVideoGunUnlocksAfterItsLastVideoWithoutChargingAnything) {
     Frames(30);
     EXPECT_EQ(Toast(), StringTemplate::TextOf("@1021"));
     EXPECT_EQ(PlayerPrefs::GetInt("GA-AdsTimes1005"), 0);
+}
+
+TEST_F(ShopCell, AVideoCountAtTheIntLimitStaysThere) {
+    PlayerPrefs::SetInt("GA-AdsTimes1021", INT_MAX);
+    Tap("Ads", Show("1021"));
+    Frames(30);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-AdsTimes1021"), INT_MAX);
+    EXPECT_TRUE(GameArchives::IsUnlockModel("1021"));
 }
 
 TEST_F(ShopCell, OwnedGunsAreSelectedAndAchievementGunsOnlyTellHowTheyAreWon) {
