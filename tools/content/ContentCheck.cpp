@@ -1,4 +1,4 @@
-#include "ContentCheck.h"
+#include "tools/content/ContentCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "gameplay/objects/BrokenControl.h"
 #include "gameplay/objects/ObjectGoldenPig.h"
 #include "gameplay/objects/ObjectShield.h"
+#include "panels/PopupScorePanel.h"
 
 using namespace engine;
 
@@ -50,14 +51,14 @@ Rect ScreenRectOf(RectTransform& rt) {
     return r;
 }
 
-Bounds ModelBounds(const BrokenControl& model) {
+namespace {
+// The world box of the meshes under `root` that `take` keeps (empty size when none shows).
+template <typename Take>
+Bounds MeshBounds(const SceneObject& root, Take take) {
     Bounds all;
     bool any = false;
-    for (MeshRenderer* r : model.gameObject().GetComponentsInChildren<MeshRenderer>()) {  // not its shadow
-        // Its own meshes, not those of a breakable it carries (a boss's shield).
-        SceneObject* owner = &r->gameObject();
-        while (owner && !owner->GetComponent<BrokenControl>()) owner = owner->parent();
-        if (owner != &model.gameObject()) continue;
+    for (MeshRenderer* r : root.GetComponentsInChildren<MeshRenderer>()) {
+        if (!take(*r)) continue;
         const Bounds b = r->bounds();
         if (b.extents.sqrMagnitude() <= 0) continue;
         if (!any) all = b;
@@ -66,18 +67,19 @@ Bounds ModelBounds(const BrokenControl& model) {
     }
     return all;
 }
+}  // namespace
+
+Bounds ModelBounds(const BrokenControl& model) {
+    // Its own meshes (not its shadow), not those of a breakable it carries (a boss's shield).
+    return MeshBounds(model.gameObject(), [&model](MeshRenderer& r) {
+        SceneObject* owner = &r.gameObject();
+        while (owner && !owner->GetComponent<BrokenControl>()) owner = owner->parent();
+        return owner == &model.gameObject();
+    });
+}
 
 Bounds PigBounds(const ObjectGoldenPig& pig) {
-    Bounds all;
-    bool any = false;
-    for (MeshRenderer* r : pig.gameObject().GetComponentsInChildren<MeshRenderer>()) {
-        const Bounds b = r->bounds();
-        if (b.extents.sqrMagnitude() <= 0) continue;
-        if (!any) all = b;
-        else all.Encapsulate(b);
-        any = true;
-    }
-    return all;
+    return MeshBounds(pig.gameObject(), [](MeshRenderer&) { return true; });
 }
 
 bool PigInView(const ObjectGoldenPig& pig) {
@@ -126,6 +128,13 @@ std::vector<HudPart> HudParts(SceneObject* hud) {
         if (!label && !button) continue;
         if (RectTransform* rt = RectTransform::Of(o)) parts.push_back({o.name, ScreenRectOf(*rt)});
     }
+    return parts;
+}
+
+std::vector<HudPart> ComboParts(const PopupScorePanel& combo) {
+    std::vector<HudPart> parts;
+    for (Graphic* g : combo.gameObject().GetComponentsInChildren<Graphic>())
+        if (RectTransform* rt = RectTransform::Of(g->gameObject())) parts.push_back({g->gameObject().name, ScreenRectOf(*rt)});
     return parts;
 }
 

@@ -1,8 +1,7 @@
 // What a new player meets on a map, measured on the running game scene: where the counted
 // targets stand on the screen, and a bot that plays the map by aiming at each target's bullseye
-// from the camera. Used by the content check of every shipped map and gun.
-//   ContentBot bot(*scene, frames);
-//   bot.StartRound();
+// from the camera. Used by the content check of every shipped map and gun (ContentRuns.h).
+//   ContentBot bot(*scene, frames);   // a map open on the scene, firing open
 //   const BotResult r = bot.Play();
 #pragma once
 #include <functional>
@@ -16,6 +15,7 @@
 class GameScene;
 class BrokenControl;
 class ObjectGoldenPig;
+class PopupScorePanel;
 
 namespace content_check {
 
@@ -51,6 +51,8 @@ struct HudPart {
 std::vector<HudPart> HudParts(engine::SceneObject* hud);
 // A UI rectangle in screen pixels.
 engine::Rect ScreenRectOf(engine::RectTransform& rt);
+// The combo pop-up's shown pictures, in screen pixels, with their names.
+std::vector<HudPart> ComboParts(const PopupScorePanel& combo);
 
 // Why a target's place on the screen fails a player, or "" when it does not: at least half of
 // its box inside the safe area, its bullseye too, and neither the bullseye nor half of the box
