@@ -115,9 +115,9 @@ TEST_F(CampaignRun, ThreeCentreHitsInARowScoreACombo) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt("GA-LevelIndex", 1), 2);
 }
 
-// The home screens of maps 7 to 10, where a combo's pop-up lives on from the map before:
-// build/screenshots/home_map7.png .. home_map10.png. Where the pop-up stands over each map's
-// targets is measured by the content check (tests/gameplay).
+// The home screens of maps 7 to 10 as a player at each map starts the game (the lobby first):
+// build/screenshots/home_map7.png .. home_map10.png. Reached by winning the map before, with the
+// combo pop-up living on, in combo_home_run_test.cpp, which checks what the pop-up covers.
 TEST_F(CampaignRun, HomeScreensOfMapsSevenToTen) {
     for (int map = 7; map <= 10; ++map) {
         SCOPED_TRACE(map);
