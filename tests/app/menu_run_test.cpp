@@ -68,6 +68,27 @@ TEST_F(MenuRun, AGunPickedInTheListWinsTheMap) {
     EXPECT_EQ(PlayerPrefs::GetInt("GA-LevelIndex", 1), 2);
 }
 
+// The Buzzsaw, the first gun a video unlocks, picked in the gun list, wins map 13 within its 21
+// bullets (the map's 7, three to a bullet), the brick before the middle target included.
+TEST_F(MenuRun, TheBuzzsawPickedInTheListWinsMapThirteen) {
+    StoreAtLevel(13);
+    OpenStore();
+    PlayerPrefs::SetInt("GA-OverLevelGroup", 2);
+    PlayerPrefs::SetInt("GA-NowMapIndex", 2);
+    PlayerPrefs::SetInt("GA-Unlock-1005", 1);
+    PlayerPrefs::Close();
+    ::setenv("GOLDSHOT_PARKING_OPEN", "0", 1);
+    GameRun run = Game(1100, "buzzsaw_map13.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("gun 1005 picked in the gun list")) << run.log;
+    EXPECT_TRUE(run.Logged("map MapData/MapConfig/Map_13 built 4 objects, 3 counted targets, 0 pigs, 21 bullets")) << run.log;
+    EXPECT_TRUE(run.Logged("armsUse:1005=1 model:BasicMode")) << "the map is won with it\n" << run.log;
+    EXPECT_TRUE(run.Logged("map MapData/MapConfig/Map_14 built")) << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-OverMap-13", 0), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-LevelIndex", 1), 14);
+}
+
 // The Sentinel needs two videos: counted one at a time, it then unlocks and is equipped for
 // nothing. Presses that find no video toast and count nothing.
 TEST_F(MenuRun, VideosWatchedForAVideoGunUnlockIt) {
