@@ -3,13 +3,17 @@
 // targets, with the heap allocations of a frame; and a frame of a pig level of five pigs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "bench/support/SceneRun.h"
 #include "engine/Engine.h"
 #include "framework/PoolManager.h"
 #include "framework/Singleton.h"
+#include "framework/tables/MapTemplate.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/MapConfigFile.h"
 #include "gameplay/objects/ObjectShield.h"
@@ -112,5 +116,70 @@ void BM_MapLoad(benchmark::State& state) {
     state.counters["load_us_per_object"] = 1000.0 * loadMs / n / static_cast<double>(objects);
 }
 BENCHMARK(BM_MapLoad)->ArgName("objects")->Arg(1000)->Arg(3000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The median of `v` (reordered).
+double Median(std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Every campaign map (each map file once) built as the game builds it when the map comes up (its
+// first play: the objects of load level 0), then the frame in which its objects start; the old
+// map goes before the clock runs. Each map's time is its median over the iterations; reported
+// are the median and the worst over the maps: of the build alone (the objects' shells, before
+// their models load) and of the build with its frame, on the clock (with the store's sync to
+// disk) and in this thread's CPU time (our own work).
+void BM_CampaignMapLoad(benchmark::State& state) {
+    bench_support::CampaignUnderFire campaign(1, bench_support::Fire::None);
+    GameScene* scene = campaign.scene();
+    std::vector<MapTemplate*> rows;
+    for (MapTemplate* row : MapTemplate::Lis())
+        if (!row->IsNull && std::none_of(rows.begin(), rows.end(), [row](const MapTemplate* r) { return r->MapConfigName == row->MapConfigName; }))
+            rows.push_back(row);
+    if (!campaign.error().empty() || rows.empty()) {
+        state.SkipWithError("the campaign did not come up");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    };
+    std::vector<std::vector<double>> build(rows.size()), wall(rows.size()), cpu(rows.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (Transform* old = scene->Tran_ObjParent.get()) DestroyImmediate(&old->gameObject());
+            scene->Tran_ObjParent = nullptr;
+            scene->Lis_NowMapTemp[0] = rows[i];
+            scene->NowMapIndex = 0;
+            PlayerPrefs::DeleteKey("LoadMap-" + rows[i]->MapConfigName);
+            const auto start = Clock::now();
+            const double cpuStart = cpuMs();
+            scene->InitOject();
+            build[i].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            bench_support::SceneRun::Frame();
+            cpu[i].push_back(cpuMs() - cpuStart);
+            wall[i].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+    }
+    auto report = [&](std::vector<std::vector<double>>& times, const std::string& what) {
+        std::vector<double> medians;
+        size_t worst = 0;
+        for (size_t i = 0; i < times.size(); ++i) {
+            medians.push_back(Median(times[i]));
+            if (medians[i] > medians[worst]) worst = i;
+        }
+        const std::string& name = rows[worst]->MapConfigName;
+        state.counters[what + "worst_ms"] = medians[worst];
+        state.counters[what + "worst_map"] = std::atof(name.substr(name.rfind('_') + 1).c_str());
+        state.counters[what + "median_ms"] = Median(medians);
+    };
+    report(build, "build_");
+    report(wall, "");
+    report(cpu, "cpu_");
+    state.counters["maps"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_CampaignMapLoad)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

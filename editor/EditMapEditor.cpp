@@ -299,6 +299,7 @@ T* EditMapEditor::Instantiate(TagerType kind, const char* templatePath, const ch
     component->ED_Copy += [self, index] { if (self) self->CopyThisObject(index); };
     if (Button* b = row->GetComponent<Button>()) b->onClick += [self, index] { if (self) self->SelectTager(index); };
     Lis_TagerData.push_back(record);
+    mMaybeSelected.push_back(index);  // a new object shows as selected until told otherwise
     Log::Info(Str("EditMapEditor: added ", obj->name));
     if (kind != TagerType::Unlock) SelectTager(index);
     else component->SetIsSelect(false);
@@ -317,16 +318,25 @@ int EditMapEditor::GetTagerIndex() const {
 }
 
 EditMapEditor::TagerData* EditMapEditor::Record(int inex) {
-    for (TagerData& r : Lis_TagerData)
-        if (r.TagerIndex == inex) return &r;
+    // From the end: the objects looked up most are the ones just added.
+    for (auto r = Lis_TagerData.rbegin(); r != Lis_TagerData.rend(); ++r)
+        if (r->TagerIndex == inex) return &*r;
     return nullptr;
 }
 
 void EditMapEditor::SelectTager(int inex, SceneObject* obj) {
-    for (TagerData& r : Lis_TagerData) {
-        const bool on = inex != kNoSelection && r.TagerIndex == inex;
-        SetEditShowHide(r, on, obj);
-        if (on) mScrollTo = r.TagerObj;  // shown in the list at the end of the frame
+    // Only the objects that may show as selected are visited (the one selected before and the
+    // ones added since), so selecting costs the same in a map of any size.
+    std::vector<int> visit;
+    visit.swap(mMaybeSelected);
+    for (int i : visit)
+        if (i != inex)
+            if (TagerData* r = Record(i)) SetEditShowHide(*r, false, obj);
+    if (inex == kNoSelection) return;
+    if (TagerData* r = Record(inex)) {
+        SetEditShowHide(*r, true, obj);
+        mScrollTo = r->TagerObj;  // shown in the list at the end of the frame
+        mMaybeSelected.push_back(inex);
     }
 }
 

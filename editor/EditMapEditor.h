@@ -142,4 +142,5 @@ private:
     bool mCloseAfterReplace = false;
     int mPlaced = 0;  // objects added by the buttons
     engine::Ref<engine::SceneObject> mScrollTo;  // the list row to bring into view
+    std::vector<int> mMaybeSelected;  // indexes of the objects that may show as selected
 };

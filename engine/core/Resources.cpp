@@ -99,12 +99,22 @@ static std::shared_ptr<const nlohmann::json> LoadJsonFile(const std::string& key
     return doc;
 }
 
+// A file read before is not looked for on disk again.
+static std::shared_ptr<const nlohmann::json> Cached(const std::string& key) {
+    auto& json = store().json;
+    auto it = json.find(key);
+    return it == json.end() ? nullptr : it->second;
+}
+
 std::shared_ptr<const nlohmann::json> LoadJson(const std::string& path) {
+    if (auto doc = Cached(path)) return doc;
     return LoadJsonFile(path, Locate(path, {".json", ""}));
 }
 
 std::shared_ptr<const nlohmann::json> LoadTemplate(const std::string& path) {
-    return LoadJsonFile(path + ".prefab", Locate(path, {".prefab.json"}));
+    const std::string key = path + ".prefab";
+    if (auto doc = Cached(key)) return doc;
+    return LoadJsonFile(key, Locate(path, {".prefab.json"}));
 }
 
 bool TemplateExists(const std::string& path) { return !Locate(path, {".prefab.json"}).empty(); }
