@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/services/ServiceReset.h"
-#include "panels/PopupTipsPanel.h"
 #include "platform/GameApplication.h"
 
 using namespace engine;
@@ -39,7 +38,12 @@ void HideBanner() { GameApplication::Instance()->HideBanner(); }
 
 void PopupTopTip(const std::string& icon, const std::string& text) {
     Log::Info(Str("Top tip ", icon, " ", text));
-    PopupTipsPanel::PopupTips(icon, text);
+    ED_OnTopTip()(icon, text);
+}
+
+ED_2Param<const std::string&, const std::string&>& ED_OnTopTip() {
+    static ED_2Param<const std::string&, const std::string&> event;
+    return event;
 }
 
 }  // namespace ArchivePlatform

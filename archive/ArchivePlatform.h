@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/services/Analytics.h"
+#include "framework/EventDelegates.h"
 
 namespace ArchivePlatform {
 void EngineAnalyticsCustom(const std::string& name, const engine::AnalyticsParams& params);
@@ -14,8 +15,10 @@ bool IsAndroid();
 bool LeaderboardSupported();
 void ReportScoreToLeaderboard(int64_t score, const std::string& identifier);
 void HideBanner();
-// The icon-and-text banner of an achievement tip.
+// The icon-and-text banner of an achievement tip: logged, then raised as ED_OnTopTip for the
+// banner screen, which listens from the start of the run.
 void PopupTopTip(const std::string& icon, const std::string& text);
+ED_2Param<const std::string&, const std::string&>& ED_OnTopTip();
 // Tests: answer `supported` for the leaderboard service instead of the platform (until an
 // engine reset or nullopt).
 void SetLeaderboardSupported(std::optional<bool> supported);

@@ -16,10 +16,18 @@
 #include "framework/tables/ExpTemplate.h"
 #include "framework/tables/SkinTemplate.h"
 #include "framework/tables/StringTemplate.h"
-#include "lobby/ParkingPlayerPrefs.h"
-#include "panels/SharePanel.h"
 
 using namespace engine;
+
+ED_1Param<const SkinTemplate&>& GameArchives::ED_OnNewGun() {
+    static ED_1Param<const SkinTemplate&> event;
+    return event;
+}
+
+ED_Void& GameArchives::ED_OnNewLoginDay() {
+    static ED_Void event;
+    return event;
+}
 
 bool GameArchives::IsParkingOpen() {
     const char* setting = std::getenv("GOLDSHOT_PARKING_OPEN");
@@ -136,7 +144,7 @@ void GameArchives::Login() {
     std::string today = Str(now.year, "-", now.month, "-", now.day);
     if (today != PlayerPrefs::GetString("GA-LastLoginDate", "")) {
         sLoginTimes = SaturatingAdd(sLoginTimes, 1);
-        Parking::ParkingPlayerPrefs::SetWheelSurfTimes(5);
+        ED_OnNewLoginDay()();
         SetBountyTimes(3);
         PlayerPrefs::SetInt("GA-LoginTimes", sLoginTimes);
         PlayerPrefs::SetString("GA-LastLoginDate", today);
@@ -214,7 +222,7 @@ void GameArchives::UnlockModel(const SkinTemplate& temp, int from) {
     SetAndSave("GA-Unlock-" + temp.key, 1);
     ArchivePlatform::EngineAnalyticsCustom("unlockGun",
                                            {{"key", temp.key}, {"name", temp.BulletModel}, {"from", from}});
-    SharePanel::OpenSharePanel(temp);
+    ED_OnNewGun()(temp);
     UnclokReach();
 }
 
@@ -275,7 +283,7 @@ void GameArchives::UnclokReach() {
 }
 
 void GameArchives::PopupNewGun() {
-    if (SkinTemplate* temp = SkinTemplate::Tem("1014")) SharePanel::OpenSharePanel(*temp);
+    if (SkinTemplate* temp = SkinTemplate::Tem("1014")) ED_OnNewGun()(*temp);
 }
 
 ExpTemplate* GameArchives::GetExpTemp() {

@@ -14,6 +14,7 @@
 #include "archive/Saturating.h"
 
 #include "engine/services/LocalClock.h"
+#include "framework/EventDelegates.h"
 
 class SkinTemplate;
 class ExpTemplate;
@@ -62,7 +63,7 @@ public:
 
     // Guns. Types 4 and 6 are owned without purchase; UnlockModel never stores them.
     static bool IsUnlockModel(const std::string& key);
-    // Unlocks, flushes, sends "unlockGun", opens the share panel once, recounts.
+    // Unlocks, flushes, sends "unlockGun", raises ED_OnNewGun, recounts.
     static void UnlockModel(const SkinTemplate& temp, int from);
     static void UnlockModel(const std::string& key, int from);
     // The purchase: with isShop false only whether the gun can be had now; with true it also
@@ -107,6 +108,12 @@ public:
         SendSingleUseData(prefix, events, events, isOnce);
     }
     static void ShowBanner();
+
+    // Raised for the screens and the lobby above the record, which listen from the start of the
+    // run: a gun newly owned (UnlockModel, PopupNewGun) and the first login of a new day (Login,
+    // before the day's Bounty entries are set).
+    static ED_1Param<const SkinTemplate&>& ED_OnNewGun();
+    static ED_Void& ED_OnNewLoginDay();
 
     // Shared in-memory values (not stored).
     static inline int OnLineGameTimes = 0;

@@ -1,6 +1,6 @@
 #include "gameplay/GameScene.h"
 
-#include "archive/AchievementPanel.h"
+#include "archive/screens/AchievementPanel.h"
 #include "archive/GameArchives.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
@@ -25,7 +25,6 @@
 #include "gameplay/objects/Warhead.h"
 #include "engine/tween/Tween.h"
 #include "framework/ui/PanelManager.h"
-#include "lobby/ParkingController.h"
 #include "panels/GamePanel.h"
 #include "panels/HellPanel.h"
 #include "panels/HomePanel.h"
@@ -186,9 +185,7 @@ void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
             }));
     }
 
-    // A lobby on screen stays over the mode's new screens.
-    if (ParkingController* lobby = ParkingController::instance.get(); lobby && lobby->IsOpen)
-        lobby->transform().SetAsLastSibling();
+    ED_OnModeScreensBuilt()();
 
     if (TouchPanel* touch = sTouchPanel.get()) {
         touch->IsReseting = isReseting;
@@ -330,12 +327,21 @@ void GameScene::UpdateTarget() { InitOject(); }
 
 void GameScene::OnBreakToPieces() { SampleSound2D::PlayEffect("target"); }
 
-void GameScene::OnClickSkin() {
-    if (ParkingController* lobby = ParkingController::instance.get()) {
-        lobby->SetActivePanel(true);
-        return;
-    }
-    PanelManager::Create<ParkingController>(ParkingController::kPrefab, SceneObject::Find("Canvas"));
+void GameScene::OnClickSkin() { ED_OnLobbyWanted()(); }
+
+ED_Void& GameScene::ED_OnModeScreensBuilt() {
+    static ED_Void event;
+    return event;
+}
+
+ED_Void& GameScene::ED_OnModeEnded() {
+    static ED_Void event;
+    return event;
+}
+
+ED_Void& GameScene::ED_OnLobbyWanted() {
+    static ED_Void event;
+    return event;
 }
 
 // "@1021" when no video is there; a finished or failed video is reported either way.

@@ -87,6 +87,14 @@ public:
 
     static inline engine::Ref<GameScene> instance;
 
+    // What the scene tells the lobby above it, raised at once, where it happens: the mode's
+    // screens are built (LoadUI), a mode ended back to the home screen (Bounty's close, Hell's
+    // "no"), the lobby is asked for (the home screen's lobby button). The lobby listens from
+    // the start of the run.
+    static ED_Void& ED_OnModeScreensBuilt();
+    static ED_Void& ED_OnModeEnded();
+    static ED_Void& ED_OnLobbyWanted();
+
     template <typename T>
     using Ref = engine::Ref<T>;
 

@@ -34,7 +34,6 @@
 #include "gameplay/GameScene.h"
 #include "gameplay/objects/ObjectGoldenPig.h"
 #include "gameplay/objects/ObjectTargetController.h"
-#include "lobby/ParkingController.h"
 #include "panels/GemFlyPanel.h"
 #include "panels/PopupTipsPanel.h"
 #include "panels/TimdDownPanel.h"
@@ -424,7 +423,7 @@ void GameScene::OnClickChallengeClose() {
     CloseBanner(ChallengeResult);
     ChangeMapByModel(GameMode::BasicMode);
     LoadUI(false, false, GameMode::BasicMode);
-    if (ParkingController* lobby = ParkingController::instance.get()) lobby->SetActivePanel(true);
+    ED_OnModeEnded()();
 }
 
 // ---- the carnival ------------------------------------------------------------------------------

@@ -18,7 +18,6 @@
 #include "framework/tables/StringTemplate.h"
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "gameplay/GameScene.h"
-#include "lobby/ParkingController.h"
 #include "panels/HellPanel.h"
 #include "platform/GameApplication.h"
 
@@ -69,7 +68,7 @@ void GameScene::OnClickHellPanelReset() {
 
 void GameScene::OnClickHellPanelNo() {
     EndHellRun();
-    if (ParkingController* lobby = ParkingController::instance.get()) lobby->SetActivePanel(true);
+    ED_OnModeEnded()();
     HellPanelResetCount = 0;
     MaxHellLevel = 1;
     IsOverHellModelMap = false;

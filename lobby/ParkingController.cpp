@@ -4,7 +4,7 @@
 #include "archive/CurrencyController.h"
 #include "archive/GameArchives.h"
 #include "archive/LargeNumberController.h"
-#include "archive/WheelSurf.h"
+#include "archive/screens/WheelSurf.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -42,6 +42,29 @@ using Parking::ParkingPlayerPrefs;
 REGISTER_COMPONENT(ParkingController);
 
 namespace {
+
+// The lobby hears the game scene below it: it stays over a mode's new screens while on show,
+// comes back when a mode ends, and is made (once) or shown when the home screen asks for it.
+void StayOverModeScreens() {
+    if (ParkingController* lobby = ParkingController::instance.get(); lobby && lobby->IsOpen)
+        lobby->transform().SetAsLastSibling();
+}
+void ShowAfterMode() {
+    if (ParkingController* lobby = ParkingController::instance.get()) lobby->SetActivePanel(true);
+}
+void OpenOrShow() {
+    if (ParkingController* lobby = ParkingController::instance.get()) {
+        lobby->SetActivePanel(true);
+        return;
+    }
+    PanelManager::Create<ParkingController>(ParkingController::kPrefab, SceneObject::Find("Canvas"));
+}
+const bool kListensToScene = [] {
+    GameScene::ED_OnModeScreensBuilt() += [] { StayOverModeScreens(); };
+    GameScene::ED_OnModeEnded() += [] { ShowAfterMode(); };
+    GameScene::ED_OnLobbyWanted() += [] { OpenOrShow(); };
+    return true;
+}();
 constexpr float kDialogPoll = 0.5f;   // seconds between two looks for a free lobby
 constexpr float kNewWeaponDelay = 1.0f;
 constexpr float kIncomeTick = 4.0f;

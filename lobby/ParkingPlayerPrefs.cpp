@@ -18,6 +18,11 @@ namespace Parking {
 
 namespace {
 
+// Every new login day brings the lucky wheel's five turns back.
+const bool kListensToLoginDays = (GameArchives::ED_OnNewLoginDay() += [] {
+    ParkingPlayerPrefs::SetWheelSurfTimes(5);
+}, true);
+
 double Now() { return ZebTools::GetCurrentTime(); }
 // The key of an action's time, in a string kept for its room (read every income tick).
 const std::string& TimeKey(const std::string& action) {

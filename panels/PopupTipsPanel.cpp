@@ -1,5 +1,6 @@
 #include "panels/PopupTipsPanel.h"
 
+#include "archive/ArchivePlatform.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
@@ -12,6 +13,12 @@
 using namespace engine;
 
 REGISTER_COMPONENT(PopupTipsPanel);
+
+// The record's achievement tips come as top banners.
+static const bool kListensToTopTips =
+    (ArchivePlatform::ED_OnTopTip() += [](const std::string& icon, const std::string& text) {
+        PopupTipsPanel::PopupTips(icon, text);
+    }, true);
 
 PopupTipsPanel* PopupTipsPanel::Build(const char* path, const char* parentPath) {
     SceneObject* parent = SceneObject::Find(parentPath);

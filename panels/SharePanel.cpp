@@ -21,6 +21,11 @@ using namespace engine;
 REGISTER_COMPONENT(SharePanel);
 
 namespace {
+// Every gun the record newly owns offers its share panel (once per gun).
+const bool kListensToNewGuns = (GameArchives::ED_OnNewGun() += [](const SkinTemplate& temp) {
+    SharePanel::OpenSharePanel(temp);
+}, true);
+
 void ShowGameSprite(Image* image, const std::string& name) {
     if (!image) return;
     if (auto sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, name)) image->sprite = sprite;

@@ -1,6 +1,6 @@
 #include "panels/SkinPanel.h"
 
-#include "archive/CommodityItem.h"
+#include "archive/screens/CommodityItem.h"
 #include "archive/GameArchives.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "LobbyDialogTest.h"
-#include "archive/OfflineEarnings.h"
-#include "archive/SpeedUp.h"
-#include "archive/TimeProps.h"
+#include "archive/screens/OfflineEarnings.h"
+#include "archive/screens/SpeedUp.h"
+#include "archive/screens/TimeProps.h"
 #include "framework/ui/UGUISlider.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "archive/SpeedUp.h"
+#include "archive/screens/SpeedUp.h"
 #include "framework/TimerManager.h"
 #include "framework/tables/SkinTemplate.h"
 #include "lobby/NewWeapon.h"

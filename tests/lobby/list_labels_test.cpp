@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "archive/AchievementItem.h"
+#include "archive/screens/AchievementItem.h"
 #include "framework/tables/AchievementTemplate.h"
 #include "support/ShownLabels.h"
 #include "LobbyTest.h"

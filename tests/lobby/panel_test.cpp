@@ -12,7 +12,7 @@
 #include "lobby/ParkingPlayerPrefs.h"
 #include "panels/GamePanel.h"
 #include "panels/HomePanel.h"
-#include "archive/OfflineEarnings.h"
+#include "archive/screens/OfflineEarnings.h"
 #include "lobby/NewWeapon.h"
 #include "LobbyTest.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "LobbyDialogTest.h"
-#include "archive/WheelSurf.h"
+#include "archive/screens/WheelSurf.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Selectable.h"
 #include "framework/ZebTools.h"

@@ -1,4 +1,4 @@
-#include "archive/TimeProps.h"
+#include "archive/screens/TimeProps.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 // claim and what it pays, the badge of an achievement button and the tip banner.
 #include <gtest/gtest.h>
 
-#include "ArchiveTest.h"
-#include "archive/AchievementItem.h"
-#include "archive/AchievementsBtn.h"
+#include "../ArchiveTest.h"
+#include "archive/screens/AchievementItem.h"
+#include "archive/screens/AchievementsBtn.h"
 #include "archive/ArchivePlatform.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"

@@ -1,4 +1,4 @@
-#include "archive/AchievementPanel.h"
+#include "archive/screens/AchievementPanel.h"
 
 #include "archive/GameArchives.h"
 #include "engine/core/Resources.h"

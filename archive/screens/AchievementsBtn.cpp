@@ -1,6 +1,6 @@
-#include "archive/AchievementsBtn.h"
+#include "archive/screens/AchievementsBtn.h"
 
-#include "archive/AchievementItem.h"
+#include "archive/screens/AchievementItem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"

@@ -1,4 +1,4 @@
-#include "archive/SignInBtn.h"
+#include "archive/screens/SignInBtn.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/AchievementList.h"
+#include "archive/screens/AchievementList.h"
 #include "framework/EventDelegates.h"
 #include "framework/ui/EffectWidget.h"
 

@@ -1,4 +1,4 @@
-#include "archive/OfflineEarnings.h"
+#include "archive/screens/OfflineEarnings.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "archive/AchievementList.h"
+#include "archive/screens/AchievementList.h"
 
 #include <string>
 
-#include "archive/AchievementItem.h"
+#include "archive/screens/AchievementItem.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "framework/CloneRow.h"

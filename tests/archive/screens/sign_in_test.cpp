@@ -2,8 +2,8 @@
 // off, and a gift that pays once however often it is tapped.
 #include <gtest/gtest.h>
 
-#include "ArchiveTest.h"
-#include "archive/SignInBtn.h"
+#include "../ArchiveTest.h"
+#include "archive/screens/SignInBtn.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"

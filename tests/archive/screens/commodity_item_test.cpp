@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/CommodityItem.h"
+#include "archive/screens/CommodityItem.h"
 #include "archive/GameArchives.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/ui/Graphic.h"

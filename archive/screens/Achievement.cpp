@@ -1,4 +1,4 @@
-#include "archive/Achievement.h"
+#include "archive/screens/Achievement.h"
 
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"

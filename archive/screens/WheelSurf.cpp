@@ -1,4 +1,4 @@
-#include "archive/WheelSurf.h"
+#include "archive/screens/WheelSurf.h"
 
 #include <algorithm>
 #include <cstdio>

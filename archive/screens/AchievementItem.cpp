@@ -1,4 +1,4 @@
-#include "archive/AchievementItem.h"
+#include "archive/screens/AchievementItem.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "archive/CommodityItem.h"
+#include "archive/screens/CommodityItem.h"
 
 #include "archive/GameArchives.h"
 #include "archive/Saturating.h"

@@ -1,7 +1,7 @@
 // Achievement: the lobby's achievement pop-up, a dialog of the lobby panel's template. Each
 // opening orders the list anew (AchievementItem::ListOrder); items claim their rewards.
 #pragma once
-#include "archive/AchievementList.h"
+#include "archive/screens/AchievementList.h"
 #include "lobby/LobbyDialog.h"
 
 class Achievement : public LobbyDialog {

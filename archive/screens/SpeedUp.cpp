@@ -1,4 +1,4 @@
-#include "archive/SpeedUp.h"
+#include "archive/screens/SpeedUp.h"
 
 #include <algorithm>
 
