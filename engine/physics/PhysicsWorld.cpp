@@ -66,9 +66,16 @@ public:
     }
 };
 
+// Marks the broadphase entry of an object that is neither dynamic nor a trigger: two of them
+// never pair, which the filter sees without reading their records (a map of many still objects
+// side by side offers the filter every pair of them). Queries filter on their own.
+constexpr int kQuietGroup = 1 << 30;
+int QuietMark(const BodyRecord& r) { return r.dynamic || r.trigger ? 0 : kQuietGroup; }
+
 // Which pairs of world objects are worth testing at all; layers are checked per step.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (p0->m_collisionFilterGroup & p1->m_collisionFilterGroup & kQuietGroup) return false;
         BodyRecord* r0 = RecordOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         BodyRecord* r1 = RecordOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!r0 || !r1 || r0 == r1 || !r0->hasShape || !r1->hasShape || r0->parked || r1->parked) return false;
@@ -457,7 +464,10 @@ void PhysicsWorld::Build(BodyRecord* r) {
         raw->setInterpolationWorldTransform(bodyFrame);
         raw->setUserPointer(r);
         rb->AttachBody(raw, r);  // flags, mass, drag, gravity, velocity
-        mWorld->addRigidBody(raw);
+        // Bullet's own group and mask for the body, with the mark.
+        const bool still = raw->isStaticOrKinematicObject();
+        mWorld->addRigidBody(raw, (still ? btBroadphaseProxy::StaticFilter : btBroadphaseProxy::DefaultFilter) | QuietMark(*r),
+                             still ? btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter : btBroadphaseProxy::AllFilter);
         if (!r->dynamic) raw->setActivationState(DISABLE_DEACTIVATION);
         return;
     }
@@ -483,7 +493,7 @@ void PhysicsWorld::Build(BodyRecord* r) {
     if (c->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     obj->setCollisionFlags(flags);
     obj->setUserPointer(r);
-    mWorld->addCollisionObject(obj.get());
+    mWorld->addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter | QuietMark(*r), btBroadphaseProxy::AllFilter);
     obj->setActivationState(ISLAND_SLEEPING);
     r->object = std::move(obj);
 }
