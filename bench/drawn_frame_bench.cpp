@@ -53,6 +53,7 @@ void BM_DrawnFrame(benchmark::State& state, Scene scene) {
     state.counters["allocs_per_frame"] = record.allocationsPerFrame();
     state.counters["driver_and_store_allocs_per_frame"] = record.foreignAllocationsPerFrame();
     state.counters["draw_calls"] = Graphics::stats().drawCalls;
+    state.counters["triangles"] = Graphics::stats().triangles;
 }
 BENCHMARK_CAPTURE(BM_DrawnFrame, map_50, Map50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawnFrame, map_100, Map100)->Unit(benchmark::kMillisecond);
