@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -11,27 +12,50 @@ namespace engine {
 
 namespace {
 
+constexpr size_t kInstanceFloats = 16 + 4 + 3;  // model matrix, colour, emission
+
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in vec4 iColor;
+layout(location = 9) in vec3 iEmission;
 uniform mat4 uModel;
 uniform mat4 uView;
 uniform mat4 uProj;
 uniform mat3 uNormalMat;
 uniform vec4 uTexST;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uInstanced;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUV;
 out vec4 vColor;
 out float vDepth;
+flat out vec4 vTint;
+flat out vec3 vEmission;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
+    mat4 model = uModel;
+    mat3 normalMat = uNormalMat;
+    vTint = uColor;
+    vEmission = uEmission;
+    if (uInstanced == 1) {
+        // The normal matrix is the inverse transpose: the cofactors over the determinant.
+        model = iModel;
+        vec3 c0 = model[0].xyz, c1 = model[1].xyz, c2 = model[2].xyz;
+        vec3 x01 = cross(c0, c1), x12 = cross(c1, c2), x20 = cross(c2, c0);
+        normalMat = mat3(x12, x20, x01) / dot(c0, x12);
+        vTint = iColor;
+        vEmission = iEmission;
+    }
+    vec4 world = model * vec4(aPos, 1.0);
     vec4 view = uView * world;
     vWorld = world.xyz;
     gl_Position = uProj * view;
-    vNormal = uNormalMat * aNormal;
+    vNormal = normalMat * aNormal;
     vUV = aUV * uTexST.xy + uTexST.zw;
     vColor = aColor;
     vDepth = -view.z;
@@ -44,13 +68,13 @@ in vec3 vWorld;
 in vec2 vUV;
 in vec4 vColor;
 in float vDepth;
-uniform vec4 uColor;
+flat in vec4 vTint;
+flat in vec3 vEmission;
 uniform sampler2D uTex;
 uniform int uLit;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform vec3 uEmission;
 uniform vec3 uEye;
 uniform float uSmooth;
 uniform int uFog;
@@ -58,7 +82,7 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 outColor;
 void main() {
-    vec4 c = texture(uTex, vUV) * uColor * vColor;
+    vec4 c = texture(uTex, vUV) * vTint * vColor;
     if (uLit == 1) {
         // Half-wrapped diffuse and a sky-over-ground ambient keep the unlit side readable; a
         // highlight on smooth materials and a faint rim set shapes off from what is behind them.
@@ -73,7 +97,7 @@ void main() {
             c.rgb += uLightColor * (pow(h, mix(10.0, 90.0, uSmooth)) * uSmooth * 0.7);
         }
     }
-    c.rgb += uEmission;
+    c.rgb += vEmission;
     if (uFog == 1) {
         float f = clamp((uFogRange.y - vDepth) / max(uFogRange.y - uFogRange.x, 0.0001), 0.0, 1.0);
         c.rgb = mix(uFogColor, c.rgb, f);
@@ -84,7 +108,7 @@ void main() {
 
 struct Uniforms {
     GLint model, view, proj, normalMat, texST, color, tex, lit, lightDir, lightColor, ambient, emission, eye, smooth, fog,
-        fogColor, fogRange;
+        fogColor, fogRange, instanced;
 };
 
 struct MeshGpu : Mesh::GpuData {
@@ -110,6 +134,9 @@ struct State {
     GLuint program = 0;
     Uniforms u{};
     GLuint dynVao = 0, dynVbo = 0, dynEbo = 0;
+    GLuint instanceVbo = 0;
+    size_t instanceRoom = 0;  // instances the buffer holds
+    std::vector<float> instanceData;  // kept across frames
     GLuint screenFbo = 0, screenColor = 0, screenDepth = 0;
     int screenW = 0, screenH = 0;
     int targetW = 0, targetH = 0;
@@ -197,11 +224,18 @@ bool BuildProgram(std::string& error) {
     s.u = {loc("uModel"), loc("uView"),  loc("uProj"),       loc("uNormalMat"), loc("uTexST"),
            loc("uColor"), loc("uTex"),   loc("uLit"),        loc("uLightDir"),  loc("uLightColor"),
            loc("uAmbient"), loc("uEmission"), loc("uEye"),   loc("uSmooth"),    loc("uFog"),
-           loc("uFogColor"), loc("uFogRange")};
+           loc("uFogColor"), loc("uFogRange"), loc("uInstanced")};
     glGenVertexArrays(1, &s.dynVao);
     glGenBuffers(1, &s.dynVbo);
     glGenBuffers(1, &s.dynEbo);
     SetDynamicLayout(s.dynVao, s.dynVbo, s.dynEbo);
+    // Every mesh reads its copies from here; a single draw reads the first copy and ignores it,
+    // so the buffer always holds one.
+    glGenBuffers(1, &s.instanceVbo);
+    s.instanceRoom = 64;
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceRoom * kInstanceFloats * sizeof(float)), nullptr,
+                 GL_STREAM_DRAW);
     return true;
 }
 
@@ -274,6 +308,17 @@ void SetVertexLayout() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, c)));
+    // Per copy: the model matrix's four columns, the colour and the emission.
+    glBindBuffer(GL_ARRAY_BUFFER, S().instanceVbo);
+    const GLsizei stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+    const GLint sizes[6] = {4, 4, 4, 4, 4, 3};
+    size_t offset = 0;
+    for (GLuint i = 0; i < 6; ++i) {
+        glEnableVertexAttribArray(4 + i);
+        glVertexAttribPointer(4 + i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
+        glVertexAttribDivisor(4 + i, 1);
+        offset += static_cast<size_t>(sizes[i]);
+    }
 }
 
 void Upload(const Mesh& mesh, MeshGpu& g) {
@@ -408,11 +453,6 @@ void SetBlend(BlendMode blend) {
     glDepthMask(GL_FALSE);
 }
 
-void Matrix3Of(const Matrix4x4& m, float out[9]) {
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) out[c * 3 + r] = m.at(r, c);
-}
-
 }  // namespace
 
 namespace Graphics {
@@ -454,6 +494,7 @@ void Shutdown() {
         if (s.dynVao) glDeleteVertexArrays(1, &s.dynVao);
         if (s.dynVbo) glDeleteBuffers(1, &s.dynVbo);
         if (s.dynEbo) glDeleteBuffers(1, &s.dynEbo);
+        if (s.instanceVbo) glDeleteBuffers(1, &s.instanceVbo);
         if (s.screenFbo) glDeleteFramebuffers(1, &s.screenFbo);
         if (s.screenColor) glDeleteTextures(1, &s.screenColor);
         if (s.screenDepth) glDeleteRenderbuffers(1, &s.screenDepth);
@@ -539,46 +580,66 @@ void Clear(bool color, bool depth, Color c) {
 }
 
 void DrawMesh(const Mesh& mesh, const Matrix4x4& model, const Material& material) {
+    MeshInstance one{model, material.color, material.emission};
+    DrawMeshInstances(mesh, &one, 1, material);
+}
+
+bool Mirrors(const Matrix4x4& model) {
+    float det = model.at(0, 0) * (model.at(1, 1) * model.at(2, 2) - model.at(1, 2) * model.at(2, 1)) -
+                model.at(0, 1) * (model.at(1, 0) * model.at(2, 2) - model.at(1, 2) * model.at(2, 0)) +
+                model.at(0, 2) * (model.at(1, 0) * model.at(2, 1) - model.at(1, 1) * model.at(2, 0));
+    return det < 0;
+}
+
+void DrawMeshInstances(const Mesh& mesh, const MeshInstance* instances, size_t count, const Material& material) {
     State& s = S();
-    if (!s.context || mesh.vertices.empty()) return;
+    if (!s.context || mesh.vertices.empty() || count == 0) return;
     MeshGpu* g = GpuOf(mesh);
     if (g->indexCount == 0) return;
     glUseProgram(s.program);
     const ViewState& v = s.view;
     bool placeholder = mesh.isPlaceholder || material.isPlaceholder;
-    glUniformMatrix4fv(s.u.model, 1, GL_FALSE, model.m);
+    s.instanceData.resize(count * kInstanceFloats);
+    float* out = s.instanceData.data();
+    for (size_t i = 0; i < count; ++i, out += kInstanceFloats) {
+        const MeshInstance& in = instances[i];
+        Color c = placeholder ? Color::magenta() : in.color;
+        Color e = placeholder ? Color::black() : in.emission;
+        std::memcpy(out, in.model.m, sizeof in.model.m);
+        const float tail[7] = {c.r, c.g, c.b, c.a, e.r, e.g, e.b};
+        std::memcpy(out + 16, tail, sizeof tail);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+    if (count > s.instanceRoom) {
+        s.instanceRoom = std::max(count, s.instanceRoom * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceRoom * kInstanceFloats * sizeof(float)), nullptr,
+                     GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * kInstanceFloats * sizeof(float)),
+                    s.instanceData.data());
+    glUniform1i(s.u.instanced, 1);
     glUniformMatrix4fv(s.u.view, 1, GL_FALSE, v.view.m);
     glUniformMatrix4fv(s.u.proj, 1, GL_FALSE, v.projection.m);
-    float nm[9];
-    Matrix3Of(model.inverse().transpose(), nm);
-    glUniformMatrix3fv(s.u.normalMat, 1, GL_FALSE, nm);
     glUniform4f(s.u.texST, material.mainTextureScale.x, material.mainTextureScale.y, material.mainTextureOffset.x,
                 material.mainTextureOffset.y);
-    Color c = placeholder ? Color::magenta() : material.color;
-    glUniform4f(s.u.color, c.r, c.g, c.b, c.a);
     glUniform1i(s.u.tex, 0);
     glUniform1i(s.u.lit, material.lit && !placeholder && v.lit ? 1 : 0);
     glUniform3f(s.u.lightDir, v.lightDirection.x, v.lightDirection.y, v.lightDirection.z);
     glUniform3f(s.u.lightColor, v.lightColor.r, v.lightColor.g, v.lightColor.b);
     glUniform3f(s.u.ambient, v.ambient.r, v.ambient.g, v.ambient.b);
-    Color e = placeholder ? Color::black() : material.emission;
-    glUniform3f(s.u.emission, e.r, e.g, e.b);
     glUniform3f(s.u.eye, v.cameraPosition.x, v.cameraPosition.y, v.cameraPosition.z);
     glUniform1f(s.u.smooth, placeholder ? 0.0f : material.smoothness);
     glUniform1i(s.u.fog, v.fog ? 1 : 0);
     glUniform3f(s.u.fogColor, v.fogColor.r, v.fogColor.g, v.fogColor.b);
     glUniform2f(s.u.fogRange, v.fogStart, v.fogEnd);
     BindTexture(placeholder ? nullptr : material.mainTexture.get());
-    float det = model.at(0, 0) * (model.at(1, 1) * model.at(2, 2) - model.at(1, 2) * model.at(2, 1)) -
-                model.at(0, 1) * (model.at(1, 0) * model.at(2, 2) - model.at(1, 2) * model.at(2, 0)) +
-                model.at(0, 2) * (model.at(1, 0) * model.at(2, 1) - model.at(1, 1) * model.at(2, 0));
-    SetFaceCulling(true, det < 0);
+    SetFaceCulling(true, Mirrors(instances[0].model));
     SetBlend(placeholder ? BlendMode::Opaque : material.blend);
     glEnable(GL_DEPTH_TEST);
     glBindVertexArray(g->vao);
-    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     s.stats.drawCalls++;
-    s.stats.triangles += g->indexCount / 3;
+    s.stats.triangles += static_cast<int>(count) * (g->indexCount / 3);
 }
 
 void DrawTriangles(const std::vector<DynamicVertex>& vertices, const std::vector<uint32_t>& indices, const Texture* texture,
@@ -589,6 +650,7 @@ void DrawTriangles(const std::vector<DynamicVertex>& vertices, const std::vector
     Matrix4x4 identity;
     Matrix4x4 proj = screenSpace ? Matrix4x4::Ortho(0, static_cast<float>(s.targetW), 0, static_cast<float>(s.targetH), -1, 1)
                                  : s.view.projection;
+    glUniform1i(s.u.instanced, 0);
     glUniformMatrix4fv(s.u.model, 1, GL_FALSE, identity.m);
     glUniformMatrix4fv(s.u.view, 1, GL_FALSE, screenSpace ? identity.m : s.view.view.m);
     glUniformMatrix4fv(s.u.proj, 1, GL_FALSE, proj.m);

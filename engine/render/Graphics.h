@@ -3,6 +3,7 @@
 // hidden one on SDL's "offscreen" driver (EGL + Mesa, no display server) for headless
 // screenshots, tests and benchmarks. With no context every draw is skipped.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +58,17 @@ void SetViewport(int x, int y, int width, int height);
 void Clear(bool color, bool depth, Color c);
 // Draws a mesh with a material (the placeholder magenta when the mesh is one).
 void DrawMesh(const Mesh& mesh, const Matrix4x4& model, const Material& material);
+// One copy of a mesh in a batch: where it stands and its own colours.
+struct MeshInstance {
+    Matrix4x4 model;
+    Color color = Color::white();
+    Color emission = Color::black();
+};
+// Draws `count` copies of a mesh in one call: the material gives everything but the colours,
+// which each copy brings. Copies mirrored and not mirrored go in separate calls.
+void DrawMeshInstances(const Mesh& mesh, const MeshInstance* instances, size_t count, const Material& material);
+// Whether the model matrix turns the mesh inside out (its faces are then culled the other way).
+bool Mirrors(const Matrix4x4& model);
 // Draws triangles of world-space vertices (or screen pixels when `screenSpace`) with a texture.
 void DrawTriangles(const std::vector<DynamicVertex>& vertices, const std::vector<uint32_t>& indices,
                    const Texture* texture, BlendMode blend, bool screenSpace = false, bool depthTest = true);

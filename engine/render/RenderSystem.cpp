@@ -101,7 +101,7 @@ void RenderSystem::DrawCamera(Camera& camera, bool toScreen) {
     for (Renderer* r : Renderer::Active()) {
         if (!((camera.cullingMask >> r->gameObject().layer()) & 1u)) continue;
         float d = r->queue() >= 2500 ? (r->bounds().center - eye).sqrMagnitude() : 0.0f;
-        items.push_back({r, r->queue(), d, static_cast<int>(items.size())});
+        items.push_back({r, r->queue(), d, static_cast<int>(items.size()), r->batchMesh(), false});
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
@@ -111,11 +111,53 @@ void RenderSystem::DrawCamera(Camera& camera, bool toScreen) {
         }
         return a.order < b.order;
     });
-    for (const Item& it : items)
-        Engine::SafeCall("Draw", it.renderer, [&] { it.renderer->Draw(camera); });
+    DrawItems(items, camera);
     if (&items == &mItems) mItemsInUse = false;
     CanvasDraw::Draw(&camera, camera.pixelWidth(), camera.pixelHeight());
     if (!toScreen) camera.ClearTargetSize();
+}
+
+namespace {
+// Whether two materials draw alike but for their colours, which each copy in a batch brings.
+bool DrawAlike(const Material& a, const Material& b) {
+    return a.mainTexture == b.mainTexture && a.mainTextureScale == b.mainTextureScale &&
+           a.mainTextureOffset == b.mainTextureOffset && a.blend == b.blend && a.lit == b.lit &&
+           a.smoothness == b.smoothness && a.isPlaceholder == b.isPlaceholder;
+}
+}  // namespace
+
+// Meshes drawn alike go in one call. Among opaque meshes the order shows only where depths tie,
+// so a batch takes the alike meshes of the whole run of opaque meshes it starts; among blended
+// ones, and past any other draw, it takes only the alike meshes right after it.
+void RenderSystem::DrawItems(std::vector<Item>& items, Camera& camera) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        Item& first = items[i];
+        if (first.drawn) continue;
+        if (!first.mesh) {
+            Engine::SafeCall("Draw", first.renderer, [&] { first.renderer->Draw(camera); });
+            continue;
+        }
+        const Material& material = *first.renderer->sharedMaterial;
+        const Matrix4x4& model = first.renderer->transform().localToWorldMatrix();
+        bool mirrored = Graphics::Mirrors(model);
+        mInstances.clear();
+        mInstances.push_back({model, material.color, material.emission});
+        for (size_t j = i + 1; j < items.size(); ++j) {
+            Item& other = items[j];
+            if (other.drawn) continue;
+            const Material* m = other.mesh ? other.renderer->sharedMaterial.get() : nullptr;
+            if (m && other.mesh == first.mesh && other.queue == first.queue && DrawAlike(material, *m)) {
+                const Matrix4x4& at = other.renderer->transform().localToWorldMatrix();
+                if (Graphics::Mirrors(at) == mirrored) {
+                    mInstances.push_back({at, m->color, m->emission});
+                    other.drawn = true;
+                    continue;
+                }
+            }
+            if (material.transparent() || !m || m->transparent() || other.queue != first.queue) break;
+        }
+        Graphics::DrawMeshInstances(*first.mesh, mInstances.data(), mInstances.size(), material);
+    }
 }
 
 namespace ScreenCapture {

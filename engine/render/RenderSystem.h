@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
 
 class Camera;
+class Mesh;
 class Renderer;
 
 class RenderSystem : public EngineSystem {
@@ -40,10 +42,14 @@ private:
         int queue;
         float distance;
         int order;  // place in the renderer list, for a sort that keeps it among equals
+        const Mesh* mesh;  // the renderer's batchMesh()
+        bool drawn;        // already drawn in the batch of an earlier item
     };
+    void DrawItems(std::vector<Item>& items, Camera& camera);
     // Kept across frames.
     std::vector<Camera*> mCameras;
     std::vector<Item> mItems;
+    std::vector<Graphics::MeshInstance> mInstances;
     bool mItemsInUse = false;
 };
 

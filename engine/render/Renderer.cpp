@@ -106,6 +106,11 @@ void MeshRenderer::Draw(const Camera&) {
     Graphics::DrawMesh(*filter->sharedMesh, gameObject().transform().localToWorldMatrix(), *sharedMaterial);
 }
 
+const Mesh* MeshRenderer::batchMesh() const {
+    auto* filter = GetComponent<MeshFilter>();
+    return filter && sharedMaterial ? filter->sharedMesh.get() : nullptr;
+}
+
 SceneObject* CreatePrimitiveObject(PrimitiveType type, const std::string& name, SceneObject* parent) {
     auto mesh = Mesh::Primitive(type);
     SceneObject* o = SceneObject::Create(name.empty() ? mesh->name : name, parent);

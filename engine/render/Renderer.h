@@ -30,6 +30,9 @@ public:
     virtual Bounds bounds() const { return {}; }
     // Draws itself for `camera` with the view already set (the render system calls it).
     virtual void Draw(const Camera& camera) {}
+    // The mesh, when the renderer draws nothing but it with its material at its transform: the
+    // render system then draws it in one call with others alike. Null otherwise.
+    virtual const Mesh* batchMesh() const { return nullptr; }
     // The queue to draw in: the material's.
     int queue() const { return sharedMaterial ? sharedMaterial->queue() : 2000; }
 
@@ -66,6 +69,7 @@ class MeshRenderer : public Renderer {
 public:
     Bounds bounds() const override;
     void Draw(const Camera& camera) override;
+    const Mesh* batchMesh() const override;
 };
 
 // A new object with a MeshFilter of the primitive and a MeshRenderer, as engines make them

@@ -156,6 +156,37 @@ TEST_F(RenderSceneTest, CubeCentreUnderSettings) {
     }
 }
 
+// Cubes alike but for their colours go in one draw call, each in its own colour; a mirrored one
+// has its faces culled the other way, so it goes in a call of its own.
+TEST_F(RenderSceneTest, AlikeMeshesShareADrawCall) {
+    struct Case {
+        const char* what;
+        float middleScaleX;
+        int drawCalls;  // the backdrop's included
+    } cases[] = {
+        {"three cubes alike", 0.8f, 2},
+        {"the middle one mirrored", -0.8f, 3},
+    };
+    const Color colours[] = {Color::red(), Color::green(), {1, 1, 0, 1}};
+    for (const Case& c : cases) {
+        Engine::Instance().Reset();
+        SetUp();
+        SceneObject* cubes[] = {cube, CreatePrimitiveObject(PrimitiveType::Cube), CreatePrimitiveObject(PrimitiveType::Cube)};
+        for (int k = 0; k < 3; ++k) {
+            cubes[k]->transform().SetPosition({1.1f * static_cast<float>(k - 1), 0, 0});
+            cubes[k]->transform().SetLocalScale({k == 1 ? c.middleScaleX : 0.8f, 0.8f, 0.8f});
+            cubes[k]->GetComponent<MeshRenderer>()->SetMaterial(Unlit(colours[k]));
+        }
+        auto frame = Frame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(Graphics::stats().drawCalls, c.drawCalls) << c.what;
+        for (int k = 0; k < 3; ++k) {
+            Vector3 centre = camera->WorldToScreenPoint({1.1f * static_cast<float>(k - 1), 0, -0.4f});
+            ExpectColor(*frame, static_cast<int>(centre.x), static_cast<int>(centre.y), colours[k], c.what);
+        }
+    }
+}
+
 // Looking straight down at white ground, with a shadow-casting object above the origin.
 TEST_F(RenderSceneTest, BlobShadowDarkensTheGroundUnderItsObject) {
     cube->SetActive(false);
