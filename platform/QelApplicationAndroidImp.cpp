@@ -291,21 +291,47 @@ void QelApplicationAndroidImp::OnBrisvelAdConfigDelayCallback() {
     if (_onBrisvelAdConfigDelayCallback) _onBrisvelAdConfigDelayCallback();
 }
 
+namespace {
+
+// Whether an object repeats one of its own keys (the parsed value keeps only the last). Read as
+// events, so a wide answer costs no more than its length.
+bool RepeatsATopKey(const std::string& text) {
+    struct Keys : nlohmann::json_sax<nlohmann::json> {
+        int depth = 0;
+        bool repeated = false;
+        std::set<std::string> seen;
+        bool null() override { return true; }
+        bool boolean(bool) override { return true; }
+        bool number_integer(number_integer_t) override { return true; }
+        bool number_unsigned(number_unsigned_t) override { return true; }
+        bool number_float(number_float_t, const string_t&) override { return true; }
+        bool string(string_t&) override { return true; }
+        bool binary(binary_t&) override { return true; }
+        bool start_object(std::size_t) override { return ++depth, true; }
+        bool end_object() override { return --depth, true; }
+        bool start_array(std::size_t) override { return ++depth, true; }
+        bool end_array() override { return --depth, true; }
+        bool key(string_t& key) override {
+            if (depth == 1 && !seen.insert(key).second) repeated = true;
+            return !repeated;
+        }
+        bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    } keys;
+    nlohmann::json::sax_parse(text, &keys);
+    return keys.repeated;
+}
+
+}  // namespace
+
 QelStringMap QelApplicationAndroidImp::GetBrisvelAdConfigWithPlacementID(const std::string& placementID) {
     QelStringMap config;
     if (channel() != Channel::android_brisvel) return config;
     std::string answer = CallString(kA, "GetBrisvelAdConfigWithPlacementID", {placementID});
     if (answer.empty()) return config;
     // A key given twice makes the whole answer unusable, like text that does not parse.
-    std::set<std::string> keys;
-    bool repeated = false;
-    auto noteKey = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        if (event == nlohmann::json::parse_event_t::key && depth == 1 && !keys.insert(parsed.get<std::string>()).second)
-            repeated = true;
-        return true;
-    };
     std::string why;
-    auto doc = ParseJson(answer, why, kJsonMaxDepth, noteKey);
+    auto doc = ParseJson(answer, why);
+    const bool repeated = doc && doc->is_object() && RepeatsATopKey(answer);
     if (!doc || !doc->is_object() || repeated) {
         Log::Warning("Ad config of " + placementID +
                      (repeated ? " repeats a key" : !doc ? " is " + why : std::string(" is not a JSON object")) +

@@ -23,15 +23,15 @@ bool JsonNestsDeeperThan(std::string_view text, int limit) {
 
 namespace {
 
-template <typename J, typename Callback>
-std::optional<J> Parse(std::string_view text, std::string& why, int maxDepth, const Callback& callback) {
+template <typename J>
+std::optional<J> Parse(std::string_view text, std::string& why, int maxDepth) {
     why.clear();
     if (JsonNestsDeeperThan(text, maxDepth)) {
         why = "nested deeper than " + std::to_string(maxDepth) + " levels";
         return std::nullopt;
     }
     try {
-        return J::parse(text.begin(), text.end(), callback);
+        return J::parse(text.begin(), text.end());
     } catch (const std::exception& ex) {
         why = std::string("not JSON: ") + ex.what();
         return std::nullopt;
@@ -40,13 +40,12 @@ std::optional<J> Parse(std::string_view text, std::string& why, int maxDepth, co
 
 }  // namespace
 
-std::optional<nlohmann::json> ParseJson(std::string_view text, std::string& why, int maxDepth,
-                                        const nlohmann::json::parser_callback_t& callback) {
-    return Parse<nlohmann::json>(text, why, maxDepth, callback);
+std::optional<nlohmann::json> ParseJson(std::string_view text, std::string& why, int maxDepth) {
+    return Parse<nlohmann::json>(text, why, maxDepth);
 }
 
 std::optional<nlohmann::ordered_json> ParseOrderedJson(std::string_view text, std::string& why, int maxDepth) {
-    return Parse<nlohmann::ordered_json>(text, why, maxDepth, nlohmann::ordered_json::parser_callback_t{});
+    return Parse<nlohmann::ordered_json>(text, why, maxDepth);
 }
 
 }  // namespace engine

@@ -18,9 +18,7 @@ inline constexpr int kJsonMaxDepth = 256;
 bool JsonNestsDeeperThan(std::string_view text, int limit);
 
 // The parsed document, or none with the reason ("nested deeper than N levels", "not JSON: ...").
-// `callback` is nlohmann's parser callback, for readers that watch the parse.
-std::optional<nlohmann::json> ParseJson(std::string_view text, std::string& why, int maxDepth = kJsonMaxDepth,
-                                        const nlohmann::json::parser_callback_t& callback = nullptr);
+std::optional<nlohmann::json> ParseJson(std::string_view text, std::string& why, int maxDepth = kJsonMaxDepth);
 std::optional<nlohmann::ordered_json> ParseOrderedJson(std::string_view text, std::string& why,
                                                        int maxDepth = kJsonMaxDepth);
 
