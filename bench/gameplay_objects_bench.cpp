@@ -1,6 +1,7 @@
 // One frame of the busiest campaign map (map 100: a decoy boss behind a shield with four moving
 // unlock pieces, walls and bombs on tracks) while the minigun fires at its own rate over the
-// targets, with the heap allocations of a frame; and a frame of a pig level of five pigs.
+// targets, with the heap allocations of a frame, and with 10, 30 and 100 bullets in flight; and a
+// frame of a pig level of five pigs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "bench/support/SceneRun.h"
 #include "engine/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "framework/PoolManager.h"
 #include "framework/Singleton.h"
 #include "framework/tables/MapTemplate.h"
@@ -45,6 +47,30 @@ void BM_BusiestMapFrameUnderAutomaticFire(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(scene->Tran_ObjParent->childCount());
 }
 BENCHMARK(BM_BusiestMapFrameUnderAutomaticFire)->Unit(benchmark::kMicrosecond);
+
+// Map 100 with `range(0)` bullets kept in flight (a new one whenever one stops; the spent ones
+// rest for their 3 s before they go back to the pool): the frame should cost in proportion.
+void BM_BusiestMapFrameWithBulletsInFlight(benchmark::State& state) {
+    bench_support::CampaignUnderFire map(100);
+    if (!map.error().empty()) {
+        state.SkipWithError(map.error().c_str());
+        return;
+    }
+    map.KeepInFlight(static_cast<int>(state.range(0)));
+    map.WarmUp();
+    Frames(state, [&] { map.Frame(); });
+    state.counters["pooled_bullets"] = static_cast<double>(map.pooledBullets());
+    btDiscreteDynamicsWorld& world = PhysicsWorld::Get().world();
+    state.counters["world_objects"] = world.getNumCollisionObjects();
+    state.counters["world_pairs"] = world.getPairCache()->getNumOverlappingPairs();
+}
+BENCHMARK(BM_BusiestMapFrameWithBulletsInFlight)
+    ->ArgName("bullets")
+    ->Arg(10)
+    ->Arg(30)
+    ->Arg(100)
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond);
 
 // Five golden pigs flying and bouncing (map 97), nothing fired: the pigs' own cost per frame.
 void BM_PigLevelFrame(benchmark::State& state) {

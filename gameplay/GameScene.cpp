@@ -63,6 +63,7 @@ void GameScene::Awake() {
     RegisterMethod("BountyModeTargetControl", &GameScene::BountyModeTargetControl);
     RegisterMethod("GetRaw", &GameScene::GetRaw);
     GameArchives::SendSingleUseData("HC", "EnterMainPanel", true);
+    Physics::IgnoreLayerCollision(kCartridgeLayer, kCartridgeLayer);
 
     auto* pool = Singleton<PoolManager>::Instance();
     if (Transform* holder = Lis_RecycleObj.get()) {

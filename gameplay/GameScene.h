@@ -250,6 +250,8 @@ public:
     void OnGamePanel_ClickReset(bool isJump);
 
     // Firing: the aiming layer's events.
+    // Each shot throws a cartridge on this layer; thrown from one spot, they pass through one another.
+    static constexpr int kCartridgeLayer = 22;
     void OnTouchFireDown();
     void OnTouchDown();
     void OnTouchUp();

@@ -56,7 +56,6 @@ SceneRun::~SceneRun() {
 void SceneRun::Frame() { Engine::Instance().Tick(1.0 / 60.0); }
 
 namespace {
-constexpr int kInFlight = 10;
 constexpr double kFrameMs = 1000.0 / 60.0;
 
 int InFlight(const GameScene& scene) {
@@ -88,7 +87,7 @@ void ShootingScene::Frame() {
     GameScene* s = scene();
     if (s && mError.empty()) {
         if (mFire == Fire::TenInFlight) {
-            while (InFlight(*s) < kInFlight) s->OnTouchFire(0);
+            for (int n = InFlight(*s); n < mInFlight; ++n) s->OnTouchFire(0);
         } else if (mFire == Fire::AtTheGunsRate && s->SkinTemp) {
             mSinceShot += kFrameMs;
             if (mSinceShot >= s->SkinTemp->FiringRate) {

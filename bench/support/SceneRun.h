@@ -48,7 +48,7 @@ private:
 };
 
 // How the gun fires each frame: not at all, keeping ten bullets in flight (a new one whenever
-// one stops), or at the gun's own rate.
+// one stops; another count with KeepInFlight), or at the gun's own rate.
 enum class Fire { None, TenInFlight, AtTheGunsRate };
 
 // The game scene in a mode, firing with the full-automatic gun, unlimited bullets, aimed over
@@ -64,6 +64,8 @@ public:
     void Frame();
     void WarmUp();
     size_t pooledBullets() const;
+    // Bullets kept in flight under Fire::TenInFlight, ten unless set.
+    void KeepInFlight(int bullets) { mInFlight = bullets; }
 
 protected:
     ShootingScene(std::initializer_list<std::pair<const char*, int>> store, Fire fire);
@@ -72,6 +74,7 @@ protected:
 
     SceneRun mRun;
     Fire mFire;
+    int mInFlight = 10;
     double mSinceShot = 0;  // ms, for the gun's own rate
     std::string mError;
 };

@@ -13,7 +13,8 @@ namespace engine {
 namespace {
 
 constexpr size_t kStep = 16;     // block sizes are kept in steps of this many bytes
-constexpr size_t kClasses = 64;  // so blocks up to 1 KiB are kept
+// So blocks up to 8 KiB are kept: the tree walks of a new proxy take their stack from here.
+constexpr size_t kClasses = 512;
 
 // Sits before every block: its size class, and the next free block while it is free.
 struct alignas(16) Header {

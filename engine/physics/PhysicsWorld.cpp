@@ -59,9 +59,7 @@ public:
     void updateAabbs() override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (!body->isActive() || body->isKinematicObject()) continue;
-            if (const BodyRecord* r = RecordOf(body); r && !r->hasShape) continue;
-            updateSingleAabb(body);
+            if (body->isActive() && !body->isKinematicObject()) updateSingleAabb(body);
         }
     }
 };
@@ -80,8 +78,8 @@ struct PairFilter : btOverlapFilterCallback {
         BodyRecord* r1 = RecordOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!r0 || !r1 || r0 == r1 || !r0->hasShape || !r1->hasShape || r0->parked || r1->parked) return false;
         if (r0->owner && r0->owner == r1->owner) return false;  // parts of one body
-        if (r0->dynamic || r1->dynamic) return true;
-        return (r0->trigger || r1->trigger) && (r0->owner || r1->owner);
+        const bool meet = r0->dynamic || r1->dynamic || ((r0->trigger || r1->trigger) && (r0->owner || r1->owner));
+        return meet && !PhysicsWorld::Get().LayersIgnored(r0->layer(), r1->layer());
     }
 };
 
@@ -160,9 +158,16 @@ void PhysicsWorld::SetLayersIgnored(int a, int b, bool ignore) {
     if (ignore) {
         mIgnore[a] |= 1u << b;
         mIgnore[b] |= 1u << a;
-    } else {
+    } else if (LayersIgnored(a, b)) {
         mIgnore[a] &= ~(1u << b);
         mIgnore[b] &= ~(1u << a);
+        // Pairs the matrix kept out were never made: objects on either layer join the
+        // broadphase again, so the ones already overlapping meet.
+        for (auto& r : mRecords)
+            if (r->object && (r->layer() == a || r->layer() == b)) {
+                Teardown(r.get());
+                MarkDirty(r.get());
+            }
     }
 }
 
@@ -356,10 +361,14 @@ void PhysicsWorld::Detach(Collider* c) {
 
 // ---- building -----------------------------------------------------------------------------
 
+void PhysicsWorld::TakeOut(btCollisionObject* object) {
+    if (object->getBroadphaseHandle()) mWorld->removeCollisionObject(object);
+}
+
 void PhysicsWorld::Teardown(BodyRecord* r) {
     if (r->object) {
         if (r->rigidbody && r->rigidbody->body()) r->rigidbody->AttachBody(nullptr, r);  // keeps its velocity
-        mWorld->removeCollisionObject(r->object.get());
+        TakeOut(r->object.get());
         if (btRigidBody::upcast(r->object.get())) r->keptBody.reset(static_cast<btRigidBody*>(r->object.release()));
         else r->keptObject = std::move(r->object);
     }
@@ -368,6 +377,7 @@ void PhysicsWorld::Teardown(BodyRecord* r) {
     r->childFrames.clear();
     r->childVersions.clear();
     r->hasShape = false;
+    r->loose = false;
 }
 
 void PhysicsWorld::ResolveOwnership() {
@@ -448,8 +458,10 @@ void PhysicsWorld::Build(BodyRecord* r) {
                 r->compound->addChildShape(r->childFrames[i], r->children[i]->worldState().shape.get());
             shape = r->compound.get();
         } else {
+            // Nothing to collide with: it moves on its own, out of Bullet's world (Step).
             if (!r->empty) r->empty = std::make_unique<btEmptyShape>();
             shape = r->empty.get();
+            r->loose = true;
         }
         btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape);
         btRigidBody* raw = r->keptBody.release();
@@ -466,8 +478,9 @@ void PhysicsWorld::Build(BodyRecord* r) {
         rb->AttachBody(raw, r);  // flags, mass, drag, gravity, velocity
         // Bullet's own group and mask for the body, with the mark.
         const bool still = raw->isStaticOrKinematicObject();
-        mWorld->addRigidBody(raw, (still ? btBroadphaseProxy::StaticFilter : btBroadphaseProxy::DefaultFilter) | QuietMark(*r),
-                             still ? btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter : btBroadphaseProxy::AllFilter);
+        if (!r->loose)
+            mWorld->addRigidBody(raw, (still ? btBroadphaseProxy::StaticFilter : btBroadphaseProxy::DefaultFilter) | QuietMark(*r),
+                                 still ? btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter : btBroadphaseProxy::AllFilter);
         if (!r->dynamic) raw->setActivationState(DISABLE_DEACTIVATION);
         return;
     }
@@ -680,9 +693,23 @@ void PhysicsWorld::Step(float dt) {
     for (auto& r : mRecords)
         if (r->rigidbody && r->rigidbody->body()) r->preStepVelocity = FromBt(r->rigidbody->body()->getLinearVelocity());
     mWorld->stepSimulation(dt, 0);
+    for (auto& r : mRecords)
+        if (r->loose) MoveLoose(*static_cast<btRigidBody*>(r->object.get()), dt);
     WriteBack();
     mStepping = false;
     DeliverContacts();
+}
+
+// A step of Bullet's own for a body out of its world: gravity and forces, damping, then the move.
+void PhysicsWorld::MoveLoose(btRigidBody& body, float dt) {
+    if (!body.isActive()) return;
+    body.applyGravity();
+    body.applyDamping(dt);
+    body.integrateVelocities(dt);
+    btTransform next;
+    body.predictIntegratedTransform(dt, next);
+    body.proceedToTransform(next);
+    body.clearForces();
 }
 
 void PhysicsWorld::WriteBack() {

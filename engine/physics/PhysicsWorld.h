@@ -6,8 +6,9 @@
 // and contact calls are delivered (PhysicsContacts.cpp), from lists kept across steps.
 // Switching off keeps what was built: a record whose body or collider goes is parked (still in
 // the broadphase, out of every step, pair and query) with its Bullet object and shapes, and
-// comes back as it was, so pooled objects cost no rebuild. Every list has each entry's place
-// kept in the entry, so adding and removing take constant time.
+// comes back as it was, so pooled objects cost no rebuild. A body with no collider moves
+// outside Bullet's world (a bullet in flight costs nothing there). Every list has each entry's
+// place kept in the entry, so adding and removing take constant time.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,7 @@ struct BodyRecord {
     std::unique_ptr<btCollisionShape> empty;  // the shape of a body with no colliders
     bool dirty = true;
     bool trigger = false, dynamic = false, hasShape = false;
+    bool loose = false;  // a dynamic body with no collider, moved here outside Bullet's world
     Vector3 pos;  // the transform pose last pushed or written back
     Quaternion rot;
     uint32_t version = 0;  // the transform's version when pos and rot were read
@@ -125,6 +127,7 @@ private:
     void Park(BodyRecord* r);
     void Unpark(BodyRecord* r);
     void Teardown(BodyRecord* r);
+    void TakeOut(btCollisionObject* object);  // out of the Bullet world, if in it
     bool Refresh(BodyRecord* r);
     void Build(BodyRecord* r);
     void Detach(Collider* c);
@@ -132,6 +135,7 @@ private:
     bool ShapeHolds(Collider* c, bool moved, bool edited);
     void SyncPose(BodyRecord* r);
     void WriteBack();
+    static void MoveLoose(btRigidBody& body, float dt);
     void ResolveOne(Collider* c);
     void MarkOwnersBelow(const SceneObject& object);
     void GatherContacts();

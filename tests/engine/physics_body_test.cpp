@@ -162,6 +162,38 @@ TEST_F(PhysicsBodyTest, ABodyWithoutCollidersFliesAndIsFoundOnceItGetsOne) {
     EXPECT_NEAR(hit.point.z, shot->transform().position().z - 0.5f, 0.05f);
 }
 
+// A body with no collider is moved outside Bullet's world: gravity, forces, drag and spin act on
+// it as on a body with a collider, nothing else near.
+TEST_F(PhysicsBodyTest, ABodyWithoutCollidersMovesAsOneWithThem) {
+    SceneObject* bare = SceneObject::Create("Bare");
+    bare->transform().SetPosition({0, 10, 0});
+    SceneObject* ball = Ball("Ball", {0, 10, 0});
+    for (SceneObject* o : {bare, ball}) {
+        auto* rb = o->GetComponent<Rigidbody>() ? o->GetComponent<Rigidbody>() : o->AddComponent<Rigidbody>();
+        rb->SetDrag(0.5f);
+        rb->SetVelocity({3, 0, 0});
+        rb->AddForce({0, 0, 20}, ForceMode::Impulse);
+        rb->AddTorque({0, 1, 0}, ForceMode::Impulse);
+    }
+    Frames(30);
+    auto* bareBody = bare->GetComponent<Rigidbody>();
+    auto* ballBody = ball->GetComponent<Rigidbody>();
+    EXPECT_LT(bare->transform().position().y, 9.5f) << "it fell";
+    EXPECT_GT(bare->transform().position().z, 1.0f) << "pushed";
+    EXPECT_LT((bare->transform().position() - ball->transform().position()).magnitude(), 1e-3f);
+    EXPECT_LT((bareBody->velocity() - ballBody->velocity()).magnitude(), 1e-3f);
+    EXPECT_GT(bareBody->angularVelocity().magnitude(), 0.01f);
+    EXPECT_LT((bareBody->angularVelocity() - ballBody->angularVelocity()).magnitude(), 0.05f);
+    bareBody->SetEnabled(false);  // pooled: it stays where it is, and flies again when back
+    const Vector3 at = bare->transform().position();
+    Frames(10);
+    EXPECT_EQ(bare->transform().position(), at);
+    bareBody->SetEnabled(true);
+    bareBody->SetVelocity({0, 0, 5});
+    Frames(10);
+    EXPECT_GT(bare->transform().position().z, at.z + 0.5f);
+}
+
 TEST_F(PhysicsBodyTest, FixedStepFollowsTheSettableStep) {
     struct StepCounter : Component {
         int steps = 0;

@@ -141,4 +141,25 @@ TEST_F(PhysicsContactTest, IgnoredLayersPassThroughWithoutCalls) {
     EXPECT_TRUE(Physics::Raycast(Ray({0, 5, 0}, {0, -1, 0}), Physics::Infinity, 1 << 11));
 }
 
+// Objects on an ignored pair of layers overlap freely, on the floor they both rest on; once the
+// pair is let in again, the ones already overlapping meet and push apart.
+TEST_F(PhysicsContactTest, LayersLetInAgainMeetWhereTheyOverlap) {
+    Floor();
+    Physics::IgnoreLayerCollision(9, 9);
+    SceneObject* a = Ball("A", {0, 0.5f, 0}, 0.5f, 9);
+    SceneObject* b = Ball("B", {0.2f, 0.5f, 0}, 0.5f, 9);
+    auto* rec = a->AddComponent<ContactRecorder>();
+    Frames(30);
+    auto apart = [&] { return (a->transform().position() - b->transform().position()).magnitude(); };
+    EXPECT_LT(apart(), 0.3f);
+    EXPECT_NEAR(a->transform().position().y, 0.5f, 0.02f);
+    EXPECT_EQ(rec->others, (std::vector<std::string>{"enter:Floor"}));
+
+    Physics::IgnoreLayerCollision(9, 9, false);
+    Frames(30);
+    EXPECT_GT(apart(), 0.9f);
+    ASSERT_GE(rec->others.size(), 2u);
+    EXPECT_EQ(rec->others[1], "enter:B");
+}
+
 }  // namespace

@@ -8,7 +8,7 @@ The guns, their bullets and hit effects come from tools/prefabs/gun_models.py.
 The level objects' breakable models and the coin come from level_models.py; the golden pig,
 the boss shields and their unlock pieces from pig_models.py. The per-gun target models point
 at one shared model each. Layers: 12 bricks, 13 boss, 14 pitfalls (stop bullets), 15 gold
-targets, 17 plain targets.
+targets, 17 plain targets, 22 cartridges (they pass through one another).
 """
 import json
 import os
@@ -112,6 +112,7 @@ def main():
 
     write("Bullets/cartridge", {
         "name": "cartridge",
+        "layer": 22,
         "transform": {"scale": [0.03, 0.06, 0.03]},
         "components": [
             {"type": "MeshFilter", "mesh": "Cylinder"},
