@@ -600,7 +600,7 @@ void PhysicsWorld::SyncPose(BodyRecord* r) {
             }
             if (childMoved) r->compound->recalculateLocalAabb();
         }
-        if (moved || childMoved) mWorld->updateSingleAabb(body);
+        if ((moved || childMoved) && !r->loose) mWorld->updateSingleAabb(body);
         return;
     }
     Transform& t = r->single->transform();

@@ -189,9 +189,13 @@ TEST_F(PhysicsBodyTest, ABodyWithoutCollidersMovesAsOneWithThem) {
     Frames(10);
     EXPECT_EQ(bare->transform().position(), at);
     bareBody->SetEnabled(true);
-    bareBody->SetVelocity({0, 0, 5});
-    Frames(10);
-    EXPECT_GT(bare->transform().position().z, at.z + 0.5f);
+    bareBody->SetUseGravity(false);
+    bareBody->SetVelocity({0, 0, 6});
+    Frames(1);
+    bare->transform().SetPosition({0, 20, 0});  // in flight, put somewhere else
+    Frames(30);
+    EXPECT_NEAR(bare->transform().position().z, 2.65f, 0.1f);  // 0.5 s at 6, with its drag
+    EXPECT_NEAR(bare->transform().position().y, 20.0f, 1e-3f);
 }
 
 TEST_F(PhysicsBodyTest, FixedStepFollowsTheSettableStep) {
