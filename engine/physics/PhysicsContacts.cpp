@@ -1,5 +1,6 @@
-// Contact calls: the points Bullet found in a step, grouped by pair of colliders and compared
-// with the pairs touching after the last step, become enter, stay and exit calls.
+// The layer matrix that decides which objects touch, and contact calls: the points Bullet found
+// in a step, grouped by pair of colliders and compared with the pairs touching after the last
+// step, become enter, stay and exit calls.
 #include <algorithm>
 
 #include "engine/core/SceneObject.h"
@@ -35,6 +36,31 @@ Vector3 VelocityBefore(Collider* c) {
 }
 
 }  // namespace
+
+// ---- the layer collision matrix -----------------------------------------------------------
+
+bool PhysicsWorld::LayersIgnored(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (mIgnore[a] >> b) & 1u;
+}
+
+void PhysicsWorld::SetLayersIgnored(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    if (ignore) {
+        mIgnore[a] |= 1u << b;
+        mIgnore[b] |= 1u << a;
+    } else if (LayersIgnored(a, b)) {
+        mIgnore[a] &= ~(1u << b);
+        mIgnore[b] &= ~(1u << a);
+        // Pairs the matrix kept out were never made: objects on either layer join the
+        // broadphase again, so the ones already overlapping meet.
+        for (auto& r : mRecords)
+            if (r->object && (r->layer() == a || r->layer() == b)) {
+                Teardown(r.get());
+                MarkDirty(r.get());
+            }
+    }
+}
 
 void PhysicsWorld::GatherContacts() {
     mRaw.clear();

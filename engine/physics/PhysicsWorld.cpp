@@ -148,29 +148,6 @@ void PhysicsWorld::SetGravity(Vector3 g) {
     for (Rigidbody* rb : mBodies) rb->ApplySettings();
 }
 
-bool PhysicsWorld::LayersIgnored(int a, int b) const {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
-    return (mIgnore[a] >> b) & 1u;
-}
-
-void PhysicsWorld::SetLayersIgnored(int a, int b, bool ignore) {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return;
-    if (ignore) {
-        mIgnore[a] |= 1u << b;
-        mIgnore[b] |= 1u << a;
-    } else if (LayersIgnored(a, b)) {
-        mIgnore[a] &= ~(1u << b);
-        mIgnore[b] &= ~(1u << a);
-        // Pairs the matrix kept out were never made: objects on either layer join the
-        // broadphase again, so the ones already overlapping meet.
-        for (auto& r : mRecords)
-            if (r->object && (r->layer() == a || r->layer() == b)) {
-                Teardown(r.get());
-                MarkDirty(r.get());
-            }
-    }
-}
-
 // ---- registration -------------------------------------------------------------------------
 
 void PhysicsWorld::AddCollider(Collider* c) {
