@@ -38,6 +38,10 @@ void RestingQueue::emplace_back(engine::SceneObject* obj) {
     mItems.emplace_back(obj);
 }
 
+void RestingQueue::NoteMade() {
+    if (++mMade > mItems.capacity()) mItems.reserve(std::max<size_t>(16, mMade * 2));
+}
+
 void PoolManager::Awake() { RegisterMethod("UpdateRecycleList", &PoolManager::UpdateRecycleList); }
 
 SceneObject* PoolManager::CreatePool(const std::string& objName, PoolType type, Transform* parent) {
@@ -64,6 +68,7 @@ SceneObject* PoolManager::CreatePool(const std::string& objName, PoolType type, 
         return nullptr;
     }
     obj->name = objName;
+    _poolDic[objName].NoteMade();
     return obj;
 }
 

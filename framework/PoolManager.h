@@ -27,6 +27,9 @@ public:
     Item& front() { return mItems[mHead]; }
     void pop_front();
     void emplace_back(engine::SceneObject* obj);
+    // One more object of this pool exists: the queue makes room for all of them resting at once
+    // now, while an object is being made, so a later recycle never grows it mid-game.
+    void NoteMade();
     template <typename P>
     void erase_if(P pred) {
         mItems.erase(std::remove_if(mItems.begin() + static_cast<long>(mHead), mItems.end(), pred), mItems.end());
@@ -39,6 +42,7 @@ public:
 private:
     std::vector<Item> mItems;
     size_t mHead = 0;  // items before it were taken
+    size_t mMade = 0;
 };
 
 class PoolManager : public Singleton<PoolManager> {
