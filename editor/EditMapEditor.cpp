@@ -27,7 +27,6 @@ REGISTER_COMPONENT(EditMapEditor);
 
 namespace {
 constexpr const char* kGizmo = "UI/Prefabs/Edit/Editor_Fixation3D";
-constexpr const char* kPropertyPanel = "UI/Prefabs/Edit/EditorLis";
 constexpr const char* kPreview = "UI/Prefabs/Edit/Edit_Preview";
 constexpr float kSaveDelay = 0.5f;
 constexpr float kThumbnailDelay = 0.1f;
@@ -286,12 +285,7 @@ T* EditMapEditor::Instantiate(TagerType kind, const char* templatePath, const ch
     if (Text* label = QelUtils::FindComponent<Text>(row, "Name")) label->SetText(std::to_string(index) + "预制");
     record.Rect_Select = QelUtils::FindGameObjectByNameInAllChildren(row, "Select");
     component->EditParent = EditParent;
-    SceneObject* parent = EditParent.get();
-    component->sEditorLis = PanelManager::Create<EditorLis>(kPropertyPanel, parent,
-                                                            [layout](EditorLis* lis) { lis->EditorTypr = layout; });
-    if (EditorLis* lis = component->sEditorLis.get())
-        if (Button* b = QelUtils::FindComponent<Button>(&lis->gameObject(), "DestroyLine"))
-            b->onClick += [self, index] { if (self) self->DestroyLine(index); };
+    component->PanelLayout = layout;
     component->ED_BtnSelect = ED_Void([self, index] { if (self) self->SelectTager(index); });
     auto destroy = [self, index] { if (self) self->DestroyLine(index); };
     component->ED_DestroySelf += destroy;

@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "framework/PoolManager.h"
 #include "framework/QelUtils.h"
+#include "framework/ui/PanelManager.h"
 
 using namespace engine;
 namespace map = MapConfigFile;
@@ -20,6 +21,7 @@ REGISTER_COMPONENT(EditBoss);
 REGISTER_COMPONENT(EditShield);
 
 namespace {
+constexpr const char* kPropertyPanel = "UI/Prefabs/Edit/EditorLis";
 constexpr const char* kPointPanel = "UI/Prefabs/Edit/PointEditPanel";
 constexpr const char* kShieldMarker = "Entities/Prefabs/Edit/Edit_Shield";
 constexpr int kCirclePositions = 180;
@@ -60,9 +62,6 @@ void EditMoveTargetController::Awake() {
 
 void EditMoveTargetController::Start() {
     mStarted = true;
-    SubscribeToPanel();
-    if (EditorLis* panel = sEditorLis.get()) RectTransform::Of(panel->gameObject())->SetAnchoredPosition({0, 0});
-    MakePointPanel();
     if (lis_TrackPoint.empty() && mHolder) {
         const Vector3 at = mHolder->transform().localPosition();
         NewPoint({at.x - 1, at.y, ObjZ}, 1);
@@ -70,20 +69,39 @@ void EditMoveTargetController::Start() {
     }
     UpdateLineRender();
     OnChangeInput01(ObjZ);
-    if (EditorLis* panel = sEditorLis.get()) {
-        panel->UpdateLabelChangeInput01(ObjZ);
-        panel->UpdateLabelChangeInput02(Speed);
-        panel->UpdateLabelDirection(std::to_string(MoveType));
-        panel->SetDirection01(IsTarget);
-    }
     OnChangedName(ObjectName);
     OnChanged_Float_1(Delayed);
     OnChanged_Float_2(Interval);
     OnChanged_Float_3(static_cast<float>(LoadLevel));
-    if (EditorLis* panel = sEditorLis.get()) panel->UpdateLabel_Float_4(std::to_string(ShieldLevel));
     if (ShieldLevel >= 0) SetShieldMarker(ShieldLevel);
     SetIsSelect(isSelect);
     SuperOnStart();
+}
+
+void EditMoveTargetController::MakePanels() {
+    SceneObject* parent = EditParent.get();
+    if (mPanelsMade || !parent) return;
+    mPanelsMade = true;
+    const TagerType layout = PanelLayout;
+    sEditorLis = PanelManager::Create<EditorLis>(kPropertyPanel, parent, [layout](EditorLis* lis) { lis->EditorTypr = layout; });
+    if (EditorLis* panel = sEditorLis.get()) {
+        RectTransform::Of(panel->gameObject())->SetAnchoredPosition({0, 0});
+        SubscribeToPanel();
+        Ref<EditMoveTargetController> self(this);
+        if (Button* b = QelUtils::FindComponent<Button>(&panel->gameObject(), "DestroyLine"))
+            b->onClick += [self] { if (self && self->ED_DestroyLine) self->ED_DestroyLine(); };
+        // The values as they stand now.
+        panel->UpdateLabelChangeInput01(ObjZ);
+        panel->UpdateLabelChangeInput02(Speed);
+        panel->UpdateLabelDirection(std::to_string(MoveType));
+        panel->SetDirection01(IsTarget);
+        panel->UpdateLabelName(ObjectName);
+        panel->UpdateLabel_Float_1(Number(Delayed));
+        panel->UpdateLabel_Float_2(Number(Interval));
+        panel->UpdateLabel_Float_3(Number(static_cast<float>(LoadLevel)));
+        panel->UpdateLabel_Float_4(std::to_string(ShieldLevel));
+    }
+    MakePointPanel();
 }
 
 void EditMoveTargetController::SubscribeToPanel() {
@@ -108,7 +126,6 @@ void EditMoveTargetController::SubscribeToPanel() {
 
 void EditMoveTargetController::MakePointPanel() {
     SceneObject* parent = EditParent.get();
-    if (!parent) return;
     SceneObject* panel = PoolManager::Instance()->CreatePool(kPointPanel, &parent->transform());
     if (!panel) return;
     sPointEditPanel = panel;
@@ -213,6 +230,9 @@ std::string EditBoss::EditUnlockToJson() const {
 
 void EditMoveTargetController::SetIsSelect(bool on) {
     isSelect = on;
+    // The panels are made when the object is first selected after its first frame: most
+    // objects of a big map are never selected.
+    if (on && mStarted) MakePanels();
     if (EditorLis* panel = sEditorLis.get()) panel->gameObject().SetActive(on);
     ShowTrack();
     ShowPointPanel(on);
@@ -491,8 +511,8 @@ void EditMoveTargetController::OnClickMirroring() {
 
 void EditMoveTargetController::OnDestroy() {
     if (SceneObject* p = sPointEditPanel.get()) Destroy(p);
-    if (EditorLis* panel = sEditorLis.get()) {
-        Destroy(&panel->gameObject());
+    if (EditorLis* panel = sEditorLis.get()) Destroy(&panel->gameObject());
+    if (EditParent) {
         std::vector<Ref<EditUnlock>> pieces;
         pieces.swap(Lis_sEditUnlock);
         for (const Ref<EditUnlock>& piece : pieces)

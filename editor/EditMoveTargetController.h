@@ -4,7 +4,8 @@
 // its inactive child "TrackPoint"). The holder and every point carry a collider on layer 10, so
 // the placement gizmo can pick them. Each object reads and writes its map line through
 // MapConfigFile's one writer, shows its property panel (EditorLis) and its point panel while
-// selected, draws its track, shows a shield marker and, for a boss, owns its unlock pieces.
+// selected (both made at its first selection), draws its track, shows a shield marker and, for a
+// boss, owns its unlock pieces.
 //   auto* target = obj->GetComponent<EditTarget>();   // wired by EditMapEditor, then started
 //   std::string body = target->ToJson();                // the line without its braces
 #pragma once
@@ -42,7 +43,8 @@ public:
     ED_Void ED_DestroyLine;
     ED_Void ED_DestroySelf;
     ED_Void ED_Copy;
-    engine::Ref<EditorLis> sEditorLis;
+    TagerType PanelLayout = TagerType::None;  // the property panel's layout
+    engine::Ref<EditorLis> sEditorLis;        // made with the point panel at the first selection
     engine::Ref<engine::SceneObject> LoadObject;
     engine::Ref<engine::SceneObject> TrackPoint;
     engine::Ref<engine::LineRenderer> Track;
@@ -116,11 +118,13 @@ protected:
     void SetShieldMarker(int level);
 
 private:
+    void MakePanels();
     void SubscribeToPanel();
     void MakePointPanel();
 
     bool isSelect = true;
     bool mStarted = false;
+    bool mPanelsMade = false;
     engine::Ref<engine::SceneObject> mHolder;
     engine::Ref<EditShield> sEditShield;
     int SelectIndex = 0;

@@ -38,6 +38,37 @@ TEST_F(EditorTest, MapOneOpensFromTheGameWithItsLastObjectSelected) {
     EXPECT_EQ(e->GetJson(), MapConfigFile::DecryptText(*shipped));
 }
 
+// An object's panels are made when it is first selected, showing its values as they stand then.
+TEST_F(EditorTest, AnObjectSelectedLaterShowsItsValuesInItsPanels) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("1");
+    ASSERT_EQ(e->Lis_TagerData.size(), 2u);
+    EditMoveTargetController* first = e->Record(0)->component.get();
+    EXPECT_EQ(first->sEditorLis.get(), nullptr) << "an object never selected has no panel";
+    EXPECT_EQ(first->sPointEditPanel.get(), nullptr);
+    first->OnChangeInput02(2.5f);
+    e->SelectTager(0);
+    Frames(2);
+    EditorLis* panel = first->sEditorLis.get();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->gameObject().activeInHierarchy());
+    ASSERT_NE(first->sPointEditPanel.get(), nullptr);
+    EXPECT_TRUE(first->sPointEditPanel->activeInHierarchy());
+    auto shown = [&](const char* field) {
+        return QelUtils::FindComponent<Text>(&panel->Input(field)->gameObject(), "Placeholder")->text();
+    };
+    EXPECT_EQ(shown("Input_Angle_01"), MapConfigFile::FormatDecimal(first->ObjZ));
+    EXPECT_EQ(shown("Input_Angle_02"), "2.5");
+    EXPECT_EQ(shown("Object_Name"), first->ObjectName);
+    EXPECT_EQ(shown("Input_Float_4"), std::to_string(first->ShieldLevel));
+    EXPECT_EQ(panel->ValueDirection_01, first->IsTarget);
+    // Its own delete button still deletes it.
+    QelUtils::FindComponent<Button>(&panel->gameObject(), "DestroyLine")->onClick();
+    Frames(2);
+    EXPECT_EQ(e->Lis_TagerData.size(), 1u);
+    EXPECT_EQ(e->Record(0), nullptr);
+}
+
 // Every shipped map, campaign and Hell, opens in the editor as the game builds it: the document
 // the editor would save is the shipped one, byte for byte (a boss keeps its pieces at its own
 // depth, so a piece placed elsewhere would move on the first save).
@@ -136,6 +167,7 @@ TEST_F(EditorTest, APieceDeletedThroughItsOwnPanelLeavesItsBossWritable) {
     EditMapEditor* e = MapWithAShieldedBoss();
     auto* boss = e->Record(0)->component.get();
     const int piece = e->Lis_TagerData[1].TagerIndex;
+    e->SelectTager(piece);  // its panel shows
     EditorLis* panel = e->Record(piece)->component->sEditorLis.get();
     QelUtils::FindComponent<Button>(&panel->gameObject(), "DestroyLine")->onClick();
     Frames(2);
