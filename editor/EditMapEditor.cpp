@@ -271,6 +271,7 @@ T* EditMapEditor::Instantiate(TagerType kind, const char* templatePath, const ch
     SceneObject* row = model->Clone(content);
     row->SetActive(true);
     const int index = GetTagerIndex();
+    mIndexesDense = index == static_cast<int>(Lis_TagerData.size());  // no gap below it
     obj->name = namePrefix + std::to_string(index);
 
     Ref<EditMapEditor> self(this);
@@ -301,8 +302,10 @@ T* EditMapEditor::Instantiate(TagerType kind, const char* templatePath, const ch
 }
 
 int EditMapEditor::GetTagerIndex() const {
-    // The highest index below n that no record has, else n; one pass, so adding stays linear.
+    // The highest index below n that no record has, else n. Indexes are unique, so with none
+    // deleted since the list last held exactly 0 to n - 1 the answer is n without a look.
     const size_t n = Lis_TagerData.size();
+    if (mIndexesDense) return static_cast<int>(n);
     std::vector<bool> taken(n, false);
     for (const TagerData& r : Lis_TagerData)
         if (r.TagerIndex >= 0 && static_cast<size_t>(r.TagerIndex) < n) taken[static_cast<size_t>(r.TagerIndex)] = true;
@@ -395,6 +398,7 @@ void EditMapEditor::DestroyLine(int inex) {
     if (it == Lis_TagerData.end()) return;
     TagerData record = *it;
     Lis_TagerData.erase(it);
+    mIndexesDense = false;
     EditMoveTargetController* c = record.component.get();
     // A piece deleted on its own leaves its boss's list too, so the boss still writes its line.
     if (record.eTagerType == TagerType::Unlock && c)

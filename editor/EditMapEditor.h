@@ -141,6 +141,7 @@ private:
     std::string mDamagedFile, mDamageReason;
     bool mCloseAfterReplace = false;
     int mPlaced = 0;  // objects added by the buttons
+    bool mIndexesDense = true;  // the records hold exactly the indexes 0 to n - 1
     engine::Ref<engine::SceneObject> mScrollTo;  // the list row to bring into view
     std::vector<int> mMaybeSelected;  // indexes of the objects that may show as selected
 };
