@@ -160,9 +160,29 @@ void AddCapRows(std::vector<Row>& rows, float radius, float yOffset, bool top, i
     }
 }
 
+// Rows in each half sphere of a round primitive: the full mesh's are finer than its
+// segments, lighter ones have a third as many.
+int RoundRows(int segments) { return segments >= 24 ? 8 : (segments + 2) / 3; }
+
+// A sphere or capsule with `segments` round its axis and `steps` rows in each half sphere.
+void AddRound(Mesh& m, PrimitiveType type, int segments, int steps) {
+    std::vector<Row> rows;
+    if (type == PrimitiveType::Sphere) {
+        AddCapRows(rows, 0.5f, 0, true, steps, 1.0f, 0.5f);
+        rows.pop_back();
+        AddCapRows(rows, 0.5f, 0, false, steps, 0.5f, 0.0f);
+    } else {
+        AddCapRows(rows, 0.5f, 0.5f, true, steps, 1.0f, 0.75f);
+        AddCapRows(rows, 0.5f, -0.5f, false, steps, 0.25f, 0.0f);
+    }
+    AddRevolution(m, rows, segments);
+}
+
 }  // namespace
 
-std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type) {
+std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type) { return CreatePrimitive(type, 24); }
+
+std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type, int segments) {
     auto m = std::make_shared<Mesh>();
     const int seg = 24;
     switch (type) {
@@ -175,23 +195,11 @@ std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type) {
         }
         break;
     }
-    case PrimitiveType::Sphere: {
-        m->name = "Sphere";
-        std::vector<Row> rows;
-        AddCapRows(rows, 0.5f, 0, true, 8, 1.0f, 0.5f);
-        rows.pop_back();
-        AddCapRows(rows, 0.5f, 0, false, 8, 0.5f, 0.0f);
-        AddRevolution(*m, rows, seg);
+    case PrimitiveType::Sphere:
+    case PrimitiveType::Capsule:
+        m->name = type == PrimitiveType::Sphere ? "Sphere" : "Capsule";
+        AddRound(*m, type, segments, RoundRows(segments));
         break;
-    }
-    case PrimitiveType::Capsule: {
-        m->name = "Capsule";
-        std::vector<Row> rows;
-        AddCapRows(rows, 0.5f, 0.5f, true, 8, 1.0f, 0.75f);
-        AddCapRows(rows, 0.5f, -0.5f, false, 8, 0.25f, 0.0f);
-        AddRevolution(*m, rows, seg);
-        break;
-    }
     case PrimitiveType::Cylinder: {
         m->name = "Cylinder";
         AddRevolution(*m, {{0.5f, 1, 0, 1, 1}, {0.5f, -1, 0, 1, 0}}, seg);
@@ -227,8 +235,25 @@ std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type) {
     static std::map<PrimitiveType, std::shared_ptr<Mesh>> cache;
     std::lock_guard lock(mutex);
     auto& slot = cache[type];
-    if (!slot) slot = CreatePrimitive(type);
+    if (slot) return slot;
+    slot = CreatePrimitive(type);
+    if (type == PrimitiveType::Sphere || type == PrimitiveType::Capsule)
+        for (int segments : {8, 12, 16}) {
+            // Each face's corners lie on a cap of the round shape, of angle c from its middle with
+            // cos c = cos(half a segment) cos(half a row): the face strays at most r (1 - cos c)
+            // inside, under half a pixel while the radius (half a unit) spans 0.5 / that pixels.
+            const float halfSegment = Mathf::PI / static_cast<float>(segments);
+            const float halfRow = Mathf::PI / static_cast<float>(4 * RoundRows(segments));
+            const float unitPixels = 1.0f / (1.0f - std::cos(halfSegment) * std::cos(halfRow));
+            slot->lighter.push_back({unitPixels, CreatePrimitive(type, segments)});
+        }
     return slot;
+}
+
+const Mesh& Mesh::ForPixelsPerUnit(float pixels) const {
+    for (const Lighter& l : lighter)
+        if (pixels <= l.maxPixelsPerUnit) return *l.mesh;
+    return *this;
 }
 
 std::optional<PrimitiveType> Mesh::ParsePrimitive(std::string_view name) {

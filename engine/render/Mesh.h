@@ -56,10 +56,22 @@ public:
     // False (with the reason) when an index is out of range or the arrays disagree in size.
     bool Validate(std::string* why = nullptr) const;
 
-    // A fresh primitive mesh.
+    // A fresh primitive mesh; spheres and capsules with `segments` round their axis.
     static std::shared_ptr<Mesh> CreatePrimitive(PrimitiveType type);
+    static std::shared_ptr<Mesh> CreatePrimitive(PrimitiveType type, int segments);
     // The shared primitive of that type (do not edit it).
     static std::shared_ptr<Mesh> Primitive(PrimitiveType type);
+
+    // Lighter versions of a round mesh for when it is drawn small, lightest first, each with
+    // the most screen pixels one unit of the mesh may span while its outline stays within half
+    // a pixel of the round shape. The shared sphere and capsule carry them; copies drop them.
+    struct Lighter {
+        float maxPixelsPerUnit;
+        std::shared_ptr<const Mesh> mesh;
+    };
+    std::vector<Lighter> lighter;
+    // The lightest version that looks the same with one unit spanning `pixels` on screen.
+    const Mesh& ForPixelsPerUnit(float pixels) const;
     static std::optional<PrimitiveType> ParsePrimitive(std::string_view name);
     // Parses Wavefront OBJ text (v, vt, vn, f; polygons as fans; negative indices). OBJ is
     // right-handed, so x is mirrored on import. Null with `error` set when nothing usable is found.

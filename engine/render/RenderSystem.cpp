@@ -1,6 +1,8 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -98,10 +100,14 @@ void RenderSystem::DrawCamera(Camera& camera, bool toScreen) {
     mItemsInUse = true;
     items.clear();
     Vector3 eye = view.cameraPosition;
+    const Sizing sizing(camera);
     for (Renderer* r : Renderer::Active()) {
         if (!((camera.cullingMask >> r->gameObject().layer()) & 1u)) continue;
         float d = r->queue() >= 2500 ? (r->bounds().center - eye).sqrMagnitude() : 0.0f;
-        items.push_back({r, r->queue(), d, static_cast<int>(items.size()), r->batchMesh(), false});
+        const Mesh* mesh = r->batchMesh();
+        if (mesh && !mesh->lighter.empty())
+            mesh = &mesh->ForPixelsPerUnit(sizing.PixelsPerUnit(r->transform().localToWorldMatrix()));
+        items.push_back({r, r->queue(), d, static_cast<int>(items.size()), mesh, false});
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
@@ -115,6 +121,24 @@ void RenderSystem::DrawCamera(Camera& camera, bool toScreen) {
     if (&items == &mItems) mItemsInUse = false;
     CanvasDraw::Draw(&camera, camera.pixelWidth(), camera.pixelHeight());
     if (!toScreen) camera.ClearTargetSize();
+}
+
+RenderSystem::Sizing::Sizing(const Camera& camera)
+    : eye(camera.transform().position()), forward(camera.transform().forward()), orthographic(camera.orthographic) {
+    const float height = camera.pixelRect().height;
+    pixels = orthographic ? height / (2.0f * std::max(camera.orthographicSize, 1e-6f))
+                          : height / (2.0f * std::tan(camera.fieldOfView * Mathf::Deg2Rad * 0.5f));
+}
+
+float RenderSystem::Sizing::PixelsPerUnit(const Matrix4x4& model) const {
+    // The longest of the model's axes, at the depth of its origin.
+    float scale = 0;
+    for (int column = 0; column < 3; ++column)
+        scale = std::max(scale, Vector3{model.at(0, column), model.at(1, column), model.at(2, column)}.sqrMagnitude());
+    scale = std::sqrt(scale);
+    if (orthographic) return scale * pixels;
+    const float depth = Vector3::Dot(Vector3{model.at(0, 3), model.at(1, 3), model.at(2, 3)} - eye, forward);
+    return depth > scale ? scale * pixels / depth : std::numeric_limits<float>::infinity();  // close up: in full
 }
 
 namespace {

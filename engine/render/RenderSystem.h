@@ -1,7 +1,8 @@
 // The render system: at the end of each frame, every enabled camera in depth order draws the
 // renderers on its culling mask (opaque first, then blended ones back to front) into its
 // target texture or the screen buffer; then the screen canvases go on top and the frame is
-// shown in the window. With no GL context (headless, no display) nothing is drawn.
+// shown in the window. A sphere or capsule drawn small is drawn with a lighter mesh that looks
+// the same at that size. With no GL context (headless, no display) nothing is drawn.
 // ScreenCapture reads frames back for PNGs (test screenshots, editor thumbnails, sharing).
 #pragma once
 #include <filesystem>
@@ -46,6 +47,14 @@ private:
         bool drawn;        // already drawn in the batch of an earlier item
     };
     void DrawItems(std::vector<Item>& items, Camera& camera);
+    // How big a camera shows things: screen pixels per world unit at a model's place.
+    struct Sizing {
+        explicit Sizing(const Camera& camera);
+        float PixelsPerUnit(const Matrix4x4& model) const;
+        Vector3 eye, forward;
+        bool orthographic;
+        float pixels;  // per unit at depth 1 (perspective) or anywhere (orthographic)
+    };
     // Kept across frames.
     std::vector<Camera*> mCameras;
     std::vector<Item> mItems;

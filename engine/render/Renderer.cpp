@@ -82,6 +82,7 @@ Mesh* MeshFilter::mesh() {
     if (!mOwnsMesh) {
         sharedMesh = sharedMesh ? std::make_shared<Mesh>(*sharedMesh) : std::make_shared<Mesh>();
         sharedMesh->gpu.reset();
+        sharedMesh->lighter.clear();  // they would not show the edits
         mOwnsMesh = true;
     }
     return sharedMesh.get();

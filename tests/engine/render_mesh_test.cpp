@@ -55,6 +55,40 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderPrimitiveTest,
                                            PrimitiveCase{PrimitiveType::Plane, {10, 0, 10}},
                                            PrimitiveCase{PrimitiveType::Quad, {1, 1, 0}}));
 
+// The shared sphere and capsule carry lighter versions for when they are drawn small: each the
+// same size, lighter than the next, and (checked on the sphere, face by face) never straying
+// more than half a pixel inside the round shape at the largest size it is drawn at.
+TEST(RenderMesh, RoundPrimitivesHaveLighterVersionsTrueToTheirOutline) {
+    for (PrimitiveType type : {PrimitiveType::Sphere, PrimitiveType::Capsule}) {
+        auto full = Mesh::Primitive(type);
+        ASSERT_EQ(full->lighter.size(), 3u) << full->name;
+        int triangles = 0;
+        float pixels = 0;
+        for (const Mesh::Lighter& l : full->lighter) {
+            std::string why;
+            ASSERT_TRUE(l.mesh->Validate(&why)) << why;
+            ExpectNear(l.mesh->bounds().size(), full->bounds().size());
+            EXPECT_GT(l.mesh->triangleCount(), triangles) << full->name;
+            EXPECT_GT(l.maxPixelsPerUnit, pixels) << full->name;
+            triangles = l.mesh->triangleCount();
+            pixels = l.maxPixelsPerUnit;
+            if (type != PrimitiveType::Sphere) continue;
+            for (size_t i = 0; i < l.mesh->triangles.size(); i += 3) {
+                Vector3 a = l.mesh->vertices[l.mesh->triangles[i]], b = l.mesh->vertices[l.mesh->triangles[i + 1]],
+                        c = l.mesh->vertices[l.mesh->triangles[i + 2]];
+                const float inside = 0.5f - Vector3::Dot(Vector3::Cross(b - a, c - a).normalized(), a);
+                EXPECT_LE(inside * l.maxPixelsPerUnit, 0.5f) << "triangle " << i / 3 << " strays too far";
+            }
+        }
+        EXPECT_LT(triangles, full->triangleCount()) << full->name;
+        // Tiny: the lightest; between two limits: the lighter of the two that holds; big: the full one.
+        EXPECT_EQ(&full->ForPixelsPerUnit(1), full->lighter[0].mesh.get());
+        EXPECT_EQ(&full->ForPixelsPerUnit(full->lighter[0].maxPixelsPerUnit + 1), full->lighter[1].mesh.get());
+        EXPECT_EQ(&full->ForPixelsPerUnit(full->lighter[2].maxPixelsPerUnit + 1), full.get());
+        EXPECT_TRUE(Mesh::CreatePrimitive(type)->lighter.empty()) << "a fresh one, free to edit";
+    }
+}
+
 TEST(RenderMesh, QuadFacesTheCameraBehindIt) {
     auto quad = Mesh::Primitive(PrimitiveType::Quad);
     for (const Vector3& n : quad->normals) ExpectNear(n, Vector3::back());
@@ -171,6 +205,17 @@ TEST_F(RenderAssetTest, RendererMaterialIsItsOwnCopy) {
     a->GetComponent<MeshRenderer>()->material()->color = Color::red();
     EXPECT_EQ(b->GetComponent<MeshRenderer>()->sharedMaterial->color, Color::green());
     EXPECT_EQ(a->GetComponent<MeshRenderer>()->sharedMaterial->color, Color::red());
+}
+
+// A filter's own mesh to edit drops the shared sphere's lighter versions, which would not show
+// the edits.
+TEST_F(RenderAssetTest, FilterMeshCopyDrawsAsEdited) {
+    SceneObject* ball = CreatePrimitiveObject(PrimitiveType::Sphere);
+    auto* filter = ball->GetComponent<MeshFilter>();
+    ASSERT_FALSE(filter->sharedMesh->lighter.empty());
+    Mesh* own = filter->mesh();
+    EXPECT_TRUE(own->lighter.empty());
+    EXPECT_EQ(&own->ForPixelsPerUnit(1), own);
 }
 
 }  // namespace

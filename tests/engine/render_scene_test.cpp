@@ -187,6 +187,28 @@ TEST_F(RenderSceneTest, AlikeMeshesShareADrawCall) {
     }
 }
 
+// A sphere drawn small is drawn with a lighter mesh, in its own colour all the same; close up,
+// with the full one.
+TEST_F(RenderSceneTest, SmallSpheresDrawLighterMeshes) {
+    auto sphere = Mesh::Primitive(PrimitiveType::Sphere);
+    struct Case {
+        float scale;  // at 5 units from the camera
+        const Mesh* drawn;
+    } cases[] = {{0.2f, sphere->lighter[0].mesh.get()}, {4.0f, sphere.get()}};
+    cube->SetActive(false);
+    Frame();
+    const int backdrop = Graphics::stats().triangles;
+    SceneObject* ball = CreatePrimitiveObject(PrimitiveType::Sphere);
+    ball->GetComponent<MeshRenderer>()->SetMaterial(Unlit(Color::red()));
+    for (const Case& c : cases) {
+        ball->transform().SetLocalScale({c.scale, c.scale, c.scale});
+        auto frame = Frame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(Graphics::stats().triangles - backdrop, c.drawn->triangleCount()) << c.scale;
+        ExpectColor(*frame, kW / 2, kH / 2, Color::red(), "the ball");
+    }
+}
+
 // Looking straight down at white ground, with a shadow-casting object above the origin.
 TEST_F(RenderSceneTest, BlobShadowDarkensTheGroundUnderItsObject) {
     cube->SetActive(false);
