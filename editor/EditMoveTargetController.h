@@ -119,6 +119,8 @@ protected:
 
 private:
     void MakePanels();
+    // The model `name` (under the pool's object folder) on the holder, without what breaks it.
+    engine::SceneObject* MakeModel(const std::string& name);
     void SubscribeToPanel();
     void MakePointPanel();
 

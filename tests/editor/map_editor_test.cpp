@@ -3,6 +3,10 @@
 
 #include "EditorFixture.h"
 #include "editor/EditFixation3D.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
+#include "gameplay/objects/Fracture.h"
 #include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
 #include "gameplay/MapConfigFile.h"
@@ -36,6 +40,25 @@ TEST_F(EditorTest, MapOneOpensFromTheGameWithItsLastObjectSelected) {
     // What the editor writes is what the game shipped.
     auto shipped = Resources::LoadText("MapData/MapConfig/Map_01");
     EXPECT_EQ(e->GetJson(), MapConfigFile::DecryptText(*shipped));
+}
+
+// A model is there to be seen and moved: it keeps every mesh the game draws but none of the
+// bodies and breaking parts (the gizmo picks the object by its holder).
+TEST_F(EditorTest, AModelKeepsItsLookWithoutTheBodiesItBreaksWith) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("1");
+    ASSERT_EQ(e->Lis_TagerData.size(), 2u);
+    EditMoveTargetController* first = e->Record(0)->component.get();
+    SceneObject* model = first->LoadObject.get();
+    ASSERT_NE(model, nullptr);
+    SceneObject* game = Resources::Instantiate("Entities/Prefabs/" + first->ObjectPath + first->ObjectName);
+    ASSERT_NE(game, nullptr);
+    EXPECT_GT(game->GetComponentsInChildren<Rigidbody>(true).size(), 0u) << "the game's model breaks";
+    EXPECT_EQ(model->GetComponentsInChildren<MeshRenderer>(true).size(), game->GetComponentsInChildren<MeshRenderer>(true).size());
+    EXPECT_TRUE(model->GetComponentsInChildren<Rigidbody>(true).empty());
+    EXPECT_TRUE(model->GetComponentsInChildren<Collider>(true).empty());
+    EXPECT_EQ(model->GetComponentInChildren<FracturedObject>(true), nullptr);
+    DestroyImmediate(game);
 }
 
 // An object's panels are made when it is first selected, showing its values as they stand then.
