@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <source_location>
 
 #include "archive/ArchivePlatform.h"
 #include "archive/CurrencyController.h"
@@ -67,9 +68,10 @@ void TouchClass() {
     ResetWithEngine("GameArchives", [] { GameArchives::ResetRun(); });
 }
 
-void SetAndSave(const std::string& key, int value) {
+// The save is named after the caller (GameArchives::SetGoldCount, ...).
+void SetAndSave(const std::string& key, int value, std::source_location caller = std::source_location::current()) {
     PlayerPrefs::SetInt(key, value);
-    PlayerPrefs::Save();
+    PlayerPrefs::Save(caller);
 }
 
 }  // namespace
@@ -97,9 +99,10 @@ void GameArchives::CleanStoreOnce() {
     if (sStoreChecked) return;
     sStoreChecked = true;
     if (PlayerPrefs::GetInt(kCleanKey, 0) != 0) return;
+    // Reaches the disk with the next save (the login's or the gold's, in the same frame): a
+    // run that dies before it only wipes again at the next start.
     PlayerPrefs::DeleteAll();
     PlayerPrefs::SetInt(kCleanKey, 1);
-    PlayerPrefs::Save();
     // Nothing held from before the wipe may be written back over the empty store.
     sGoldCount = sGemCount = 0;
     CurrencyController::ReloadFromStore();

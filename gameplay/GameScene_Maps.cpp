@@ -131,8 +131,7 @@ void GameScene::UpdateMapList() {
             NowMapIndex = 0;
             ClearAllLevelCount += 1;
             if (Dic_MapTempPool.size() <= 4) {
-                PlayerPrefs::SetInt("GA-OverAllMap", 1);
-                PlayerPrefs::Save();
+                PlayerPrefs::SetInt("GA-OverAllMap", 1);  // saved with the map's load counter
                 InitDicMap();
             }
             const int g = PlayerPrefs::GetInt("GA-OverLevelGroup", 0);
@@ -146,7 +145,6 @@ void GameScene::UpdateMapList() {
                 for (size_t k = 0; k < Dic_MapTempPool.size(); ++k) {
                     if (Dic_MapTempPool[k].second.empty()) {
                         PlayerPrefs::SetInt("GA-OverAllMap", 1);
-                        PlayerPrefs::Save();
                         InitDicMap();
                     }
                     auto& rows = Dic_MapTempPool[k].second;

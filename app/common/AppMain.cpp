@@ -12,6 +12,7 @@
 #include "app/common/StoreNotice.h"
 #include "app/common/StoreWait.h"
 #include "app/common/ScriptActions.h"
+#include "app/common/SlowestFrame.h"
 #include "archive/GameArchives.h"
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
@@ -174,7 +175,9 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
         };
         SceneManager::LoadScene(StoreWait::kScene);
     }
+    WatchFrames();
     int frames = engine.Run(o.frames, !Application::isHeadless());
+    StopWatchingFrames(program);
     for (auto& h : hooks().afterRun) h(o);
     bool saved = SaveScreenshot(o);
     engine.Quit();

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -57,6 +60,10 @@ struct Store {
     bool failing = false;  // the last write failed; logged once until a write works again
     int failedSaves = 0;
     int holds = 0;  // SaveTogether scopes alive: their Saves wait for the last one to end
+    const char* holdCaller = nullptr;  // who opened the outermost of them
+    // The commits made: how many, and who asked for the last kCommitsKept.
+    int commits = 0;
+    const char* commitCallers[PlayerPrefs::kCommitsKept] = {};
     int lockWaitMs = 0;     // how long the start waited for another program's lock; the quit waits as long
     bool madeFile = false;  // the file did not exist when it was opened: its folder is flushed after the first write
     bool fileThere = false; // the file was read or written: gone later, it was deleted
@@ -296,9 +303,19 @@ struct Store {
         if (!opened) Open(Application::persistentDataPath() / "prefs.sqlite", PlayerPrefs::kLockWait);
     }
 
+    // The value a key already holds, bit for bit: writing it again changes nothing to save.
+    static bool Same(const Value& a, const Value& b) {
+        if (a.index() != b.index()) return false;
+        if (auto* f = std::get_if<float>(&a)) return std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(std::get<float>(b));
+        if (auto* i = std::get_if<int>(&a)) return *i == std::get<int>(b);
+        if (auto* t = std::get_if<std::string>(&a)) return *t == std::get<std::string>(b);
+        return false;  // a foreign row is never the same as a value written now
+    }
+
     void Set(const std::string& key, Value v) {
         Ensure();
         auto it = values.find(key);
+        if (it != values.end() && Same(it->second, v)) return;
         if (it != values.end() && it->second.index() != v.index()) foreign.insert(key);
         if (!foreign.empty() && foreign.count(key)) replacing.insert(key);
         values.insert_or_assign(key, std::move(v));
@@ -315,6 +332,7 @@ struct Store {
             Set(key, text);
             return;
         }
+        if (*old == text) return;
         *old = text;
         MarkDirty(key);
     }
@@ -412,11 +430,13 @@ struct Store {
         for (const auto& [key, value] : values) MarkDirty(key);
     }
 
-    bool Save(int waitMs = kWriteWaitMs) {
+    bool Save(const char* caller, int waitMs = kWriteWaitMs) {
         if (!opened || (dirty.empty() && !cleared)) return true;
         std::string why = mayWrite ? "" : "its values could not be read, so nothing is written over it";
         if (mayWrite) MakeAgainIfGone();
         if (mayWrite && WriteChanges(why, waitMs)) {
+            commitCallers[commits % PlayerPrefs::kCommitsKept] = caller;
+            ++commits;
             DirtyWritten();
             cleared = false;
             if (failing)
@@ -477,23 +497,25 @@ void PlayerPrefs::DeleteAll() {
     s.cleared = true;
 }
 
-bool PlayerPrefs::Save() { return store().holds > 0 || store().Save(); }
+bool PlayerPrefs::Save(std::source_location caller) { return store().holds > 0 || store().Save(caller.function_name()); }
 
-PlayerPrefs::SaveTogether::SaveTogether() { ++store().holds; }
+PlayerPrefs::SaveTogether::SaveTogether(std::source_location caller) {
+    if (store().holds++ == 0) store().holdCaller = caller.function_name();
+}
 
 PlayerPrefs::SaveTogether::~SaveTogether() {
-    if (--store().holds == 0) store().Save();
+    if (--store().holds == 0) store().Save(store().holdCaller);
 }
 
 void PlayerPrefs::Open(const std::filesystem::path& file, std::chrono::milliseconds lockWait) {
     Store& s = store();
-    s.Save();
+    s.Save("PlayerPrefs::Open");
     s.Open(file, lockWait);
 }
 
 void PlayerPrefs::Close() {
     Store& s = store();
-    s.Save(s.lockWaitMs);  // at quit another program's lock is waited for as long as at the start
+    s.Save("PlayerPrefs::Close", s.lockWaitMs);  // at quit another program's lock is waited for as long as at the start
     s.CloseDb();
     s.values.clear();
     s.dirty.clear();
@@ -520,5 +542,16 @@ bool PlayerPrefs::ReadAgain(std::chrono::milliseconds lockWait) {
     store().Ensure();
     return IsRead() || store().ReadAgain(lockWait);
 }
+
+int PlayerPrefs::CommitCount() { return store().commits; }
+
+const char* PlayerPrefs::CommitCaller(int index) {
+    const Store& s = store();
+    const int kept = std::min(s.commits, kCommitsKept);
+    if (index < 0 || index >= kept) return "";
+    return s.commitCallers[(s.commits - kept + index) % kCommitsKept];
+}
+
+void PlayerPrefs::ClearCommits() { store().commits = 0; }
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <source_location>
 #include <string>
 
 namespace engine {
@@ -36,13 +37,13 @@ public:
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
     // Writes the changes; false when they could not be written (they are kept for the next Save).
-    static bool Save();
+    static bool Save(std::source_location caller = std::source_location::current());
     // While one lives, Save() writes nothing; the last to end writes all: changes that belong
     // together (a price and what it bought) reach the disk together or not at all.
     //   { PlayerPrefs::SaveTogether once;  GameArchives::UseGold(500);  credit the prize; }
     class SaveTogether {
     public:
-        SaveTogether();
+        explicit SaveTogether(std::source_location caller = std::source_location::current());
         ~SaveTogether();
         SaveTogether(const SaveTogether&) = delete;
         SaveTogether& operator=(const SaveTogether&) = delete;
@@ -66,6 +67,13 @@ public:
     static bool IsRead();
     // Tries to read such a file again, waiting up to `lockWait`; true once it is read.
     static bool ReadAgain(std::chrono::milliseconds lockWait);
+
+    // The commits made since the last ClearCommits, each named by the function whose save made
+    // it (the last kCommitsKept of them), for tests and benchmarks.
+    static constexpr int kCommitsKept = 64;
+    static int CommitCount();
+    static const char* CommitCaller(int index);  // 0 = the oldest kept
+    static void ClearCommits();
 };
 
 }  // namespace engine

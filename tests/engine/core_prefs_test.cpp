@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -80,6 +81,51 @@ TEST_F(CorePrefs, SavesInsideSaveTogetherAreWrittenWhenTheLastEnds) {
     PlayerPrefs::SetInt("later", 3);
     PlayerPrefs::Save();
     EXPECT_EQ(testing_support::Committed("later"), "3") << "no scope: saved at once";
+}
+
+// A save commits only what changed: writing back a held value commits nothing; a scope of
+// saves is one commit, named after the code that opened it.
+TEST_F(CorePrefs, ASaveCommitsOnlyChangesAndIsNamedAfterItsCaller) {
+    PlayerPrefs::SetInt("i", 7);
+    PlayerPrefs::SetFloat("f", 0.0f);
+    PlayerPrefs::SetString("s", "x");
+    PlayerPrefs::Save();
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        int commits;
+    };
+    const Case cases[] = {
+        {"the same int", [] { PlayerPrefs::SetInt("i", 7); }, 0},
+        {"the same float", [] { PlayerPrefs::SetFloat("f", 0.0f); }, 0},
+        {"the same text", [] { PlayerPrefs::SetString("s", "x"); }, 0},
+        {"another int", [] { PlayerPrefs::SetInt("i", 8); }, 1},
+        {"minus zero", [] { PlayerPrefs::SetFloat("f", -0.0f); }, 1},
+        {"another kind", [] { PlayerPrefs::SetString("i", "8"); }, 1},
+        {"a key deleted", [] { PlayerPrefs::DeleteKey("s"); }, 1},
+        {"a new key", [] { PlayerPrefs::SetInt("n", 0); }, 1},
+    };
+    for (const Case& c : cases) {
+        PlayerPrefs::ClearCommits();
+        c.write();
+        PlayerPrefs::Save();
+        EXPECT_EQ(PlayerPrefs::CommitCount(), c.commits) << c.what;
+    }
+    PlayerPrefs::ClearCommits();
+    {
+        PlayerPrefs::SaveTogether once;
+        PlayerPrefs::SetInt("price", 1);
+        PlayerPrefs::Save();
+        PlayerPrefs::SetInt("prize", 1);
+        PlayerPrefs::Save();
+    }
+    ASSERT_EQ(PlayerPrefs::CommitCount(), 1);
+    EXPECT_NE(std::string(PlayerPrefs::CommitCaller(0)).find("ASaveCommitsOnlyChanges"), std::string::npos)
+        << PlayerPrefs::CommitCaller(0);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetString("i"), "8");
+    EXPECT_FALSE(PlayerPrefs::HasKey("s"));
+    EXPECT_EQ(PlayerPrefs::GetInt("prize"), 1);
 }
 
 TEST_F(CorePrefs, KeysAndValuesAreDataNotSql) {
