@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,18 +29,21 @@ protected:
         std::filesystem::create_directories(mData);
     }
     void TearDown() override {
+        ::unsetenv("GOLDSHOT_PARKING_OPEN");
         engine::PlayerPrefs::Close();
         std::filesystem::remove_all(mData);
     }
 
+    // The home menu of its own: the game without its lobby (until the test ends).
+    static void LobbyOff() { ::setenv("GOLDSHOT_PARKING_OPEN", "0", 1); }
+
     // Runs the game for `frames` headless frames, with the named script of tests/app/scripts.
     GameRun Game(int frames, const std::string& script = "", const std::string& extra = "") {
         engine::PlayerPrefs::Close();  // the game opens the store itself
-        std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + GAME_EXECUTABLE +
-                          "' --headless --frames " + std::to_string(frames) + " --data '" + mData.string() + "'";
-        if (!script.empty())
-            cmd += std::string(" --input '") + GAME_SOURCE_DIR + "/tests/app/scripts/" + script + "'";
-        if (!extra.empty()) cmd += " " + extra;
+        std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" GAME_EXECUTABLE "' --headless --frames ";
+        cmd.append(std::to_string(frames)).append(" --data '").append(mData.string()).append("'");
+        if (!script.empty()) cmd.append(" --input '" GAME_SOURCE_DIR "/tests/app/scripts/").append(script).append("'");
+        if (!extra.empty()) cmd.append(" ").append(extra);
         return RunCommand(cmd);
     }
 

@@ -16,7 +16,6 @@ using engine::PlayerPrefs;
 class EconomyRun : public GameRunTest {
 protected:
     void TearDown() override {
-        ::unsetenv("GOLDSHOT_PARKING_OPEN");
         ::unsetenv("GOLDSHOT_VIDEO");
         ::unsetenv("GOLDSHOT_GAME_CLOCK");
         GameRunTest::TearDown();
@@ -40,8 +39,6 @@ protected:
         EXPECT_EQ(run.status, 0) << run.log;
         ExpectPicture(shot, run);
     }
-    // The home menu of its own: the game without its lobby.
-    static void LobbyOff() { ::setenv("GOLDSHOT_PARKING_OPEN", "0", 1); }
     // A player at level 3 without the lobby, whose first gift of the chest is ready in `seconds`.
     void StoreWithTheFirstGiftIn(double seconds) {
         LobbyOff();

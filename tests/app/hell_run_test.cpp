@@ -55,7 +55,7 @@ TEST_F(HellRun, TheRevivesGemIsPaidOnlyWithTheLobbyOff) {
         OpenStore();
         PlayerPrefs::SetInt("GA-UnlockParkingController", 1);
         PlayerPrefs::Close();
-        if (c.lobbyOff) ::setenv("GOLDSHOT_PARKING_OPEN", "0", 1);
+        if (c.lobbyOff) LobbyOff();
         GameRun run = Game(1500, c.script);
         ::unsetenv("GOLDSHOT_PARKING_OPEN");
         EXPECT_EQ(run.status, 0) << run.log;

@@ -8,13 +8,7 @@ namespace {
 
 using engine::PlayerPrefs;
 
-class MenuRun : public GameRunTest {
-protected:
-    void TearDown() override {
-        ::unsetenv("GOLDSHOT_PARKING_OPEN");
-        GameRunTest::TearDown();
-    }
-};
+using MenuRun = GameRunTest;
 
 // Bounty's second start costs 200 gold: paid in the carousel, it starts a second later.
 TEST_F(MenuRun, TheCarouselSellsBountyForGoldAndStartsIt) {
@@ -23,7 +17,7 @@ TEST_F(MenuRun, TheCarouselSellsBountyForGoldAndStartsIt) {
     PlayerPrefs::SetInt("GA-GoldCount", 500);
     PlayerPrefs::SetInt("GA-OpenBountyMode", 1);
     PlayerPrefs::Close();
-    ::setenv("GOLDSHOT_PARKING_OPEN", "0", 1);
+    LobbyOff();
     GameRun run = Game(480, "modes_bounty_gold.txt");
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_TRUE(run.Logged("scenery map_4 for BountyMode")) << "the Bounty card's scenery behind it\n" << run.log;
@@ -39,7 +33,7 @@ TEST_F(MenuRun, TheCarouselSellsBountyForGoldAndStartsIt) {
 // (lobby switch off); the display steps aside, nothing of it shows between the cards.
 TEST_F(MenuRun, ScreenshotOfTheCarouselOverTheHellDisplay) {
     StoreAtLevel(51);
-    ::setenv("GOLDSHOT_PARKING_OPEN", "0", 1);
+    LobbyOff();
     const auto shot = Screenshot("hell_carousel.png");
     GameRun run = Game(600, "hell_carousel_no_lobby.txt", "--screenshot '" + shot.string() + "'");
     EXPECT_EQ(run.status, 0) << run.log;
@@ -77,7 +71,7 @@ TEST_F(MenuRun, TheBuzzsawPickedInTheListWinsMapThirteen) {
     PlayerPrefs::SetInt("GA-NowMapIndex", 2);
     PlayerPrefs::SetInt("GA-Unlock-1005", 1);
     PlayerPrefs::Close();
-    ::setenv("GOLDSHOT_PARKING_OPEN", "0", 1);
+    LobbyOff();
     GameRun run = Game(1100, "buzzsaw_map13.txt");
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_TRUE(run.Logged("gun 1005 picked in the gun list")) << run.log;
