@@ -11,6 +11,7 @@ function(game_library folder)
   add_library(${folder} STATIC ${sources})
   target_include_directories(${folder} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${folder} PUBLIC game_deps)
+  game_precompile(${folder})
   set(GAME_LIBRARIES ${GAME_LIBRARIES} ${folder} CACHE INTERNAL "")
 endfunction()
 

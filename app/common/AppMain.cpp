@@ -86,7 +86,7 @@ std::string FindAssets(const std::string& flag, const char* argv0) {
     if (fs::path installed = (exe / GAME_INSTALLED_ASSETS).lexically_normal(); holdsAssets(installed))
         return installed.string();
 #ifdef GAME_SOURCE_DIR
-    return std::string(GAME_SOURCE_DIR) + "/assets";
+    return GAME_SOURCE_DIR "/assets";
 #else
     return "assets";
 #endif

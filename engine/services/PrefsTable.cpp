@@ -96,8 +96,8 @@ int MakeWritable(sqlite3* db, std::string& why) {
     }
     if (rc == SQLITE_OK && !keyed) {
         // Without its key every save would add rows; rebuilt in one transaction, last row wins.
-        rc = Exec(db, std::string("BEGIN IMMEDIATE; ") + "CREATE TABLE prefs_keyed (key TEXT PRIMARY KEY NOT NULL, "
-                                                          "kind INTEGER NOT NULL, ivalue INTEGER, fvalue REAL, svalue TEXT); "
+        rc = Exec(db, "BEGIN IMMEDIATE; CREATE TABLE prefs_keyed (key TEXT PRIMARY KEY NOT NULL, "
+                      "kind INTEGER NOT NULL, ivalue INTEGER, fvalue REAL, svalue TEXT); "
                       "INSERT OR REPLACE INTO prefs_keyed SELECT key, kind, ivalue, fvalue, svalue FROM prefs "
                       "WHERE key IS NOT NULL AND kind IS NOT NULL ORDER BY rowid; "
                       "DROP TABLE prefs; ALTER TABLE prefs_keyed RENAME TO prefs; COMMIT");

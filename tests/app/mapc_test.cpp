@@ -18,7 +18,8 @@ protected:
     void SetUp() override { fs::create_directories(mOut); }
     void TearDown() override { fs::remove_all(mOut.parent_path()); }
     ProcessRun Run(const fs::path& sources) {
-        return RunCommand(std::string("'") + MAPC_EXECUTABLE + "' '" + sources.string() + "' '" + mOut.string() + "'");
+        std::string cmd = "'" MAPC_EXECUTABLE "' '";
+        return RunCommand(cmd.append(sources.string()).append("' '").append(mOut.string()).append("'"));
     }
     fs::path mOut = fs::temp_directory_path() / ("goldshot-mapc-" + std::to_string(::getpid())) / "out";
 };

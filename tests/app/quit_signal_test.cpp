@@ -31,7 +31,7 @@ protected:
             // Its complaints go elsewhere: only the display number it picks comes on the output (a
             // display taken by another server makes it say so before it moves on to the next).
             mServer = std::make_unique<BackgroundProcess>(std::vector<std::string>{
-                "/bin/sh", "-c", std::string("exec ") + kXvfb + " -displayfd 1 -nolisten tcp -screen 0 640x480x24 2>/dev/null"});
+                "/bin/sh", "-c", std::string("exec ").append(kXvfb).append(" -displayfd 1 -nolisten tcp -screen 0 640x480x24 2>/dev/null")});
             if (mServer->WaitForOutput("\n", 20)) mDisplay = ":" + mServer->output().substr(0, mServer->output().find('\n'));
         }
         return mDisplay;

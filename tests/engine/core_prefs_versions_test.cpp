@@ -79,8 +79,8 @@ TEST_F(PrefsVersions, AValueOfAnotherKindOrSizeIsKeptBeforeItIsWrittenOver) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OldStore(std::string(kTable) + "INSERT INTO prefs VALUES ('gold', " + c.row + ");" +
-                 "INSERT INTO prefs VALUES ('other', 9, 1, NULL, NULL);");
+        OldStore(std::string(kTable).append("INSERT INTO prefs VALUES ('gold', ").append(c.row).append(");"
+                 "INSERT INTO prefs VALUES ('other', 9, 1, NULL, NULL);"));
         EXPECT_EQ(PlayerPrefs::GetInt("gold", -1), c.readsAs);
         EXPECT_TRUE(PlayerPrefs::HasKey("gold"));
         log.Clear();
@@ -162,7 +162,7 @@ TEST_F(PrefsVersions, TheQuitWaitsForALockAsLongAsTheStart) {
 
 // The store's own open: a file locked past the wait is not played as new, and reads later.
 TEST_F(PrefsVersions, AStoreLockedPastTheWaitIsReadLaterAndNothingWrittenBefore) {
-    OldStore(std::string(kTable) + "INSERT INTO prefs VALUES ('GA-GoldCount', 0, 500, NULL, NULL);");
+    OldStore(std::string(kTable).append("INSERT INTO prefs VALUES ('GA-GoldCount', 0, 500, NULL, NULL);"));
     PlayerPrefs::Close();
     sqlite3* other = nullptr;
     sqlite3_open(file().c_str(), &other);

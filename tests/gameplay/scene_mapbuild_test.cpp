@@ -163,8 +163,8 @@ TEST_F(SceneMapBuild, AMapThatCannotBePlayedGivesWayToTheNextOne) {
 }
 
 TEST_F(SceneMapBuild, CountedLinesThatNeverRegisterDoNotHoldFiringBack) {
-    MapFile("Half", Document(std::string(kTarget) +
-                             R"(,{"name":"Edit_Target","istarger":"1","loadlevel":"0","objname":"nothing","linepos":"2|2"})"));
+    MapFile("Half", Document(std::string(kTarget).append(
+                             R"(,{"name":"Edit_Target","istarger":"1","loadlevel":"0","objname":"nothing","linepos":"2|2"})")));
     Open("Half");
     ASSERT_TRUE(RunUntil([&] { return FiringOpenOn(0); }, 10));
     EXPECT_EQ(scene->TargetCount, 0);
