@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 
 constexpr size_t kInstanceFloats = 16 + 4 + 3;  // model matrix, colour, emission
+constexpr size_t kInstancesPerDraw = 1024;      // a longer batch is drawn in several calls
 
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -135,8 +136,7 @@ struct State {
     Uniforms u{};
     GLuint dynVao = 0, dynVbo = 0, dynEbo = 0;
     GLuint instanceVbo = 0;
-    size_t instanceRoom = 0;  // instances the buffer holds
-    std::vector<float> instanceData;  // kept across frames
+    std::vector<float> instanceData;  // one draw's copies, sized once
     GLuint screenFbo = 0, screenColor = 0, screenDepth = 0;
     int screenW = 0, screenH = 0;
     int targetW = 0, targetH = 0;
@@ -232,10 +232,9 @@ bool BuildProgram(std::string& error) {
     // Every mesh reads its copies from here; a single draw reads the first copy and ignores it,
     // so the buffer always holds one.
     glGenBuffers(1, &s.instanceVbo);
-    s.instanceRoom = 64;
+    s.instanceData.assign(kInstancesPerDraw * kInstanceFloats, 0.0f);
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceRoom * kInstanceFloats * sizeof(float)), nullptr,
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceData.size() * sizeof(float)), nullptr, GL_STREAM_DRAW);
     return true;
 }
 
@@ -599,24 +598,6 @@ void DrawMeshInstances(const Mesh& mesh, const MeshInstance* instances, size_t c
     glUseProgram(s.program);
     const ViewState& v = s.view;
     bool placeholder = mesh.isPlaceholder || material.isPlaceholder;
-    s.instanceData.resize(count * kInstanceFloats);
-    float* out = s.instanceData.data();
-    for (size_t i = 0; i < count; ++i, out += kInstanceFloats) {
-        const MeshInstance& in = instances[i];
-        Color c = placeholder ? Color::magenta() : in.color;
-        Color e = placeholder ? Color::black() : in.emission;
-        std::memcpy(out, in.model.m, sizeof in.model.m);
-        const float tail[7] = {c.r, c.g, c.b, c.a, e.r, e.g, e.b};
-        std::memcpy(out + 16, tail, sizeof tail);
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
-    if (count > s.instanceRoom) {
-        s.instanceRoom = std::max(count, s.instanceRoom * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceRoom * kInstanceFloats * sizeof(float)), nullptr,
-                     GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * kInstanceFloats * sizeof(float)),
-                    s.instanceData.data());
     glUniform1i(s.u.instanced, 1);
     glUniformMatrix4fv(s.u.view, 1, GL_FALSE, v.view.m);
     glUniformMatrix4fv(s.u.proj, 1, GL_FALSE, v.projection.m);
@@ -637,9 +618,24 @@ void DrawMeshInstances(const Mesh& mesh, const MeshInstance* instances, size_t c
     SetBlend(placeholder ? BlendMode::Opaque : material.blend);
     glEnable(GL_DEPTH_TEST);
     glBindVertexArray(g->vao);
-    glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
-    s.stats.drawCalls++;
-    s.stats.triangles += static_cast<int>(count) * (g->indexCount / 3);
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+    for (size_t first = 0; first < count; first += kInstancesPerDraw) {
+        const size_t n = std::min(kInstancesPerDraw, count - first);
+        float* out = s.instanceData.data();
+        for (size_t i = first; i < first + n; ++i, out += kInstanceFloats) {
+            const MeshInstance& in = instances[i];
+            Color c = placeholder ? Color::magenta() : in.color;
+            Color e = placeholder ? Color::black() : in.emission;
+            std::memcpy(out, in.model.m, sizeof in.model.m);
+            const float tail[7] = {c.r, c.g, c.b, c.a, e.r, e.g, e.b};
+            std::memcpy(out + 16, tail, sizeof tail);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * kInstanceFloats * sizeof(float)),
+                        s.instanceData.data());
+        glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+        s.stats.drawCalls++;
+        s.stats.triangles += static_cast<int>(n) * (g->indexCount / 3);
+    }
 }
 
 void DrawTriangles(const std::vector<DynamicVertex>& vertices, const std::vector<uint32_t>& indices, const Texture* texture,
