@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <source_location>
 
 #include "archive/ArchivePlatform.h"
 #include "archive/CurrencyController.h"
@@ -68,8 +67,8 @@ void TouchClass() {
     ResetWithEngine("GameArchives", [] { GameArchives::ResetRun(); });
 }
 
-// The save is named after the caller (GameArchives::SetGoldCount, ...).
-void SetAndSave(const std::string& key, int value, std::source_location caller = std::source_location::current()) {
+// The save is named after the caller (SetGoldCount, ...).
+void SetAndSave(const std::string& key, int value, const char* caller = __builtin_FUNCTION()) {
     PlayerPrefs::SetInt(key, value);
     PlayerPrefs::Save(caller);
 }

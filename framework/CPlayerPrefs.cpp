@@ -44,7 +44,7 @@ T ReadNumber(const std::string& key, T defaultValue, const char* kind) {
 bool CPlayerPrefs::HasKey(const std::string& key) { return PlayerPrefs::HasKey(key); }
 void CPlayerPrefs::DeleteKey(const std::string& key) { PlayerPrefs::DeleteKey(key); }
 void CPlayerPrefs::DeleteAll() { PlayerPrefs::DeleteAll(); }
-void CPlayerPrefs::Save(std::source_location caller) { PlayerPrefs::Save(caller); }
+void CPlayerPrefs::Save(const char* caller) { PlayerPrefs::Save(caller); }
 
 void CPlayerPrefs::SetInt(const std::string& key, int value) { PlayerPrefs::SetInt(key, value); }
 int CPlayerPrefs::GetInt(const std::string& key, int defaultValue) {

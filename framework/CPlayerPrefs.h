@@ -3,7 +3,6 @@
 // call Save() when a batch of values is written.
 #pragma once
 #include <cstdint>
-#include <source_location>
 #include <string>
 
 class CPlayerPrefs {
@@ -11,7 +10,7 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    static void Save(std::source_location caller = std::source_location::current());
+    static void Save(const char* caller = __builtin_FUNCTION());
 
     static void SetInt(const std::string& key, int value);
     // A key that holds another type reads 0.

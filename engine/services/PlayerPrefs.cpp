@@ -497,10 +497,10 @@ void PlayerPrefs::DeleteAll() {
     s.cleared = true;
 }
 
-bool PlayerPrefs::Save(std::source_location caller) { return store().holds > 0 || store().Save(caller.function_name()); }
+bool PlayerPrefs::Save(const char* caller) { return store().holds > 0 || store().Save(caller); }
 
-PlayerPrefs::SaveTogether::SaveTogether(std::source_location caller) {
-    if (store().holds++ == 0) store().holdCaller = caller.function_name();
+PlayerPrefs::SaveTogether::SaveTogether(const char* caller) {
+    if (store().holds++ == 0) store().holdCaller = caller;
 }
 
 PlayerPrefs::SaveTogether::~SaveTogether() {

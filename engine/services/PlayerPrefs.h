@@ -17,7 +17,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <source_location>
 #include <string>
 
 namespace engine {
@@ -37,13 +36,14 @@ public:
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
     // Writes the changes; false when they could not be written (they are kept for the next Save).
-    static bool Save(std::source_location caller = std::source_location::current());
+    // The commit is named after the calling function (`caller`).
+    static bool Save(const char* caller = __builtin_FUNCTION());
     // While one lives, Save() writes nothing; the last to end writes all: changes that belong
     // together (a price and what it bought) reach the disk together or not at all.
     //   { PlayerPrefs::SaveTogether once;  GameArchives::UseGold(500);  credit the prize; }
     class SaveTogether {
     public:
-        explicit SaveTogether(std::source_location caller = std::source_location::current());
+        explicit SaveTogether(const char* caller = __builtin_FUNCTION());
         ~SaveTogether();
         SaveTogether(const SaveTogether&) = delete;
         SaveTogether& operator=(const SaveTogether&) = delete;

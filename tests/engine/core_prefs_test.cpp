@@ -83,6 +83,15 @@ TEST_F(CorePrefs, SavesInsideSaveTogetherAreWrittenWhenTheLastEnds) {
     EXPECT_EQ(testing_support::Committed("later"), "3") << "no scope: saved at once";
 }
 
+// A price and its prize saved together: one commit, named after this function.
+void PayForAPrize() {
+    PlayerPrefs::SaveTogether once;
+    PlayerPrefs::SetInt("price", 1);
+    PlayerPrefs::Save();
+    PlayerPrefs::SetInt("prize", 1);
+    PlayerPrefs::Save();
+}
+
 // A save commits only what changed: writing back a held value commits nothing; a scope of
 // saves is one commit, named after the code that opened it.
 TEST_F(CorePrefs, ASaveCommitsOnlyChangesAndIsNamedAfterItsCaller) {
@@ -112,16 +121,9 @@ TEST_F(CorePrefs, ASaveCommitsOnlyChangesAndIsNamedAfterItsCaller) {
         EXPECT_EQ(PlayerPrefs::CommitCount(), c.commits) << c.what;
     }
     PlayerPrefs::ClearCommits();
-    {
-        PlayerPrefs::SaveTogether once;
-        PlayerPrefs::SetInt("price", 1);
-        PlayerPrefs::Save();
-        PlayerPrefs::SetInt("prize", 1);
-        PlayerPrefs::Save();
-    }
+    PayForAPrize();
     ASSERT_EQ(PlayerPrefs::CommitCount(), 1);
-    EXPECT_NE(std::string(PlayerPrefs::CommitCaller(0)).find("ASaveCommitsOnlyChanges"), std::string::npos)
-        << PlayerPrefs::CommitCaller(0);
+    EXPECT_STREQ(PlayerPrefs::CommitCaller(0), "PayForAPrize");
     Reopen();
     EXPECT_EQ(PlayerPrefs::GetString("i"), "8");
     EXPECT_FALSE(PlayerPrefs::HasKey("s"));

@@ -24,23 +24,16 @@ protected:
         SceneManager::LoadScene(SceneManager::FirstSceneName());
         EXPECT_TRUE(RunUntil([this] { return log.Contains("GameScene: map MapData/MapConfig/Map_01 built"); }, 300));
         std::vector<std::string> callers;
-        for (int i = 0; i < PlayerPrefs::CommitCount(); ++i) callers.push_back(Short(PlayerPrefs::CommitCaller(i)));
+        for (int i = 0; i < PlayerPrefs::CommitCount(); ++i) callers.push_back(PlayerPrefs::CommitCaller(i));
         return callers;
-    }
-
-    // "static void GameArchives::Login()" -> "GameArchives::Login"
-    static std::string Short(std::string name) {
-        name = name.substr(0, name.find('('));
-        return name.substr(name.rfind(' ') + 1);
     }
 };
 
 TEST_F(StartSaves, AFreshStartCommitsOnceForEachSaveWithNewValues) {
     // The wipe and the map pool's flag wait for the login's save and the map's, and writing
     // back a value the store holds changes nothing.
-    const std::vector<std::string> expected = {"GameArchives::Login", "GameArchives::SetGoldCount",
-                                               "GameArchives::SetGemCount", "GameArchives::UnclokReach",
-                                               "GameScene::InitOject"};
+    // (GameArchives' Login, SetGoldCount, SetGemCount and UnclokReach, GameScene's InitOject)
+    const std::vector<std::string> expected = {"Login", "SetGoldCount", "SetGemCount", "UnclokReach", "InitOject"};
     EXPECT_EQ(Start(), expected);
     EXPECT_EQ(PlayerPrefs::GetInt("GA-Clean-2019-9-10", 0), 1);
     EXPECT_EQ(PlayerPrefs::GetInt("GA-OverAllMap", 0), 1);
@@ -54,7 +47,7 @@ TEST_F(StartSaves, TheNextStartOfTheDayCommitsOnlyTheMapsLoadCount) {
     PlayerPrefs::Close();  // the run quits
     PlayerPrefs::Open(file);
     log.Clear();
-    EXPECT_EQ(Start(), std::vector<std::string>{"GameScene::InitOject"});
+    EXPECT_EQ(Start(), std::vector<std::string>{"InitOject"});
     EXPECT_EQ(PlayerPrefs::GetInt("LoadMap-Map_01", 0), 2);
     EXPECT_EQ(PlayerPrefs::GetInt("GA-Clean-2019-9-10", 0), 1);  // not wiped again
 }
