@@ -139,7 +139,10 @@ void Engine::ForEachInPhase(int index, F&& f) {
     for (size_t i = 0; i < list.slots.size(); ++i) {
         Component* c = list.slots[i];
         if (!c || !c->state().started) continue;
-        if (c->Implements(list.phase)) SafeCall(list.name, c, [&] { f(c); });
+        if (c->Implements(list.phase)) {
+            auto call = [&] { f(c); };
+            Guarded(list.name, c, call);
+        }
         if (list.slots[i] == c && !c->Implements(list.phase)) ClearSlot(list, c->state().phaseIndex[index]);
     }
 }

@@ -87,20 +87,7 @@ public:
     // Scene loads that fn asks for run when the outermost call returns.
     template <typename F>
     static bool SafeCall(const char* what, const Component* origin, F&& fn) {
-        Engine& e = Instance();
-        e.EnterCall();
-        bool ok = true;
-        try {
-            fn();
-        } catch (const std::exception& ex) {
-            ok = false;
-            ReportException(what, origin, ex.what());
-        } catch (...) {
-            ok = false;
-            ReportException(what, origin, "unknown exception");
-        }
-        e.LeaveCall();
-        return ok;
+        return Instance().Guarded(what, origin, fn);
     }
     static void ReportException(const char* what, const Component* origin, const char* message);
 
@@ -152,6 +139,23 @@ private:
     };
     template <typename F>
     void ForEachInPhase(int list, F&& f);
+    // SafeCall's work, on this engine.
+    template <typename F>
+    bool Guarded(const char* what, const Component* origin, F& fn) {
+        EnterCall();
+        bool ok = true;
+        try {
+            fn();
+        } catch (const std::exception& ex) {
+            ok = false;
+            ReportException(what, origin, ex.what());
+        } catch (...) {
+            ok = false;
+            ReportException(what, origin, "unknown exception");
+        }
+        LeaveCall();
+        return ok;
+    }
     static void ClearSlot(PhaseList& list, int& index);
     template <typename F>
     void ForEachSystem(F&& f);

@@ -21,6 +21,10 @@ void Transform::Changed() {
     mStale = kAll;
     ++mVersion;
     ++sChanges;
+    if (!mOwner.children().empty()) ChangedBelow();  // most moved objects have no children
+}
+
+void Transform::ChangedBelow() {
     for (auto& c : mOwner.children()) c->transform().Changed();
 }
 

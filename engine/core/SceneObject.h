@@ -92,6 +92,7 @@ private:
     template <typename T>
     static bool Differs(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) != 0; }
     const Transform* parentTransform() const;
+    void ChangedBelow();
 
     SceneObject& mOwner;
     Vector3 mLocalPosition;

@@ -9,7 +9,10 @@ Engine::Clock& k() { return Engine::Instance().clock(); }
 
 float Time::time() { return static_cast<float>(k().inFixedStep ? k().fixedTime : k().time); }
 double Time::timeAsDouble() { return k().time; }
-float Time::deltaTime() { return k().inFixedStep ? k().fixedDeltaTime : static_cast<float>(k().deltaTime); }
+float Time::deltaTime() {
+    const Engine::Clock& c = k();
+    return c.inFixedStep ? c.fixedDeltaTime : static_cast<float>(c.deltaTime);
+}
 float Time::unscaledTime() { return static_cast<float>(k().unscaledTime); }
 float Time::unscaledDeltaTime() { return static_cast<float>(k().unscaledDeltaTime); }
 float Time::realtimeSinceStartup() { return static_cast<float>(k().realtime); }
