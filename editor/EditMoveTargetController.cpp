@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
-#include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/ui/JsonFields.h"
 #include "engine/ui/Text.h"
 #include "framework/PoolManager.h"
 #include "framework/QelUtils.h"
 #include "framework/ui/PanelManager.h"
-#include "gameplay/objects/BrokenControl.h"
-#include "gameplay/objects/Fracture.h"
 
 using namespace engine;
 namespace map = MapConfigFile;
@@ -38,21 +35,12 @@ void SetIndexLabel(SceneObject* point, int index) {
     if (Text* t = QelUtils::FindComponent<Text>(point, "tx_index")) t->SetText(std::to_string(index));
 }
 
-// A model in the editor is only looked at and moved: the bodies, colliders and breaking parts
-// the game shoots it to pieces with go before it wakes (a target has 26 pieces, each a body,
-// which made a big map's physics world the bulk of opening it). Colliders on the picking layer
-// stay.
-void KeepOnlyTheLook(SceneObject& obj) {
-    std::vector<Component*> drop;
-    for (const auto& c : obj.components()) {
-        Component* p = c.get();
-        const bool collider = dynamic_cast<Collider*>(p) && obj.layer() != EditMoveTargetController::kPickLayer;
-        if (collider || dynamic_cast<Rigidbody*>(p) || dynamic_cast<FracturedChunk*>(p) || dynamic_cast<FracturedObject*>(p) ||
-            dynamic_cast<BrokenControl*>(p))
-            drop.push_back(p);
-    }
-    for (Component* p : drop) obj.RemoveComponentNow(p);
-    for (const auto& child : obj.children()) KeepOnlyTheLook(*child);
+// A model in the editor is only looked at and moved: it is built without the bodies, colliders
+// and breaking parts the game shoots it to pieces with (a target has 26 pieces, each a body,
+// which made a big map's physics world and their building the bulk of opening it).
+bool PartOfTheLook(std::string_view type) {
+    return !type.ends_with("Collider") && type != "Rigidbody" && type != "FracturedChunk" && type != "FracturedObject" &&
+           type != "BrokenControl";
 }
 
 // Tiny moves of a text field show "0.5", not "0.500000".
@@ -519,9 +507,8 @@ void EditMoveTargetController::OnChangedName(const std::string& name) {
 SceneObject* EditMoveTargetController::MakeModel(const std::string& name) {
     const std::string path = PoolTypePrefix(PoolType::Object) + name;
     auto doc = Resources::LoadTemplate(path);
-    std::unique_ptr<SceneObject> built = doc ? BuildFromNode(*doc, path + ".prefab.json", doc) : nullptr;
+    std::unique_ptr<SceneObject> built = doc ? BuildFromNode(*doc, path + ".prefab.json", doc, nullptr, PartOfTheLook) : nullptr;
     if (!built) return nullptr;
-    KeepOnlyTheLook(*built);
     SceneObject* model = AttachBuilt(std::move(built), mHolder.get(), false);
     if (model) model->name = name;
     return model;

@@ -119,7 +119,7 @@ protected:
 
 private:
     void MakePanels();
-    // The model `name` (under the pool's object folder) on the holder, without what breaks it.
+    // The model `name` (under the pool's object folder) on the holder, built without what breaks it.
     engine::SceneObject* MakeModel(const std::string& name);
     void SubscribeToPanel();
     void MakePointPanel();

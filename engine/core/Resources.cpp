@@ -216,7 +216,7 @@ void ReadTransform(const nlohmann::json& t, SceneObject& obj, const std::string&
 
 std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::string& origin,
                                        const std::shared_ptr<const nlohmann::json>& doc, TemplateContext& ctx,
-                                       int depth) {
+                                       int depth, KeepComponent keep) {
     if (!node.is_object()) {
         Log::Warning(Str(origin, ": an object entry is not a JSON object"));
         return nullptr;
@@ -237,7 +237,7 @@ std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::st
         auto inner = Resources::LoadTemplate(path);
         if (!inner) return nullptr;
         TemplateContext innerCtx(path + ".prefab.json", nullptr);
-        obj = BuildNode(*inner, path + ".prefab.json", inner, innerCtx, depth + 1);
+        obj = BuildNode(*inner, path + ".prefab.json", inner, innerCtx, depth + 1, keep);
         if (!obj) return nullptr;
         innerCtx.SetRoot(obj.get());
         innerCtx.ResolveNow();
@@ -265,6 +265,7 @@ std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::st
                 continue;
             }
             const std::string type = cj["type"].get<std::string>();
+            if (keep && !keep(type)) continue;
             auto comp = ComponentRegistry::Create(type);
             if (!comp) {
                 Log::Warning(Str(origin, ": unknown component type '", type, "' on '", obj->name, "'"));
@@ -282,7 +283,7 @@ std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::st
     }
     if (auto it = node.find("children"); it != node.end() && it->is_array()) {
         for (const auto& ch : *it)
-            if (auto c = BuildNode(ch, origin, doc, ctx, depth + 1)) {
+            if (auto c = BuildNode(ch, origin, doc, ctx, depth + 1, keep)) {
                 c->SetConstructing(false);  // the parent still is
                 obj->AdoptChild(std::move(c));
             }
@@ -293,11 +294,12 @@ std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::st
 }  // namespace
 
 std::unique_ptr<SceneObject> BuildFromNode(const nlohmann::json& node, const std::string& origin,
-                                           std::shared_ptr<const nlohmann::json> doc, TemplateContext* ctx) {
+                                           std::shared_ptr<const nlohmann::json> doc, TemplateContext* ctx,
+                                           KeepComponent keep) {
     try {
-        if (ctx) return BuildNode(node, origin, doc, *ctx, 0);
+        if (ctx) return BuildNode(node, origin, doc, *ctx, 0, keep);
         TemplateContext own(origin, nullptr);
-        auto obj = BuildNode(node, origin, doc, own, 0);
+        auto obj = BuildNode(node, origin, doc, own, 0, keep);
         if (obj) {
             own.SetRoot(obj.get());
             own.ResolveNow();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -70,9 +71,12 @@ bool Has(const std::string& name);
 }  // namespace ComponentRegistry
 
 // Builds an object tree from a template node (name, active, layer, tag, transform,
-// components, children) without running any lifecycle call; the caller attaches it.
+// components, children) without running any lifecycle call; the caller attaches it. With
+// `keep`, only the components whose type name it accepts are made.
+using KeepComponent = bool (*)(std::string_view type);
 std::unique_ptr<SceneObject> BuildFromNode(const nlohmann::json& node, const std::string& origin,
-                                           std::shared_ptr<const nlohmann::json> doc, TemplateContext* ctx = nullptr);
+                                           std::shared_ptr<const nlohmann::json> doc, TemplateContext* ctx = nullptr,
+                                           KeepComponent keep = nullptr);
 // Attaches a built tree under parent (or as a root of the active scene) and wakes it.
 SceneObject* AttachBuilt(std::unique_ptr<SceneObject> built, SceneObject* parent, bool worldPositionStays);
 
