@@ -150,6 +150,8 @@ public:
     // that goes with the change) stores both together.
     void WriteBoard();
     SaveObject BuildSaveObject() const;
+    // The same into `save`, whose lists keep their room.
+    void FillSaveObject(SaveObject& save) const;
 
     // The board (ParkingController_Board.cpp).
     ParkingPlane* SpawnAPlane(int level, ParkingPlace* place, bool scaleUp, bool israndom);
@@ -219,6 +221,8 @@ private:
     SkinTemplate* mBuySkin = nullptr;
     ScientificCountList Lis_BuyPrice;
     std::vector<CacheObject> Lis_CacheObject;
+    SaveObject mSavedBoard;  // the last board written, and its text
+    std::string mSavedBoardText;
     engine::Ref<engine::Button> btn_buy, btn_shop, btn_backpack, btn_timeprops, btn_addspeed, btn_startgame,
         btn_wheelsurf, btn_bountymode, btn_hellmode, btn_achievement;
 };

@@ -160,6 +160,13 @@ void ParkingController::UpdateCacheObject() {
 
 SaveObject ParkingController::BuildSaveObject() const {
     SaveObject save;
+    FillSaveObject(save);
+    return save;
+}
+
+void ParkingController::FillSaveObject(SaveObject& save) const {
+    save.listPlanes.clear();
+    save.listBoxes.clear();
     if (const ParkingManager* board = parkingManager.get()) {
         for (const Ref<ParkingPlace>& p : board->places) {
             const ParkingPlace* place = p.get();
@@ -169,10 +176,14 @@ SaveObject ParkingController::BuildSaveObject() const {
         }
     }
     save.listCaches = Lis_CacheObject;
-    return save;
 }
 
-void ParkingController::WriteBoard() { CPlayerPrefs::SetString(SaveObject::kStoreKey, BuildSaveObject().ToJson()); }
+// The document and its text are kept between saves, so a save in play reuses their room.
+void ParkingController::WriteBoard() {
+    FillSaveObject(mSavedBoard);
+    mSavedBoard.WriteJson(mSavedBoardText);
+    CPlayerPrefs::SetString(SaveObject::kStoreKey, mSavedBoardText);
+}
 
 void ParkingController::SaveGame() {
     WriteBoard();

@@ -1,5 +1,6 @@
 #include "lobby/SaveObject.h"
 
+#include <charconv>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -9,13 +10,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-template <typename Record>
-Json Records(const std::vector<Record>& list, int Record::*a, const char* aName, int Record::*b, const char* bName) {
-    Json out = Json::array();
-    for (const Record& r : list) out.push_back(Json{{aName, r.*a}, {bName, r.*b}});
-    return out;
-}
 
 // A whole number that fits an int.
 bool ReadInt(const Json& record, const char* name, int& out) {
@@ -41,12 +35,44 @@ void ReadRecords(const Json& doc, const char* list, std::vector<Record>& out, in
 
 }  // namespace
 
+namespace {
+// Appends [{"a":1,"b":2},...] by hand, so a save reuses the text's room.
+template <typename Record>
+void AppendRecords(std::string& out, const std::vector<Record>& list, int Record::*a, const char* aName, int Record::*b,
+                   const char* bName) {
+    auto number = [&out](int v) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        out.append(digits, end);
+    };
+    out += '[';
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i) out += ',';
+        out.append("{\"").append(aName).append("\":");
+        number(list[i].*a);
+        out.append(",\"").append(bName).append("\":");
+        number(list[i].*b);
+        out += '}';
+    }
+    out += ']';
+}
+}  // namespace
+
+void SaveObject::WriteJson(std::string& out) const {
+    out.clear();
+    out += "{\"listPlanes\":";
+    AppendRecords(out, listPlanes, &PlaneObject::level, "level", &PlaneObject::parkingIndex, "parkingIndex");
+    out += ",\"listBoxes\":";
+    AppendRecords(out, listBoxes, &BoxObject::level, "level", &BoxObject::parkingIndex, "parkingIndex");
+    out += ",\"listCaches\":";
+    AppendRecords(out, listCaches, &CacheObject::level, "level", &CacheObject::type, "type");
+    out += '}';
+}
+
 std::string SaveObject::ToJson() const {
-    Json doc;
-    doc["listPlanes"] = Records(listPlanes, &PlaneObject::level, "level", &PlaneObject::parkingIndex, "parkingIndex");
-    doc["listBoxes"] = Records(listBoxes, &BoxObject::level, "level", &BoxObject::parkingIndex, "parkingIndex");
-    doc["listCaches"] = Records(listCaches, &CacheObject::level, "level", &CacheObject::type, "type");
-    return doc.dump();
+    std::string out;
+    WriteJson(out);
+    return out;
 }
 
 std::optional<SaveObject> SaveObject::Parse(std::string_view text, int* skipped, std::string* why) {

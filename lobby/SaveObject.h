@@ -42,6 +42,8 @@ public:
     std::vector<CacheObject> listCaches;
 
     std::string ToJson() const;
+    // The same text into `out`, whose room is reused.
+    void WriteJson(std::string& out) const;
     // The document in `text`; none when it is not one (not JSON, nested too deep, or not an
     // object), with the reason in `why`. A missing list reads as empty; an entry that is not a
     // record of two whole numbers is skipped and counted in `skipped`.

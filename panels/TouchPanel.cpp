@@ -127,7 +127,8 @@ void TouchPanel::KillAimTweens() {
 void TouchPanel::OnMoustDown(PointerEventData& e) {
     int uiHits = 0;
     SceneObject* top = nullptr;
-    for (const RaycastResult& hit : EventSystem::current().RaycastAll(e.position)) {
+    EventSystem::current().RaycastAll(e, mPressHits);
+    for (const RaycastResult& hit : mPressHits) {
         if (!hit.graphic) continue;
         if (++uiHits == 1) top = hit.gameObject.get();
     }

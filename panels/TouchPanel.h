@@ -8,6 +8,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/ui/EventSystem.h"
 #include "framework/EventDelegates.h"
 #include "framework/ui/EffectWidget.h"
 
@@ -99,6 +100,7 @@ private:
     bool TimeOK = false;
     bool TimeOK3 = false;
     std::vector<Gunsight> Lis_Gunsight;
+    std::vector<engine::RaycastResult> mPressHits;  // what a press is over, kept for its room
     const SkinTemplate* mWarnedInterval = nullptr;  // the gun rows whose bad timing was last logged
     const SkinTemplate* mWarnedFiring = nullptr;
     const SkinTemplate* mWarnedZoom = nullptr;

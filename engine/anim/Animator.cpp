@@ -244,10 +244,28 @@ bool Animator::ExitTimeReached(const AnimatorTransition& t, float prevN, float n
 void Animator::FireEvents(const AnimationClip& clip, float from, float to, bool includeStart) {
     const auto& added = AddedEvents(clip.name);
     if (clip.events.empty() && added.empty()) return;
-    std::vector<const AnimationEvent*> all;
+    // The kept list's room, given back unless a handler took the animator away; a call from a
+    // handler makes a list of its own.
+    Ref<Animator> self(this);
+    std::vector<const AnimationEvent*> all = std::move(mFiring);
+    all.clear();
+    struct GiveBack {
+        Ref<Animator>& self;
+        std::vector<const AnimationEvent*>& list;
+        ~GiveBack() {
+            if (Animator* a = self.get()) a->mFiring = std::move(list);
+        }
+    } giveBack{self, all};
     for (auto& e : clip.events) all.push_back(&e);
     for (auto& e : added) all.push_back(&e);
-    std::stable_sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->time < b->time; });
+    // By time, in place and keeping the order of equal times (a clip holds a few events;
+    // std::stable_sort would take a buffer from the heap).
+    for (size_t i = 1; i < all.size(); ++i) {
+        const AnimationEvent* e = all[i];
+        size_t j = i;
+        for (; j > 0 && all[j - 1]->time > e->time; --j) all[j] = all[j - 1];
+        all[j] = e;
+    }
     const AnimatorState& s = mController->states[mState];
     float len = s.length();
     int firstPass = 0, lastPass = 0;
@@ -255,7 +273,6 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to, bool 
         firstPass = static_cast<int>(std::floor(from / len));
         lastPass = std::min(static_cast<int>(std::floor(to / len)), firstPass + kMaxPasses);
     }
-    Ref<Animator> self(this);
     for (int pass = firstPass; pass <= lastPass; ++pass) {
         for (auto* e : all) {
             float at = e->time + static_cast<float>(pass) * len;

@@ -99,6 +99,7 @@ private:
     bool mEverEnabled = false;
     std::map<std::string, std::vector<AnimationEvent>> mAdded;
     std::map<std::string, Ref<SceneObject>> mBindings;
+    std::vector<const AnimationEvent*> mFiring;  // FireEvents' list, kept for its room
     std::set<std::string> mWarned;
 };
 

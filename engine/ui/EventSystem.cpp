@@ -57,6 +57,7 @@ void EventSystem::SetSceneRaycaster(SceneRaycastFn fn) { current().mSceneRaycast
 void EventSystem::OnReset() {
     raycasters().clear();
     mPointers.clear();
+    mSparePointers.clear();
     mHits.clear();
     mSelected = nullptr;
 }
@@ -187,7 +188,18 @@ const PointerEventData* EventSystem::GetPointer(int id) const {
 PointerEventData& EventSystem::Pointer(int id) {
     for (auto& p : mPointers)
         if (p->pointerId == id) return *p;
-    mPointers.push_back(std::make_unique<PointerEventData>());
+    // A released pointer's data is made fresh again for the next press, its lists keeping their room.
+    if (!mSparePointers.empty()) {
+        std::unique_ptr<PointerEventData> p = std::move(mSparePointers.back());
+        mSparePointers.pop_back();
+        std::vector<Ref<SceneObject>> hovered = std::move(p->hovered);
+        hovered.clear();
+        *p = PointerEventData{};
+        p->hovered = std::move(hovered);
+        mPointers.push_back(std::move(p));
+    } else {
+        mPointers.push_back(std::make_unique<PointerEventData>());
+    }
     mPointers.back()->pointerId = id;
     return *mPointers.back();
 }
@@ -222,7 +234,12 @@ void EventSystem::Process() {
             ProcessMove(d);
             ProcessDrag(d);
         } else {
-            std::erase_if(mPointers, [&](const std::unique_ptr<PointerEventData>& p) { return p.get() == &d; });
+            for (auto it = mPointers.begin(); it != mPointers.end(); ++it)
+                if (it->get() == &d) {
+                    mSparePointers.push_back(std::move(*it));
+                    mPointers.erase(it);
+                    break;
+                }
         }
     }
     // The wheel scrolls whatever is under the mouse.
@@ -309,10 +326,12 @@ void EventSystem::ProcessDrag(PointerEventData& d) {
 
 void EventSystem::HandleExitAndEnter(PointerEventData& d, SceneObject* newEnter) {
     if (!newEnter || !d.pointerEnter) {
-        auto hovered = d.hovered;
-        d.hovered.clear();
-        for (auto& h : hovered)
+        // Swapped out rather than copied: both lists keep their room.
+        mLeaving.clear();
+        mLeaving.swap(d.hovered);
+        for (auto& h : mLeaving)
             if (SceneObject* o = h.get()) ExecuteEvents::Execute<IPointerExitHandler>(o, d, &IPointerExitHandler::OnPointerExit);
+        mLeaving.clear();
         if (!newEnter) {
             d.pointerEnter = nullptr;
             return;

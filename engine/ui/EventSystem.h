@@ -215,7 +215,9 @@ private:
     void WalkCanvas(UiTree& tree, Vector2 point, const Camera* cam, bool blockedAbove);
 
     std::vector<std::unique_ptr<PointerEventData>> mPointers;
+    std::vector<std::unique_ptr<PointerEventData>> mSparePointers;  // released, for the next presses
     std::vector<RaycastResult> mHits;
+    std::vector<Ref<SceneObject>> mLeaving;  // what a pointer hovered, while it is told it is left
     // Kept across frames for the ray-casts.
     std::vector<Canvas*> mCanvases;
     std::vector<std::pair<Graphic*, int>> mUiHits;

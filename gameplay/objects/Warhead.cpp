@@ -115,12 +115,8 @@ void Warhead::ResetFier(int speedGrade, Vector3 vector) {
 }
 
 void Warhead::PhysicsRaycast() {
-    // What the hits of this shot share, made for the first hit that needs it.
-    std::shared_ptr<Shot> shared;
-    auto shotOf = [&shared]() -> const std::shared_ptr<Shot>& {
-        if (!shared) shared = std::make_shared<Shot>();
-        return shared;
-    };
+    // What the hits of this shot share; the calls of an older launch never run.
+    mShot = {};
     float speed = StopVelocity.magnitude();
     ray = Ray(StartPos, StopVelocity.normalized());
     if (speed <= 0) return;
@@ -166,9 +162,9 @@ void Warhead::PhysicsRaycast() {
                     BrokenControl* broken = FindUp<BrokenControl>(&collider->gameObject(), 1);
                     if (broken && !broken->IsBroken && broken->CanBreakToPieces(hit)) {
                         Ref<BrokenControl> b(broken);
-                        At(t, [col, b, wallRef, shot = shotOf()](Warhead& w) {
+                        At(t, [col, b, wallRef](Warhead& w) {
                             if (w.HitObstacle >= w.sFocoEnergiaInfo.HitObstacle) return w.LoseEfficacy();
-                            w.TwicePhysicsRaycast(col.get(), b.get(), shot->addTime, 12, false, "bick/bick", shot);
+                            w.TwicePhysicsRaycast(col.get(), b.get(), w.mShot.addTime, 12, false, "bick/bick");
                         });
                     }
                 } else {
@@ -190,9 +186,9 @@ void Warhead::PhysicsRaycast() {
                 BrokenControl* broken = FindUp<BrokenControl>(&collider->gameObject(), 1);
                 if (broken && !broken->IsBroken && broken->CanBreakToPieces(hit)) {
                     Ref<BrokenControl> b(broken);
-                    At(t, [col, b, layer, shot = shotOf()](Warhead& w) {
+                    At(t, [col, b, layer](Warhead& w) {
                         if (w.HitBoss >= w.sFocoEnergiaInfo.HitBoss) return w.LoseEfficacy();
-                        w.TwicePhysicsRaycast(col.get(), b.get(), shot->addTime, layer, true, "", shot);
+                        w.TwicePhysicsRaycast(col.get(), b.get(), w.mShot.addTime, layer, true, "");
                     });
                 }
                 break;
@@ -243,7 +239,7 @@ void Warhead::PhysicsRaycast() {
 }
 
 bool Warhead::TwicePhysicsRaycast(Collider* collider, BrokenControl* broken, int delay, int layer, bool isRing,
-                                  const std::string& effect, const std::shared_ptr<Shot>& shot) {
+                                  const std::string& effect) {
     if (!collider) return false;
     float length = StopVelocity.magnitude() * kRayLengthFactor;
     static std::vector<RaycastHit> hits;
@@ -257,7 +253,7 @@ bool Warhead::TwicePhysicsRaycast(Collider* collider, BrokenControl* broken, int
         } else {
             ++HitObstacle;
         }
-        shot->addTime += 100;
+        mShot.addTime += 100;
         Vector3 point = hit.point;
         Ref<BrokenControl> b(broken);
         Ref<Collider> col(collider);

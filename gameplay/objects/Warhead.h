@@ -53,9 +53,11 @@ public:
     int generation() const { return mGeneration; }
 
 private:
+    // What the hits of the current launch share.
     struct Shot {
         int addTime = 0;
     };
+    Shot mShot;
     // A hit's call, waiting in the bullet for its moment; the timer that runs it holds only the
     // bullet, the launch and the place, so scheduling one allocates nothing.
     using HitCall = engine::InplaceFunction<void(Warhead&), 160>;
@@ -68,7 +70,7 @@ private:
     void At(int ms, HitCall fn);
     void PhysicsRaycast();
     bool TwicePhysicsRaycast(engine::Collider* collider, BrokenControl* broken, int delay, int layer, bool isRing,
-                             const std::string& effect, const std::shared_ptr<Shot>& shot);
+                             const std::string& effect);
     int GetRing(engine::Vector3 point, BrokenControl* broken, int layer, int& gold, int& score);
     // The "tips/" effect of the ring's text at the target's centre.
     void PlayRingEffect(int ring, engine::Vector3 centre);

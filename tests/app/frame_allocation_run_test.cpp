@@ -1,0 +1,172 @@
+// The real game played by a scripted finger allocates nothing in a steady frame: aiming (a press
+// and a drag, held), firing (the release and the bullet's flight), the frames between two maps and
+// after the next one has settled, and the parking lobby with free places and with a full board,
+// its income ticking. Each path is played once before the same path is measured, so the pools
+// and the lists kept across frames have reached their size.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/common/ScriptActions.h"
+#include "archive/GameArchives.h"
+#include "bench/support/SceneRun.h"
+#include "engine/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/services/PlayerPrefs.h"
+
+namespace {
+
+using namespace engine;
+
+// Under AddressSanitizer its own allocator answers malloc, and the counter may miss calls.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCounted = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kCounted = false;
+#else
+constexpr bool kCounted = true;
+#endif
+#else
+constexpr bool kCounted = true;
+#endif
+
+// The game as the executable starts it (its first scene, then the application object taking it
+// to the game scene), headless, in a data folder of its own whose store starts with `store`, with
+// `script` as its finger.
+class ScriptedGame {
+public:
+    ScriptedGame(const std::vector<std::pair<const char*, int>>& store, const std::string& script)
+        : mData(std::filesystem::temp_directory_path() / ("goldshot-scripted-" + std::to_string(std::random_device()()))) {
+        Engine::Instance().Reset();
+        Log::SetEcho(false);
+        Resources::SetRoot(GAME_SOURCE_DIR "/assets");
+        Application::SetPersistentDataPath(mData);
+        Application::SetHeadless(true);
+        PlayerPrefs::Open(mData / "prefs.sqlite");
+        for (const auto& [key, value] : store) PlayerPrefs::SetInt(key, value);
+        GameArchives::CleanStoreOnce();
+        app::AddScriptActions();
+        mOk = Input::PlayScriptText(script, "frame test") && SceneManager::SceneExists(SceneManager::FirstSceneName());
+        if (mOk) SceneManager::LoadScene(SceneManager::FirstSceneName());
+    }
+    ~ScriptedGame() {
+        Engine::Instance().Reset();
+        Input::Clear();
+        PlayerPrefs::Close();
+        Time::SetTimeScale(1.0f);
+        std::error_code ec;
+        std::filesystem::remove_all(mData, ec);
+    }
+    ScriptedGame(const ScriptedGame&) = delete;
+    ScriptedGame& operator=(const ScriptedGame&) = delete;
+
+    bool ok() const { return mOk; }
+    double seconds() const { return mFrames / 60.0; }
+    void Frame() {
+        Engine::Instance().Tick(1.0 / 60.0);
+        ++mFrames;
+    }
+
+private:
+    std::filesystem::path mData;
+    bool mOk = false;
+    int mFrames = 0;
+};
+
+// A measured stretch of a run, in seconds since it started.
+struct Stretch {
+    const char* what;
+    double from, to;
+};
+
+struct RunCase {
+    const char* what;
+    std::vector<std::pair<const char*, int>> store;
+    const char* script;
+    std::vector<Stretch> measured;  // in order
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
+
+class ScriptedFrameAllocations : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(ScriptedFrameAllocations, SteadyFramesAllocateNothing) {
+    const RunCase& c = GetParam();
+    ScriptedGame game(c.store, c.script);
+    ASSERT_TRUE(game.ok());
+    for (const Stretch& s : c.measured) {
+        while (game.seconds() < s.from) game.Frame();
+        bench_support::FrameRecord record(static_cast<size_t>((s.to - s.from) * 60) + 1);
+        while (game.seconds() < s.to) record.Measure([&] { game.Frame(); });
+        if (!kCounted) continue;
+        EXPECT_EQ(record.framesThatAllocated(), 0)
+            << s.what << ": " << record.allocationsPerFrame() << " heap calls a frame, up to "
+            << record.mostAllocationsInAFrame()
+            << " in one; in a debugger, alloc_count::AllocatedInWindow stops at each";
+    }
+}
+
+// Campaign map 1 from a fresh start: a tap starts it, an aimed shot breaks each target and map 2
+// follows by itself (built at about 15.4 s; its first press, at 24 s, starts it). There a shot
+// between the targets onto the backdrop, then the same shot again.
+const char* kCampaign = R"(
+0.0  seed 1
+2.0  tap  270 240
+3.0  down 270 240
+3.2  move 245 268
+3.4  move 220 297
+5.0  up   220 297
+9.0  down 270 240
+9.2  move 298 270
+9.4  move 326 300
+11.0 up   326 300
+24.0 down 270 240
+24.2 move 270 255
+24.4 move 270 270
+26.0 up   270 270
+30.0 down 270 240
+30.2 move 270 255
+30.4 move 270 270
+32.0 up   270 270
+)";
+
+// Campaign level 6 opens the parking lobby: its hint, two guns bought and merged into one, the
+// first lobby level's gifts and a third place, the new gun claimed. Then the board has free
+// places until gift boxes arrive by themselves (the first at about 13 s) and fill it.
+const char* kLobby = R"(
+0.0  seed 1
+2.0  tap  270 440
+3.0  tap  270 165
+3.6  tap  270 165
+4.5  down 215 610
+4.6  move 190 611
+4.7  move 150 611
+4.8  move 112 610
+5.0  up   106 610
+6.5  tapon LevelUpBonus/Btn_free
+8.5  tapon NewWeapon/btn_close
+)";
+
+const RunCase kRuns[] = {
+    {"campaign",
+     {},
+     kCampaign,
+     {{"the level's end, before map 2", 14.0, 15.4},
+      {"map 2 built, before its first press", 16.0, 23.9},
+      {"aiming", 30.0, 32.0},
+      {"firing", 32.0, 36.0}}},
+    {"lobby",
+     {{GameArchives::kCleanKey, 1}, {"GA-LevelIndex", 6}, {"GA-FirstPlayGame", 1}},
+     kLobby,
+     {{"free places, income ticking", 9.5, 13.0}, {"a full board, income ticking", 20.0, 60.0}}},
+};
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptedFrameAllocations, ::testing::ValuesIn(kRuns),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
