@@ -33,9 +33,6 @@ void ReadRecords(const Json& doc, const char* list, std::vector<Record>& out, in
     }
 }
 
-}  // namespace
-
-namespace {
 // Appends [{"a":1,"b":2},...] by hand, so a save reuses the text's room.
 template <typename Record>
 void AppendRecords(std::string& out, const std::vector<Record>& list, int Record::*a, const char* aName, int Record::*b,
