@@ -182,7 +182,7 @@ LobbyRun::LobbyRun() : mRun("") {
 ParkingController* LobbyRun::lobby() const { return ParkingController::instance.get(); }
 
 DrawnFrames::DrawnFrames()
-    : mWasDrawing(RenderSystem::Instance().drawEachFrame), mWidth(Screen::width()), mHeight(Screen::height()) {
+    : mWasDrawing(RenderSystem::Instance().drawEachFrame && Graphics::available()), mWidth(Screen::width()), mHeight(Screen::height()) {
     mOk = Graphics::EnsureContext(&mWhy);
     if (!mOk) return;
     Screen::SetSize(540, 960);
@@ -193,8 +193,9 @@ DrawnFrames::~DrawnFrames() {
     if (!mOk) return;
     RenderSystem::Instance().drawEachFrame = mWasDrawing;
     Screen::SetSize(mWidth, mHeight);
-    // A context it made stays: closing it unloads Mesa's driver, whose own leaks the sanitizer
-    // run could then no longer tell apart from ours.
+    // A context it made stays (closing it unloads Mesa's driver, whose own leaks the sanitizer
+    // run could then no longer tell apart from ours), so the flag alone says whether later
+    // frames draw.
 }
 
 double FrameRecord::PercentileMicros(double p) const {

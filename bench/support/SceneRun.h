@@ -114,7 +114,8 @@ private:
 };
 
 // Every frame drawn while it lives, as in a window: into an off-screen OpenGL context at the
-// window's 540 x 960. When it goes, the drawing flag and the screen size are as it found them.
+// window's 540 x 960. When it goes, frames are drawn again only if they were before, and the
+// screen size is as it found it.
 class DrawnFrames {
 public:
     DrawnFrames();

@@ -125,9 +125,11 @@ const FrameCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Scenes, FrameAllocations, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// A drawn run leaves the drawing flag and the screen size as it found them.
+// A drawn run leaves the drawing and the screen size as it found them: a headless run after
+// it (each ctest case is a process of its own: no context before) is not drawn.
 TEST(DrawnFrames, LeaveDrawingAsTheyFoundIt) {
-    const bool wasDrawing = engine::RenderSystem::Instance().drawEachFrame;
+    auto drawing = [] { return engine::RenderSystem::Instance().drawEachFrame && engine::Graphics::available(); };
+    const bool wasDrawing = drawing();
     const int width = engine::Screen::width(), height = engine::Screen::height();
     engine::Screen::SetSize(320, 240);
     {
@@ -137,7 +139,7 @@ TEST(DrawnFrames, LeaveDrawingAsTheyFoundIt) {
         EXPECT_TRUE(engine::RenderSystem::Instance().drawEachFrame);
         EXPECT_EQ(engine::Screen::width(), 540);
     }
-    EXPECT_EQ(engine::RenderSystem::Instance().drawEachFrame, wasDrawing);
+    EXPECT_EQ(drawing(), wasDrawing) << "frames after a drawn run are drawn only if they were before";
     EXPECT_EQ(engine::Screen::width(), 320);
     EXPECT_EQ(engine::Screen::height(), 240);
     engine::Screen::SetSize(width, height);
