@@ -164,7 +164,10 @@ void GameScene::LoadUI(bool isReset, bool isShowLogo, GameMode model) {
     sHomePanel = nullptr;
     if (HellPanel* hell = sHellPanel.get()) hell->DirectDestroy();
     sHellPanel = nullptr;
-    if (GamePanel* hud = sGamePanel.get()) hud->FadeOutAndDestroy({}, 0.3f, Ease::Linear);
+    if (GamePanel* hud = sGamePanel.get()) {
+        hud->Close();
+        mClosedHud = hud;
+    }
     sGamePanel = nullptr;
 
     SceneObject* canvas = SceneObject::Find("Canvas");

@@ -109,6 +109,7 @@ public:
     Ref<TouchPanel> sTouchPanel;
     Ref<SkinPanel> sSkinPanel;
     Ref<GamePanel> sGamePanel;
+    Ref<GamePanel> mClosedHud;  // the campaign HUD, hidden between maps until the next opens it
     Ref<PopupGold> sPopupGold;
     Ref<PopupScorePanel> sPopupScorePanel;
     Ref<ProbationOffer> sProbationOffer;  // the open try-a-gun or try-a-mode offer

@@ -92,28 +92,38 @@ void FadeOutHome(GameScene& scene) {
     scene.sHomePanel = nullptr;
 }
 
-// The campaign HUD with its set-up; god mode opens it with the gauge draining.
+// The campaign HUD's set-up; god mode opens it with the gauge draining.
+void SetUpGamePanel(GameScene& s, GamePanel* panel, bool useGod) {
+    panel->Score = static_cast<float>(s.GodScore) / s.AllGodScore;
+    panel->ED_OnClickGod += ED_Void::Listener(&s, &GameScene::OnClickGod);
+    panel->Lis_MapLis.clear();
+    for (MapTemplate* row : s.Lis_NowMapTemp)
+        if (row) panel->Lis_MapLis.push_back(row);
+    panel->BulletCount = s.BulletCount;
+    panel->NowMapIndex = s.NowMapIndex;
+    panel->LevelNumber = s.CampaignLevel();
+    if (useGod) panel->IsUseGod = true;
+    else panel->IsFullAutomatic = s.SkinTemp && s.SkinTemp->FullAutomatic;
+    panel->ED_OnClickReset += ED_Void_B::Listener(&s, &GameScene::OnGamePanel_ClickReset);
+}
+
+// The campaign HUD is built at its first open and opened again at each map after.
 void OpenGamePanel(GameScene& scene, bool useGod) {
-    SceneObject* canvas = SceneObject::Find("Canvas");
-    Ref<GameScene> self(&scene);
-    scene.sGamePanel = PanelManager::Create<GamePanel>(
-        "UI/Prefabs/GamePanel", canvas,
-        ED_1Param<GamePanel*>([self, useGod](GamePanel* panel) {
-            GameScene* s = self.get();
-            if (!s) return;
-            panel->Score = static_cast<float>(s->GodScore) / s->AllGodScore;
-            panel->ED_OnClickGod += ED_Void::Listener(s, &GameScene::OnClickGod);
-            panel->Lis_MapLis.clear();
-            for (MapTemplate* row : s->Lis_NowMapTemp)
-                if (row) panel->Lis_MapLis.push_back(row);
-            panel->BulletCount = s->BulletCount;
-            panel->NowMapIndex = s->NowMapIndex;
-            panel->LevelNumber = s->CampaignLevel();
-            if (useGod) panel->IsUseGod = true;
-            else panel->IsFullAutomatic = s->SkinTemp && s->SkinTemp->FullAutomatic;
-            panel->ED_OnClickReset += ED_Void_B::Listener(s, &GameScene::OnGamePanel_ClickReset);
-        }),
-        PanelManager::CloseType::FadeIn, 0.9f, Ease::InOutSine);
+    constexpr float kFadeSeconds = 0.9f;
+    if (GamePanel* kept = scene.mClosedHud.get()) {
+        scene.mClosedHud = nullptr;
+        kept->Rewind();
+        SetUpGamePanel(scene, kept, useGod);
+        kept->Reopen(kFadeSeconds, Ease::InOutSine);
+        scene.sGamePanel = kept;
+    } else {
+        Ref<GameScene> self(&scene);
+        scene.sGamePanel = PanelManager::Create<GamePanel>(
+            "UI/Prefabs/GamePanel", SceneObject::Find("Canvas"), ED_1Param<GamePanel*>([self, useGod](GamePanel* panel) {
+                if (GameScene* s = self.get()) SetUpGamePanel(*s, panel, useGod);
+            }),
+            PanelManager::CloseType::FadeIn, kFadeSeconds, Ease::InOutSine);
+    }
     // The level starts with its HUD, however the HUD came.
     GameArchives::s_start_game_time = LocalClock::Now();
     if (GameApplication* app = GameApplication::Instance())

@@ -215,7 +215,8 @@ void GameScene::InitGameStartManage() {
 }
 
 int GameScene::CampaignLevel() const {
-    return PlayerPrefs::GetInt("GA-OverLevelGroup", 0) * kMapsPerGroup + 1 + NowMapIndex;
+    static const std::string kGroupsKey = "GA-OverLevelGroup";
+    return PlayerPrefs::GetInt(kGroupsKey, 0) * kMapsPerGroup + 1 + NowMapIndex;
 }
 
 void GameScene::InitOject() {

@@ -28,6 +28,8 @@ using namespace engine;
 REGISTER_COMPONENT(GamePanel);
 
 namespace {
+const std::string kGuidanceKey = "GA-GuidanceGodPanel";  // the god button's hint was followed
+
 void ShowFirst(const std::vector<Ref<SceneObject>>& icons, int count) {
     for (int i = 0; i < static_cast<int>(icons.size()); ++i)
         if (SceneObject* o = icons[i].get()) o->SetActive(i < count);
@@ -51,10 +53,12 @@ void GamePanel::SuperOnAwake() {
     Bind(root, "btn_ads", this, &GamePanel::OnClickAds);
     Bind(root, "btn_back", this, &GamePanel::OnClickBack);
     Bind(root, "btn_god", this, &GamePanel::OnClickGod);
-    if (Text* level = Tx_Level.get()) GoldPanel::Create(level->gameObject().parent());
+    if (Text* level = Tx_Level.get()) mGold = GoldPanel::Create(level->gameObject().parent());
     mGauge.Find(root);
     GuidanceGodPanel = QelUtils::FindGameObjectByNameInAllChildren(root, "GuidanceGodPanel");
     sp_mask = QelUtils::FindComponent<Image>(root, "sp_mask");
+    mBoss = QelUtils::FindComponent<Image>(root, "sp_boss");
+    if (Image* boss = mBoss.get()) mBossSprite = boss->sprite;
     if (auto* tryagain = QelUtils::FindComponent<Image>(root, "tryagain")) {
         tryagain->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, StringTemplate::TextOf("@1006"));
         if (tryagain->sprite) tryagain->SetNativeSize();
@@ -78,9 +82,48 @@ void GamePanel::SuperOnStart() {
     DrainGauge(false);
 }
 
+void GamePanel::Close() {
+    // Once hidden the counter is no target for flying gold, as a destroyed one would be.
+    Ref<GoldPanel> gold = mGold;
+    FadeOutAndHide([gold] {
+        if (gold.get() && GoldPanel::Instance == gold) GoldPanel::Instance = nullptr;
+    });
+}
+
+void GamePanel::Rewind() {
+    IsFullAutomatic = false;
+    Score = 0;
+    NowMapIndex = 0;
+    LevelNumber = 0;
+    Lis_MapLis.clear();
+    IsUseGod = false;
+    BulletCount = 0;
+    ED_OnClickReset.Clear();
+    ED_OnClickGod.Clear();
+    Tween::Kill(this);  // the drain of a display opened in god mode
+    mGauge.KillTweens();
+    mGauge.ShowGlow(false);
+    if (Text* count = Tx_Count.get()) {
+        Tween::Kill(&count->transform());
+        count->transform().SetLocalScale(Vector3::one());
+        if (SceneObject* group = count->gameObject().parent()) group->SetActive(true);
+    }
+    if (SceneObject* hint = GuidanceGodPanel.get()) hint->SetActive(false);
+    if (Image* m = sp_mask.get()) m->gameObject().SetActive(false);
+    if (Image* boss = mBoss.get()) boss->sprite = mBossSprite;
+}
+
+void GamePanel::Reopen(float duration, Ease ease) {
+    gameObject().SetActive(true);
+    transform().SetAsLastSibling();
+    if (GoldPanel* gold = mGold.get()) GoldPanel::Instance = gold;
+    SuperOnStart();
+    FadeIn<GamePanel>(duration, ease);
+}
+
 void GamePanel::ShowGodGroup(bool on) { mGauge.ShowGroup(on); }
 
-void GamePanel::ResetLevel() { Lis_OverRect = LevelStrip::Reset(&gameObject(), Lis_MapLis); }
+void GamePanel::ResetLevel() { LevelStrip::Reset(&gameObject(), Lis_MapLis, Lis_OverRect); }
 
 void GamePanel::SetLevelTx() { LevelStrip::SetLevelText(Tx_Level.get(), LevelNumber); }
 
@@ -108,7 +151,7 @@ void GamePanel::SetGod(float score, bool isTw) {
     mGauge.Show(score, isTw, this);
     const bool full = Score >= 1;
     if (SceneObject* hint = GuidanceGodPanel.get())
-        hint->SetActive(full && CPlayerPrefs::GetInt("GA-GuidanceGodPanel", 0) == 0 && !IsFullAutomatic);
+        hint->SetActive(full && CPlayerPrefs::GetInt(kGuidanceKey, 0) == 0 && !IsFullAutomatic);
 }
 
 // The 5 s drain of god mode; the one of a display opened in god mode carries no id.
@@ -120,7 +163,7 @@ void GamePanel::DrainGauge(bool withId) {
 
 void GamePanel::OnClickGod() {
     if (Score >= 1) {
-        CPlayerPrefs::SetInt("GA-GuidanceGodPanel", 1);
+        CPlayerPrefs::SetInt(kGuidanceKey, 1);
         mGauge.ShowGlow(false);
         if (SceneObject* hint = GuidanceGodPanel.get()) hint->SetActive(false);
         Score = 0;

@@ -3,6 +3,7 @@
 // try-again mask of a lost map.
 //   panel->SetGod(score / full, true);  if (panel->UseOneBullet()) ...;  panel->GameLose();
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -16,8 +17,10 @@ class Image;
 class ParticleSystem;
 class RectTransform;
 class SceneObject;
+struct Sprite;
 class Text;
 }  // namespace engine
+class GoldPanel;
 class MapTemplate;
 
 class GamePanel : public EffectWidget {
@@ -35,6 +38,13 @@ public:
     int BulletCount = 0;  // -1: unlimited
     ED_Void_B ED_OnClickReset;
     ED_Void ED_OnClickGod;
+
+    // The display is built once and kept between maps: Close fades it out and hides it, Rewind
+    // puts back what a map and its opener changed, the opener sets the fields above, and Reopen
+    // shows it again as a newly built display opens.
+    void Close();
+    void Rewind();
+    void Reopen(float duration, Ease ease);
 
     void SetGod(float score, bool isTw);
     // Spends one bullet on the display; true when none is left.
@@ -65,4 +75,7 @@ private:
     engine::Ref<engine::Image> sp_mask;
     GodGauge mGauge;
     engine::Ref<engine::SceneObject> GuidanceGodPanel;
+    engine::Ref<engine::Image> mBoss;
+    std::shared_ptr<const engine::Sprite> mBossSprite;  // the template's end icon
+    engine::Ref<GoldPanel> mGold;
 };

@@ -163,7 +163,7 @@ void HomePanel::ShowHellHint() {
     }
 }
 
-void HomePanel::ResetLevel() { Lis_OverRect = LevelStrip::Reset(&gameObject(), Lis_MapLis); }
+void HomePanel::ResetLevel() { LevelStrip::Reset(&gameObject(), Lis_MapLis, Lis_OverRect); }
 void HomePanel::OverMapTemp(int level) { LevelStrip::ShowCleared(Lis_OverRect, level); }
 void HomePanel::SetLevelTx() { LevelStrip::SetLevelText(tx_level.get(), LevelNumber); }
 

@@ -13,15 +13,15 @@ using namespace engine;
 
 namespace LevelStrip {
 
-std::vector<Ref<SceneObject>> Reset(SceneObject* root, const std::vector<MapTemplate*>& maps) {
-    std::vector<Ref<SceneObject>> marks;
+void Reset(SceneObject* root, const std::vector<MapTemplate*>& maps, std::vector<Ref<SceneObject>>& marks) {
+    marks.clear();
     for (size_t i = 0; i < maps.size(); ++i) {
         SceneObject* level = QelUtils::FindGameObjectByNameInAllChildren(root, "level_" + std::to_string(i));
         SceneObject* over = level ? QelUtils::FindGameObjectByNameInAllChildren(level, "sp_over") : nullptr;
         if (over) over->SetActive(false);
         marks.emplace_back(over);
     }
-    if (maps.empty() || !maps.back()) return marks;
+    if (maps.empty() || !maps.back()) return;
     std::string sprite;
     const std::string& codes = maps.back()->GameStartManage;
     for (size_t start = 0; start <= codes.size();) {
@@ -34,7 +34,6 @@ std::vector<Ref<SceneObject>> Reset(SceneObject* root, const std::vector<MapTemp
     }
     auto* boss = QelUtils::FindComponent<Image>(root, "sp_boss");
     if (boss && !sprite.empty()) boss->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, sprite);
-    return marks;
 }
 
 void ShowCleared(const std::vector<Ref<SceneObject>>& marks, int level) {

@@ -13,9 +13,10 @@ class Text;
 class MapTemplate;
 
 namespace LevelStrip {
-// Hides every mark of the maps and returns them in order; sets the end icon from the last
-// map's start codes (the last "1" or "2" wins; neither keeps the template's sprite).
-std::vector<engine::Ref<engine::SceneObject>> Reset(engine::SceneObject* root, const std::vector<MapTemplate*>& maps);
+// Hides every mark of the maps and lists them in order in `marks` (its room kept); sets the end
+// icon from the last map's start codes (the last "1" or "2" wins; neither keeps the sprite).
+void Reset(engine::SceneObject* root, const std::vector<MapTemplate*>& maps,
+           std::vector<engine::Ref<engine::SceneObject>>& marks);
 // Shows mark i exactly when i < level.
 void ShowCleared(const std::vector<engine::Ref<engine::SceneObject>>& marks, int level);
 // "Level <n>" for the map on the board; a level of 0 or less shows the stored campaign level.

@@ -48,6 +48,7 @@ SceneObject* HintByKey(const SceneObject* root, const char* key) {
 
 void TouchPanel::SuperOnAwake() {
     SceneObject* root = &gameObject();
+    mPressHits.reserve(kPressHitRoom);  // a new layer's first press finds its room made
     if (SceneObject* area = QelUtils::FindGameObjectByNameInAllChildren(root, "Text")) {
         touchArea = area;
         auto* relay = area->GetComponent<UGUIEvent>();

@@ -4,6 +4,7 @@
 // game scene turns them into shots. While any block flag is set, touches are ignored.
 //   touch->ED_OnTouchFire += ED_Void_I::Listener(scene, &GameScene::OnTouchFire);
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -100,6 +101,7 @@ private:
     bool TimeOK = false;
     bool TimeOK3 = false;
     std::vector<Gunsight> Lis_Gunsight;
+    static constexpr size_t kPressHitRoom = 16;
     std::vector<engine::RaycastResult> mPressHits;  // what a press is over, kept for its room
     const SkinTemplate* mWarnedInterval = nullptr;  // the gun rows whose bad timing was last logged
     const SkinTemplate* mWarnedFiring = nullptr;

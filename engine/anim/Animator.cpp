@@ -78,10 +78,23 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
 }
 
 void Animator::ResetToDefault() {
-    mParams.clear();
     mState = -1;
-    if (!mController) return;
-    for (auto& p : mController->parameters) mParams[p.name] = {p.type, p.defaultFloat, p.defaultInt, p.defaultBool};
+    if (!mController) {
+        mParams.clear();
+        return;
+    }
+    // The parameters kept from before take their defaults in place (a re-enabled animator of a
+    // pooled object allocates nothing); any other set is made anew.
+    const auto& params = mController->parameters;
+    auto assign = [&] {
+        for (auto& p : params) mParams[p.name] = {p.type, p.defaultFloat, p.defaultInt, p.defaultBool};
+    };
+    if (mParams.size() != params.size()) mParams.clear();
+    assign();
+    if (mParams.size() != params.size()) {
+        mParams.clear();
+        assign();
+    }
     if (!mController->states.empty()) Enter(mController->defaultState, 0);
 }
 

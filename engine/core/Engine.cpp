@@ -261,11 +261,41 @@ static void RetireComponent(Engine& e, Component* c) {
     e.UnregisterRunning(c);
 }
 
+namespace {
+// What a destroy walks, kept for the room of the next destroys: one pair of lists for each
+// destroy running inside another (an OnDestroy may destroy at once). Objects live on the main
+// thread.
+struct DestroyLists {
+    std::vector<SceneObject*> subtree;
+    std::vector<Ref<Component>> comps;
+};
+std::vector<std::unique_ptr<DestroyLists>> sDestroyLists;
+size_t sDestroyDepth = 0;
+
+struct DestroyListsInUse {
+    DestroyLists& lists;
+    DestroyListsInUse() : lists(Take()) {}
+    ~DestroyListsInUse() {
+        lists.subtree.clear();
+        lists.comps.clear();
+        --sDestroyDepth;
+    }
+    DestroyListsInUse(const DestroyListsInUse&) = delete;
+    DestroyListsInUse& operator=(const DestroyListsInUse&) = delete;
+    static DestroyLists& Take() {
+        if (sDestroyDepth == sDestroyLists.size()) sDestroyLists.push_back(std::make_unique<DestroyLists>());
+        return *sDestroyLists[sDestroyDepth++];
+    }
+};
+}  // namespace
+
 void Engine::DestroyNow(SceneObject* o) {
     if (!o || !o->IsAlive()) return;
-    std::vector<SceneObject*> subtree;
+    const DestroyListsInUse inUse;
+    DestroyLists& lists = inUse.lists;
+    std::vector<SceneObject*>& subtree = lists.subtree;
+    std::vector<Ref<Component>>& comps = lists.comps;
     o->CollectSubtree(subtree);
-    std::vector<Ref<Component>> comps;
     for (SceneObject* so : subtree)
         for (auto& c : so->components()) comps.emplace_back(c.get());
     for (SceneObject* so : subtree) so->MarkDestroyed();

@@ -171,6 +171,13 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::OnEnable() {
     Renderer::OnEnable();
+    // Room for what one cycle's bursts and a lifetime of the rate keep alive, made as the system
+    // is built, so its first play allocates nothing.
+    if (mParticles.capacity() == 0) {
+        double room = std::ceil(static_cast<double>(std::max(0.0f, rateOverTime)) * std::max(0.0f, startLifetime.max));
+        for (const Burst& b : bursts) room += std::max(0, b.count);
+        mParticles.reserve(static_cast<size_t>(std::clamp(room, 0.0, static_cast<double>(std::max(0, maxParticles)))));
+    }
     if (playOnAwake && !mStarted) Play(false);
 }
 

@@ -47,21 +47,27 @@ void EffectWidget::SetBlocksRaycasts(bool isOpen) {
     if (CanvasGroup* g = mCanvasGroup.get()) g->blocksRaycasts = isOpen;
 }
 
-EffectWidget::Done EffectWidget::FinishOpen(Done opened) {
+EffectWidget::Finish EffectWidget::FinishOpen(Done opened) {
     Ref<EffectWidget> self(this);
     return [self, opened = std::move(opened)] {
         if (EffectWidget* w = self.get()) {
             w->SetBlocksRaycasts(true);
-            opened();
+            if (opened) opened();
         }
     };
 }
 
-EffectWidget::Done EffectWidget::FinishClose(ED_Void callback) {
+EffectWidget::Finish EffectWidget::FinishClose(ED_Void callback, bool destroy) {
     Ref<SceneObject> obj(&gameObject());
-    return [obj, callback]() mutable {
+    auto close = [destroy](SceneObject* o) {
+        if (!o) return;
+        if (destroy) Destroy(o);
+        else o->SetActive(false);
+    };
+    if (!callback) return [obj, close] { close(obj.get()); };
+    return [obj, close, callback]() mutable {
         callback();
-        if (SceneObject* o = obj.get()) Destroy(o);
+        close(obj.get());
     };
 }
 
@@ -95,7 +101,7 @@ void EffectWidget::BlankCutScreenInCore(float duration, Ease ease, float delay, 
     cover->alpha = 1.0f;
     Tween::KillById(&gameObject());
     Ref<CanvasGroup> coverRef(cover);
-    Done finish = FinishOpen(std::move(opened));
+    Finish finish = FinishOpen(std::move(opened));
     Tween::Fade(cover, 0.0f, duration).SetEase(ease).SetDelay(delay).SetId(&gameObject()).OnComplete(
         [coverRef, finish] {
             if (CanvasGroup* c = coverRef.get()) c->gameObject().SetActive(false);
@@ -109,7 +115,7 @@ void EffectWidget::PopupCore(Ease ease, float delay, Done opened) {
     CanvasGroup* group = mCanvasGroup.get();
     Tween::KillById(group);
     Ref<EffectWidget> self(this);
-    Done finish = FinishOpen(std::move(opened));
+    Finish finish = FinishOpen(std::move(opened));
     Tween::Scale(transform(), 1.2f, 0.07f).SetEase(ease).SetDelay(delay).SetId(group).OnComplete([self, ease, finish] {
         if (EffectWidget* w = self.get()) Tween::Scale(w->transform(), 1.0f, 0.1f).SetEase(ease).OnComplete(finish);
     });
@@ -132,12 +138,20 @@ void EffectWidget::MoveOutToDownAndDestroy(ED_Void callback, float duration, Eas
     MoveOutCore(-1, std::move(callback), duration, ease, delay);
 }
 
-void EffectWidget::FadeOutAndDestroy(ED_Void callback, float duration, Ease ease) {
+void EffectWidget::FadeOutCore(ED_Void callback, float duration, Ease ease, bool destroy) {
     SetBlocksRaycasts(false);
     CanvasGroup* group = mCanvasGroup.get();
     group->alpha = 1.0f;
     Tween::KillById(group);
-    Tween::Fade(group, 0.0f, duration).SetEase(ease).SetId(group).OnComplete(FinishClose(std::move(callback)));
+    Tween::Fade(group, 0.0f, duration).SetEase(ease).SetId(group).OnComplete(FinishClose(std::move(callback), destroy));
+}
+
+void EffectWidget::FadeOutAndDestroy(ED_Void callback, float duration, Ease ease) {
+    FadeOutCore(std::move(callback), duration, ease, true);
+}
+
+void EffectWidget::FadeOutAndHide(ED_Void callback, float duration, Ease ease) {
+    FadeOutCore(std::move(callback), duration, ease, false);
 }
 
 void EffectWidget::BlankCutScreenDestroy(ED_Void callback, float duration, Ease ease, float delay) {

@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "framework/EventDelegates.h"
 
@@ -57,6 +58,8 @@ public:
     void MoveOutToDownAndDestroy(ED_Void callback = {}, float duration = 0.3f, Ease ease = Ease::InOutSine,
                                  float delay = 0.0f);
     void FadeOutAndDestroy(ED_Void callback = {}, float duration = 0.3f, Ease ease = Ease::Linear);
+    // The same fade, the panel kept (inactive) for a later open instead of destroyed.
+    void FadeOutAndHide(ED_Void callback = {}, float duration = 0.3f, Ease ease = Ease::Linear);
     void BlankCutScreenDestroy(ED_Void callback = {}, float duration = 0.3f, Ease ease = Ease::Linear, float delay = 0.0f);
     void DirectDestroy();
 
@@ -68,8 +71,12 @@ protected:
 
 private:
     using Done = std::function<void()>;
+    // What a tween runs at its end; kept inside the tween, so an open or close without a
+    // callback allocates nothing.
+    using Finish = engine::TweenFunction<void()>;
     template <typename T>
     Done Opened(ED_1Param<T*> callback) {
+        if (!callback) return {};
         engine::Ref<EffectWidget> self(this);
         return [self, callback]() mutable {
             if (auto* panel = dynamic_cast<T*>(self.get())) callback(panel);
@@ -77,14 +84,15 @@ private:
     }
     float CanvasHeight();
     // Raycasts back on, then the open callback.
-    Done FinishOpen(Done opened);
-    // The close callback, then the object goes if it is still there.
-    Done FinishClose(ED_Void callback);
+    Finish FinishOpen(Done opened);
+    // The close callback, then the object goes (or hides) if it is still there.
+    Finish FinishClose(ED_Void callback, bool destroy = true);
     void FadeInCore(float duration, Ease ease, float delay, Done opened);
     void MoveInCore(int side, float duration, Ease ease, float delay, Done opened);
     void BlankCutScreenInCore(float duration, Ease ease, float delay, Done opened);
     void PopupCore(Ease ease, float delay, Done opened);
     void MoveOutCore(int side, ED_Void callback, float duration, Ease ease, float delay);
+    void FadeOutCore(ED_Void callback, float duration, Ease ease, bool destroy);
 
     engine::Ref<engine::RectTransform> mCanvasScaler;
     engine::Ref<engine::CanvasGroup> mCutScreen;

@@ -1,6 +1,6 @@
 // The real game played by a scripted finger allocates nothing in a steady frame: aiming (a press
 // and a drag, held), firing (the release and the bullet's flight), the frames between two maps and
-// after the next one has settled, and the parking lobby with free places and with a full board,
+// after the next one has settled, the next map's first press, and the parking lobby with free places and with a full board,
 // its income ticking. Each path is played once before the same path is measured, so the pools
 // and the lists kept across frames have reached their size.
 #include <gtest/gtest.h>
@@ -79,10 +79,13 @@ private:
     int mFrames = 0;
 };
 
-// A measured stretch of a run, in seconds since it started.
+// A measured stretch of a run, in seconds since it started. A stretch with an event lets one
+// frame make up to `eventCalls` heap calls: the analytics record of a level's start and its log
+// lines, which are made as text.
 struct Stretch {
     const char* what;
     double from, to;
+    long eventCalls = 0;
 };
 
 struct RunCase {
@@ -105,16 +108,18 @@ TEST_P(ScriptedFrameAllocations, SteadyFramesAllocateNothing) {
         bench_support::FrameRecord record(static_cast<size_t>((s.to - s.from) * 60) + 1);
         while (game.seconds() < s.to) record.Measure([&] { game.Frame(); });
         if (!kCounted) continue;
-        EXPECT_EQ(record.framesThatAllocated(), 0)
+        EXPECT_LE(record.framesThatAllocated(), s.eventCalls > 0 ? 1 : 0)
             << s.what << ": " << record.allocationsPerFrame() << " heap calls a frame, up to "
             << record.mostAllocationsInAFrame()
             << " in one; in a debugger, alloc_count::AllocatedInWindow stops at each";
+        EXPECT_LE(record.mostAllocationsInAFrame(), s.eventCalls) << s.what;
     }
 }
 
 // Campaign map 1 from a fresh start: a tap starts it, an aimed shot breaks each target and map 2
-// follows by itself (built at about 15.4 s; its first press, at 24 s, starts it). There a shot
-// between the targets onto the backdrop, then the same shot again.
+// follows by itself (built at about 15.4 s; its first press, at 24 s, starts it and opens again
+// the level display kept from map 1). There a shot between the targets onto the backdrop, then
+// the same shot again.
 const char* kCampaign = R"(
 0.0  seed 1
 2.0  tap  270 240
@@ -153,12 +158,17 @@ const char* kLobby = R"(
 8.5  tapon NewWeapon/btn_close
 )";
 
+// The level's start event at the first press of a map: its parameters, their copy in the
+// analytics record, two log lines.
+constexpr long kLevelStartCalls = 9;
+
 const RunCase kRuns[] = {
     {"campaign",
      {},
      kCampaign,
      {{"the level's end, before map 2", 14.0, 15.4},
       {"map 2 built, before its first press", 16.0, 23.9},
+      {"map 2's first press, its HUD fading in", 23.9, 26.0, kLevelStartCalls},
       {"aiming", 30.0, 32.0},
       {"firing", 32.0, 36.0}}},
     {"lobby",

@@ -171,5 +171,68 @@ TEST_F(HudGamePanelTest, NothingRunsIntoAClosedDisplay) {
     }
 }
 
-}  // namespace
+// What a player sees of a display: every object under it (the pooled level-up effect aside) with
+// whether it shows, its text, sprite, fill and scale.
+std::string Look(SceneObject* root, const std::string& path = "") {
+    std::string out;
+    for (int i = 0; i < root->childCount(); ++i) {
+        SceneObject* child = root->GetChild(i);
+        if (child->name.starts_with("UI/")) continue;
+        const std::string at = path + "/" + child->name;
+        out.append(at).append(child->activeSelf() ? " on" : " off");
+        if (auto* text = child->GetComponent<engine::Text>()) out.append(" '").append(text->text()).append("'");
+        if (auto* image = child->GetComponent<engine::Image>()) {
+            out.append(" ").append(image->sprite ? image->sprite->name : "-");
+            out.append(" ").append(std::to_string(image->fillAmount()));
+        }
+        out.append(" ").append(std::to_string(child->transform().localScale().x)).append("\n");
+        out.append(Look(child, at));
+    }
+    return out;
+}
 
+// Kept between maps, the display opens again as a newly built one would, whatever the map before
+// left on it: spent bullets and a hidden count, the try-again mask, a full gauge glowing with its
+// hint, a god-mode drain, the bullet text's bounce and the gift end icon.
+TEST_F(HudGamePanelTest, AClosedDisplayOpensAgainAsANewOne) {
+    for (bool openedInGodMode : {false, true}) {
+        SCOPED_TRACE(openedInGodMode ? "opened again in god mode" : "opened again");
+        maps[4].GameStartManage = "2";
+        GamePanel* kept = Open(3, 0.2f, true);
+        kept->SetGod(1, true);
+        Frames(70);
+        kept->UseOneBullet();
+        kept->OverMapTemp(2, true);
+        kept->GameEnd();
+        kept->GameLose();
+        kept->Close();
+        Frames(30);
+        EXPECT_FALSE(kept->gameObject().activeSelf());
+        EXPECT_FALSE(GoldPanel::Instance);
+        Frames(100);  // the level-up effect back in its pool
+
+        maps[4].GameStartManage = "";
+        int keptClicks = 0;
+        kept->Rewind();
+        kept->Lis_MapLis = lis;
+        kept->BulletCount = 4;
+        kept->Score = 0.6f;
+        kept->IsUseGod = openedInGodMode;
+        kept->ED_OnClickGod += [&] { ++keptClicks; };
+        kept->Reopen(0.9f, engine::Ease::InOutSine);
+        Frames(1);
+        EXPECT_EQ(GoldPanel::Instance.get(), kept->gameObject().GetComponentInChildren<GoldPanel>());
+        EXPECT_EQ(canvas->GetChild(canvas->childCount() - 1), &kept->gameObject());
+        const std::string reopened = Look(&kept->gameObject());
+        Find("btn_god")->GetComponent<engine::Button>()->onClick();
+        EXPECT_EQ(keptClicks, 1);
+        EXPECT_EQ(godClicks, 0);  // the first opener's listener went with its map
+        engine::DestroyImmediate(&kept->gameObject());
+
+        GamePanel* fresh = Open(4, 0.6f, openedInGodMode);
+        EXPECT_EQ(reopened, Look(&fresh->gameObject()));
+        engine::DestroyImmediate(&fresh->gameObject());
+    }
+}
+
+}  // namespace
