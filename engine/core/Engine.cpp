@@ -239,14 +239,20 @@ void Engine::QueueDestroy(SceneObject* o, Component* c, float delay) {
 
 void Engine::RunDestroys(bool all) {
     if (mDestroyQueue.empty()) return;
-    // Destroys asked for by OnDestroy calls run in the same pass.
-    for (size_t i = 0; i < mDestroyQueue.size();) {
-        if (!all && mDestroyQueue[i].due > mClock.time + 1e-9) { ++i; continue; }
+    // Destroys asked for by OnDestroy calls run in the same pass. The ones not due yet move up
+    // in order and the rest is cut off once, so a thousand destroys cost a thousand steps.
+    size_t kept = 0;
+    for (size_t i = 0; i < mDestroyQueue.size(); ++i) {
+        if (!all && mDestroyQueue[i].due > mClock.time + 1e-9) {
+            if (kept != i) mDestroyQueue[kept] = std::move(mDestroyQueue[i]);
+            ++kept;
+            continue;
+        }
         PendingDestroy d = std::move(mDestroyQueue[i]);
-        mDestroyQueue.erase(mDestroyQueue.begin() + static_cast<long>(i));
         if (SceneObject* o = d.object.get()) DestroyNow(o);
         if (Component* c = d.component.get()) DestroyNow(c);
     }
+    if (kept < mDestroyQueue.size()) mDestroyQueue.erase(mDestroyQueue.begin() + static_cast<long>(kept), mDestroyQueue.end());
 }
 
 static void RetireComponent(Engine& e, Component* c) {

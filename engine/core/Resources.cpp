@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -42,6 +43,39 @@ struct TemplateExpansion {
     ~TemplateExpansion() { stack().pop_back(); }
     const bool cycle;
 };
+// A template node read once for the builds after it: its fields taken out and its component
+// types' factories found, so a build looks nothing up by key. A node with anything to warn about
+// is not usable this way and is read as it stands each time, so every build logs the same.
+struct NodePlan {
+    bool usable = false;
+    bool fromTemplate = false;
+    std::string templatePath;
+    std::optional<std::string> name, tag;
+    std::optional<int> layer;
+    std::optional<bool> active;
+    std::optional<Vector3> position, scale;
+    std::optional<Quaternion> rotation;
+    struct Part {
+        std::string type;
+        const ComponentRegistry::Factory* factory;
+        const nlohmann::json* fields;
+    };
+    std::vector<Part> components;
+    const nlohmann::json* children = nullptr;
+};
+// The plans of one document's nodes, by node; dropped when the document they were made for is
+// gone (another one may come to the same address).
+struct DocPlans {
+    std::weak_ptr<const nlohmann::json> doc;
+    std::unordered_map<const nlohmann::json*, std::unique_ptr<NodePlan>> nodes;
+};
+std::unordered_map<const nlohmann::json*, DocPlans>& Plans() {
+    static std::unordered_map<const nlohmann::json*, DocPlans> p;
+    return p;
+}
+void ForgetGonePlans() {
+    std::erase_if(Plans(), [](const auto& kv) { return kv.second.doc.expired(); });
+}
 bool ReadFile(const std::filesystem::path& p, std::string& out) {
     std::ifstream in(p, std::ios::binary);
     if (!in) return false;
@@ -133,11 +167,13 @@ SceneObject* Instantiate(const std::string& path, SceneObject* parent, bool worl
 
 void UnloadUnusedAssets() {
     std::erase_if(store().json, [](const auto& kv) { return kv.second.use_count() == 1; });
+    ForgetGonePlans();
 }
 
 void ClearCache() {
     store().json.clear();
     store().warned.clear();
+    ForgetGonePlans();
 }
 
 }  // namespace Resources
@@ -174,19 +210,27 @@ std::unordered_map<std::string, Factory>& factories() {
     return f;
 }
 }  // namespace
+// The factory for a type name, or null; it stays where it is (registering again replaces the
+// function in place), so a template's build plan keeps it.
+static const Factory* Find(const std::string& name) {
+    auto it = factories().find(name);
+    return it == factories().end() ? nullptr : &it->second;
+}
+static std::unique_ptr<Component> CreateWith(const Factory& factory, const std::string& name) {
+    try {
+        return factory();
+    } catch (const std::exception& ex) {
+        Log::Error(Str("Creating component '", name, "' failed: ", ex.what()));
+        return nullptr;
+    }
+}
 bool Register(const std::string& name, Factory factory) {
     factories()[name] = std::move(factory);
     return true;
 }
 std::unique_ptr<Component> Create(const std::string& name) {
-    auto it = factories().find(name);
-    if (it == factories().end()) return nullptr;
-    try {
-        return it->second();
-    } catch (const std::exception& ex) {
-        Log::Error(Str("Creating component '", name, "' failed: ", ex.what()));
-        return nullptr;
-    }
+    const Factory* factory = Find(name);
+    return factory ? CreateWith(*factory, name) : nullptr;
 }
 bool Has(const std::string& name) { return factories().count(name) > 0; }
 }  // namespace ComponentRegistry
@@ -214,6 +258,142 @@ void ReadTransform(const nlohmann::json& t, SceneObject& obj, const std::string&
     }
 }
 
+std::unique_ptr<NodePlan> MakePlan(const nlohmann::json& node) {
+    auto plan = std::make_unique<NodePlan>();
+    try {
+        if (auto it = node.find("template"); it != node.end() && it->is_string()) {
+            plan->fromTemplate = true;
+            plan->templatePath = it->get<std::string>();
+        }
+        if (auto it = node.find("name"); it != node.end()) {
+            if (!it->is_string()) return plan;
+            plan->name = it->get<std::string>();
+        }
+        if (auto it = node.find("tag"); it != node.end() && it->is_string()) plan->tag = it->get<std::string>();
+        if (auto it = node.find("layer"); it != node.end() && it->is_number_integer()) plan->layer = it->get<int>();
+        if (auto it = node.find("active"); it != node.end() && it->is_boolean()) plan->active = it->get<bool>();
+        if (auto t = node.find("transform"); t != node.end() && t->is_object()) {
+            Vector3 v;
+            if (auto it = t->find("position"); it != t->end()) {
+                if (!ReadVector3(*it, v)) return plan;
+                plan->position = v;
+            }
+            if (auto it = t->find("rotation"); it != t->end()) {
+                if (ReadVector3(*it, v)) plan->rotation = Quaternion::Euler(v);
+                else if (it->is_array() && it->size() == 4)
+                    plan->rotation = Quaternion{(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
+                                                (*it)[3].get<float>()}.normalized();
+                else return plan;
+            }
+            if (auto it = t->find("scale"); it != t->end()) {
+                if (it->is_number()) plan->scale = Vector3::one() * it->get<float>();
+                else if (ReadVector3(*it, v)) plan->scale = v;
+                else return plan;
+            }
+        }
+        if (auto it = node.find("components"); it != node.end() && it->is_array()) {
+            for (const auto& cj : *it) {
+                auto type = cj.is_object() ? cj.find("type") : cj.end();
+                if (type == cj.end() || !type->is_string()) return plan;
+                std::string typeName = type->get<std::string>();
+                const ComponentRegistry::Factory* factory = ComponentRegistry::Find(typeName);
+                if (!factory) return plan;
+                plan->components.push_back({std::move(typeName), factory, &cj});
+            }
+        }
+        if (auto it = node.find("children"); it != node.end() && it->is_array()) plan->children = &*it;
+    } catch (const std::exception&) {
+        return plan;  // read as it stands, with its warning
+    }
+    plan->usable = true;
+    return plan;
+}
+
+// The node's plan when it has a usable one; null for a node outside any shared document.
+const NodePlan* PlanFor(const nlohmann::json& node, const std::shared_ptr<const nlohmann::json>& doc) {
+    if (!doc) return nullptr;
+    DocPlans& plans = Plans()[doc.get()];
+    if (plans.doc.owner_before(doc) || doc.owner_before(plans.doc)) {
+        plans.nodes.clear();
+        plans.doc = doc;
+    }
+    std::unique_ptr<NodePlan>& plan = plans.nodes[&node];
+    if (!plan) plan = MakePlan(node);
+    return plan->usable ? plan.get() : nullptr;
+}
+
+std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::string& origin,
+                                       const std::shared_ptr<const nlohmann::json>& doc, TemplateContext& ctx,
+                                       int depth, KeepComponent keep);
+
+// "template": build from another template; the caller applies its node's overrides.
+std::unique_ptr<SceneObject> BuildTemplate(const std::string& path, const std::string& origin, int depth, KeepComponent keep) {
+    TemplateExpansion expanding(path);
+    if (expanding.cycle) {
+        Log::Warning(Str(origin, ": template '", path, "' includes itself"));
+        return nullptr;
+    }
+    auto inner = Resources::LoadTemplate(path);
+    if (!inner) return nullptr;
+    TemplateContext innerCtx(path + ".prefab.json", nullptr);
+    auto obj = BuildNode(*inner, path + ".prefab.json", inner, innerCtx, depth + 1, keep);
+    if (!obj) return nullptr;
+    innerCtx.SetRoot(obj.get());
+    innerCtx.ResolveNow();
+    return obj;
+}
+
+// Makes the component, attaches it (no lifecycle yet: the tree is still being built) and reads
+// its fields.
+void AddBuiltComponent(SceneObject& obj, std::unique_ptr<Component> comp, const std::string& type,
+                       const nlohmann::json& fields, TemplateContext& ctx, const std::string& origin) {
+    if (!comp) {
+        Log::Warning(Str(origin, ": unknown component type '", type, "' on '", obj.name, "'"));
+        return;
+    }
+    comp->SetOwner(&obj);
+    Component* raw = comp.get();
+    obj.AttachComponent(std::move(comp));
+    try {
+        raw->Deserialize(fields, ctx);
+    } catch (const std::exception& ex) {
+        Log::Warning(Str(origin, ": ", type, " on '", obj.name, "': bad field: ", ex.what()));
+    }
+}
+
+void AddBuiltChildren(SceneObject& obj, const nlohmann::json& children, const std::string& origin,
+                      const std::shared_ptr<const nlohmann::json>& doc, TemplateContext& ctx, int depth, KeepComponent keep) {
+    for (const auto& ch : children)
+        if (auto c = BuildNode(ch, origin, doc, ctx, depth + 1, keep)) {
+            c->SetConstructing(false);  // the parent still is
+            obj.AdoptChild(std::move(c));
+        }
+}
+
+std::unique_ptr<SceneObject> BuildPlanned(const NodePlan& plan, const nlohmann::json& node, const std::string& origin,
+                                          const std::shared_ptr<const nlohmann::json>& doc, TemplateContext& ctx,
+                                          int depth, KeepComponent keep) {
+    std::unique_ptr<SceneObject> obj =
+        plan.fromTemplate ? BuildTemplate(plan.templatePath, origin, depth, keep) : std::make_unique<SceneObject>();
+    if (!obj) return nullptr;
+    obj->SetConstructing(true);
+    if (plan.name) obj->name = *plan.name;
+    if (plan.tag) obj->tag = *plan.tag;
+    if (plan.layer) obj->SetLayer(*plan.layer);
+    if (plan.active) obj->SetActive(*plan.active);
+    Transform& tr = obj->transform();
+    if (plan.position) tr.SetLocalPosition(*plan.position);
+    if (plan.rotation) tr.SetLocalRotation(*plan.rotation);
+    if (plan.scale) tr.SetLocalScale(*plan.scale);
+    for (const NodePlan::Part& part : plan.components) {
+        if (keep && !keep(part.type)) continue;
+        AddBuiltComponent(*obj, ComponentRegistry::CreateWith(*part.factory, part.type), part.type, *part.fields, ctx, origin);
+    }
+    if (plan.children) AddBuiltChildren(*obj, *plan.children, origin, doc, ctx, depth, keep);
+    obj->SetSourceNode(doc, &node);
+    return obj;
+}
+
 std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::string& origin,
                                        const std::shared_ptr<const nlohmann::json>& doc, TemplateContext& ctx,
                                        int depth, KeepComponent keep) {
@@ -225,22 +405,12 @@ std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::st
         Log::Warning(Str(origin, ": hierarchy too deep"));
         return nullptr;
     }
+    if (const NodePlan* plan = PlanFor(node, doc)) return BuildPlanned(*plan, node, origin, doc, ctx, depth, keep);
     std::unique_ptr<SceneObject> obj;
     // "template": build from another template, then apply this node's overrides.
     if (auto it = node.find("template"); it != node.end() && it->is_string()) {
-        const std::string path = it->get<std::string>();
-        TemplateExpansion expanding(path);
-        if (expanding.cycle) {
-            Log::Warning(Str(origin, ": template '", path, "' includes itself"));
-            return nullptr;
-        }
-        auto inner = Resources::LoadTemplate(path);
-        if (!inner) return nullptr;
-        TemplateContext innerCtx(path + ".prefab.json", nullptr);
-        obj = BuildNode(*inner, path + ".prefab.json", inner, innerCtx, depth + 1, keep);
+        obj = BuildTemplate(it->get<std::string>(), origin, depth, keep);
         if (!obj) return nullptr;
-        innerCtx.SetRoot(obj.get());
-        innerCtx.ResolveNow();
     } else {
         obj = std::make_unique<SceneObject>();
     }
@@ -266,28 +436,10 @@ std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::st
             }
             const std::string type = cj["type"].get<std::string>();
             if (keep && !keep(type)) continue;
-            auto comp = ComponentRegistry::Create(type);
-            if (!comp) {
-                Log::Warning(Str(origin, ": unknown component type '", type, "' on '", obj->name, "'"));
-                continue;
-            }
-            comp->SetOwner(obj.get());
-            Component* raw = comp.get();
-            obj->AttachComponent(std::move(comp));  // no lifecycle yet: the tree is still being built
-            try {
-                raw->Deserialize(cj, ctx);
-            } catch (const std::exception& ex) {
-                Log::Warning(Str(origin, ": ", type, " on '", obj->name, "': bad field: ", ex.what()));
-            }
+            AddBuiltComponent(*obj, ComponentRegistry::Create(type), type, cj, ctx, origin);
         }
     }
-    if (auto it = node.find("children"); it != node.end() && it->is_array()) {
-        for (const auto& ch : *it)
-            if (auto c = BuildNode(ch, origin, doc, ctx, depth + 1, keep)) {
-                c->SetConstructing(false);  // the parent still is
-                obj->AdoptChild(std::move(c));
-            }
-    }
+    if (auto it = node.find("children"); it != node.end() && it->is_array()) AddBuiltChildren(*obj, *it, origin, doc, ctx, depth, keep);
     obj->SetSourceNode(doc, &node);
     return obj;
 }

@@ -1,5 +1,7 @@
 #include "engine/core/Scene.h"
 
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
@@ -29,11 +31,12 @@ void Scene::AddRoot(std::unique_ptr<SceneObject> root, int index) {
     else mRoots.insert(mRoots.begin() + index, std::move(root));
 }
 
+// From the back: a scene is taken down last root first, so each removal is found at once.
 std::unique_ptr<SceneObject> Scene::RemoveRoot(SceneObject* root) {
-    for (auto it = mRoots.begin(); it != mRoots.end(); ++it)
+    for (auto it = mRoots.rbegin(); it != mRoots.rend(); ++it)
         if (it->get() == root) {
             auto out = std::move(*it);
-            mRoots.erase(it);
+            mRoots.erase(std::next(it).base());
             out->SetSceneRoot(nullptr);
             return out;
         }

@@ -195,13 +195,23 @@ void PhysicsWorld::ForgetCollider(Collider* c) {
     ws.built = false;
 }
 
-// Colliders on the object or below it may now belong to another body.
-void PhysicsWorld::MarkOwnersBelow(const SceneObject& object) {
+namespace {
+void MarkPendingBelow(const SceneObject& object) {
     for (const auto& component : object.components())
         if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->worldState().registered)
             c->worldState().ownerPending = true;
-    for (const auto& child : object.children()) MarkOwnersBelow(*child);
+    for (const auto& child : object.children()) MarkPendingBelow(*child);
+}
+}  // namespace
+
+// Colliders on the object or below it may now belong to another body. Nothing to mark when the
+// tree changed since the last ownership pass (the next one looks at every collider: a map being
+// built wakes thousands of bodies in one frame), nor below a destroyed object (its colliders go
+// with it).
+void PhysicsWorld::MarkOwnersBelow(const SceneObject& object) {
     mOwnershipDirty = true;
+    if (SceneObject::structureVersion() != mStructureSeen || !object.IsAlive()) return;
+    MarkPendingBelow(object);
 }
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {

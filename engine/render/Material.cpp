@@ -1,5 +1,7 @@
 #include "engine/render/Material.h"
 
+#include <unordered_map>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -91,8 +93,33 @@ std::shared_ptr<Material> Material::Load(const std::string& path) {
     });
 }
 
+namespace {
+// Inline materials are read once: the renderers made from one template entry share its material,
+// as the ones naming a file do. Kept by the entry's place and checked against a copy of it
+// (another document may come to the same place later); an entry that warns, or names a texture
+// (which the assets folder it comes from decides), is read each time.
+struct KeptInline {
+    nlohmann::json field;
+    std::shared_ptr<Material> material;
+};
+std::unordered_map<const nlohmann::json*, KeptInline>& Inline() {
+    static std::unordered_map<const nlohmann::json*, KeptInline> kept;
+    return kept;
+}
+}  // namespace
+
 std::shared_ptr<Material> Material::FromField(const nlohmann::json& field, const std::string& origin) {
     if (field.is_string()) return Load(field.get<std::string>());
+    if (field.is_object() && !field.contains("texture")) {
+        auto& kept = Inline();
+        if (auto it = kept.find(&field); it != kept.end() && it->second.field == field) return it->second.material;
+        bool warned = false;
+        const int sink = Log::AddSink([&warned](LogLevel level, const std::string&) { warned |= level >= LogLevel::Warning; });
+        auto m = FromJson(field, origin);
+        Log::RemoveSink(sink);
+        if (!warned) kept[&field] = {field, m};
+        return m;
+    }
     if (field.is_object()) return FromJson(field, origin);
     if (!field.is_null()) Log::Warning(Str(origin, ": 'material' must be a path or an object"));
     return Default();
@@ -112,6 +139,9 @@ std::shared_ptr<Material> Material::Placeholder(const std::string& forPath) {
     return m;
 }
 
-void Material::ClearCache() { Cache().Clear(); }
+void Material::ClearCache() {
+    Cache().Clear();
+    Inline().clear();
+}
 
 }  // namespace engine

@@ -222,6 +222,25 @@ TEST_F(CoreHandles, DelayedDestroyWaitsGameTime) {
     EXPECT_FALSE(o);
 }
 
+// Destroys asked for in one frame, some for later: the due ones all go at its end, the others
+// stay queued and go when their time comes.
+TEST_F(CoreHandles, DueAndLaterDestroysOfOneFrame) {
+    std::vector<Ref<SceneObject>> now, later;
+    for (int i = 0; i < 50; ++i) {
+        later.emplace_back(SceneObject::Create("Later"));
+        now.emplace_back(SceneObject::Create("Now"));
+        Destroy(later.back().get(), 0.3f);
+        Destroy(now.back().get());
+    }
+    Frames(1, 0.125);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_FALSE(now[static_cast<size_t>(i)]);
+        EXPECT_TRUE(later[static_cast<size_t>(i)]);
+    }
+    Frames(2, 0.125);
+    for (const auto& o : later) EXPECT_FALSE(o);
+}
+
 class CoreFind : public core_test::CoreTest {};
 
 TEST_F(CoreFind, ActiveByNameInactiveInHierarchy) {

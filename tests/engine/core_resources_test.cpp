@@ -80,6 +80,55 @@ TEST_F(CoreTemplate, AnAtlasSpriteMayLieOnASheetOfItsOwn) {
     SpriteAtlas::ClearCache();
 }
 
+// A template is read once and built from what was read: every copy comes out alike, a filtered
+// build leaves out only what it filters, every build warns as the first one did, and a document
+// read again after the cache is cleared builds its own content.
+TEST_F(CoreTemplate, EveryBuildOfATemplateComesOutAlike) {
+    Resources::SetRoot(tempDir());
+    WriteFile("Plan/Thing.prefab.json", R"({"name": "Thing", "tag": "Gold", "layer": 5,
+        "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2},
+        "components": [{"type": "CoreRefHolder", "self": "", "button": "Off"}],
+        "children": [{"name": "Off", "active": false, "transform": {"rotation": [0, 0, 0, 2]}},
+                     {"name": 7}, {"name": "Odd", "components": [{"type": "NoSuchType"}]}]})");
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* o = Resources::Instantiate("Plan/Thing");
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->name, "Thing");
+        EXPECT_EQ(o->tag, "Gold");
+        EXPECT_EQ(o->layer(), 5);
+        EXPECT_EQ(o->transform().localPosition(), Vector3(1, 2, 3));
+        EXPECT_NEAR(o->transform().localEulerAngles().y, 90, 1e-3);
+        EXPECT_EQ(o->transform().localScale(), Vector3(2, 2, 2));
+        auto* holder = o->GetComponent<CoreRefHolder>();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->self.get(), o);
+        EXPECT_EQ(holder->button.get(), o->FindChild("Off"));
+        SceneObject* off = o->FindChild("Off");
+        ASSERT_NE(off, nullptr);
+        EXPECT_FALSE(off->activeSelf());
+        EXPECT_EQ(off->transform().localRotation(), Quaternion::identity());
+        EXPECT_EQ(o->childCount(), 3);
+        EXPECT_EQ(log.Count("an object's \"name\" is not a text"), i + 1);
+        EXPECT_EQ(log.Count("unknown component type 'NoSuchType' on 'Odd'"), i + 1);
+    }
+    auto doc = Resources::LoadTemplate("Plan/Thing");
+    ASSERT_NE(doc, nullptr);
+    auto noHolder = [](std::string_view type) { return type != "CoreRefHolder"; };
+    auto filtered = BuildFromNode(*doc, "filtered", doc, nullptr, noHolder);
+    ASSERT_NE(filtered, nullptr);
+    EXPECT_EQ(filtered->GetComponent<CoreRefHolder>(), nullptr);
+    EXPECT_EQ(filtered->name, "Thing");
+    doc.reset();
+
+    WriteFile("Plan/Thing.prefab.json", R"({"name": "Other", "components": [{"type": "CoreRefHolder"}]})");
+    Resources::ClearCache();
+    SceneObject* other = Resources::Instantiate("Plan/Thing");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->name, "Other");
+    EXPECT_EQ(other->tag, "Untagged");
+    EXPECT_EQ(other->childCount(), 0);
+}
+
 struct BadCase {
     const char* name;
     std::function<bool()> act;  // true when the result is the safe one (null or empty)

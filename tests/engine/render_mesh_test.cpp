@@ -207,6 +207,26 @@ TEST_F(RenderAssetTest, RendererMaterialIsItsOwnCopy) {
     EXPECT_EQ(a->GetComponent<MeshRenderer>()->sharedMaterial->color, Color::red());
 }
 
+// The renderers built from one template entry share its inline material, as ones naming a file
+// do; each still gets a copy of its own to change, and an entry with a bad field warns every time.
+TEST_F(RenderAssetTest, CopiesOfATemplateShareItsInlineMaterial) {
+    WriteFile("Things/Ring.prefab.json", R"({"name": "Ring", "children": [
+        {"name": "Gold", "components": [{"type": "MeshRenderer", "material": {"color": "#00FF00"}}]},
+        {"name": "Bad", "components": [{"type": "MeshRenderer", "material": {"color": "green-ish"}}]}]})");
+    SceneObject* a = Resources::Instantiate("Things/Ring");
+    SceneObject* b = Resources::Instantiate("Things/Ring");
+    ASSERT_TRUE(a && b);
+    auto* ra = a->FindChild("Gold")->GetComponent<MeshRenderer>();
+    auto* rb = b->FindChild("Gold")->GetComponent<MeshRenderer>();
+    EXPECT_EQ(ra->sharedMaterial, rb->sharedMaterial);
+    EXPECT_EQ(ra->sharedMaterial->color, Color::green());
+    ra->material()->color = Color::red();
+    EXPECT_EQ(rb->sharedMaterial->color, Color::green());
+    EXPECT_EQ(Resources::Instantiate("Things/Ring")->FindChild("Gold")->GetComponent<MeshRenderer>()->sharedMaterial->color,
+              Color::green());
+    EXPECT_EQ(log.Count("material field 'color' is malformed"), 3);
+}
+
 // A filter's own mesh to edit drops the shared sphere's lighter versions, which would not show
 // the edits.
 TEST_F(RenderAssetTest, FilterMeshCopyDrawsAsEdited) {
