@@ -1,5 +1,6 @@
 #include "framework/SampleSound2D.h"
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "framework/Sound2D.h"
 #include "framework/tables/SoundTemplate.h"
@@ -54,6 +55,12 @@ void SampleSound2D::PlayEffect(const std::string& key) {
     AudioInfo& a = Info();
     if (!InTable(key) || !Resolve(key, a)) return;
     sSoundKeys[key] = Sound2D::PlayEffect(a.clip, a.isLoop, a.delay, a.volume);
+}
+
+void SampleSound2D::Preload(const std::string& key) {
+    sSoundKeys.try_emplace(key, 0);
+    AudioInfo& a = Info();
+    if (InTable(key) && Resolve(key, a) && !a.clip.empty()) AudioClip::Load(a.clip);
 }
 
 void SampleSound2D::PlayEffect(const std::string& key, bool isLoop, float delay, float volume) {

@@ -27,6 +27,8 @@ public:
     static inline std::map<std::string, int> s3DSoundKeys;
 
     static void PlayEffect(const std::string& key);
+    // Loads the key's clip now, so its first play reads nothing.
+    static void Preload(const std::string& key);
     // The key's clip with the caller's settings (no table check).
     static void PlayEffect(const std::string& key, bool isLoop, float delay, float volume);
     // A one-shot at obj's position.

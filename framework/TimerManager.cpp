@@ -48,6 +48,12 @@ TimerManager::TimerHandler& TimerManager::Take(bool useFrame, bool repeat, int d
     return *_handlers.back();
 }
 
+void TimerManager::Reserve(size_t count) {
+    _handlers.reserve(count);
+    _pool.reserve(count + 1);  // the one running may come back beside them
+    while (_pool.size() + _handlers.size() < count) _pool.push_back(std::make_unique<TimerHandler>());
+}
+
 Handler<> TimerManager::Create(bool useFrame, bool repeat, int delay, int repeatRate, Handler<> method) {
     if (!method) return {};
     TimerHandler& h = Take(useFrame, repeat, delay, repeatRate);

@@ -96,6 +96,9 @@ public:
     // One pass of every timer service (the singletons' per-frame step).
     static void AdvanceAll();
 
+    // Room for `count` timers at once, made now, so scheduling up to that many allocates nothing.
+    void Reserve(size_t count);
+
     size_t scheduledCount() const { return _handlers.size(); }
     size_t pooledCount() const { return _pool.size(); }
 

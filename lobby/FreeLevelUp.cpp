@@ -42,7 +42,7 @@ void FreeLevelUp::Awake() {
     Wire("Btn_ads", [this] {
         ParkingGiftBox* box = parkingGiftBox.get();
         PlayVideo("FreeLevelUp", "event_7",
-                  [box = Ref<ParkingGiftBox>(box), place = Ref<ParkingPlace>(box ? box->parkPlace.get() : nullptr),
+                  [box = parkingGiftBox, place = Ref<ParkingPlace>(box ? box->parkPlace.get() : nullptr),
                    level = NewLevel - 1] { RaiseLate(box, place, level); });
     });
     Wire("btn_close", [this] { OnClickClose(); });
@@ -57,7 +57,7 @@ void FreeLevelUp::OpenPlane(FreeLevelUpOffer offer) {
         return;
     }
     Open();
-    parkingGiftBox = box;
+    parkingGiftBox = offer.box;
     NewLevel = box->Level() + 1;
     ED_Callback += [answer = offer.onFreeLevelUp](bool up) mutable { answer(up); };
     ShowGun(sp_left_lcon.get(), tx_left_name.get(), tx_left_level.get(), box->PlaneSkinTemplate);
@@ -67,7 +67,7 @@ void FreeLevelUp::OpenPlane(FreeLevelUpOffer offer) {
 // Also while a video is out: a video that never reports back leaves the close working.
 // The level a late video earned: the box opens one level up when it has not opened yet; the gun
 // it gave is raised while it still stands on the box's place at the box's level.
-void FreeLevelUp::RaiseLate(const Ref<ParkingGiftBox>& box, const Ref<ParkingPlace>& place, int level) {
+void FreeLevelUp::RaiseLate(const GiftBoxRef& box, const Ref<ParkingPlace>& place, int level) {
     if (ParkingGiftBox* closed = box.get(); closed && !closed->opened) {
         closed->isLevelUp = true;
         return;

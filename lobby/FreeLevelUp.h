@@ -21,7 +21,7 @@ public:
     engine::Ref<engine::Text> tx_left_name, tx_left_level, tx_right_name, tx_right_level;
     ED_Void_B ED_Callback;
     int NewLevel = 0;
-    engine::Ref<ParkingGiftBox> parkingGiftBox;
+    GiftBoxRef parkingGiftBox;
     bool IsLevelUp = false;
 
     void Awake() override;
@@ -35,5 +35,5 @@ protected:
 
 private:
     std::string Upgrade() const;  // "4*To*5"
-    static void RaiseLate(const engine::Ref<ParkingGiftBox>& box, const engine::Ref<ParkingPlace>& place, int level);
+    static void RaiseLate(const GiftBoxRef& box, const engine::Ref<ParkingPlace>& place, int level);
 };

@@ -115,6 +115,11 @@ void ParkingController::SuperOnAwake() {
     }
 
     SceneObject* root = &gameObject();
+    SceneObject* spares = SceneObject::Create("Spares", root);
+    spares->SetActive(false);
+    mSpares = spares;
+    mSpareGuns.reserve(ParkingManager::kMaxPlaces);
+    mSpareBoxes.reserve(ParkingManager::kMaxPlaces);
     auto bind = [&](Ref<Button>& field, const char* name, void (ParkingController::*handler)()) {
         field = WireButton(*root, name, [this, handler] { (this->*handler)(); }, "ParkingController");
     };
@@ -173,6 +178,7 @@ void ParkingController::SuperOnStart() {
         if (SceneObject* d = dialog->get()) d->SetActive(false);
     InitGame();
     LoadGame();
+    WarmSpares();
     WheelSurf::PayPendingPrize();
     LoadData();
     LoadGuidance();
@@ -348,7 +354,7 @@ Routine ParkingController::IEShowNewWeapon(SkinTemplate* temp) {
 }
 
 Routine ParkingController::IEShowFreeLevelUp(ParkingGiftBox* box, SkinTemplate* upskin, ED_Void_B onFreeLevelUp) {
-    Ref<ParkingGiftBox> boxRef(box);
+    const GiftBoxRef boxRef(box);
     while (IsDialogShowed()) co_await WaitForSeconds(kDialogPoll);
     // Another box's offer may have closed meanwhile and started the rest: no second offer.
     if (!ParkingPlayerPrefs::IsFreeLevelUp()) {
@@ -373,6 +379,7 @@ void ParkingController::GrantLevelGifts(const ParkingLevelTemplate& temp) {
     if (temp.PlaceGift > 0) {
         ParkingPlayerPrefs::SetNumOfPlaces(ParkingPlayerPrefs::GetNumOfPlaces() + temp.PlaceGift);
         if (ParkingManager* board = parkingManager.get()) board->SpawnNewPlace(ParkingPlayerPrefs::GetNumOfPlaces());
+        MakeRoomOnPlaces();
     }
     if (temp.GoldGift > 0) GameArchives::AddGold(temp.GoldGift);
     CurrencyController::CreditBalance(0, static_cast<float>(temp.SilverGift));

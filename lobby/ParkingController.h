@@ -20,6 +20,7 @@
 #include "engine/core/Object.h"
 #include "framework/EventDelegates.h"
 #include "framework/ui/EffectWidget.h"
+#include "lobby/ParkingGiftBox.h"
 #include "lobby/SaveObject.h"
 
 namespace engine {
@@ -44,7 +45,7 @@ class SkinTemplate;
 // What the free-upgrade dialog is opened with: the tapped box, the row one level up, and the
 // answer it gives when it closes (true: the video was watched).
 struct FreeLevelUpOffer {
-    engine::Ref<ParkingGiftBox> box;
+    GiftBoxRef box;
     SkinTemplate* upskin = nullptr;
     ED_Void_B onFreeLevelUp;
 };
@@ -156,6 +157,14 @@ public:
     // The board (ParkingController_Board.cpp).
     ParkingPlane* SpawnAPlane(int level, ParkingPlace* place, bool scaleUp, bool israndom);
     ParkingGiftBox* SpawnABox(int level, ParkingPlace* place);
+    // A gun or box leaving the board waits among the spares, hidden, and comes back as a new one
+    // (the template is built only when none is kept).
+    void Retire(ParkingPlane* gun);
+    void Retire(ParkingGiftBox* box);
+    void WarmSpares();
+    void MakeRoomOnPlaces();
+    static constexpr size_t kBoardTextRoom = 2048;  // a full board's save with a long queue
+    static constexpr size_t kTimerRoom = 64;
     ParkingPlane* PlaneLevelUp(int level, ParkingPlane* plane, bool scaleUp);
     void CacheAndSpawnNewPlane(int level, int count, bool hasBox);
     void UpdateCacheObject();
@@ -221,6 +230,9 @@ private:
     SkinTemplate* mBuySkin = nullptr;
     ScientificCountList Lis_BuyPrice;
     std::vector<CacheObject> Lis_CacheObject;
+    std::vector<engine::Ref<ParkingPlane>> mSpareGuns;
+    std::vector<engine::Ref<ParkingGiftBox>> mSpareBoxes;
+    engine::Ref<engine::SceneObject> mSpares;  // their hidden holder
     SaveObject mSavedBoard;  // the last board written, and its text
     std::string mSavedBoardText;
     engine::Ref<engine::Button> btn_buy, btn_shop, btn_backpack, btn_timeprops, btn_addspeed, btn_startgame,

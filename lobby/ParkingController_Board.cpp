@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "framework/CPlayerPrefs.h"
 #include "framework/QelUtils.h"
+#include "framework/SampleSound2D.h"
 #include "framework/TimerManager.h"
 #include "framework/ZebTools.h"
 #include "framework/tables/SkinTemplate.h"
@@ -27,18 +28,88 @@ constexpr int kBoardBoxLook = 1;
 constexpr int kGiftBelowFrom = 10;
 constexpr int kGiftBelowTo = 12;
 
-// The new object's component of type T, anchored on its place.
+// A new T from the template under the parent.
 template <typename T>
-T* MakeOn(const char* prefab, ParkingPlace* place) {
-    SceneObject* obj = QelUtils::Instantiate(prefab, &place->gameObject());
+T* Build(const char* prefab, SceneObject* parent) {
+    SceneObject* obj = QelUtils::Instantiate(prefab, parent);
     if (!obj) return nullptr;
     obj->SetActive(true);
     T* item = obj->GetComponent<T>();
-    if (!item) item = obj->AddComponent<T>();
-    if (RectTransform* rt = RectTransform::Of(obj)) rt->SetAnchoredPosition(Vector2::zero());
+    return item ? item : obj->AddComponent<T>();
+}
+
+// A kept spare of type T, else a new one, anchored on its place.
+template <typename T>
+T* MakeOn(std::vector<Ref<T>>& spares, const char* prefab, ParkingPlace* place) {
+    T* item = nullptr;
+    while (!item && !spares.empty()) {
+        item = spares.back().get();
+        spares.pop_back();
+    }
+    if (item) item->gameObject().SetParent(&place->gameObject(), false);
+    else item = Build<T>(prefab, &place->gameObject());
+    if (!item) return nullptr;
+    if (RectTransform* rt = item->rectTransform.get()) rt->SetAnchoredPosition(Vector2::zero());
     return item;
 }
+
+template <typename T>
+void Keep(std::vector<Ref<T>>& spares, T* item, SceneObject* holder) {
+    item->Rewind();
+    if (!holder) {
+        Destroy(&item->gameObject());
+        return;
+    }
+    item->gameObject().SetParent(holder, false);
+    spares.emplace_back(item);
+}
 }  // namespace
+
+// A spare stands once on each empty open place, so the place has room for what comes to it.
+void ParkingController::MakeRoomOnPlaces() {
+    const ParkingManager* board = parkingManager.get();
+    SceneObject* holder = mSpares.get();
+    SceneObject* spare = !mSpareBoxes.empty() && mSpareBoxes.back() ? &mSpareBoxes.back()->gameObject() : nullptr;
+    if (!board || !holder || !spare) return;
+    for (const Ref<ParkingPlace>& place : board->places)
+        if (ParkingPlace* p = place.get(); p && p->IsEmpty() && p->gameObject().activeInHierarchy()) {
+            spare->SetParent(&p->gameObject(), false);
+            spare->SetParent(holder, false);
+        }
+}
+
+void ParkingController::Retire(ParkingPlane* gun) { Keep(mSpareGuns, gun, mSpares.get()); }
+void ParkingController::Retire(ParkingGiftBox* box) { Keep(mSpareBoxes, box, mSpares.get()); }
+
+// Made at the lobby's start, so the board never builds in play: with as many guns, and as many
+// boxes, as the board has places (on it or spare), an empty place always finds a spare. The
+// board's sounds are loaded with them.
+void ParkingController::WarmSpares() {
+    int guns = static_cast<int>(mSpareGuns.size()), boxes = static_cast<int>(mSpareBoxes.size());
+    if (const ParkingManager* board = parkingManager.get())
+        for (const Ref<ParkingPlace>& place : board->places)
+            if (const ParkingPlace* p = place.get()) {
+                guns += p->GetPlane() ? 1 : 0;
+                boxes += p->GetBox() ? 1 : 0;
+            }
+    // A gun is given a row once, so it has room for its income call.
+    SceneObject* root = &gameObject();
+    SkinTemplate* row = Dic_SkinTemplate.empty() ? nullptr : Dic_SkinTemplate.begin()->second;
+    for (; guns < ParkingManager::kMaxPlaces; ++guns)
+        if (auto* gun = Build<ParkingPlane>(kPlanePrefab, root)) {
+            gun->SetPlaneSkinTemplate(row);
+            Retire(gun);
+        }
+    for (; boxes < ParkingManager::kMaxPlaces; ++boxes)
+        if (auto* box = Build<ParkingGiftBox>(kBoxPrefab, root)) Retire(box);
+    MakeRoomOnPlaces();
+    mSavedBoard.listPlanes.reserve(ParkingManager::kMaxPlaces);
+    mSavedBoard.listBoxes.reserve(ParkingManager::kMaxPlaces);
+    mSavedBoardText.reserve(kBoardTextRoom);
+    // A box's opening and each merge wait on a timer.
+    Singleton<TimerManager>::Instance()->Reserve(kTimerRoom);
+    for (const char* sound : {"Open", "Merging", "Merge", "Move", "Delete"}) SampleSound2D::Preload(sound);
+}
 
 SkinTemplate* ParkingController::RowOfLevel(int level) const {
     auto it = Dic_SkinTemplate.find(level);
@@ -55,7 +126,7 @@ SkinTemplate* ParkingController::RowToSpawn(int level, const ParkingPlace* place
 ParkingPlane* ParkingController::SpawnAPlane(int level, ParkingPlace* place, bool scaleUp, bool israndom) {
     SkinTemplate* row = RowToSpawn(level, place, "gun");
     if (!row) return nullptr;
-    auto* plane = MakeOn<ParkingPlane>(kPlanePrefab, place);
+    auto* plane = MakeOn(mSpareGuns, kPlanePrefab, place);
     if (!plane) return nullptr;
     plane->isRandomTime = israndom;
     plane->SetPlaneSkinTemplate(row);
@@ -70,7 +141,7 @@ ParkingPlane* ParkingController::SpawnAPlane(int level, ParkingPlace* place, boo
 ParkingGiftBox* ParkingController::SpawnABox(int level, ParkingPlace* place) {
     SkinTemplate* row = RowToSpawn(level, place, "gift box");
     if (!row) return nullptr;
-    auto* box = MakeOn<ParkingGiftBox>(kBoxPrefab, place);
+    auto* box = MakeOn(mSpareBoxes, kBoxPrefab, place);
     if (!box) return nullptr;
     box->SetPlaneTempData(row, kBoardBoxLook);
     box->parkPlace = place;
@@ -182,7 +253,8 @@ void ParkingController::FillSaveObject(SaveObject& save) const {
 void ParkingController::WriteBoard() {
     FillSaveObject(mSavedBoard);
     mSavedBoard.WriteJson(mSavedBoardText);
-    CPlayerPrefs::SetString(SaveObject::kStoreKey, mSavedBoardText);
+    static const std::string kKey = SaveObject::kStoreKey;
+    CPlayerPrefs::SetString(kKey, mSavedBoardText);
 }
 
 void ParkingController::SaveGame() {

@@ -5,6 +5,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/QelUtils.h"
@@ -26,6 +27,19 @@ void ParkingGiftBox::Awake() {
     rectTransform = RectTransform::Of(gameObject());
     GiftBoxIcon = QelUtils::FindComponent<Image>(&gameObject(), "GiftBoxIcon");
     animator = GetComponent<Animator>();
+    mLook.Save(gameObject());
+}
+
+void ParkingGiftBox::Rewind() {
+    TimerManager* timers = Singleton<TimerManager>::Instance();
+    timers->ClearTimer(Handler<>(this, &ParkingGiftBox::TimingOpenBox));
+    timers->ClearTimer(Handler<>(this, &ParkingGiftBox::OpenBox));
+    Tween::Kill(this);
+    ++use;
+    PlaneSkinTemplate = nullptr;
+    parkPlace = nullptr;
+    opened = isOpening = isLevelUp = false;
+    mLook.Restore();
 }
 
 int ParkingGiftBox::Level() const { return PlaneSkinTemplate ? PlaneSkinTemplate->Level : 0; }
@@ -50,7 +64,9 @@ void ParkingGiftBox::StartAutoOpen(bool isTips) {
     SkinTemplate* up = lobby ? lobby->RowOfLevel(Level() + 1) : nullptr;
     if (isTips && up && ParkingPlayerPrefs::IsFreeLevelUp()) {
         // The box stays closed until the offer's dialog answers.
-        lobby->ShowFreeLevelUp(this, up, ED_Void_B(this, &ParkingGiftBox::OnFreeLevelUp));
+        lobby->ShowFreeLevelUp(this, up, ED_Void_B([box = GiftBoxRef(this)](bool levelUp) {
+            if (ParkingGiftBox* waiting = box.get()) waiting->OnFreeLevelUp(levelUp);
+        }));
         return;
     }
     BeginOpening();
@@ -79,8 +95,9 @@ void ParkingGiftBox::OpenBox() {
     const int level = Level() + (isLevelUp ? 1 : 0);
     isLevelUp = false;
     if (place && place->GetBox() == this) place->SetParkingGiftBox(nullptr);
-    Destroy(&gameObject());
     ParkingController* lobby = ParkingController::instance.get();
+    if (lobby) lobby->Retire(this);
+    else Destroy(&gameObject());
     if (!lobby || !place) return;
     lobby->SpawnAPlane(level, place, false, false);
     lobby->SaveGame();

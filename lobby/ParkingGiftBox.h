@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/ui/EventSystem.h"
+#include "lobby/BuiltLook.h"
 
 namespace engine {
 class Animator;
@@ -29,6 +30,10 @@ public:
     bool opened = false;
     bool isOpening = false;
     bool isLevelUp = false;
+    unsigned use = 0;  // the box's lives: reused, it is a new box to whoever waited on the last
+
+    // Back to how it was built, its calls still due cancelled, for its next life.
+    void Rewind();
 
     int Level() const;
     // The gun and the look ("box_" + from); starts the 5 s auto-open.
@@ -46,4 +51,22 @@ public:
 
 private:
     void BeginOpening();
+
+    BuiltLook mLook;
+};
+
+// A box as it was when someone began waiting on it: empty once that box has opened (and gone
+// back to the lobby's spares), so a box reused later never gets a call meant for the one before.
+class GiftBoxRef {
+public:
+    GiftBoxRef() = default;
+    explicit GiftBoxRef(ParkingGiftBox* box) : mBox(box), mUse(box ? box->use : 0) {}
+    ParkingGiftBox* get() const {
+        ParkingGiftBox* box = mBox.get();
+        return box && box->use == mUse ? box : nullptr;
+    }
+
+private:
+    engine::Ref<ParkingGiftBox> mBox;
+    unsigned mUse = 0;
 };

@@ -54,6 +54,22 @@ void ParkingPlane::Awake() {
     an_Animator = GetComponent<Animator>();
     if (Canvas* canvas = QelUtils::RootCanvas()) UICamera = canvas->eventCamera();
     RegisterMethod("UpdateEarning", &ParkingPlane::UpdateEarning);
+    mLook.Save(*root);
+}
+
+void ParkingPlane::Rewind() {
+    CancelInvoke();
+    Tween::Kill(this);
+    // A merging gun never leaves the board; its end is cancelled all the same.
+    if (IsMerge) Singleton<TimerManager>::Instance()->ClearTimer(Handler<bool>(this, &ParkingPlane::MergeEnd));
+    if (ParticleSystem* fx = particleSystem.get()) fx->Stop(true, true);
+    planeSkinTemplate = nullptr;
+    parkPlace = nullptr;
+    isRandomTime = IsMerge = false;
+    TimerTimes = 0;
+    mPopupText.clear();
+    mPopupPercent = 0;
+    mLook.Restore();
 }
 
 int ParkingPlane::Level() const { return planeSkinTemplate ? planeSkinTemplate->Level : 0; }
@@ -129,9 +145,10 @@ void ParkingPlane::DismantlePlane(bool isUpdate) {
     parkPlace = nullptr;
     CancelInvoke();
     Tween::Kill(this);
-    Destroy(&gameObject());
-    if (!isUpdate) return;
-    if (ParkingController* lobby = Lobby()) lobby->UpdateEarningsSpeed();
+    ParkingController* lobby = Lobby();
+    if (lobby) lobby->Retire(this);
+    else Destroy(&gameObject());
+    if (isUpdate && lobby) lobby->UpdateEarningsSpeed();
 }
 
 void ParkingPlane::MoveToPlace(ParkingPlace* place) {

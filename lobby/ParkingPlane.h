@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/ui/EventSystem.h"
+#include "lobby/BuiltLook.h"
 
 namespace engine {
 class Animator;
@@ -52,8 +53,11 @@ public:
     // Starts the 600 ms merge on this, the resting gun.
     void PlaneLevelUp(bool isplay);
     void MergeEnd(bool isplay);
-    // Destroys the gun and empties its place; isUpdate recomputes the lobby's income.
+    // Takes the gun off the board (to the lobby's spares) and empties its place; isUpdate
+    // recomputes the lobby's income.
     void DismantlePlane(bool isUpdate);
+    // Back to how it was built, its calls still due cancelled, for its next life.
+    void Rewind();
     // Re-homes the gun on the place and slides it there.
     void MoveToPlace(ParkingPlace* place);
     float GetEarningPerSecond() const;
@@ -76,4 +80,5 @@ private:
     SkinTemplate* planeSkinTemplate = nullptr;
     std::string mPopupText;  // the pop-up for mPopupPercent
     float mPopupPercent = 0;
+    BuiltLook mLook;
 };

@@ -174,7 +174,9 @@ const RunCase kRuns[] = {
     {"lobby",
      {{GameArchives::kCleanKey, 1}, {"GA-LevelIndex", 6}, {"GA-FirstPlayGame", 1}},
      kLobby,
-     {{"free places, income ticking", 9.5, 13.0}, {"a full board, income ticking", 20.0, 60.0}}},
+     {{"free places, income ticking", 9.5, 13.0},
+      {"gift boxes arriving and opening", 13.0, 20.0},
+      {"a full board, income ticking", 20.0, 60.0}}},
 };
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptedFrameAllocations, ::testing::ValuesIn(kRuns),
                          [](const auto& info) { return std::string(info.param.what); });

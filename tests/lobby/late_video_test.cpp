@@ -134,4 +134,39 @@ TEST_F(LateVideo, TheFreeUpgradeRaisesTheBoxsGunOnce) {
     }
 }
 
+// A box back from the spares is a new box: the late video watched for the box before raises that
+// box's gun, not the reused one, and the old box's auto-open does not open it early.
+TEST_F(LateVideo, AReusedBoxGetsNothingMeantForTheBoxBefore) {
+    ParkingPlayerPrefs::SetNumOfPlaces(6);
+    ParkingPlayerPrefs::SetReturnedPlane();  // the tutorial is done
+    Open();
+    Singleton<TimerManager>::Instance()->ClearTimer(Handler<>(lobby, &ParkingController::UpdateGiveBox));
+    ::setenv("GOLDSHOT_VIDEO", "late:2", 1);
+    ParkingPlayerPrefs::SetActionTime("ads_levelup", 0);
+    ParkingGiftBox* first = lobby->SpawnABox(2, Place(3));
+    ASSERT_NE(first, nullptr);
+    const GiftBoxRef waitedOn(first);
+    first->StartAutoOpen(true);  // a tap offers the free upgrade
+    int frames = 0;
+    ASSERT_TRUE(RunUntil([&] { return ++frames, Shown("FreeLevelUp"); }));
+    Tap("FreeLevelUp", "Btn_ads");
+    Tap("FreeLevelUp", "btn_close");
+    ASSERT_TRUE(RunUntil([&] { return ++frames, Gun(3) != nullptr; }));  // opened as it was
+    EXPECT_EQ(LevelAt(3), 2);
+    // The first box's auto-open (and the opening after it) falls in the second box's wait.
+    const int autoOpen = ParkingGiftBox::kAutoOpenMillis * 60 / 1000, opening = ParkingGiftBox::kOpenMillis * 60 / 1000;
+    ASSERT_GT(frames, opening + 10);
+    ASSERT_LT(frames, 120);
+
+    ParkingGiftBox* second = lobby->SpawnABox(2, Place(4));
+    EXPECT_EQ(second, first);  // the same object, from the spares
+    EXPECT_EQ(waitedOn.get(), nullptr);
+    Frames(autoOpen + opening + 10 - frames);
+    EXPECT_EQ(LevelAt(3), 3);  // the video's level went to the first box's gun
+    EXPECT_EQ(Place(4)->GetBox(), second);
+    Frames(frames);
+    EXPECT_EQ(Place(4)->GetBox(), nullptr);
+    EXPECT_EQ(LevelAt(4), 2);
+}
+
 }  // namespace
