@@ -114,9 +114,15 @@ std::shared_ptr<Material> Material::FromField(const nlohmann::json& field, const
         auto& kept = Inline();
         if (auto it = kept.find(&field); it != kept.end() && it->second.field == field) return it->second.material;
         bool warned = false;
-        const int sink = Log::AddSink([&warned](LogLevel level, const std::string&) { warned |= level >= LogLevel::Warning; });
-        auto m = FromJson(field, origin);
-        Log::RemoveSink(sink);
+        std::shared_ptr<Material> m;
+        {
+            // Listens while the entry is read, and stops even when reading it throws.
+            struct Listening {
+                int sink;
+                ~Listening() { Log::RemoveSink(sink); }
+            } listening{Log::AddSink([&warned](LogLevel level, const std::string&) { warned |= level >= LogLevel::Warning; })};
+            m = FromJson(field, origin);
+        }
         if (!warned) kept[&field] = {field, m};
         return m;
     }
