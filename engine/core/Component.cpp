@@ -87,6 +87,7 @@ std::string_view Component::MethodOf(const InvokeEntry& e) const {
 void Component::AddInvoke(std::string_view method, double due, float rate, bool repeating) {
     const int message = FindMessage(method);
     mInvokes.push_back({message, message >= 0 ? std::string() : std::string(method), due, rate, repeating});
+    Engine::Instance().MarkBusy(this);
 }
 
 void Component::Invoke(std::string_view method, float delay) {
@@ -147,6 +148,7 @@ RoutineId Component::StartRoutine(Routine routine) {
     Ref<Component> self(this);
     if (!StepRoutine(entry) || !self) return id;
     mRoutines.push_back(std::move(entry));
+    Engine::Instance().MarkBusy(this);
     return id;
 }
 

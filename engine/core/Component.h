@@ -144,6 +144,7 @@ public:
         bool destroyed = false;
         bool startQueued = false;
         int activeIndex = -1;  // slot in the engine's list of running components
+        bool busy = false;     // in the engine's list of components with calls or routines waiting
         int phaseIndex[3] = {-1, -1, -1};  // slots in its FixedUpdate, Update and LateUpdate lists
         uint16_t lacking = 0;  // Phase bits found not implemented
     };

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -21,6 +22,7 @@ Engine& Engine::Create() {
 
 Engine::Engine() {
     mRunning.reserve(1024);
+    mBusy.reserve(256);
     for (PhaseList& list : mPhases) list.slots.reserve(1024);
     mStartQueue.reserve(256);
     mStartBatch.reserve(256);
@@ -53,6 +55,7 @@ void Engine::RegisterRunning(Component* c) {
     if (st.activeIndex >= 0) return;
     st.activeIndex = static_cast<int>(mRunning.size());
     mRunning.push_back(c);
+    if (c->HasPendingWork()) MarkBusy(c);
     for (int i = 0; i < 3; ++i) {
         PhaseList& list = mPhases[i];
         if (!c->Implements(list.phase)) continue;
@@ -71,14 +74,44 @@ void Engine::ClearSlot(PhaseList& list, int& index) {
 void Engine::UnregisterRunning(Component* c) {
     auto& st = c->state();
     if (st.activeIndex < 0) return;
+    DropBusy(c);
     mRunning[static_cast<size_t>(st.activeIndex)] = nullptr;
     st.activeIndex = -1;
     ++mRunningHoles;
     for (int i = 0; i < 3; ++i) ClearSlot(mPhases[i], st.phaseIndex[i]);
 }
 
+namespace {
+// The place in `busy` (ordered by running slot) where `c` is or would go.
+std::vector<Component*>::iterator BusyPlace(std::vector<Component*>& busy, const Component* c) {
+    return std::lower_bound(busy.begin(), busy.end(), c->state().activeIndex,
+                            [](const Component* b, int slot) { return b->state().activeIndex < slot; });
+}
+}  // namespace
+
+void Engine::MarkBusy(Component* c) {
+    auto& st = c->state();
+    if (st.busy || st.activeIndex < 0) return;
+    st.busy = true;
+    auto at = BusyPlace(mBusy, c);
+    // One placed before the pass's place waits for the next frame, as it would in running order.
+    if (static_cast<size_t>(at - mBusy.begin()) < mBusyNext) ++mBusyNext;
+    mBusy.insert(at, c);
+}
+
+void Engine::DropBusy(Component* c) {
+    if (!c->state().busy) return;
+    c->state().busy = false;
+    auto at = BusyPlace(mBusy, c);
+    if (at == mBusy.end() || *at != c) return;
+    if (static_cast<size_t>(at - mBusy.begin()) < mBusyNext) --mBusyNext;
+    mBusy.erase(at);
+}
+
+// Lists are closed up once a quarter of them are holes, so a frame that switches a few objects
+// on and off does not walk them all.
 void Engine::CompactRunning() {
-    if (mRunningHoles > 0) {
+    if (mRunningHoles > 0 && static_cast<size_t>(mRunningHoles) * 4 > mRunning.size()) {
         size_t w = 0;
         for (size_t r = 0; r < mRunning.size(); ++r) {
             if (Component* c = mRunning[r]) {
@@ -91,7 +124,7 @@ void Engine::CompactRunning() {
     }
     for (int i = 0; i < 3; ++i) {
         PhaseList& list = mPhases[i];
-        if (list.holes == 0) continue;
+        if (list.holes == 0 || static_cast<size_t>(list.holes) * 4 <= list.slots.size()) continue;
         size_t w = 0;
         for (size_t r = 0; r < list.slots.size(); ++r) {
             if (Component* c = list.slots[r]) {
@@ -188,15 +221,20 @@ void Engine::Tick(double realDelta) {
 
     RunStarts();
     ForEachInPhase(1, [](Component* c) { c->Update(); });
-    for (size_t i = 0; i < mRunning.size(); ++i) {
-        Component* c = mRunning[i];
-        if (!c || !c->HasPendingWork()) continue;
+    for (mBusyNext = 0; mBusyNext < mBusy.size();) {
+        Component* c = mBusy[mBusyNext];
+        if (!c->HasPendingWork()) {
+            DropBusy(c);
+            continue;
+        }
+        ++mBusyNext;
         SafeCall("routine", c, [c] {
             Ref<Component> alive(c);
             c->RunInvokes();
             if (alive) c->RunRoutines();
         });
     }
+    mBusyNext = 0;
     ForEachInPhase(2, [](Component* c) { c->LateUpdate(); });
     ForEachSystem([&](EngineSystem* s) { SafeCall(s->SystemName(), nullptr, [s] { s->LateFrame(); }); });
     ForEachSystem([&](EngineSystem* s) { SafeCall(s->SystemName(), nullptr, [s] { s->Render(); }); });
@@ -528,6 +566,9 @@ void Engine::Reset() {
     mStartBatch.clear();
     mRunning.clear();
     mRunningHoles = 0;
+    for (Component* c : mBusy) c->state().busy = false;
+    mBusy.clear();
+    mBusyNext = 0;
     for (PhaseList& list : mPhases) {
         list.slots.clear();
         list.holes = 0;

@@ -94,6 +94,8 @@ public:
     // Bookkeeping for SceneObject, Component and SceneManager.
     void RegisterRunning(Component* c);
     void UnregisterRunning(Component* c);
+    // A running component that has delayed calls or routines waiting (called when one is added).
+    void MarkBusy(Component* c);
     void QueueStart(Component* c);
     void QueueDestroy(SceneObject* o, Component* c, float delay);
     void RequestSceneLoad(const std::string& name, LoadSceneMode mode, std::shared_ptr<AsyncOperation> op, bool nextFrame);
@@ -189,6 +191,11 @@ private:
     std::unique_ptr<Scene> mRunLong;
     std::vector<Component*> mRunning;
     int mRunningHoles = 0;
+    // The running components with delayed calls or routines, in the order of mRunning; the only
+    // ones the routine pass looks at. mBusyNext is the pass's place while it runs.
+    std::vector<Component*> mBusy;
+    size_t mBusyNext = 0;
+    void DropBusy(Component* c);
     PhaseList mPhases[3] = {{Component::Phase::FixedUpdate, "FixedUpdate", {}},
                             {Component::Phase::Update, "Update", {}},
                             {Component::Phase::LateUpdate, "LateUpdate", {}}};

@@ -306,6 +306,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool stays) {
         if (!target) target = SceneManager::RunLongScene();
         target->AddRoot(std::move(self));
     }
+    if (onParentChanged) onParentChanged(*this);
     if (stays) {
         mTransform.SetPosition(wp);
         mTransform.SetRotation(wr);

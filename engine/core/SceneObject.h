@@ -234,6 +234,9 @@ public:
     // Changes whenever any object gets or loses a parent, moves among its siblings, or gains or
     // loses a component: what systems that cache who is below whom, and with what, watch.
     static uint32_t structureVersion() { return sStructureVersion; }
+    // Called with an object given a new parent (or made a root) by SetParent, for systems that
+    // cache who is below whom (physics: which body a collider moves with).
+    static inline void (*onParentChanged)(SceneObject& moved) = nullptr;
     // Runs Awake/OnEnable below this object where it is now active, or OnDisable where not.
     void PropagateActivation(bool nowActive);
     // Collects this object and all descendants, parents first.

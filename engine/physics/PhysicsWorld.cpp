@@ -140,6 +140,8 @@ PhysicsWorld::PhysicsWorld() {
     for (auto* points : {&mTouchingPoints, &mGatheredPoints, &mPendingExitPoints, &mCallPoints}) points->reserve(1024);
     for (auto* pairs : {&mTouching, &mGathered, &mPendingExits}) pairs->reserve(512);
     mRaw.reserve(1024);
+    mPendingOwners.reserve(256);
+    SceneObject::onParentChanged = [](SceneObject& moved) { Get().MarkOwnersBelow(moved); };
 }
 
 void PhysicsWorld::SetGravity(Vector3 g) {
@@ -154,7 +156,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
     auto& ws = c->worldState();
     if (ws.registered) return;
     ws.registered = true;
-    ws.ownerPending = true;
+    PendOwner(c);
     ws.slot = mColliders.size();
     mColliders.push_back(c);
     if (c->keyWatched()) {
@@ -176,6 +178,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     if (!ws.registered) return;
     DropPairsOf(c);
     ws.registered = false;
+    if (ws.ownerPending) std::erase(mPendingOwners, c);
     ws.ownerPending = false;
     SwapRemove(mColliders, ws.slot, ColliderSlot);
     if (c->keyWatched()) SwapRemove(mWatched, ws.watchSlot, WatchSlot);
@@ -195,23 +198,14 @@ void PhysicsWorld::ForgetCollider(Collider* c) {
     ws.built = false;
 }
 
-namespace {
-void MarkPendingBelow(const SceneObject& object) {
-    for (const auto& component : object.components())
-        if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->worldState().registered)
-            c->worldState().ownerPending = true;
-    for (const auto& child : object.children()) MarkPendingBelow(*child);
-}
-}  // namespace
-
-// Colliders on the object or below it may now belong to another body. Nothing to mark when the
-// tree changed since the last ownership pass (the next one looks at every collider: a map being
-// built wakes thousands of bodies in one frame), nor below a destroyed object (its colliders go
-// with it).
+// Colliders on the object or below it may now belong to another body; none below a destroyed
+// object (its colliders go with it).
 void PhysicsWorld::MarkOwnersBelow(const SceneObject& object) {
     mOwnershipDirty = true;
-    if (SceneObject::structureVersion() != mStructureSeen || !object.IsAlive()) return;
-    MarkPendingBelow(object);
+    if (!object.IsAlive()) return;
+    for (const auto& component : object.components())
+        if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->worldState().registered) PendOwner(c);
+    for (const auto& child : object.children()) MarkOwnersBelow(*child);
 }
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
@@ -250,7 +244,7 @@ void PhysicsWorld::ForgetBody(Rigidbody* rb) {
         rb->registered = false;
         SwapRemove(mBodies, rb->worldSlot, BodySlot);
         for (Collider* c : mColliders)
-            if (c->worldState().record && c->worldState().record->owner == rb) c->worldState().ownerPending = true;
+            if (c->worldState().record && c->worldState().record->owner == rb) PendOwner(c);
         mOwnershipDirty = true;
     }
     if (BodyRecord* r = rb->record()) DestroyRecord(r);
@@ -302,7 +296,7 @@ void PhysicsWorld::DestroyRecord(BodyRecord* r) {
     mSpareRecords.push_back(std::move(spare));
 }
 
-// Out of every step, pair and query, but still in the broadphase with its shapes, as built.
+// Out of every step, pair and query, but still in the broadphase (far off) with its shapes, as built.
 void PhysicsWorld::Park(BodyRecord* r) {
     if (r->parked) return;
     std::unique_ptr<BodyRecord> own = std::move(mRecords[r->slot]);
@@ -311,8 +305,14 @@ void PhysicsWorld::Park(BodyRecord* r) {
     mParked.push_back(std::move(own));
     r->parked = true;
     if (!r->object) return;
-    if (btBroadphaseProxy* proxy = r->object->getBroadphaseHandle())
+    if (btBroadphaseProxy* proxy = r->object->getBroadphaseHandle()) {
         mBroadphase->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, mDispatcher.get());
+        // Its bounds go to a lot far off, a place each: parked objects pile up where pooled ones
+        // were left (spent cartridges) and every mover near them would test them at each step.
+        const float lot = 1e6f + 4.0f * static_cast<float>(r->slot % 4096);
+        const btVector3 at(lot, 1e6f + 4.0f * static_cast<float>(r->slot / 4096), 1e6f);
+        mBroadphase->setAabb(proxy, at, at + btVector3(1, 1, 1), mDispatcher.get());
+    }
     r->object->forceActivationState(DISABLE_SIMULATION);
     if (btRigidBody* body = btRigidBody::upcast(r->object.get())) {
         body->setLinearVelocity(btVector3(0, 0, 0));
@@ -367,17 +367,23 @@ void PhysicsWorld::Teardown(BodyRecord* r) {
     r->loose = false;
 }
 
+void PhysicsWorld::PendOwner(Collider* c) {
+    auto& ws = c->worldState();
+    if (!ws.ownerPending) mPendingOwners.push_back(c);
+    ws.ownerPending = true;
+    mOwnershipDirty = true;
+}
+
+// Only the colliders marked: a body's coming and going marks those below it, a new parent
+// those below the moved object (the hook set in the constructor).
 void PhysicsWorld::ResolveOwnership() {
     mOwnershipDirty = false;
-    // A parent or component changed somewhere: every collider is looked at; else the ones marked.
-    const bool all = SceneObject::structureVersion() != mStructureSeen;
-    mStructureSeen = SceneObject::structureVersion();
-    for (Collider* c : mColliders) {
-        auto& ws = c->worldState();
-        if (!all && !ws.ownerPending) continue;
-        ws.ownerPending = false;
+    for (size_t i = 0; i < mPendingOwners.size(); ++i) {
+        Collider* c = mPendingOwners[i];
+        c->worldState().ownerPending = false;
         ResolveOne(c);
     }
+    mPendingOwners.clear();
 }
 
 void PhysicsWorld::ResolveOne(Collider* c) {
@@ -628,10 +634,7 @@ void PhysicsWorld::Prepare() {
     for (Collider* c : anyMoved || anyEdited ? mColliders : mWatched) {
         if (ShapeHolds(c, anyMoved, anyEdited)) continue;
         auto& ws = c->worldState();
-        if (ws.built && c->isTrigger != ws.builtTrigger) {
-            ws.ownerPending = true;
-            mOwnershipDirty = true;
-        }
+        if (ws.built && c->isTrigger != ws.builtTrigger) PendOwner(c);
         mReshape.push_back(c);
         if (ws.record) {
             Teardown(ws.record);
@@ -763,29 +766,5 @@ const bool kSystemAdded = [] {
     return true;
 }();
 }  // namespace
-
-// ---- template fields ----------------------------------------------------------------------
-
-namespace physics_json {
-void Read(const nlohmann::json& j, const char* key, float& out) {
-    if (auto it = j.find(key); it != j.end() && it->is_number()) out = it->get<float>();
-}
-void Read(const nlohmann::json& j, const char* key, int& out) {
-    if (auto it = j.find(key); it != j.end() && it->is_number_integer()) out = it->get<int>();
-}
-void Read(const nlohmann::json& j, const char* key, bool& out) {
-    if (auto it = j.find(key); it != j.end() && it->is_boolean()) out = it->get<bool>();
-}
-static bool ToVector3(const nlohmann::json& v, Vector3& out) {
-    if (!v.is_array() || v.size() != 3) return false;
-    for (const auto& x : v)
-        if (!x.is_number()) return false;
-    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-    return true;
-}
-void Read(const nlohmann::json& j, const char* key, Vector3& out) {
-    if (auto it = j.find(key); it != j.end()) ToVector3(*it, out);
-}
-}  // namespace physics_json
 
 }  // namespace engine

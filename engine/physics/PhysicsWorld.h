@@ -137,6 +137,7 @@ private:
     void WriteBack();
     static void MoveLoose(btRigidBody& body, float dt);
     void ResolveOne(Collider* c);
+    void PendOwner(Collider* c);
     void MarkOwnersBelow(const SceneObject& object);
     void GatherContacts();
     void DeliverContacts();
@@ -164,7 +165,7 @@ private:
     bool mUnbuilt = false;        // a collider joined with no shape built yet
     uint32_t mSeenEdits = 0;      // ShapeEdits::count at the last look at the shapes
     bool mStepping = false;
-    uint32_t mStructureSeen = 0;  // SceneObject::structureVersion() at the last ownership pass
+    std::vector<Collider*> mPendingOwners;  // colliders whose body is to be looked up again
     uint32_t mSyncedChanges = 0;  // Transform::changeCount() at the last pose sync
     // Contacts: the pairs touching after the last step, and the ones gathered from this step.
     std::vector<Pair> mTouching, mGathered, mPendingExits;
