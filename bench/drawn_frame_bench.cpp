@@ -1,9 +1,11 @@
 // One whole frame of the game's busiest scenes drawn as in a window (off-screen, at the window's
 // 540 x 960, so on the machine's OpenGL): campaign maps 50 and 100 and Hell mode under
 // automatic fire, a Bounty round at its cap, and the lobby's board of twelve earning guns. Each
-// frame is timed for the percentiles and its heap allocations counted (a steady frame makes none).
+// frame is timed for the percentiles and its heap allocations counted (a steady frame makes none);
+// the draw calls and triangles are those of the last frame, beside the most triangles any frame sent.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -47,13 +49,18 @@ void BM_DrawnFrame(benchmark::State& state, Scene scene) {
     if (shooting) shooting->WarmUp();
     for (int i = 0; i < 60; ++i) frame();  // the drawing's own lists and glyphs
     bench_support::FrameRecord record(static_cast<size_t>(state.max_iterations));
-    for (auto _ : state) record.Measure(frame);
+    double mostTriangles = 0;
+    for (auto _ : state) {
+        record.Measure(frame);
+        mostTriangles = std::max(mostTriangles, static_cast<double>(Graphics::stats().triangles));
+    }
     state.counters["p50_us"] = record.PercentileMicros(50);
     state.counters["p99_us"] = record.PercentileMicros(99);
     state.counters["allocs_per_frame"] = record.allocationsPerFrame();
     state.counters["driver_and_store_allocs_per_frame"] = record.foreignAllocationsPerFrame();
     state.counters["draw_calls"] = Graphics::stats().drawCalls;
-    state.counters["triangles"] = Graphics::stats().triangles;
+    state.counters["triangles"] = Graphics::stats().triangles;  // of the last frame
+    state.counters["most_triangles"] = mostTriangles;             // of the frame that sent the most
 }
 BENCHMARK_CAPTURE(BM_DrawnFrame, map_50, Map50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawnFrame, map_100, Map100)->Unit(benchmark::kMillisecond);

@@ -252,6 +252,8 @@ void PhysicsWorld::ForgetBody(Rigidbody* rb) {
 
 void PhysicsWorld::MarkDirty(BodyRecord* r) {
     if (!r) return;
+    // A body kept out for having nothing to do in the world comes back to be built again.
+    if (r->parked && r->rigidbody && r->rigidbody->registered) return Unpark(r);
     r->dirty = true;
     mAnyDirty = true;
 }
@@ -434,9 +436,11 @@ void PhysicsWorld::Build(BodyRecord* r) {
         r->trigger = false;
         r->dynamic = !rb->isKinematic();
         // A kinematic body with nothing to collide with does nothing in the world (the pieces of
-        // a breakable before it breaks): it stays out, and keeps its values for when it joins.
+        // a breakable before it breaks): it stays out, parked out of every step's lists until a
+        // collider or a change marks it, and keeps its values for when it joins.
         if (!r->hasShape && !r->dynamic) {
             rb->AttachBody(nullptr, r);
+            mGoingIdle.push_back(r);
             return;
         }
         btCollisionShape* shape = nullptr;
@@ -660,6 +664,8 @@ void PhysicsWorld::Prepare() {
                 Teardown(r.get());
                 Build(r.get());
             }
+        for (BodyRecord* r : mGoingIdle) Park(r);
+        mGoingIdle.clear();
     }
     // Poses: only when some transform moved since the last sync.
     if (anyMoved) {

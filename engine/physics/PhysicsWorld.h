@@ -160,6 +160,7 @@ private:
     std::vector<std::unique_ptr<BodyRecord>> mParked;        // switched off, kept as built
     std::vector<std::unique_ptr<BodyRecord>> mSpareRecords;  // taken out, kept for reuse
     std::vector<Collider*> mReshape;
+    std::vector<BodyRecord*> mGoingIdle;  // built with nothing to do in the world, parked after the pass
     bool mOwnershipDirty = false;
     bool mAnyDirty = false;
     bool mUnbuilt = false;        // a collider joined with no shape built yet

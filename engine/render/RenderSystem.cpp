@@ -101,10 +101,13 @@ void RenderSystem::DrawCamera(Camera& camera, bool toScreen) {
     items.clear();
     Vector3 eye = view.cameraPosition;
     const Sizing sizing(camera);
+    const Frustum frustum(view.projection * view.view);
     for (Renderer* r : Renderer::Active()) {
         if (!((camera.cullingMask >> r->gameObject().layer()) & 1u)) continue;
-        float d = r->queue() >= 2500 ? (r->bounds().center - eye).sqrMagnitude() : 0.0f;
         const Mesh* mesh = r->batchMesh();
+        // A mesh wholly outside the view is not sent (lines and trails are always drawn).
+        if (mesh && frustum.Outside(r->bounds())) continue;
+        float d = r->queue() >= 2500 ? (r->bounds().center - eye).sqrMagnitude() : 0.0f;
         if (mesh && !mesh->lighter.empty())
             mesh = &mesh->ForPixelsPerUnit(sizing.PixelsPerUnit(r->transform().localToWorldMatrix()));
         items.push_back({r, r->queue(), d, static_cast<int>(items.size()), mesh, false});
@@ -121,6 +124,29 @@ void RenderSystem::DrawCamera(Camera& camera, bool toScreen) {
     if (&items == &mItems) mItemsInUse = false;
     CanvasDraw::Draw(&camera, camera.pixelWidth(), camera.pixelHeight());
     if (!toScreen) camera.ClearTargetSize();
+}
+
+// The four side planes of the view and the plane through the eye, from the rows of the view
+// and projection matrix: a point p is inside a plane (a, b, c, d) when a p.x + b p.y + c p.z + d >= 0.
+RenderSystem::Frustum::Frustum(const Matrix4x4& viewProjection) {
+    auto row = [&](int r) {
+        return Vector4{viewProjection.at(r, 0), viewProjection.at(r, 1), viewProjection.at(r, 2), viewProjection.at(r, 3)};
+    };
+    auto add = [](Vector4 a, Vector4 b, float k) { return Vector4{a.x + k * b.x, a.y + k * b.y, a.z + k * b.z, a.w + k * b.w}; };
+    const Vector4 x = row(0), y = row(1), w = row(3);
+    planes[0] = add(w, x, 1);
+    planes[1] = add(w, x, -1);
+    planes[2] = add(w, y, 1);
+    planes[3] = add(w, y, -1);
+    planes[4] = w;
+}
+
+bool RenderSystem::Frustum::Outside(const Bounds& b) const {
+    for (const Vector4& p : planes) {
+        const float reach = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+        if (p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w + reach < 0) return true;
+    }
+    return false;
 }
 
 RenderSystem::Sizing::Sizing(const Camera& camera)

@@ -18,6 +18,7 @@ namespace engine {
 class Camera;
 class Mesh;
 class Renderer;
+struct Bounds;
 
 class RenderSystem : public EngineSystem {
 public:
@@ -54,6 +55,12 @@ private:
         Vector3 eye, forward;
         bool orthographic;
         float pixels;  // per unit at depth 1 (perspective) or anywhere (orthographic)
+    };
+    // What a camera sees, as half-spaces: a box wholly outside one is out of view.
+    struct Frustum {
+        explicit Frustum(const Matrix4x4& viewProjection);
+        bool Outside(const Bounds& box) const;
+        Vector4 planes[5];
     };
     // Kept across frames.
     std::vector<Camera*> mCameras;
