@@ -105,9 +105,11 @@ void RenderSystem::DrawCamera(Camera& camera, bool toScreen) {
     for (Renderer* r : Renderer::Active()) {
         if (!((camera.cullingMask >> r->gameObject().layer()) & 1u)) continue;
         const Mesh* mesh = r->batchMesh();
+        const bool sorted = r->queue() >= 2500;  // drawn back to front
+        const Bounds bounds = mesh || sorted ? r->bounds() : Bounds();
         // A mesh wholly outside the view is not sent (lines and trails are always drawn).
-        if (mesh && frustum.Outside(r->bounds())) continue;
-        float d = r->queue() >= 2500 ? (r->bounds().center - eye).sqrMagnitude() : 0.0f;
+        if (mesh && frustum.Outside(bounds)) continue;
+        float d = sorted ? (bounds.center - eye).sqrMagnitude() : 0.0f;
         if (mesh && !mesh->lighter.empty())
             mesh = &mesh->ForPixelsPerUnit(sizing.PixelsPerUnit(r->transform().localToWorldMatrix()));
         items.push_back({r, r->queue(), d, static_cast<int>(items.size()), mesh, false});
