@@ -9,11 +9,18 @@
 namespace app {
 namespace {
 
-double CpuMs() {
+double CpuMs(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
+
+constexpr const char* kGameScene = "GameScene";
+
+// Taken before the other static set-up of the program (the libraries' loading comes before it,
+// and is in the process's CPU time).
+std::chrono::steady_clock::time_point gProcessStart;
+__attribute__((constructor(101))) void NoteProcessStart() { gProcessStart = std::chrono::steady_clock::now(); }
 
 // Last in every phase: a frame runs from this one's BeginFrame (the scene loads come after it)
 // to its EndFrame (after the drawing).
@@ -27,8 +34,18 @@ public:
         commitsStart = engine::PlayerPrefs::CommitCount();
     }
     void EndFrame() override {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const auto now = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - start).count();
         ++frame;
+        if (gameFrame == 0)
+            if (const engine::Scene* s = engine::SceneManager::GetActiveScene(); s && s->name() == kGameScene) {
+                gameFrame = frame;
+                gameFrameAtMs = std::chrono::duration<double, std::milli>(now - gProcessStart).count();
+                gameFrameCpuMs = CpuMs();
+                gameFrameAllCpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+                gameFrameMs = ms;
+                gameFrameOwnCpuMs = CpuMs() - cpuStart;
+            }
         if (ms <= slowestMs) return;
         slowestMs = ms;
         slowestCpuMs = CpuMs() - cpuStart;
@@ -42,6 +59,8 @@ public:
     int frame = 0;
     double slowestMs = -1, slowestCpuMs = 0;
     int slowestFrame = 0, slowestCommits = 0;
+    int gameFrame = 0;
+    double gameFrameAtMs = 0, gameFrameCpuMs = 0, gameFrameAllCpuMs = 0, gameFrameMs = 0, gameFrameOwnCpuMs = 0;
 };
 
 FrameWatch& watch() {
@@ -60,6 +79,12 @@ void StopWatchingFrames(const std::string& program) {
     engine::Log::Info(engine::Str(program, ": the slowest frame was frame ", w.slowestFrame, " of ", w.frame, ": ",
                                   w.slowestMs, " ms (", w.slowestCpuMs, " ms of CPU), ", w.slowestCommits,
                                   " store commits"));
+    if (w.gameFrame > 0)
+        engine::Log::Info(engine::Str(program, ": the first game frame was frame ", w.gameFrame, ", ended ",
+                                      w.gameFrameAtMs, " ms after the start (", w.gameFrameCpuMs,
+                                      " ms of the main thread's CPU, ", w.gameFrameAllCpuMs,
+                                      " ms with the other threads'); the frame itself ", w.gameFrameMs, " ms (", w.gameFrameOwnCpuMs,
+                                      " ms of CPU)"));
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -267,21 +268,42 @@ std::optional<PrimitiveType> Mesh::ParsePrimitive(std::string_view name) {
 
 namespace {
 
-bool ParseFloats(std::istringstream& in, float* out, int count) {
-    for (int i = 0; i < count; ++i)
-        if (!(in >> out[i])) return false;
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The next word of a line (after any blanks), moving `at` past it; empty at the line's end.
+std::string_view NextWord(std::string_view line, size_t& at) {
+    while (at < line.size() && IsSpace(line[at])) ++at;
+    const size_t from = at;
+    while (at < line.size() && !IsSpace(line[at])) ++at;
+    return line.substr(from, at - from);
+}
+
+// `count` numbers after `at`, each read from the start of its word as a stream would: an
+// optional sign, then digits or a point ("nan" and "inf" are not numbers here).
+bool ParseFloats(std::string_view line, size_t at, float* out, int count) {
+    for (int i = 0; i < count; ++i) {
+        while (at < line.size() && IsSpace(line[at])) ++at;
+        if (at < line.size() && line[at] == '+') ++at;
+        const char* first = line.data() + at;
+        const char* last = line.data() + line.size();
+        const char* digits = first < last && *first == '-' ? first + 1 : first;
+        if (digits == last || !((*digits >= '0' && *digits <= '9') || *digits == '.')) return false;
+        auto [p, ec] = std::from_chars(first, last, out[i]);
+        if (ec != std::errc()) return false;
+        at = static_cast<size_t>(p - line.data());
+    }
     return true;
 }
 
 // "7", "7/2", "7//3", "7/2/3" (1-based, negative from the end) to 0-based indices; -1 when absent.
-bool ParseCorner(const std::string& token, size_t nv, size_t nt, size_t nn, int out[3]) {
+bool ParseCorner(std::string_view token, size_t nv, size_t nt, size_t nn, int out[3]) {
     out[0] = out[1] = out[2] = -1;
     size_t counts[3] = {nv, nt, nn};
     int part = 0;
     size_t start = 0;
     while (part < 3 && start <= token.size()) {
         size_t slash = token.find('/', start);
-        std::string_view piece(token.data() + start, (slash == std::string::npos ? token.size() : slash) - start);
+        std::string_view piece = token.substr(start, (slash == std::string_view::npos ? token.size() : slash) - start);
         if (!piece.empty()) {
             long v = 0;
             auto [p, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v);
@@ -290,12 +312,23 @@ bool ParseCorner(const std::string& token, size_t nv, size_t nt, size_t nn, int 
             if (idx < 0 || idx >= static_cast<long>(counts[part])) return false;
             out[part] = static_cast<int>(idx);
         }
-        if (slash == std::string::npos) break;
+        if (slash == std::string_view::npos) break;
         start = slash + 1;
         ++part;
     }
     return out[0] >= 0;
 }
+
+struct Corner {
+    int v, t, n;
+    bool operator==(const Corner&) const = default;
+};
+struct CornerHash {
+    size_t operator()(const Corner& c) const {
+        const uint64_t a = static_cast<uint32_t>(c.v), b = static_cast<uint32_t>(c.t), d = static_cast<uint32_t>(c.n);
+        return std::hash<uint64_t>()((a * 0x9E3779B97F4A7C15ull) ^ (b << 21) ^ (d << 42) ^ b ^ (d >> 22));
+    }
+};
 
 }  // namespace
 
@@ -304,41 +337,40 @@ std::shared_ptr<Mesh> Mesh::FromObj(std::string_view text, const std::string& na
     std::vector<Vector2> tex;
     auto m = std::make_shared<Mesh>();
     m->name = name;
-    std::map<std::tuple<int, int, int>, uint32_t> corners;
+    std::unordered_map<Corner, uint32_t, CornerHash> corners;
+    std::vector<uint32_t> poly;
     bool anyNormal = true;
-    int lineNo = 0, skipped = 0;
-    std::istringstream all{std::string(text)};
-    std::string line;
-    while (std::getline(all, line)) {
-        ++lineNo;
-        std::istringstream in(line);
-        std::string tag;
-        if (!(in >> tag) || tag[0] == '#') continue;
+    int skipped = 0;
+    for (size_t lineStart = 0; lineStart < text.size();) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos) lineEnd = text.size();
+        const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        size_t at = 0;
+        const std::string_view tag = NextWord(line, at);
+        if (tag.empty() || tag[0] == '#') continue;
         float f[3] = {0, 0, 0};
         if (tag == "v") {
-            if (!ParseFloats(in, f, 3)) { ++skipped; continue; }
+            if (!ParseFloats(line, at, f, 3)) { ++skipped; continue; }
             pos.push_back({-f[0], f[1], f[2]});
         } else if (tag == "vt") {
-            if (!ParseFloats(in, f, 2)) { ++skipped; continue; }
+            if (!ParseFloats(line, at, f, 2)) { ++skipped; continue; }
             tex.push_back({f[0], f[1]});
         } else if (tag == "vn") {
-            if (!ParseFloats(in, f, 3)) { ++skipped; continue; }
+            if (!ParseFloats(line, at, f, 3)) { ++skipped; continue; }
             nrm.push_back(Vector3{-f[0], f[1], f[2]}.normalized());
         } else if (tag == "f") {
-            std::vector<uint32_t> poly;
-            std::string tok;
+            poly.clear();
             bool ok = true;
-            while (in >> tok) {
+            for (std::string_view tok = NextWord(line, at); !tok.empty(); tok = NextWord(line, at)) {
                 int c[3];
                 if (!ParseCorner(tok, pos.size(), tex.size(), nrm.size(), c)) { ok = false; break; }
-                auto key = std::make_tuple(c[0], c[1], c[2]);
-                auto it = corners.find(key);
-                if (it == corners.end()) {
-                    m->vertices.push_back(pos[c[0]]);
-                    m->uv.push_back(c[1] >= 0 ? tex[c[1]] : Vector2{});
-                    m->normals.push_back(c[2] >= 0 ? nrm[c[2]] : Vector3::up());
+                auto [it, added] = corners.try_emplace(Corner{c[0], c[1], c[2]}, static_cast<uint32_t>(m->vertices.size()));
+                if (added) {
+                    m->vertices.push_back(pos[static_cast<size_t>(c[0])]);
+                    m->uv.push_back(c[1] >= 0 ? tex[static_cast<size_t>(c[1])] : Vector2{});
+                    m->normals.push_back(c[2] >= 0 ? nrm[static_cast<size_t>(c[2])] : Vector3::up());
                     if (c[2] < 0) anyNormal = false;
-                    it = corners.emplace(key, static_cast<uint32_t>(m->vertices.size() - 1)).first;
                 }
                 poly.push_back(it->second);
             }

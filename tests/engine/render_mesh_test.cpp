@@ -118,6 +118,24 @@ TEST(RenderMesh, ObjIsMirroredAndKeepsFacingOutward) {
     }
 }
 
+TEST(RenderMesh, ObjNumbersAndLinesAreReadAsWritten) {
+    // Each text makes one triangle whose first corner is read from its first "v" line.
+    const std::pair<const char*, Vector3> cases[] = {
+        {"v +1 2 3\nv 0 0 0\nv 0 1 0\nf 1 2 3\n", {-1, 2, 3}},
+        {"v 1 2 3 1.0\nv 0 0 0\nv 0 1 0\nf 1 2 3\n", {-1, 2, 3}},  // a weight is ignored
+        {"v\t-.5\t2e1 3\r\nv 0 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n", {0.5f, 20, 3}},
+        {"v nan 0 0\nv 4 5 6\nv 0 0 0\nv 0 1 0\nf 1 2 3", {-4, 5, 6}},  // not a number: skipped
+        {"  v 7 8 9 # note\nv 0 0 0\nv 0 1 0\nf 1 2 3 x\nf 1 2 3", {-7, 8, 9}},
+    };
+    for (auto [text, first] : cases) {
+        std::string error;
+        auto mesh = Mesh::FromObj(text, "read", &error);
+        ASSERT_TRUE(mesh) << text << ": " << error;
+        EXPECT_EQ(mesh->triangleCount(), 1) << text;
+        ExpectNear(mesh->vertices[mesh->triangles[0]], first);
+    }
+}
+
 TEST(RenderMesh, ObjWithoutFacesIsRejected) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "no vertices"},
