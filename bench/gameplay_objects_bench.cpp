@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,7 +155,8 @@ double Median(std::vector<double>& v) {
 // map goes before the clock runs. Each map's time is its median over the iterations; reported
 // are the median and the worst over the maps: of the build alone (the objects' shells, before
 // their models load) and of the build with its frame, on the clock (with the store's sync to
-// disk) and in this thread's CPU time (our own work).
+// disk) and in this thread's CPU time; and of the build's own work and its store commit apart
+// (the build's save is held until its work is done, then written as it would have been).
 void BM_CampaignMapLoad(benchmark::State& state) {
     bench_support::CampaignUnderFire campaign(1, bench_support::Fire::None);
     GameScene* scene = campaign.scene();
@@ -173,6 +175,7 @@ void BM_CampaignMapLoad(benchmark::State& state) {
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
     };
     std::vector<std::vector<double>> build(rows.size()), wall(rows.size()), cpu(rows.size());
+    std::vector<std::vector<double>> own(rows.size()), ownCpu(rows.size()), commit(rows.size()), commitCpu(rows.size());
     for (auto _ : state) {
         for (size_t i = 0; i < rows.size(); ++i) {
             if (Transform* old = scene->Tran_ObjParent.get()) DestroyImmediate(&old->gameObject());
@@ -182,7 +185,15 @@ void BM_CampaignMapLoad(benchmark::State& state) {
             PlayerPrefs::DeleteKey("LoadMap-" + rows[i]->MapConfigName);
             const auto start = Clock::now();
             const double cpuStart = cpuMs();
+            auto held = std::make_optional<PlayerPrefs::SaveTogether>("GameScene::InitOject");
             scene->InitOject();
+            const auto built = Clock::now();
+            const double cpuBuilt = cpuMs();
+            held.reset();
+            own[i].push_back(std::chrono::duration<double, std::milli>(built - start).count());
+            ownCpu[i].push_back(cpuBuilt - cpuStart);
+            commit[i].push_back(std::chrono::duration<double, std::milli>(Clock::now() - built).count());
+            commitCpu[i].push_back(cpuMs() - cpuBuilt);
             build[i].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             bench_support::SceneRun::Frame();
             cpu[i].push_back(cpuMs() - cpuStart);
@@ -202,6 +213,10 @@ void BM_CampaignMapLoad(benchmark::State& state) {
         state.counters[what + "median_ms"] = Median(medians);
     };
     report(build, "build_");
+    report(own, "own_build_");
+    report(ownCpu, "own_build_cpu_");
+    report(commit, "commit_");
+    report(commitCpu, "commit_cpu_");
     report(wall, "");
     report(cpu, "cpu_");
     state.counters["maps"] = static_cast<double>(rows.size());

@@ -3,12 +3,13 @@
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/aes.h>
 #include <cryptopp/des.h>
-#include <cryptopp/filters.h>
 #include <cryptopp/hmac.h>
 #include <cryptopp/md5.h>
 #include <cryptopp/modes.h>
 #include <cryptopp/sha.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -37,13 +38,19 @@ bool KeyLengthOk(Algorithm a, size_t n) {
 
 size_t BlockSize(Algorithm a) { return a == Algorithm::AES ? 16 : 8; }
 
-Bytes Pump(CryptoPP::StreamTransformation& t, const Bytes& data) {
-    std::string out;
-    CryptoPP::StreamTransformationFilter f(t, new CryptoPP::StringSink(out),
-                                           CryptoPP::BlockPaddingSchemeDef::PKCS_PADDING);
-    f.Put(data.data(), data.size());
-    f.MessageEnd();
-    return Bytes(out.begin(), out.end());
+// Whole blocks through the cipher, with PKCS7 padding added before encrypting and checked and
+// taken off after decrypting.
+Bytes Pump(bool encrypt, CryptoPP::StreamTransformation& t, const Bytes& data) {
+    const size_t block = t.MandatoryBlockSize();
+    Bytes out(data);
+    if (encrypt) out.insert(out.end(), block - data.size() % block, uint8_t(block - data.size() % block));
+    t.ProcessData(out.data(), out.data(), out.size());
+    if (encrypt) return out;
+    const size_t pad = out.back();
+    if (pad == 0 || pad > block || std::any_of(out.end() - static_cast<long>(pad), out.end(), [pad](uint8_t b) { return b != pad; }))
+        throw CryptoPP::InvalidCiphertext("invalid PKCS #7 block padding found");
+    out.resize(out.size() - pad);
+    return out;
 }
 
 template <typename Cipher>
@@ -53,17 +60,17 @@ Bytes RunMode(bool encrypt, Mode m, std::string_view key, std::string_view iv, c
     if (m == Mode::ECB) {
         if (encrypt) {
             typename CryptoPP::ECB_Mode<Cipher>::Encryption e(k, key.size());
-            return Pump(e, data);
+            return Pump(true, e, data);
         }
         typename CryptoPP::ECB_Mode<Cipher>::Decryption d(k, key.size());
-        return Pump(d, data);
+        return Pump(false, d, data);
     }
     if (encrypt) {
         typename CryptoPP::CBC_Mode<Cipher>::Encryption e(k, key.size(), v);
-        return Pump(e, data);
+        return Pump(true, e, data);
     }
     typename CryptoPP::CBC_Mode<Cipher>::Decryption d(k, key.size(), v);
-    return Pump(d, data);
+    return Pump(false, d, data);
 }
 
 Bytes Run(bool encrypt, Algorithm a, Mode m, std::string_view key, std::string_view iv, const Bytes& data) {
@@ -84,14 +91,14 @@ Bytes Run(bool encrypt, Algorithm a, Mode m, std::string_view key, std::string_v
     throw CryptoError("unknown cipher");
 }
 
-int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// The value of each Base64 letter; -1 for any other byte.
+constexpr std::array<int8_t, 256> kBase64Values = [] {
+    std::array<int8_t, 256> v{};
+    v.fill(-1);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) v[static_cast<uint8_t>(alphabet[i])] = static_cast<int8_t>(i);
+    return v;
+}();
 
 }  // namespace
 
@@ -130,31 +137,33 @@ std::string Base64Encode(const Bytes& bytes) {
 }
 
 std::optional<Bytes> Base64Decode(std::string_view text) {
-    std::string s;
-    for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') s += c;
-    if (s.size() % 4 != 0) return std::nullopt;
-    Bytes out;
-    out.reserve(s.size() / 4 * 3);
-    for (size_t i = 0; i < s.size(); i += 4) {
-        bool last = i + 4 == s.size();
-        int pad = 0;
-        uint32_t n = 0;
-        for (size_t j = 0; j < 4; ++j) {
-            char c = s[i + j];
-            if (c == '=' && last && j >= 2) {
-                ++pad;
-                n <<= 6;
-                continue;
-            }
-            int v = Base64Value(c);
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const size_t letters = static_cast<size_t>(std::count_if(text.begin(), text.end(), [&](char c) { return !space(c); }));
+    if (letters % 4 != 0) return std::nullopt;
+    if (letters == 0) return Bytes{};
+    Bytes out(letters / 4 * 3);
+    size_t seen = 0, o = 0;
+    int pad = 0;
+    uint32_t n = 0;
+    for (char c : text) {
+        if (space(c)) continue;
+        const size_t j = seen++ % 4;
+        if (c == '=' && seen > letters - 4 && j >= 2) {  // '=' only ends the last four letters
+            ++pad;
+            n <<= 6;
+        } else {
+            const int v = kBase64Values[static_cast<uint8_t>(c)];
             if (v < 0 || pad > 0) return std::nullopt;  // a letter after '=' too
             n = (n << 6) | uint32_t(v);
         }
-        out.push_back(uint8_t(n >> 16));
-        if (pad < 2) out.push_back(uint8_t(n >> 8));
-        if (pad < 1) out.push_back(uint8_t(n));
+        if (j == 3) {
+            out[o++] = uint8_t(n >> 16);
+            out[o++] = uint8_t(n >> 8);
+            out[o++] = uint8_t(n);
+            n = 0;
+        }
     }
+    out.resize(o - static_cast<size_t>(pad));
     return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "framework/CipherCore.h"
 #include "framework/CipherKeys.h"
 
@@ -80,6 +82,30 @@ TEST(EncryptHelperTest, DigestsAndBase64) {
     EXPECT_EQ(EncryptHelper::Base64Encode("hello"), "aGVsbG8=");
     EXPECT_EQ(EncryptHelper::Base64Decode("aGVsbG8="), "hello");
     EXPECT_EQ(EncryptHelper::Base64Decode("aGVsbG8"), "");
+}
+
+TEST(EncryptHelperTest, Base64ReadsPadsAndLineBreaksAndRefusesMisplacedPads) {
+    const struct {
+        const char* text;
+        std::optional<std::string> bytes;
+    } cases[] = {
+        {"aGk=", "hi"},
+        {"aA==", "h"},
+        {"aGVs\r\nbG8g d29y\tbGQ=\n", "hello world"},
+        {"", ""},
+        {"aA=a", std::nullopt},      // a letter after '='
+        {"a===", std::nullopt},      // '=' in the first two places
+        {"aA==aGk=", std::nullopt},  // '=' before the last four letters
+        {"aGk", std::nullopt},       // not whole fours
+        {"aG!=", std::nullopt},      // not a letter
+    };
+    for (const auto& c : cases) {
+        const auto bytes = CipherCore::Base64Decode(c.text);
+        ASSERT_EQ(bytes.has_value(), c.bytes.has_value()) << c.text;
+        if (bytes) {
+            EXPECT_EQ(CipherCore::ToText(*bytes), *c.bytes) << c.text;
+        }
+    }
 }
 
 TEST(EncryptHelperTest, KeySettingReplacesAndRestoresTheBuiltInKey) {
