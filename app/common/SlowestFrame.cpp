@@ -17,10 +17,15 @@ double CpuMs(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
 
 constexpr const char* kGameScene = "GameScene";
 
-// Taken before the other static set-up of the program (the libraries' loading comes before it,
-// and is in the process's CPU time).
+// Taken before the other static set-up of the program. The loading of the libraries comes
+// before it, on the one thread there is then and without waits: its CPU time stands for its time
+// on the clock.
 std::chrono::steady_clock::time_point gProcessStart;
-__attribute__((constructor(101))) void NoteProcessStart() { gProcessStart = std::chrono::steady_clock::now(); }
+double gCpuBeforeStart = 0;
+__attribute__((constructor(101))) void NoteProcessStart() {
+    gProcessStart = std::chrono::steady_clock::now();
+    gCpuBeforeStart = CpuMs();
+}
 
 // Last in every phase: a frame runs from this one's BeginFrame (the scene loads come after it)
 // to its EndFrame (after the drawing).
@@ -40,7 +45,7 @@ public:
         if (gameFrame == 0)
             if (const engine::Scene* s = engine::SceneManager::GetActiveScene(); s && s->name() == kGameScene) {
                 gameFrame = frame;
-                gameFrameAtMs = std::chrono::duration<double, std::milli>(now - gProcessStart).count();
+                gameFrameAtMs = gCpuBeforeStart + std::chrono::duration<double, std::milli>(now - gProcessStart).count();
                 gameFrameCpuMs = CpuMs();
                 gameFrameAllCpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
                 gameFrameMs = ms;
@@ -81,7 +86,7 @@ void StopWatchingFrames(const std::string& program) {
                                   " store commits"));
     if (w.gameFrame > 0)
         engine::Log::Info(engine::Str(program, ": the first game frame was frame ", w.gameFrame, ", ended ",
-                                      w.gameFrameAtMs, " ms after the start (", w.gameFrameCpuMs,
+                                      w.gameFrameAtMs, " ms after the process started (", w.gameFrameCpuMs,
                                       " ms of the main thread's CPU, ", w.gameFrameAllCpuMs,
                                       " ms with the other threads'); the frame itself ", w.gameFrameMs, " ms (", w.gameFrameOwnCpuMs,
                                       " ms of CPU)"));
