@@ -21,5 +21,6 @@ add_library(game_deps INTERFACE)
 target_link_libraries(game_deps INTERFACE
   nlohmann_json::nlohmann_json SDL2::SDL2 GIF::GIF Threads::Threads
   PkgConfig::BULLET PkgConfig::EPOXY PkgConfig::CRYPTOPP PkgConfig::SQLITE
-  PkgConfig::CURL PkgConfig::FONTCONFIG)
-target_include_directories(game_deps INTERFACE /usr/include/stb)
+  PkgConfig::FONTCONFIG ${CMAKE_DL_LIBS})
+# libcurl is opened when the first download starts (platform/HttpFetch.cpp): only its header here.
+target_include_directories(game_deps INTERFACE /usr/include/stb ${CURL_INCLUDE_DIRS})

@@ -1,6 +1,7 @@
-// HttpFetch: plain HTTP(S) GETs through libcurl on one worker thread. The worker touches no
-// component: each reply is handed to the main thread through the engine's inbound queue,
-// where the request is filled in and marked done, so a routine can wait for it:
+// HttpFetch: plain HTTP(S) GETs through libcurl (opened at the first one) on one worker
+// thread. The worker touches no component: each reply is handed to the main thread through the
+// engine's inbound queue, where the request is filled in and marked done, so a routine can wait
+// for it:
 //   auto req = HttpFetch::Get(url);
 //   co_await engine::WaitFor(req);
 //   if (req->ok()) Use(req->body);
