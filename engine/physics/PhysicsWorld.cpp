@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsBroadphase.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -70,6 +71,13 @@ public:
 constexpr int kQuietGroup = 1 << 30;
 int QuietMark(const BodyRecord& r) { return r.dynamic || r.trigger ? 0 : kQuietGroup; }
 
+// The marks an object joins the broadphase with: objects of a layer that never meets itself are
+// kept apart from one another there.
+int JoinMark(const BodyRecord& r) {
+    const int layer = r.layer();
+    return QuietMark(r) | (PhysicsWorld::Get().LayersIgnored(layer, layer) ? LayeredBroadphase::ApartMark(layer) : 0);
+}
+
 // Which pairs of world objects are worth testing at all; layers are checked per step.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -127,7 +135,7 @@ PhysicsWorld::PhysicsWorld() {
     mConfig = std::make_unique<btDefaultCollisionConfiguration>();
     mDispatcher = std::make_unique<btCollisionDispatcher>(mConfig.get());
     mDispatcher->setNearCallback(&NearCallback);
-    mBroadphase = std::make_unique<btDbvtBroadphase>();
+    mBroadphase = std::make_unique<LayeredBroadphase>();
     mFilter = std::make_unique<PairFilter>();
     mBroadphase->getOverlappingPairCache()->setOverlapFilterCallback(mFilter.get());
     mSolver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -476,7 +484,7 @@ void PhysicsWorld::Build(BodyRecord* r) {
         // Bullet's own group and mask for the body, with the mark.
         const bool still = raw->isStaticOrKinematicObject();
         if (!r->loose)
-            mWorld->addRigidBody(raw, (still ? btBroadphaseProxy::StaticFilter : btBroadphaseProxy::DefaultFilter) | QuietMark(*r),
+            mWorld->addRigidBody(raw, (still ? btBroadphaseProxy::StaticFilter : btBroadphaseProxy::DefaultFilter) | JoinMark(*r),
                                  still ? btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter : btBroadphaseProxy::AllFilter);
         if (!r->dynamic) raw->setActivationState(DISABLE_DEACTIVATION);
         return;
@@ -503,7 +511,7 @@ void PhysicsWorld::Build(BodyRecord* r) {
     if (c->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     obj->setCollisionFlags(flags);
     obj->setUserPointer(r);
-    mWorld->addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter | QuietMark(*r), btBroadphaseProxy::AllFilter);
+    mWorld->addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter | JoinMark(*r), btBroadphaseProxy::AllFilter);
     obj->setActivationState(ISLAND_SLEEPING);
     r->object = std::move(obj);
 }

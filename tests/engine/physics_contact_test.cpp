@@ -162,4 +162,34 @@ TEST_F(PhysicsContactTest, LayersLetInAgainMeetWhereTheyOverlap) {
     EXPECT_EQ(rec->others[1], "enter:B");
 }
 
+// A crowd on a layer that ignores itself, dropped all from one point (spent cartridges): each
+// lands on the floor and meets no other, while bodies of other layers, one of them a layer that
+// ignores itself too, land on the crowd, and queries find every member.
+TEST_F(PhysicsContactTest, ACrowdThatIgnoresItselfStillMeetsEverythingElse) {
+    Floor();
+    Physics::IgnoreLayerCollision(9, 9);
+    Physics::IgnoreLayerCollision(10, 10);
+    std::vector<ContactRecorder*> crowd;
+    for (int i = 0; i < 12; ++i) crowd.push_back(Ball("Crowd", {0, 2, 0}, 0.5f, 9)->AddComponent<ContactRecorder>());
+    Frames(60);
+    for (ContactRecorder* one : crowd) {
+        EXPECT_EQ(one->others, (std::vector<std::string>{"enter:Floor"}));
+        EXPECT_NEAR(one->transform().position().y, 0.5f, 0.02f);
+    }
+    EXPECT_EQ(Physics::OverlapSphere({0, 0.5f, 0}, 0.6f, 1 << 9).size(), crowd.size());
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray({0, 5, 0}, {0, -1, 0}), hit, Physics::Infinity, 1 << 9));
+    EXPECT_EQ(hit.collider->gameObject().name, "Crowd");
+    EXPECT_NEAR(hit.point.y, 1.0f, 0.02f);
+
+    for (int layer : {0, 10}) {
+        SCOPED_TRACE(layer);
+        SceneObject* dropped = Ball("Dropped", {0, 3, 0}, 0.5f, layer);
+        Frames(60);
+        EXPECT_NEAR(dropped->transform().position().y, 1.5f, 0.05f) << "rests on the crowd";
+        EXPECT_EQ(crowd[0]->others.back(), "enter:Dropped");
+        DestroyImmediate(dropped);
+    }
+}
+
 }  // namespace
