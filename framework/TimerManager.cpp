@@ -1,6 +1,7 @@
 #include "framework/TimerManager.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -44,6 +45,8 @@ TimerManager::TimerHandler& TimerManager::Take(bool useFrame, bool repeat, int d
     h->userFrame = useFrame;
     h->repeatRate = repeatRate;
     h->exeTime = (useFrame ? _currFrame : CurrentTime()) + delay;
+    int64_t& earliest = useFrame ? _earliestFrame : _earliestTime;
+    earliest = std::min(earliest, h->exeTime);
     _handlers.push_back(std::move(h));
     return *_handlers.back();
 }
@@ -79,13 +82,14 @@ void TimerManager::ClearEverywhere(const Handler<>& method) {
 }
 
 void TimerManager::ClearAllTimer() {
-    while (!_handlers.empty()) RemoveAt(0);
+    for (size_t i = _handlers.size(); i-- > 0;)
+        if (i < _handlers.size() && _handlers[i]) RemoveAt(i);
 }
 
 void TimerManager::RemoveAt(size_t index) {
     std::unique_ptr<TimerHandler> h = std::move(_handlers[index]);
-    _handlers.erase(_handlers.begin() + static_cast<long>(index));
-    if (_inPass && static_cast<long>(index) <= _walkIndex) --_walkIndex;
+    if (_inPass) ++_holes;
+    else _handlers.erase(_handlers.begin() + static_cast<long>(index));
     ++h->generation;
     if (h.get() == _running) {
         _runningReleased = std::move(h);
@@ -133,17 +137,34 @@ void TimerManager::AdvanceTime() {
         return;
     }
     ++_currFrame;
+    // Game time stands still during a pass.
+    const int64_t nowTime = CurrentTime();
+    if (nowTime < _earliestTime && _currFrame < _earliestFrame) return;
     struct Pass {
         TimerManager& tm;
-        ~Pass() { tm._inPass = false; tm._walkIndex = -1; }
+        bool walked = false;
+        ~Pass() {
+            // A pass cut short left records unseen: the next one walks them all.
+            if (!walked) tm._earliestTime = tm._earliestFrame = INT64_MIN;
+            tm._inPass = false;
+            if (tm._holes) std::erase(tm._handlers, nullptr);
+            tm._holes = 0;
+        }
     } pass{*this};
     _inPass = true;
-    for (_walkIndex = 0; _walkIndex < static_cast<long>(_handlers.size()); ++_walkIndex) {
-        TimerHandler& h = *_handlers[static_cast<size_t>(_walkIndex)];
-        int64_t now = h.userFrame ? _currFrame : CurrentTime();
-        if (now < h.exeTime) continue;
-        RunDue(static_cast<size_t>(_walkIndex), now);
+    // Records scheduled during the pass lower these themselves.
+    _earliestTime = _earliestFrame = INT64_MAX;
+    for (size_t i = 0; i < _handlers.size(); ++i) {
+        if (!_handlers[i]) continue;
+        TimerHandler& h = *_handlers[i];
+        const int64_t now = h.userFrame ? _currFrame : nowTime;
+        if (now >= h.exeTime) RunDue(i, now);
+        if (const TimerHandler* left = _handlers[i].get()) {
+            int64_t& earliest = left->userFrame ? _earliestFrame : _earliestTime;
+            earliest = std::min(earliest, left->exeTime);
+        }
     }
+    pass.walked = true;
 }
 
 void TimerManager::AdvanceAll() {

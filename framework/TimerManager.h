@@ -99,7 +99,7 @@ public:
     // Room for `count` timers at once, made now, so scheduling up to that many allocates nothing.
     void Reserve(size_t count);
 
-    size_t scheduledCount() const { return _handlers.size(); }
+    size_t scheduledCount() const { return _handlers.size() - _holes; }
     size_t pooledCount() const { return _pool.size(); }
 
     static inline std::vector<IAnimatable*> timerList;
@@ -136,17 +136,22 @@ private:
     template <typename Pred>
     void ClearFirst(Pred pred) {
         for (size_t i = 0; i < _handlers.size(); ++i)
-            if (pred(*_handlers[i])) { RemoveAt(i); return; }
+            if (_handlers[i] && pred(*_handlers[i])) { RemoveAt(i); return; }
     }
     void RemoveAt(size_t index);
     void RunDue(size_t index, int64_t now);
     static engine::Routine DoTask(float delay, Task task);
 
     std::vector<std::unique_ptr<TimerHandler>> _pool;
+    // In scheduling order. A record cancelled during a pass leaves an empty place, closed up
+    // when the pass ends, so a pass that runs many timers does not shift the list for each.
     std::vector<std::unique_ptr<TimerHandler>> _handlers;
+    size_t _holes = 0;
     int _currFrame = 0;
-    long _walkIndex = -1;  // the record the running pass is at; removals before it shift it back
     bool _inPass = false;
+    // No record is due before these (a bound: a cancelled record may have set it), so a pass
+    // with nothing due walks nothing.
+    int64_t _earliestTime = 0, _earliestFrame = 0;
     // A record cancelled while its own callback runs is pooled only once the callback returns.
     TimerHandler* _running = nullptr;
     std::unique_ptr<TimerHandler> _runningReleased;

@@ -271,8 +271,11 @@ void GameScene::OnTouchFire(int SpeedGrade) {
         if (toAim.magnitude() > 1e-5f) direction = toAim.normalized();
     }
     bullet->ResetFier(SpeedGrade, direction * static_cast<float>(gun->BulletSpeed));
-    if (std::none_of(Lis_Warhead.begin(), Lis_Warhead.end(), [bullet](const Ref<Warhead>& w) { return w.get() == bullet; }))
+    // Listed once: a pooled bullet fired again finds itself at its place.
+    if (bullet->ListSlot >= Lis_Warhead.size() || Lis_Warhead[bullet->ListSlot].get() != bullet) {
+        bullet->ListSlot = Lis_Warhead.size();
         Lis_Warhead.emplace_back(bullet);
+    }
 
     if (SceneObject* cartridge = pool->CreatePool("cartridge", PoolType::Bullet, nullptr)) {
         Transform& t = cartridge->transform();

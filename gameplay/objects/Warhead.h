@@ -6,6 +6,7 @@
 // Every scheduled handler carries its launch's generation: a pooled bullet fired again never
 // acts on the old shot's hits.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ public:
     bool IsHit = false;
     bool IsGad = false;
     engine::Ray ray;
+    size_t ListSlot = SIZE_MAX;  // its place in the scene's list of bullets
 
     void Awake() override;
     void ResetFier(int speedGrade, engine::Vector3 vector);

@@ -154,6 +154,23 @@ TEST_F(FwTimer, RemovalDuringAPassSkipsNoRecord) {
     EXPECT_EQ(ran, (std::vector<int>{1, 3, 4}));
 }
 
+// Passes with nothing due walk nothing, yet timers that come due before the waiting ones,
+// scheduled between passes or from a callback, in time or in frames, run on time.
+TEST_F(FwTimer, ShorterTimersScheduledBesideALongOneRunOnTime) {
+    Probe slow, fast, frames, nested;
+    tm()->DoOnce(1000, H(slow));
+    RunFor(0.25);
+    fast.extra = [&] { tm()->DoOnce(250, H(nested)); };
+    tm()->DoOnce(125, H(fast));
+    tm()->DoFrameOnce(2, H(frames));
+    RunFor(1.0);
+    EXPECT_EQ(slow.times, (std::vector<int64_t>{1000}));
+    EXPECT_EQ(fast.times, (std::vector<int64_t>{375}));
+    EXPECT_EQ(frames.times, (std::vector<int64_t>{500}));
+    EXPECT_EQ(nested.times, (std::vector<int64_t>{625}));
+    EXPECT_EQ(tm()->scheduledCount(), 0u);
+}
+
 TEST_F(FwTimer, GenericHandlersGetTheirStoredArguments) {
     Probe p;
     Handler<int, std::string> h(&p, &Probe::HitValue);
