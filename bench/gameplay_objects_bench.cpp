@@ -90,10 +90,13 @@ size_t ObjectsBelow(const SceneObject& o) {
     return n;
 }
 
-// A map of about `range(0)` scene objects built as the game builds one (each level object taken
-// from the pool with its map line, map 50's lines over and over, every object started and in
-// the physics world after the frames that follow), then taken down: the time of each, per
-// scene object, should stay flat as the map grows.
+// A map of about `range(0)` scene objects once built and started, built as the game builds one
+// (each level object taken from the pool with its map line, map 50's lines over and over, every
+// object started and in the physics world after the frames that follow), then taken down: the
+// time of each, per scene object, should stay flat as the map grows. A level object grows at its
+// start (a target builds its shield and pieces), so each line's full size is counted once from a
+// first copy built and started before the clock runs. Each pass over the lines stands aside from
+// the last: copies piled on one spot would measure the physics tree's worst case instead.
 void BM_MapLoad(benchmark::State& state) {
     bench_support::CampaignUnderFire campaign(1, bench_support::Fire::None);
     std::string from;
@@ -109,25 +112,56 @@ void BM_MapLoad(benchmark::State& state) {
                                                         {MapConfigFile::kTarget, "Object/Object_Target"},
                                                         {MapConfigFile::kBoss, "Object/Object_Boss"}};
     auto* pool = Singleton<PoolManager>::Instance();
+    // The level object a line makes, taken from the pool below `parent` (null for other lines).
+    auto take = [&](const nlohmann::ordered_json& line, Transform& parent) -> SceneObject* {
+        const std::string name = MapConfigFile::MemberText(line, "name", "");
+        for (const auto& [kind, path] : kinds) {
+            if (name != kind) continue;
+            SceneObject* obj = pool->CreatePool(path, PoolType::Object, &parent);
+            if (!obj) return nullptr;
+            if (auto* controller = obj->GetComponent<ObjectTargetController>()) controller->Json_LineData = line;
+            return obj;
+        }
+        return nullptr;
+    };
+    auto settle = [] {
+        for (int f = 0; f < 3; ++f) bench_support::SceneRun::Frame();
+    };
+    std::vector<size_t> lineSize(lines->size(), 0);
+    for (size_t i = 0; i < lines->size(); ++i) {
+        SceneObject* probe = SceneObject::Create("ObjParent");
+        if (take((*lines)[i], probe->transform())) {
+            settle();
+            lineSize[i] = ObjectsBelow(*probe) - 1;
+        }
+        DestroyImmediate(probe);
+        bench_support::SceneRun::Frame();
+    }
+    if (std::all_of(lineSize.begin(), lineSize.end(), [](size_t n) { return n == 0; })) {
+        state.SkipWithError("map 50 has no pooled level objects");
+        return;
+    }
     const size_t wanted = static_cast<size_t>(state.range(0));
+    constexpr float kRoundSpacing = 60.0f;
     double loadMs = 0, unloadMs = 0;
     size_t objects = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         SceneObject* root = SceneObject::Create("ObjParent");
-        size_t made = 1;
-        for (size_t i = 0; made < wanted && i < 100 * wanted; ++i) {
-            const auto& line = (*lines)[i % lines->size()];
-            const std::string name = MapConfigFile::MemberText(line, "name", "");
-            for (const auto& [kind, path] : kinds) {
-                if (name != kind) continue;
-                SceneObject* obj = pool->CreatePool(path, PoolType::Object, &root->transform());
-                if (!obj) continue;
-                made += ObjectsBelow(*obj);
-                if (auto* controller = obj->GetComponent<ObjectTargetController>()) controller->Json_LineData = line;
+        SceneObject* round = nullptr;
+        for (size_t i = 0, made = 1; made < wanted; ++i) {
+            const size_t line = i % lines->size();
+            if (line == 0) {
+                // Each pass over the lines a step aside, as a big map's objects stand apart.
+                const size_t n = i / lines->size();
+                round = SceneObject::Create("Round", root);
+                round->transform().SetLocalPosition(
+                    {kRoundSpacing * static_cast<float>(n % 32), kRoundSpacing * static_cast<float>(n / 32), 0});
+                ++made;
             }
+            if (lineSize[line] > 0 && take((*lines)[line], round->transform())) made += lineSize[line];
         }
-        for (int f = 0; f < 3; ++f) bench_support::SceneRun::Frame();
+        settle();
         const auto built = std::chrono::steady_clock::now();
         objects = ObjectsBelow(*root);
         DestroyImmediate(root);
@@ -141,8 +175,16 @@ void BM_MapLoad(benchmark::State& state) {
     state.counters["load_ms"] = loadMs / n;
     state.counters["unload_ms"] = unloadMs / n;
     state.counters["load_us_per_object"] = 1000.0 * loadMs / n / static_cast<double>(objects);
+    state.counters["unload_us_per_object"] = 1000.0 * unloadMs / n / static_cast<double>(objects);
 }
-BENCHMARK(BM_MapLoad)->ArgName("objects")->Arg(1000)->Arg(3000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapLoad)
+    ->ArgName("objects")
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(160000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The median of `v` (reordered).
 double Median(std::vector<double>& v) {

@@ -92,7 +92,7 @@ public:
         bool built = false;
         bool registered = false;
         bool ownerPending = false;  // the body it belongs to is to be looked up again
-        size_t slot = 0, watchSlot = 0;  // places in the world's lists
+        size_t slot = 0, watchSlot = 0, pendingSlot = 0;  // places in the world's lists
     };
     WorldState& worldState() { return mWorld; }
 

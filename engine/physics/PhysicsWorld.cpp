@@ -186,7 +186,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     if (!ws.registered) return;
     DropPairsOf(c);
     ws.registered = false;
-    if (ws.ownerPending) std::erase(mPendingOwners, c);
+    if (ws.ownerPending) mPendingOwners[ws.pendingSlot] = nullptr;  // its place stays, empty
     ws.ownerPending = false;
     SwapRemove(mColliders, ws.slot, ColliderSlot);
     if (c->keyWatched()) SwapRemove(mWatched, ws.watchSlot, WatchSlot);
@@ -317,11 +317,21 @@ void PhysicsWorld::Park(BodyRecord* r) {
     if (!r->object) return;
     if (btBroadphaseProxy* proxy = r->object->getBroadphaseHandle()) {
         mBroadphase->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, mDispatcher.get());
-        // Its bounds go to a lot far off, a place each: parked objects pile up where pooled ones
-        // were left (spent cartridges) and every mover near them would test them at each step.
-        const float lot = 1e6f + 4.0f * static_cast<float>(r->slot % 4096);
-        const btVector3 at(lot, 1e6f + 4.0f * static_cast<float>(r->slot / 4096), 1e6f);
+        // Its bounds go to a lot far off: parked objects pile up where pooled ones were left
+        // (spent cartridges) and every mover near them would test them at each step. Lots are
+        // scattered over a block of 1024^3, not handed out in a row: the broadphase tree stays
+        // shallow however many are parked (a row of them makes it a chain, and a map's teardown
+        // quadratic). Nothing is met out there: the move skips the search for new pairs.
+        uint32_t h = ++mParkings;
+        h = (h ^ (h >> 16)) * 0x85ebca6bu;
+        h = (h ^ (h >> 13)) * 0xc2b2ae35u;
+        h ^= h >> 16;
+        auto lot = [h](int shift) { return 1e6f + 4.0f * static_cast<float>((h >> shift) & 1023u); };
+        const btVector3 at(lot(0), lot(10), lot(20));
+        const bool deferred = mBroadphase->m_deferedcollide;
+        mBroadphase->m_deferedcollide = true;
         mBroadphase->setAabb(proxy, at, at + btVector3(1, 1, 1), mDispatcher.get());
+        mBroadphase->m_deferedcollide = deferred;
     }
     r->object->forceActivationState(DISABLE_SIMULATION);
     if (btRigidBody* body = btRigidBody::upcast(r->object.get())) {
@@ -379,9 +389,11 @@ void PhysicsWorld::Teardown(BodyRecord* r) {
 
 void PhysicsWorld::PendOwner(Collider* c) {
     auto& ws = c->worldState();
-    if (!ws.ownerPending) mPendingOwners.push_back(c);
-    ws.ownerPending = true;
     mOwnershipDirty = true;
+    if (ws.ownerPending) return;
+    ws.ownerPending = true;
+    ws.pendingSlot = mPendingOwners.size();
+    mPendingOwners.push_back(c);
 }
 
 // Only the colliders marked: a body's coming and going marks those below it, a new parent
@@ -390,6 +402,7 @@ void PhysicsWorld::ResolveOwnership() {
     mOwnershipDirty = false;
     for (size_t i = 0; i < mPendingOwners.size(); ++i) {
         Collider* c = mPendingOwners[i];
+        if (!c) continue;  // switched off since it was marked
         c->worldState().ownerPending = false;
         ResolveOne(c);
     }

@@ -158,6 +158,7 @@ private:
     std::vector<Rigidbody*> mBodies;
     std::vector<std::unique_ptr<BodyRecord>> mRecords;
     std::vector<std::unique_ptr<BodyRecord>> mParked;        // switched off, kept as built
+    uint32_t mParkings = 0;  // parks so far, which pick each one's lot
     std::vector<std::unique_ptr<BodyRecord>> mSpareRecords;  // taken out, kept for reuse
     std::vector<Collider*> mReshape;
     std::vector<BodyRecord*> mGoingIdle;  // built with nothing to do in the world, parked after the pass

@@ -1,6 +1,8 @@
 // Objects switched off and on again, as the object pool does with every shot: they keep what the
 // world built for them, touch and are hit by nothing while off, and come back where they were
 // put, at rest; edits and destruction while off are honoured.
+#include <utility>
+
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/PhysicsWorld.h"
@@ -134,6 +136,37 @@ TEST_F(PhysicsPoolingTest, ABodySwitchedOffAloneLeavesItsCollidersStanding) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(Ray({1, 10, 0}, {0, -1, 0}), hit, 20));
     EXPECT_EQ(hit.rigidbody(), body);  // it moves with the body again
+}
+
+// A body's colliders are matched to it at the next step; one switched off or destroyed before
+// then is passed over, and the others still move with the body.
+TEST_F(PhysicsPoolingTest, CollidersGoneBeforeTheFirstStepLeaveTheOthersWithTheirBody) {
+    SceneObject* crate = SceneObject::Create("Crate");
+    crate->transform().SetPosition({0, 3, 0});
+    auto* body = crate->AddComponent<Rigidbody>();
+    Box("Left", {-2, 3, 0}, Vector3::one(), 0, crate);
+    SceneObject* middle = Box("Middle", {0, 3, 0}, Vector3::one(), 0, crate);
+    SceneObject* right = Box("Right", {2, 3, 0}, Vector3::one(), 0, crate);
+    SceneObject* spare = Box("Spare", {4, 3, 0}, Vector3::one(), 0, crate);
+    middle->SetActive(false);
+    middle->SetActive(true);  // off and on again: matched once
+    DestroyImmediate(right);
+    spare->SetActive(false);  // off until after the step
+    Frames(1);
+    const std::pair<const char*, float> standing[] = {{"Left", -2.0f}, {"Middle", 0.0f}};
+    for (const auto& [name, x] : standing) {
+        SCOPED_TRACE(name);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Ray({x, 10, 0}, {0, -1, 0}), hit, 20));
+        EXPECT_EQ(hit.collider->gameObject().name, name);
+        EXPECT_EQ(hit.rigidbody(), body);
+    }
+    EXPECT_TRUE(Physics::RaycastAll(Ray({2, 10, 0}, {0, -1, 0}), 20).empty());
+    EXPECT_TRUE(Physics::RaycastAll(Ray({4, 10, 0}, {0, -1, 0}), 20).empty());
+    spare->SetActive(true);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray({4, 10, 0}, {0, -1, 0}), hit, 20));
+    EXPECT_EQ(hit.rigidbody(), body);
 }
 
 TEST_F(PhysicsPoolingTest, ObjectsDestroyedWhileOffLeaveNothingBehind) {
