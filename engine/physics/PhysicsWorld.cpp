@@ -19,8 +19,6 @@ namespace {
 
 bool SameFrame(Vector3 p, Quaternion q, Vector3 p2, Quaternion q2) { return p == p2 && q == q2; }
 
-bool SameKey(const Collider::ShapeKey& a, const Collider::ShapeKey& b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
-
 btTransform Frame(Vector3 p, Quaternion q) { return btTransform(ToBt(q), ToBt(p)); }
 
 // The collider's frame in world space: the object's pose with the scaled center applied.
@@ -30,21 +28,6 @@ btTransform ColliderWorldFrame(Collider* c) {
     Vector3 pos = t.position() + rot * Vector3::Scale(t.lossyScale(), c->center);
     return Frame(pos, rot);
 }
-
-// Takes the entry at `slot` out of `list` by moving the last one into its place.
-template <typename T, typename SlotOf>
-void SwapRemove(std::vector<T>& list, size_t slot, SlotOf slotOf) {
-    if (slot + 1 != list.size()) {
-        list[slot] = std::move(list.back());
-        slotOf(list[slot]) = slot;
-    }
-    list.pop_back();
-}
-
-size_t& ColliderSlot(Collider* c) { return c->worldState().slot; }
-size_t& WatchSlot(Collider* c) { return c->worldState().watchSlot; }
-size_t& BodySlot(Rigidbody* rb) { return rb->worldSlot; }
-size_t& RecordSlot(const std::unique_ptr<BodyRecord>& r) { return r->slot; }
 
 BodyRecord* RecordOf(const btCollisionObject* o) {
     return o ? static_cast<BodyRecord*>(o->getUserPointer()) : nullptr;
@@ -156,214 +139,6 @@ void PhysicsWorld::SetGravity(Vector3 g) {
     mGravity = g;
     mWorld->setGravity(ToBt(g));
     for (Rigidbody* rb : mBodies) rb->ApplySettings();
-}
-
-// ---- registration -------------------------------------------------------------------------
-
-void PhysicsWorld::AddCollider(Collider* c) {
-    auto& ws = c->worldState();
-    if (ws.registered) return;
-    ws.registered = true;
-    PendOwner(c);
-    ws.slot = mColliders.size();
-    mColliders.push_back(c);
-    if (c->keyWatched()) {
-        ws.watchSlot = mWatched.size();
-        mWatched.push_back(c);
-    }
-    // A shape kept from before serves again unless its fields changed while it was off.
-    if (ws.built && (c->isTrigger != ws.builtTrigger || !SameKey(c->shapeKey(), ws.builtKey))) ws.built = false;
-    if (!ws.built) mUnbuilt = true;
-    if (BodyRecord* r = ws.record) {
-        if (r->single == c) Unpark(r);
-        else MarkDirty(r);  // the body it stayed with takes it back
-    }
-    mOwnershipDirty = true;
-}
-
-void PhysicsWorld::RemoveCollider(Collider* c) {
-    auto& ws = c->worldState();
-    if (!ws.registered) return;
-    DropPairsOf(c);
-    ws.registered = false;
-    if (ws.ownerPending) mPendingOwners[ws.pendingSlot] = nullptr;  // its place stays, empty
-    ws.ownerPending = false;
-    SwapRemove(mColliders, ws.slot, ColliderSlot);
-    if (c->keyWatched()) SwapRemove(mWatched, ws.watchSlot, WatchSlot);
-    // Its shape and record are kept for when it comes back: a record of its own is parked; a
-    // body's is built again without it, unless the body goes too (a pooled object switched off).
-    if (BodyRecord* r = ws.record) {
-        if (r->single == c) Park(r);
-        else MarkDirty(r);
-    }
-}
-
-void PhysicsWorld::ForgetCollider(Collider* c) {
-    RemoveCollider(c);
-    auto& ws = c->worldState();
-    Detach(c);
-    ws.shape.reset();
-    ws.built = false;
-}
-
-// Colliders on the object or below it may now belong to another body; none below a destroyed
-// object (its colliders go with it).
-void PhysicsWorld::MarkOwnersBelow(const SceneObject& object) {
-    mOwnershipDirty = true;
-    if (!object.IsAlive()) return;
-    for (const auto& component : object.components())
-        if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->worldState().registered) PendOwner(c);
-    for (const auto& child : object.children()) MarkOwnersBelow(*child);
-}
-
-void PhysicsWorld::AddBody(Rigidbody* rb) {
-    if (rb->registered) return;
-    rb->registered = true;
-    rb->worldSlot = mBodies.size();
-    mBodies.push_back(rb);
-    if (BodyRecord* parked = rb->record(); parked && parked->parked) {
-        Unpark(parked);
-    } else {
-        BodyRecord* r = NewRecord();
-        r->rigidbody = r->owner = rb;
-        rb->AttachBody(nullptr, r);
-    }
-    MarkOwnersBelow(rb->gameObject());
-}
-
-void PhysicsWorld::RemoveBody(Rigidbody* rb) {
-    if (!rb->registered) return;
-    rb->registered = false;
-    SwapRemove(mBodies, rb->worldSlot, BodySlot);
-    if (BodyRecord* r = rb->record()) {
-        rb->AttachBody(nullptr, r);
-        Park(r);
-    }
-    // A body taken out (pooled, switched off) comes back at rest.
-    rb->SetVelocity({});
-    rb->SetAngularVelocity({});
-    MarkOwnersBelow(rb->gameObject());
-}
-
-// A destroyed body: its object's tree may be half gone, so the colliders that moved with it are
-// found from the live list instead of its subtree.
-void PhysicsWorld::ForgetBody(Rigidbody* rb) {
-    if (rb->registered) {
-        rb->registered = false;
-        SwapRemove(mBodies, rb->worldSlot, BodySlot);
-        for (Collider* c : mColliders)
-            if (c->worldState().record && c->worldState().record->owner == rb) PendOwner(c);
-        mOwnershipDirty = true;
-    }
-    if (BodyRecord* r = rb->record()) DestroyRecord(r);
-}
-
-void PhysicsWorld::MarkDirty(BodyRecord* r) {
-    if (!r) return;
-    // A body kept out for having nothing to do in the world comes back to be built again.
-    if (r->parked && r->rigidbody && r->rigidbody->registered) return Unpark(r);
-    r->dirty = true;
-    mAnyDirty = true;
-}
-
-BodyRecord* PhysicsWorld::NewRecord() {
-    if (mSpareRecords.empty()) {
-        auto r = std::make_unique<BodyRecord>();
-        // Room for the usual few colliders, so a reused record seldom needs more.
-        r->colliders.reserve(4);
-        r->children.reserve(4);
-        r->childFrames.reserve(4);
-        r->childVersions.reserve(4);
-        mRecords.push_back(std::move(r));
-    } else {
-        mRecords.push_back(std::move(mSpareRecords.back()));
-        mSpareRecords.pop_back();
-    }
-    mAnyDirty = true;
-    mRecords.back()->slot = mRecords.size() - 1;
-    return mRecords.back().get();
-}
-
-void PhysicsWorld::DestroyRecord(BodyRecord* r) {
-    Teardown(r);
-    if (r->single && r->single->worldState().record == r) r->single->worldState().record = nullptr;
-    for (Collider* c : r->colliders)
-        if (c->worldState().record == r) c->worldState().record = nullptr;
-    if (r->rigidbody && r->rigidbody->record() == r) r->rigidbody->DetachBody();
-    auto& list = r->parked ? mParked : mRecords;
-    // Kept for the next body with its lists' room (pooled objects come and go every shot).
-    std::unique_ptr<BodyRecord> spare = std::move(list[r->slot]);
-    SwapRemove(list, r->slot, RecordSlot);
-    spare->rigidbody = spare->owner = nullptr;
-    spare->single = nullptr;
-    spare->colliders.clear();
-    spare->dirty = true;
-    spare->trigger = spare->dynamic = spare->parked = false;
-    spare->pos = {};
-    spare->rot = {};
-    spare->version = 0;
-    spare->preStepVelocity = {};
-    mSpareRecords.push_back(std::move(spare));
-}
-
-// Out of every step, pair and query, but still in the broadphase (far off) with its shapes, as built.
-void PhysicsWorld::Park(BodyRecord* r) {
-    if (r->parked) return;
-    std::unique_ptr<BodyRecord> own = std::move(mRecords[r->slot]);
-    SwapRemove(mRecords, r->slot, RecordSlot);
-    r->slot = mParked.size();
-    mParked.push_back(std::move(own));
-    r->parked = true;
-    if (!r->object) return;
-    if (btBroadphaseProxy* proxy = r->object->getBroadphaseHandle()) {
-        mBroadphase->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, mDispatcher.get());
-        // Its bounds go to a lot far off: parked objects pile up where pooled ones were left
-        // (spent cartridges) and every mover near them would test them at each step. Lots are
-        // scattered over a block of 1024^3, not handed out in a row: the broadphase tree stays
-        // shallow however many are parked (a row of them makes it a chain, and a map's teardown
-        // quadratic). Nothing is met out there: the move skips the search for new pairs.
-        uint32_t h = ++mParkings;
-        h = (h ^ (h >> 16)) * 0x85ebca6bu;
-        h = (h ^ (h >> 13)) * 0xc2b2ae35u;
-        h ^= h >> 16;
-        auto lot = [h](int shift) { return 1e6f + 4.0f * static_cast<float>((h >> shift) & 1023u); };
-        const btVector3 at(lot(0), lot(10), lot(20));
-        const bool deferred = mBroadphase->m_deferedcollide;
-        mBroadphase->m_deferedcollide = true;
-        mBroadphase->setAabb(proxy, at, at + btVector3(1, 1, 1), mDispatcher.get());
-        mBroadphase->m_deferedcollide = deferred;
-    }
-    r->object->forceActivationState(DISABLE_SIMULATION);
-    if (btRigidBody* body = btRigidBody::upcast(r->object.get())) {
-        body->setLinearVelocity(btVector3(0, 0, 0));
-        body->setAngularVelocity(btVector3(0, 0, 0));
-        body->clearForces();
-    }
-}
-
-void PhysicsWorld::Unpark(BodyRecord* r) {
-    if (!r->parked) return;
-    std::unique_ptr<BodyRecord> own = std::move(mParked[r->slot]);
-    SwapRemove(mParked, r->slot, RecordSlot);
-    r->slot = mRecords.size();
-    mRecords.push_back(std::move(own));
-    r->parked = false;
-    MarkDirty(r);
-}
-
-void PhysicsWorld::Detach(Collider* c) {
-    auto& ws = c->worldState();
-    BodyRecord* r = ws.record;
-    ws.record = nullptr;
-    if (!r) return;
-    if (r->single == c) {
-        DestroyRecord(r);
-        return;
-    }
-    std::erase(r->colliders, c);
-    // The compound still holds the collider's shape: take the body out before it goes.
-    Teardown(r);
-    MarkDirty(r);
 }
 
 // ---- building -----------------------------------------------------------------------------
@@ -638,7 +413,7 @@ void PhysicsWorld::SyncPose(BodyRecord* r) {
 bool PhysicsWorld::ShapeHolds(Collider* c, bool moved, bool edited) {
     auto& ws = c->worldState();
     if (!ws.built) return false;
-    if ((edited || c->keyWatched()) && (c->isTrigger != ws.builtTrigger || !SameKey(c->shapeKey(), ws.builtKey)))
+    if ((edited || c->keyWatched()) && (c->isTrigger != ws.builtTrigger || !SameShapeKey(c->shapeKey(), ws.builtKey)))
         return false;
     if (!moved) return true;
     const Transform& t = c->transform();

@@ -11,6 +11,7 @@
 // place kept in the entry, so adding and removing take constant time.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -34,6 +35,9 @@ inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quaternion FromBt(const btQuaternion& q) { return Quaternion{q.x(), q.y(), q.z(), q.w()}.normalized(); }
+inline bool SameShapeKey(const Collider::ShapeKey& a, const Collider::ShapeKey& b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
 
 // One object in the Bullet world: a body with the compound of its colliders, or a collider
 // of its own (static, a trigger, or a concave mesh; it may still belong to a body for calls).
