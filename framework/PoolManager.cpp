@@ -42,7 +42,10 @@ void RestingQueue::NoteMade() {
     if (++mMade > mItems.capacity()) mItems.reserve(std::max<size_t>(16, mMade * 2));
 }
 
-void PoolManager::Awake() { RegisterMethod("UpdateRecycleList", &PoolManager::UpdateRecycleList); }
+void PoolManager::Awake() {
+    RegisterMethod("UpdateRecycleList", &PoolManager::UpdateRecycleList);
+    _lis_AwaitRecycle.reserve(kAwaitRoom);
+}
 
 SceneObject* PoolManager::CreatePool(const std::string& objName, PoolType type, Transform* parent) {
     if (auto it = _poolDic.find(objName); it != _poolDic.end()) {
@@ -55,6 +58,10 @@ SceneObject* PoolManager::CreatePool(const std::string& objName, PoolType type, 
             return obj;
         }
     }
+    return Make(objName, type, parent);
+}
+
+SceneObject* PoolManager::Make(const std::string& objName, PoolType type, Transform* parent) {
     auto [prefab, added] = _prefabs.try_emplace(objName);
     if (added) {
         std::string path = PoolTypePrefix(type) + objName;
@@ -70,6 +77,14 @@ SceneObject* PoolManager::CreatePool(const std::string& objName, PoolType type, 
     obj->name = objName;
     _poolDic[objName].NoteMade();
     return obj;
+}
+
+void PoolManager::Warm(const std::string& objName, PoolType type, Transform* parent, size_t count) {
+    for (size_t resting = RestingCount(objName); resting < count; ++resting) {
+        SceneObject* obj = Make(objName, type, parent);
+        if (!obj) return;
+        RecycleObj(obj);
+    }
 }
 
 void PoolManager::RecycleObj(SceneObject* obj) {

@@ -64,6 +64,9 @@ public:
         return CreatePool(objName, PoolType::None, parent);
     }
     void RecycleObj(engine::SceneObject* obj);
+    // Makes objects of objName under parent, and rests them, until `count` of them rest: a
+    // pool warmed while a scene loads hands them out in play without building any.
+    void Warm(const std::string& objName, PoolType type, engine::Transform* parent, size_t count);
     void RecyclePool(float dtime, engine::SceneObject* pool, bool isNullParent);
     // An effect of the effect folder at `position`, its particles played from the start, back
     // in the pool after `seconds` of game time; null when it cannot be loaded.
@@ -76,9 +79,13 @@ public:
     size_t PendingReturns() const { return _lis_AwaitRecycle.size(); }
 
 private:
+    // A new object from objName's template; null (logged) when there is none.
+    engine::SceneObject* Make(const std::string& objName, PoolType type, engine::Transform* parent);
+
     std::unordered_map<std::string, RestingQueue> _poolDic;
     // Resource path of each name's template; "" when it failed to load.
     std::unordered_map<std::string, std::string> _prefabs;
+    static constexpr size_t kAwaitRoom = 64;  // effects and marks out at once in a busy map
     std::vector<AwaitRecycle> _lis_AwaitRecycle;
     int _cancellation = 0;
 };

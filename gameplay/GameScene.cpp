@@ -113,6 +113,7 @@ void GameScene::Start() {
     SceneBase::Start();
     if (Tran_Art) Obj_SightTager = SceneObject::Create("Tager", &Tran_Art->gameObject());
     LoadUI(false, true, GameMode::BasicMode);
+    WarmPlayAfterFirstFrame();
 }
 
 void GameScene::Update() {

@@ -363,6 +363,10 @@ private:
     // RotateEnd, arriving for InvokeInitObject. A second raise of a rig event is ignored.
     enum class CameraMove { None, Lowered, Moving, Arriving };
 
+    // Sounds and pooled objects of a map's first shots, made one frame after the call so the
+    // scene's first frame does not wait for them (GameScene_Warm.cpp).
+    void WarmPlayAfterFirstFrame();
+    void WarmPlay();
     // Adds one to a stored count, saves it at once and gives the new count.
     static int IncrementAndSave(const std::string& key);
     // How a hit throws its coins: along (x within +-side, y within up, z 0) normalised, times a
@@ -376,6 +380,7 @@ private:
     static constexpr CoinThrow kHellCoins{1.0f, 1.6f, 3.0f, 10, 14, 0.7f};
     static constexpr CoinThrow kBountyCoins = kHellCoins;
     static constexpr int kMaxCoinsPerHit = 16;
+    static constexpr const char* kPopupScorePanel = "UI/Prefabs/PopupScorePanel";
     // Coins from the pool, at most `cap` (0: no cap); with `track`, a boss's are tracked: a won
     // map waits for them. Gives the number thrown.
     int ThrowCoins(engine::Vector3 at, int count, bool isBoss, const CoinThrow& how, int cap = kMaxCoinsPerHit,

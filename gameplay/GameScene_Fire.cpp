@@ -327,7 +327,7 @@ void GameScene::AddGodScore(int score) {
     const int combo = GameArchives::ComboCount;
     if (combo > 0) {
         if (Enum_GameMode != GameMode::BountyMode && !sPopupScorePanel)
-            sPopupScorePanel = PanelManager::Create<PopupScorePanel>("UI/Prefabs/PopupScorePanel", SceneObject::Find("Canvas"), {},
+            sPopupScorePanel = PanelManager::Create<PopupScorePanel>(kPopupScorePanel, SceneObject::Find("Canvas"), {},
                                                                      PanelManager::CloseType::None, 0.9f, Ease::InOutSine);
         if (PopupScorePanel* counter = sPopupScorePanel.get()) {
             counter->SetScore(combo);

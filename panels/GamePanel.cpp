@@ -63,6 +63,12 @@ void GamePanel::SuperOnAwake() {
         tryagain->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, StringTemplate::TextOf("@1006"));
         if (tryagain->sprite) tryagain->SetNativeSize();
     }
+    // The level-up mark rests ready, so a map's end builds nothing for it.
+    try {
+        Singleton<PoolManager>::Instance()->Warm("UI/leveUP", PoolType::Effect, &transform(), 1);
+    } catch (const std::exception& e) {
+        Log::Warning(Str("GamePanel: no level-up effect: ", e.what()));
+    }
 }
 
 void GamePanel::SuperOnStart() {

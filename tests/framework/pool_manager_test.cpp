@@ -42,6 +42,24 @@ TEST_F(FwPool, ReturnedObjectIsHandedOutAgainUnderItsOwnParent) {
     EXPECT_EQ(again->parent(), parent);
 }
 
+TEST_F(FwPool, WarmedObjectsRestUnderTheirParentUntilTaken) {
+    SceneObject* taken = pool()->CreatePool("spark", PoolType::Effect, nullptr);
+    pool()->RecycleObj(taken);
+    pool()->Warm("spark", PoolType::Effect, &parent->transform(), 3);  // one rests already
+    EXPECT_EQ(pool()->RestingCount("spark"), 3u);
+    EXPECT_EQ(parent->transform().childCount(), 2);
+    pool()->Warm("spark", PoolType::Effect, &parent->transform(), 2);  // enough rest
+    EXPECT_EQ(pool()->RestingCount("spark"), 3u);
+    EXPECT_EQ(pool()->CreatePool("spark", PoolType::Effect, nullptr), taken);  // oldest first
+    SceneObject* warmed = pool()->CreatePool("spark", PoolType::Effect, nullptr);
+    ASSERT_NE(warmed, nullptr);
+    EXPECT_EQ(warmed->parent(), parent);
+    EXPECT_TRUE(warmed->activeSelf());
+    pool()->Warm("nothing", PoolType::Effect, nullptr, 2);
+    EXPECT_EQ(log.Count("no object template for 'nothing'"), 1);  // tried once
+    EXPECT_EQ(pool()->RestingCount("nothing"), 0u);
+}
+
 TEST_F(FwPool, ReturnedTwiceRestsOnce) {
     SceneObject* a = pool()->CreatePool("spark", PoolType::Effect, nullptr);
     pool()->RecycleObj(a);

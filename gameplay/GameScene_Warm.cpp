@@ -1,0 +1,50 @@
+// What play makes on first use, made in the frame after the game scene's first: every sound of
+// the sound table, and the pooled objects of a map's first hits (the gun's hit effects, the ring
+// tips, the coins and their score marks), each as many as one map uses at once, resting until
+// play takes them, and room for play's timers. Bullets and cartridges are not made ahead: one
+// never fired is not yet ready for a shot, and the first shot is a frame of its own anyway.
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "framework/PoolManager.h"
+#include "framework/SampleSound2D.h"
+#include "framework/TimerManager.h"
+#include "framework/tables/SkinTemplate.h"
+#include "framework/tables/SoundTemplate.h"
+#include "framework/tables/StringTemplate.h"
+#include "gameplay/GameScene.h"
+
+using namespace engine;
+
+namespace {
+constexpr int kSpeedGrades = 3;   // a shot's hit effect by its charge
+constexpr size_t kWarmHits = 2;   // a shot through a target hits twice
+constexpr size_t kWarmMarks = 4;  // the score marks of coins landing together
+constexpr size_t kTimerRoom = 32; // cartridges, the level's end, the camera's shakes
+}  // namespace
+
+void GameScene::WarmPlayAfterFirstFrame() {
+    Singleton<TimerManager>::Instance()->DoFrameOnce(1, Handler<>([self = Ref<GameScene>(this)] {
+        if (GameScene* scene = self.get()) scene->WarmPlay();
+    }));
+}
+
+void GameScene::WarmPlay() {
+    for (const SoundTemplate* row : SoundTemplate::Dic())
+        if (row) SampleSound2D::Preload(row->key);
+
+    auto* pool = Singleton<PoolManager>::Instance();
+    if (const SkinTemplate* gun = SkinTemp)
+        for (int grade = 0; grade < kSpeedGrades; ++grade)
+            if (std::string hit = Str("hit/hit_", gun->WeaponModel, "_", grade);
+                Resources::TemplateExists(PoolTypePrefix(PoolType::Effect) + hit))
+                pool->Warm(hit, PoolType::Effect, nullptr, kWarmHits);
+    for (const char* tip : {"@1016", "@1017", "@1018"})
+        if (const StringTemplate* row = StringTemplate::Tem(tip)) pool->Warm("tips/" + row->text, PoolType::Effect, nullptr, 1);
+    pool->Warm("gold/PopupGold", PoolType::Object, nullptr, kMaxCoinsPerHit);
+    for (const char* mark : {"score/+1", "score/+2"}) pool->Warm(mark, PoolType::Effect, nullptr, kWarmMarks);
+    Singleton<TimerManager>::Instance()->Reserve(kTimerRoom);
+    // The combo counter is built at a streak's first hit: its template is read now.
+    Resources::LoadTemplate(kPopupScorePanel);
+}
