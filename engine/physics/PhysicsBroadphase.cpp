@@ -11,6 +11,7 @@ constexpr int kLayerShift = 24;  // the layer sits in the five bits below the fl
 constexpr int kApartStage = btDbvtBroadphase::STAGECOUNT + 1;
 // Apart trees are rebuilt by halving down to this many leaves, then by pairing the nearest.
 constexpr int kBottomUp = 8;
+constexpr int kRefitsPerLeaf = 4;
 
 int ApartLayer(const btBroadphaseProxy& proxy) { return (proxy.m_collisionFilterGroup >> kLayerShift) & 31; }
 bool IsApart(const btDbvtProxy& proxy) { return proxy.stage == kApartStage; }
@@ -69,6 +70,7 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, cons
     const int layer = ApartLayer(*proxy);
     proxy->leaf = mApart[layer].insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
     mUsed |= 1u << layer;
+    mRefits[layer] = kRefitsPerLeaf * mApart[layer].m_leaves;
     PairAcross(proxy->leaf, layer, true);
     return proxy;
 }
@@ -110,7 +112,7 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aa
     for (btDbvtNode* node = leaf->parent; node && !node->volume.Contain(box); node = node->parent)
         Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
     const int layer = ApartLayer(*proxy);
-    mLoose |= 1u << layer;
+    ++mRefits[layer];
     m_needcleanup = true;
     PairAcross(leaf, layer, true);
 }
@@ -137,9 +139,14 @@ void LayeredBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabb
 }
 
 void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
-    // Each apart tree whose leaves moved is built again from its leaves, balanced.
-    for (uint32_t loose = mLoose & mUsed; loose; loose &= loose - 1) mApart[__builtin_ctz(loose)].optimizeTopDown(kBottomUp);
-    mLoose = 0;
+    // An apart tree is built again from its leaves, balanced, once they have moved a few times
+    // each on average (its nodes only grew to hold them) or a new one went in from the top.
+    for (uint32_t used = mUsed; used; used &= used - 1) {
+        const int layer = __builtin_ctz(used);
+        if (mRefits[layer] < kRefitsPerLeaf * mApart[layer].m_leaves) continue;
+        mApart[layer].optimizeTopDown(kBottomUp);
+        mRefits[layer] = 0;
+    }
     btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
 }
 

@@ -38,7 +38,7 @@ private:
 
     btDbvt mApart[kLayers];
     uint32_t mUsed = 0;   // a bit per layer whose apart tree holds something
-    uint32_t mLoose = 0;  // a bit per layer whose apart tree has leaves moved since its last build
+    int mRefits[kLayers] = {};  // per apart tree, leaves moved since its last build
     btAlignedObjectArray<const btDbvtNode*> mRayStack;
 };
 
