@@ -1,6 +1,7 @@
 #include "framework/SampleSound2D.h"
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "framework/Sound2D.h"
 #include "framework/tables/SoundTemplate.h"
@@ -58,6 +59,7 @@ void SampleSound2D::PlayEffect(const std::string& key) {
 }
 
 void SampleSound2D::Preload(const std::string& key) {
+    AudioSystem::Instance().MakeRoomToRecord();
     sSoundKeys.try_emplace(key, 0);
     AudioInfo& a = Info();
     if (InTable(key) && Resolve(key, a) && !a.clip.empty()) AudioClip::Load(a.clip);

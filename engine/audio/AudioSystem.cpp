@@ -160,15 +160,18 @@ void AudioSystem::Start(AudioSource* source, std::shared_ptr<AudioClip> clip, bo
     if (!mDevice) Record(*source, *clip, oneShot, volumeScale, delay);
 }
 
-void AudioSystem::Record(const AudioSource& source, const AudioClip& clip, bool oneShot, float volumeScale, float delay) {
-    if (mPlayed.empty()) {
-        // Every slot made at once, with room for usual names, so playing never allocates.
-        mPlayed.resize(kMaxRecords);
-        for (PlayRecord& r : mPlayed) {
-            r.clip.reserve(48);
-            r.object.reserve(96);
-        }
+void AudioSystem::MakeRoomToRecord() {
+    if (mDevice || !mPlayed.empty()) return;
+    // Every slot made at once, with room for usual names, so playing never allocates.
+    mPlayed.resize(kMaxRecords);
+    for (PlayRecord& r : mPlayed) {
+        r.clip.reserve(48);
+        r.object.reserve(96);
     }
+}
+
+void AudioSystem::Record(const AudioSource& source, const AudioClip& clip, bool oneShot, float volumeScale, float delay) {
+    MakeRoomToRecord();
     if (mPlayedCount == kMaxRecords) {
         std::rotate(mPlayed.begin(), mPlayed.begin() + kMaxRecords / 2, mPlayed.end());
         mPlayedCount = kMaxRecords / 2;
