@@ -103,6 +103,7 @@ void Sound2D::Awake() {
         sLastClipResName.clear();
         sAudioEffectSources.clear();
         sAudioEffectSourceBuffer.clear();
+        sNextEffectSource = 0;
         sFading = false;
     }), true);
     (void)hooked;
@@ -112,12 +113,17 @@ void Sound2D::Awake() {
 
 int Sound2D::PlayEffect(const std::string& clipResName, bool isLoop, float delay, float volume) {
     int id = ++sAutomaticId;
+    // Sources are taken in turn, from the one after the last taken: the one that started longest
+    // ago is the likeliest to be done, so a busy moment asks one or two, not every source.
     AudioSource* source = nullptr;
-    for (auto& ref : sAudioEffectSourceBuffer)
-        if (ref && !ref->isPlaying()) {
-            source = ref.get();
-            break;
+    const size_t count = sAudioEffectSourceBuffer.size();
+    for (size_t k = 0; k < count && !source; ++k) {
+        const size_t i = (sNextEffectSource + k) % count;
+        if (AudioSource* s = sAudioEffectSourceBuffer[i].get(); s && !s->isPlaying()) {
+            source = s;
+            sNextEffectSource = i + 1;
         }
+    }
     if (source) {
         // Ids of the source's earlier sounds must not reach the new one.
         std::erase_if(sAudioEffectSources, [source](const auto& entry) { return entry.second.get() == source; });

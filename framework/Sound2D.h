@@ -59,6 +59,7 @@ private:
     static inline std::string sLastClipResName;
     static inline SoundIds sAudioEffectSources;
     static inline std::vector<engine::Ref<engine::AudioSource>> sAudioEffectSourceBuffer;
+    static inline size_t sNextEffectSource = 0;  // where the search for a free source starts
     static inline int sAutomaticId = 0;
     // The music's volume ramp.
     static inline float sFadeTarget = 0.0f, sFadeDuration = 0.0f, sFadeElapsed = 0.0f;

@@ -86,6 +86,21 @@ TEST_F(SoundTest, AReusedSourceDropsItsOldIds) {
     EXPECT_EQ(app->GetComponents<engine::AudioSource>().size(), 1u) << "the idle source was reused";
 }
 
+// A free source is taken wherever it sits among busy ones, and a busy one never.
+TEST_F(SoundTest, EffectsTakeAFreeSourceWhereverItIsAndNeverABusyOne) {
+    const int a = Sound2D::PlayEffect("Sounds/Long");
+    const int b = Sound2D::PlayEffect("Sounds/Short");
+    const int c = Sound2D::PlayEffect("Sounds/Long");
+    engine::AudioSource* freed = Sound2D::QueryEffect(b);
+    for (int i = 0; i < 60 && Sound2D::IsEffectPlaying(b); ++i) Frames(1);
+    ASSERT_FALSE(Sound2D::IsEffectPlaying(b));
+    const int d = Sound2D::PlayEffect("Sounds/Long");
+    EXPECT_EQ(Sound2D::QueryEffect(d), freed);
+    const int e = Sound2D::PlayEffect("Sounds/Short");
+    for (int id : {a, c, d, e}) EXPECT_TRUE(Sound2D::IsEffectPlaying(id)) << id;
+    EXPECT_EQ(app->GetComponents<engine::AudioSource>().size(), 4u) << "none was free for the last";
+}
+
 TEST_F(SoundTest, EndedEffectsAreForgottenAtTheNextFrame) {
     SampleSound2D::PlayEffect("shot");
     int id = SampleSound2D::sSoundKeys["shot"];
