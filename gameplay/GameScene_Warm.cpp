@@ -25,7 +25,8 @@ constexpr size_t kTimerRoom = 32; // cartridges, the level's end, the camera's s
 }  // namespace
 
 void GameScene::WarmPlayAfterFirstFrame() {
-    Singleton<TimerManager>::Instance()->DoFrameOnce(1, Handler<>([self = Ref<GameScene>(this)] {
+    // Two frame steps: the first may come later in this same frame.
+    Singleton<TimerManager>::Instance()->DoFrameOnce(2, Handler<>([self = Ref<GameScene>(this)] {
         if (GameScene* scene = self.get()) scene->WarmPlay();
     }));
 }

@@ -66,8 +66,11 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
             Log::Warning(Str("Sound not found: '", path, "' under ", Resources::Root().string()));
             return nullptr;
         }
-        std::ifstream in(file, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Read whole: a byte at a time through the stream cost more than decoding the clip.
+        std::ifstream in(file, std::ios::binary | std::ios::ate);
+        std::vector<char> bytes(in ? static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())) : 0);
+        in.seekg(0);
+        if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
         std::string why = "empty file";
         auto clip = bytes.empty() ? nullptr : FromWav(path, bytes.data(), bytes.size(), &why);
         if (!clip) Log::Warning(Str("Sound ", file.string(), " cannot be read: ", why));
