@@ -1,6 +1,7 @@
 #include "framework/PoolManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -123,15 +124,24 @@ void PoolManager::UpdateRecycleList() {
     _cancellation = static_cast<int>(_lis_AwaitRecycle.size());
     if (_cancellation == 0) return;
     const float now = Time::time();
-    for (size_t i = 0; i < _lis_AwaitRecycle.size();) {
+    // The ones still waiting close up in one pass, in their order (a burst of effects ending
+    // together must not shift the list once for each); returns made meanwhile join at the end
+    // and are looked at in this pass too.
+    size_t kept = 0;
+    for (size_t i = 0; i < _lis_AwaitRecycle.size(); ++i) {
         AwaitRecycle& entry = _lis_AwaitRecycle[i];
-        if (!(entry.AwaitTime < now - entry.StartTime)) { ++i; continue; }
-        SceneObject* obj = entry.Pool.get();
+        if (!(entry.AwaitTime < now - entry.StartTime)) {
+            if (kept != i) _lis_AwaitRecycle[kept] = std::move(entry);
+            ++kept;
+            continue;
+        }
+        const Ref<SceneObject> pooled = std::move(entry.Pool);
+        SceneObject* obj = pooled.get();
         if (entry.IsNullParent && obj) obj->SetParent(nullptr, true);
-        _lis_AwaitRecycle.erase(_lis_AwaitRecycle.begin() + static_cast<long>(i));
         RecycleObj(obj);
         if (--_cancellation <= 0) CancelInvoke("UpdateRecycleList");
     }
+    _lis_AwaitRecycle.erase(_lis_AwaitRecycle.begin() + static_cast<long>(kept), _lis_AwaitRecycle.end());
 }
 
 void PoolManager::DestroyAllObj() {

@@ -128,6 +128,22 @@ TEST_F(FwPool, RepeatingCheckRestartsWithTheNextDelayedReturn) {
     EXPECT_FALSE(a->activeSelf());
 }
 
+// Delayed returns that come due together go back together; the ones between them keep waiting.
+TEST_F(FwPool, DelayedReturnsDueTogetherLeaveTheOthersWaiting) {
+    std::vector<std::pair<SceneObject*, float>> out;
+    for (float delay : {0.1f, 1.0f, 0.1f, 0.1f, 1.0f, 0.1f}) {
+        SceneObject* fx = pool()->CreatePool("spark", PoolType::Effect, nullptr);
+        pool()->RecyclePool(delay, fx, false);
+        out.emplace_back(fx, delay);
+    }
+    Frames(6, 0.05);
+    for (auto& [fx, delay] : out) EXPECT_EQ(fx->activeSelf(), delay > 0.5f) << delay;
+    Frames(20, 0.05);
+    for (auto& [fx, delay] : out) EXPECT_FALSE(fx->activeSelf()) << delay;
+    EXPECT_FALSE(pool()->IsInvoking("UpdateRecycleList"));
+    EXPECT_EQ(pool()->RestingCount("spark"), out.size());
+}
+
 TEST_F(FwPool, DestroyAllObjEmptiesTheRestingLists) {
     SceneObject* a = pool()->CreatePool("spark", PoolType::Effect, nullptr);
     pool()->RecycleObj(a);
