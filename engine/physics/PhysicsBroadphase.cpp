@@ -95,6 +95,7 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aa
         const btDbvtNode* leaf = proxy->leaf;
         const btDbvtVolume before = leaf->volume;
         btDbvtBroadphase::setAabb(absProxy, aabbMin, aabbMax, dispatcher);
+        if (m_deferedcollide) return;  // as in Bullet's trees: the move looks for no new pairs
         if (proxy->leaf != leaf || NotEqual(before, proxy->leaf->volume)) PairAcross(proxy->leaf, -1, false);
         return;
     }
@@ -114,7 +115,7 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aa
     const int layer = ApartLayer(*proxy);
     ++mRefits[layer];
     m_needcleanup = true;
-    PairAcross(leaf, layer, true);
+    if (!m_deferedcollide) PairAcross(leaf, layer, true);
 }
 
 void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,

@@ -4,7 +4,8 @@
 // a crowd of them costs in proportion to its size, not to its square.
 //   world.addRigidBody(body, DefaultFilter | LayeredBroadphase::ApartMark(22), AllFilter);
 // An object's tree is chosen by the mark it joins with; an object whose layer changes while it
-// is in the world keeps the tree it joined.
+// is in the world keeps the tree it joined. A move made with Bullet's deferred flag set looks
+// for no new pairs, in any tree (a parked object's move far off).
 #pragma once
 #include <cstdint>
 
