@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -106,6 +108,43 @@ private:
     static inline uint32_t sChanges = 0;
 };
 
+// Which component types are a given class, each found once: room for a fixed number of types,
+// so asking never uses the heap (a type beyond the room is cast each time).
+struct CastAnswers {
+    static constexpr size_t kRoom = 128;
+    const std::type_info* types[kRoom] = {};
+    bool answers[kRoom] = {};
+    // The answer kept for `type` (`added` when its place was just taken), or null when full.
+    bool* Find(const std::type_info* type, bool& added) {
+        size_t i = (reinterpret_cast<uintptr_t>(type) >> 3) * 0x9E3779B1u % kRoom;
+        for (size_t n = 0; n < kRoom; ++n, i = (i + 1) % kRoom) {
+            added = !types[i];
+            if (added) types[i] = type;
+            if (added || types[i] == type) return &answers[i];
+        }
+        return nullptr;
+    }
+};
+
+// dynamic_cast<T*>(c), answered once per component type when T is a component class: a cast
+// walks the class tree comparing type names at each step, and lookups by type try every
+// component of the objects they visit. Objects live on the main thread.
+template <typename T>
+T* CastComponent(Component* c) {
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
+        return c;
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+        static CastAnswers known;
+        bool added = false;
+        bool* is = known.Find(&typeid(*c), added);
+        if (!is) return dynamic_cast<T*>(c);
+        if (added) *is = dynamic_cast<T*>(c) != nullptr;
+        return *is ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+
 class SceneObject : public Object {
 public:
     explicit SceneObject(std::string name = "GameObject");
@@ -158,14 +197,14 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (auto& c : mComponents)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->state().destroyed) return t;
+            if (auto* t = CastComponent<T>(c.get()); t && !c->state().destroyed) return t;
         return nullptr;
     }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : mComponents)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->state().destroyed) out.push_back(t);
+            if (auto* t = CastComponent<T>(c.get()); t && !c->state().destroyed) out.push_back(t);
         return out;
     }
     template <typename T>
@@ -246,7 +285,7 @@ private:
     template <typename T, typename F>
     void VisitInChildren(F& f, bool includeInactive) const {
         for (auto& c : mComponents)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->state().destroyed) f(t);
+            if (auto* t = CastComponent<T>(c.get()); t && !c->state().destroyed) f(t);
         for (auto& ch : mChildren)
             if (includeInactive || (ch->mActiveSelf && !ch->mConstructing)) ch->VisitInChildren<T>(f, includeInactive);
     }

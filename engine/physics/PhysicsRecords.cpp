@@ -85,7 +85,7 @@ void PhysicsWorld::MarkOwnersBelow(const SceneObject& object) {
     mOwnershipDirty = true;
     if (!object.IsAlive()) return;
     for (const auto& component : object.components())
-        if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->worldState().registered) PendOwner(c);
+        if (Collider* c = CastComponent<Collider>(component.get()); c && c->worldState().registered) PendOwner(c);
     for (const auto& child : object.children()) MarkOwnersBelow(*child);
 }
 
