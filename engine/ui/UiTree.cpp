@@ -1,8 +1,6 @@
 #include "engine/ui/UiTree.h"
 
 #include <functional>
-#include <typeindex>
-#include <unordered_map>
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -10,42 +8,6 @@
 #include "engine/ui/Text.h"
 
 namespace engine {
-
-namespace {
-
-// The UI classes a component's type derives from, found once per type: a failed dynamic_cast
-// walks the type's whole hierarchy, and a canvas's rebuild would ask seven of every component.
-enum Derives : uint16_t {
-    kIsRect = 1 << 0,
-    kIsFitter = 1 << 1,
-    kIsCanvasGroup = 1 << 2,
-    kIsGraphic = 1 << 3,
-    kIsMask = 1 << 4,
-    kIsLayoutGroup = 1 << 5,
-    kIsLayoutElement = 1 << 6,
-    kIsText = 1 << 7,
-};
-
-uint16_t DerivesOf(const Component& c) {
-    static std::unordered_map<std::type_index, uint16_t> known;  // UI lives on the main thread
-    auto [it, added] = known.try_emplace(std::type_index(typeid(c)), uint16_t{0});
-    if (added) {
-        const Component* p = &c;
-        uint16_t d = 0;
-        if (dynamic_cast<const RectTransform*>(p)) d |= kIsRect;
-        if (dynamic_cast<const ContentSizeFitter*>(p)) d |= kIsFitter;
-        if (dynamic_cast<const CanvasGroup*>(p)) d |= kIsCanvasGroup;
-        if (dynamic_cast<const Graphic*>(p)) d |= kIsGraphic;
-        if (dynamic_cast<const Mask*>(p) || dynamic_cast<const RectMask2D*>(p)) d |= kIsMask;
-        if (dynamic_cast<const LayoutGroup*>(p)) d |= kIsLayoutGroup;
-        if (dynamic_cast<const LayoutElement*>(p)) d |= kIsLayoutElement;
-        if (dynamic_cast<const Text*>(p)) d |= kIsText;
-        it->second = d;
-    }
-    return it->second;
-}
-
-}  // namespace
 
 void LayoutKey::Add(std::string_view text) {
     const uint64_t h = std::hash<std::string_view>()(text);
@@ -78,12 +40,10 @@ void UiTree::Update(SceneObject& root) {
         if (n.fitter) mWatched.push_back({Watched::kFitter, i, n.fitter});
         const bool measured = n.fitter || (i > 0 && HasGroup(mNodes[n.parent]));
         for (const auto& c : n.object->components()) {
-            const Component* comp = c.get();
-            const uint16_t d = DerivesOf(*comp);
-            if (d & kIsLayoutGroup) mWatched.push_back({Watched::kGroup, i, dynamic_cast<const LayoutGroup*>(comp)});
-            else if (d & kIsLayoutElement)
-                mWatched.push_back({Watched::kElement, i, dynamic_cast<const LayoutElement*>(comp)});
-            else if ((d & kIsText) && measured) mWatched.push_back({Watched::kText, i, dynamic_cast<const Text*>(comp)});
+            Component* comp = c.get();
+            if (auto* group = CastComponent<LayoutGroup>(comp)) mWatched.push_back({Watched::kGroup, i, group});
+            else if (auto* element = CastComponent<LayoutElement>(comp)) mWatched.push_back({Watched::kElement, i, element});
+            else if (auto* text = measured ? CastComponent<Text>(comp) : nullptr) mWatched.push_back({Watched::kText, i, text});
         }
     }
     mKeys.resize(mWatched.size());
@@ -132,14 +92,13 @@ void UiTree::Add(SceneObject& o, uint32_t parent) {
     for (auto& c : o.components()) {
         Component* comp = c.get();
         if (c->state().destroyed) continue;
-        const uint16_t d = DerivesOf(*comp);
-        if (!n.rect && (d & kIsRect)) n.rect = dynamic_cast<RectTransform*>(comp);
-        if (!n.fitter && (d & kIsFitter)) n.fitter = dynamic_cast<ContentSizeFitter*>(comp);
-        const Kind kind = (d & kIsCanvasGroup)   ? kGroup
-                          : (d & kIsGraphic)     ? kGraphic
-                          : (d & kIsMask)        ? kMask
-                          : (d & kIsLayoutGroup) ? kLayout
-                                                 : Kind{};
+        if (!n.rect) n.rect = CastComponent<RectTransform>(comp);
+        if (!n.fitter) n.fitter = CastComponent<ContentSizeFitter>(comp);
+        const Kind kind = CastComponent<CanvasGroup>(comp)                               ? kGroup
+                          : CastComponent<Graphic>(comp)                                 ? kGraphic
+                          : CastComponent<Mask>(comp) || CastComponent<RectMask2D>(comp) ? kMask
+                          : CastComponent<LayoutGroup>(comp)                             ? kLayout
+                                                                                         : Kind{};
         if (kind) mParts.push_back({comp, kind});
     }
     n.partCount = static_cast<uint32_t>(mParts.size()) - n.firstPart;
