@@ -12,6 +12,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "engine/ui/Utf8.h"
 
@@ -91,10 +92,44 @@ Bytes Run(bool encrypt, Algorithm a, Mode m, std::string_view key, std::string_v
     throw CryptoError("unknown cipher");
 }
 
-// The value of each Base64 letter; -1 for any other byte.
+// The ECB decryptor of the last key asked for, kept: setting a DES key up costs as much as
+// deciphering a few dozen blocks.
+struct KeptDecryptor {
+    Algorithm algorithm = Algorithm::DES;
+    std::string key;
+    std::unique_ptr<CryptoPP::StreamTransformation> cipher;
+};
+
+std::unique_ptr<CryptoPP::StreamTransformation> MakeEcbDecryptor(Algorithm a, std::string_view key) {
+    auto k = reinterpret_cast<const CryptoPP::byte*>(key.data());
+    switch (a) {
+        case Algorithm::DES: return std::make_unique<CryptoPP::ECB_Mode<CryptoPP::DES>::Decryption>(k, key.size());
+        case Algorithm::TripleDES:
+            if (key.size() == 16) return std::make_unique<CryptoPP::ECB_Mode<CryptoPP::DES_EDE2>::Decryption>(k, key.size());
+            return std::make_unique<CryptoPP::ECB_Mode<CryptoPP::DES_EDE3>::Decryption>(k, key.size());
+        case Algorithm::AES: return std::make_unique<CryptoPP::ECB_Mode<CryptoPP::AES>::Decryption>(k, key.size());
+    }
+    throw CryptoError("unknown cipher");
+}
+
+CryptoPP::StreamTransformation& EcbDecryptor(Algorithm a, std::string_view key) {
+    thread_local KeptDecryptor kept;
+    if (!kept.cipher || kept.algorithm != a || kept.key != key) {
+        kept.cipher = MakeEcbDecryptor(a, key);
+        kept.algorithm = a;
+        kept.key.assign(key);
+    }
+    return *kept.cipher;
+}
+
+// The value of each Base64 letter; kSpace for white space, kPad for '=', -1 for any other byte.
+constexpr int8_t kSpace = -2;
+constexpr int8_t kPad = -3;
 constexpr std::array<int8_t, 256> kBase64Values = [] {
     std::array<int8_t, 256> v{};
     v.fill(-1);
+    for (char c : {' ', '\t', '\r', '\n'}) v[static_cast<uint8_t>(c)] = kSpace;
+    v['='] = kPad;
     const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (int i = 0; i < 64; ++i) v[static_cast<uint8_t>(alphabet[i])] = static_cast<int8_t>(i);
     return v;
@@ -117,6 +152,30 @@ Bytes Decrypt(Algorithm a, Mode m, std::string_view key, std::string_view iv, co
     return Run(false, a, m, key, iv, data);
 }
 
+bool DecryptBase64(Algorithm a, std::string_view key, std::string_view text, std::string& out) {
+    CheckKey(a, Mode::ECB, key, "");
+    const size_t block = BlockSize(a);
+    if (!Base64Decode(text, out) || out.empty() || out.size() % block != 0) {
+        out.clear();
+        return false;
+    }
+    try {
+        auto* bytes = reinterpret_cast<CryptoPP::byte*>(out.data());
+        EcbDecryptor(a, key).ProcessData(bytes, bytes, out.size());
+    } catch (const CryptoPP::Exception& e) {
+        out.clear();
+        throw CryptoError(std::string(Name(a)) + ": " + e.what());
+    }
+    const size_t pad = static_cast<uint8_t>(out.back());
+    if (pad == 0 || pad > block ||
+        std::any_of(out.end() - static_cast<long>(pad), out.end(), [pad](char b) { return static_cast<uint8_t>(b) != pad; })) {
+        out.clear();
+        return false;
+    }
+    out.resize(out.size() - pad);
+    return true;
+}
+
 Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 std::string ToText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -137,34 +196,46 @@ std::string Base64Encode(const Bytes& bytes) {
 }
 
 std::optional<Bytes> Base64Decode(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    const size_t letters = static_cast<size_t>(std::count_if(text.begin(), text.end(), [&](char c) { return !space(c); }));
-    if (letters % 4 != 0) return std::nullopt;
-    if (letters == 0) return Bytes{};
-    Bytes out(letters / 4 * 3);
-    size_t seen = 0, o = 0;
-    int pad = 0;
+    std::string bytes;
+    if (!Base64Decode(text, bytes)) return std::nullopt;
+    return ToBytes(bytes);
+}
+
+bool Base64Decode(std::string_view text, std::string& out) {
+    out.resize(text.size() / 4 * 3 + 3);
+    size_t o = 0;
+    int k = 0;    // letters of the current four
+    int pad = 0;  // '=' seen; only '=' and white space may follow, up to the four's end
+    bool ended = false;
     uint32_t n = 0;
-    for (char c : text) {
-        if (space(c)) continue;
-        const size_t j = seen++ % 4;
-        if (c == '=' && seen > letters - 4 && j >= 2) {  // '=' only ends the last four letters
+    for (const char c : text) {
+        const int v = kBase64Values[static_cast<uint8_t>(c)];
+        if (v >= 0 && pad == 0 && !ended) {
+            n = (n << 6) | uint32_t(v);
+        } else if (v == kSpace) {
+            continue;
+        } else if (v == kPad && !ended && k >= 2) {  // '=' only in the last two places of the last four
             ++pad;
             n <<= 6;
         } else {
-            const int v = kBase64Values[static_cast<uint8_t>(c)];
-            if (v < 0 || pad > 0) return std::nullopt;  // a letter after '=' too
-            n = (n << 6) | uint32_t(v);
+            out.clear();
+            return false;
         }
-        if (j == 3) {
-            out[o++] = uint8_t(n >> 16);
-            out[o++] = uint8_t(n >> 8);
-            out[o++] = uint8_t(n);
+        if (++k == 4) {
+            out[o++] = char(uint8_t(n >> 16));
+            out[o++] = char(uint8_t(n >> 8));
+            out[o++] = char(uint8_t(n));
             n = 0;
+            k = 0;
+            ended = pad > 0;
         }
     }
+    if (k != 0) {
+        out.clear();
+        return false;
+    }
     out.resize(o - static_cast<size_t>(pad));
-    return out;
+    return true;
 }
 
 std::string UpperHex(const Bytes& bytes) {

@@ -28,6 +28,11 @@ enum class Mode { ECB, CBC };
 void CheckKey(Algorithm a, Mode m, std::string_view key, std::string_view iv);
 Bytes Encrypt(Algorithm a, Mode m, std::string_view key, std::string_view iv, const Bytes& data);
 Bytes Decrypt(Algorithm a, Mode m, std::string_view key, std::string_view iv, const Bytes& data);
+// Base64 cipher text (ECB, PKCS7) deciphered into `out`, which keeps its room from one call to
+// the next; the key's schedule is kept while the same key comes again. False, `out` cleared,
+// for text that is not Base64, not whole blocks or badly padded; throws CryptoError for a key
+// of the wrong length.
+bool DecryptBase64(Algorithm a, std::string_view key, std::string_view text, std::string& out);
 
 Bytes ToBytes(std::string_view text);
 std::string ToText(const Bytes& bytes);
@@ -35,6 +40,8 @@ std::string ToText(const Bytes& bytes);
 std::string Base64Encode(const Bytes& bytes);
 // Strict: whole groups of four, the standard alphabet, '=' only at the end; white space is skipped.
 std::optional<Bytes> Base64Decode(std::string_view text);
+// The same into `out` (its room kept); false, `out` cleared, for text that is not Base64.
+bool Base64Decode(std::string_view text, std::string& out);
 
 std::string UpperHex(const Bytes& bytes);
 Bytes Md5(const Bytes& bytes);

@@ -11,15 +11,19 @@ std::string EncryptText(Algorithm a, const std::string& key, const std::string& 
     return Base64Encode(Encrypt(a, Mode::ECB, key, "", ToBytes(value)));
 }
 
-std::string DecryptText(Algorithm a, const std::string& key, const std::string& value) {
-    auto bytes = Base64Decode(value);
-    if (!bytes) return "";
+bool DecryptInto(Algorithm a, const std::string& key, std::string_view value, std::string& out) {
     try {
-        std::string text = ToText(Decrypt(a, Mode::ECB, key, "", *bytes));
-        return IsValidUtf8(text) ? text : "";
+        if (DecryptBase64(a, key, value, out) && IsValidUtf8(out)) return true;
     } catch (const CryptoError&) {
-        return "";
     }
+    out.clear();
+    return false;
+}
+
+std::string DecryptText(Algorithm a, const std::string& key, std::string_view value) {
+    std::string text;
+    DecryptInto(a, key, value, text);
+    return text;
 }
 
 std::string OrDefault(const std::string& key, std::string (*builtIn)()) { return key.empty() ? builtIn() : key; }
@@ -31,6 +35,9 @@ std::string EncryptHelper::DESEncrypt(const std::string& value, const std::strin
 }
 std::string EncryptHelper::DESDecrypt(const std::string& value, const std::string& deskey) {
     return DecryptText(Algorithm::DES, OrDefault(deskey, CipherKeys::DESKey), value);
+}
+bool EncryptHelper::DESDecryptInto(std::string_view value, std::string& out, const std::string& deskey) {
+    return DecryptInto(Algorithm::DES, OrDefault(deskey, CipherKeys::DESKey), value, out);
 }
 std::string EncryptHelper::AESEncrypt(const std::string& value, const std::string& aeskey) {
     return EncryptText(Algorithm::AES, OrDefault(aeskey, CipherKeys::AESKey), value);
@@ -48,6 +55,7 @@ std::string EncryptHelper::HMACMD5(const std::string& value, const std::string& 
 std::string EncryptHelper::Base64Encode(const std::string& value) { return CipherCore::Base64Encode(ToBytes(value)); }
 
 std::string EncryptHelper::Base64Decode(const std::string& value) {
-    auto bytes = CipherCore::Base64Decode(value);
-    return bytes ? ToText(*bytes) : "";
+    std::string bytes;
+    CipherCore::Base64Decode(value, bytes);
+    return bytes;
 }

@@ -4,6 +4,7 @@
 //   std::string secret = EncryptHelper::DESEncrypt(json);   // json == DESDecrypt(secret)
 #pragma once
 #include <string>
+#include <string_view>
 
 class EncryptHelper {
 public:
@@ -12,6 +13,8 @@ public:
     static std::string DESEncrypt(const std::string& value, const std::string& deskey = "");
     // "" for text that is not Base64, a wrong key, bad padding or a result that is not UTF-8.
     static std::string DESDecrypt(const std::string& value, const std::string& deskey = "");
+    // The same into `out`, which keeps its room from one call to the next; false (and "") as above.
+    static bool DESDecryptInto(std::string_view value, std::string& out, const std::string& deskey = "");
     static std::string AESEncrypt(const std::string& value, const std::string& aeskey = "");
     static std::string AESDecrypt(const std::string& value, const std::string& aeskey = "");
 

@@ -43,6 +43,17 @@ constexpr int kPigBookkeepingMs = 600;
 // Frames after a build when every level object has started and registered.
 constexpr int kBuildCheckFrames = 2;
 
+// The map file's text and its plain document, kept from one map to the next: a map's build
+// allocates no large buffer.
+struct MapBuffers {
+    std::string text;
+    std::string plain;
+};
+MapBuffers& Buffers() {
+    static MapBuffers buffers;
+    return buffers;
+}
+
 TimerManager* Timers() { return Singleton<TimerManager>::Instance(); }
 
 MapTemplate* FirstRowWithIndex(int mapIndex) {
@@ -271,11 +282,11 @@ void GameScene::InitOject() {
         mMapUnplayable = Str("its file name '", row->MapConfigName, "' is not a plain name");
     } else if (row) {
         std::string path = folder + row->MapConfigName;
-        const std::optional<std::string> text = MapConfigFile::LoadMapText(PlayTestFolder(), folder, row->MapConfigName, &path);
-        const std::string plain = text ? MapConfigFile::DecryptText(*text) : std::string();
-        if (plain.empty()) {
+        MapBuffers& buffers = Buffers();
+        if (!MapConfigFile::LoadMapText(PlayTestFolder(), folder, row->MapConfigName, buffers.text, &path) ||
+            !MapConfigFile::DecryptText(buffers.text, buffers.plain) || buffers.plain.empty()) {
             mMapUnplayable = Str("map file ", path, " is missing or does not decrypt");
-        } else if (auto lines = MapConfigFile::ParseRoot(plain, path)) {
+        } else if (auto lines = MapConfigFile::ParseRoot(buffers.plain, path)) {
             auto* pool = Singleton<PoolManager>::Instance();
             bool pigLevel = false;
             int pigHealth = 0;

@@ -1,5 +1,10 @@
 #include "gameplay/MapConfigFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -152,9 +157,15 @@ static constexpr std::string_view kBom = "\xEF\xBB\xBF";
 std::string EncryptText(const std::string& plain) { return std::string(kBom) + EncryptHelper::DESEncrypt(plain, ""); }
 
 std::string DecryptText(std::string_view text) {
+    std::string plain;
+    DecryptText(text, plain);
+    return plain;
+}
+
+bool DecryptText(std::string_view text, std::string& plain) {
     if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
-    return EncryptHelper::DESDecrypt(std::string(text), "");
+    return EncryptHelper::DESDecryptInto(text, plain);
 }
 
 std::optional<nlohmann::ordered_json> ParseRoot(const std::string& plain, const std::string& origin) {
@@ -307,14 +318,50 @@ bool IsPlainName(std::string_view name) {
 
 std::optional<std::string> LoadMapText(const std::string& savedFolder, const std::string& shippedFolder,
                                        const std::string& name, std::string* from) {
+    std::string text;
+    if (!LoadMapText(savedFolder, shippedFolder, name, text, from)) return std::nullopt;
+    return text;
+}
+
+// The whole file into `out` without a stream (whose buffer would be allocated anew per file).
+static bool ReadWhole(const std::filesystem::path& file, std::string& out) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && info.st_size >= 0;
+    out.resize(ok ? static_cast<size_t>(info.st_size) : 0);
+    size_t got = 0;
+    while (ok && got < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // the file grew shorter meanwhile: what was there
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    out.resize(ok ? got : 0);
+    return ok;
+}
+
+bool LoadMapText(const std::string& savedFolder, const std::string& shippedFolder, const std::string& name,
+                 std::string& text, std::string* from) {
     if (!savedFolder.empty())
         if (std::optional<std::string> saved = ResourceManager::LoadFile(savedFolder, name)) {
             if (from) *from = savedFolder + name + ".json";
-            return saved;
+            text = std::move(*saved);
+            return true;
         }
-    std::optional<std::string> shipped = engine::Resources::LoadText(shippedFolder + name);
-    if (shipped && from) *from = shippedFolder + name;
-    return shipped;
+    const std::string path = shippedFolder + name;
+    static const std::vector<std::string> kEndings = {"", ".txt", ".json", ".bytes"};  // as the text loader
+    const std::filesystem::path file = engine::Resources::Locate(path, kEndings);
+    bool read = !file.empty() && ReadWhole(file, text);
+    if (!read) {
+        // The loader says why (once) and gives what it can.
+        std::optional<std::string> shipped = engine::Resources::LoadText(path);
+        read = shipped.has_value();
+        text = read ? std::move(*shipped) : std::string();
+    }
+    if (read && from) *from = path;
+    return read;
 }
 
 }  // namespace MapConfigFile

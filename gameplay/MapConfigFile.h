@@ -79,6 +79,8 @@ bool WriteFile(const std::filesystem::path& target, const MapDocument& doc, std:
 // Decrypt gives "" for anything that does not decode or decrypt.
 std::string EncryptText(const std::string& plain);
 std::string DecryptText(std::string_view fileText);
+// The same into `plain`, which keeps its room from one map to the next; false (and "") as above.
+bool DecryptText(std::string_view fileText, std::string& plain);
 
 // The "root" array of a plain document, in member order; nothing when it does not parse,
 // nests deeper than kMaxNesting or has no "root" array (the reason is logged with `origin`).
@@ -109,5 +111,8 @@ inline constexpr const char* kEditorFolderKey = "Edit_MapConfigPath";
 // gets the place it was read from; none when neither can be read.
 std::optional<std::string> LoadMapText(const std::string& savedFolder, const std::string& shippedFolder,
                                        const std::string& name, std::string* from);
+// The same into `text`, which keeps its room from one map to the next; false when neither reads.
+bool LoadMapText(const std::string& savedFolder, const std::string& shippedFolder, const std::string& name,
+                 std::string& text, std::string* from);
 
 }  // namespace MapConfigFile

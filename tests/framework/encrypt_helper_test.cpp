@@ -63,6 +63,25 @@ TEST(EncryptHelperTest, DecryptingGarbageGivesEmptyText) {
     EXPECT_EQ(EncryptHelper::DESDecrypt(des, "short"), "") << "a key of the wrong length does not throw on decrypt";
 }
 
+// One buffer kept from text to text (as the map loader keeps it) holds each result whole, and
+// nothing after a failure; a key that changes between calls is taken anew.
+TEST(EncryptHelperTest, DecryptIntoAKeptBufferGivesEachTextWhole) {
+    const std::string longText(200, 'x');
+    std::string out;
+    EXPECT_TRUE(EncryptHelper::DESDecryptInto(EncryptHelper::DESEncrypt(longText), out));
+    EXPECT_EQ(out, longText);
+    EXPECT_TRUE(EncryptHelper::DESDecryptInto(EncryptHelper::DESEncrypt("hi", "abcdefgh"), out, "abcdefgh"));
+    EXPECT_EQ(out, "hi");
+    EXPECT_TRUE(EncryptHelper::DESDecryptInto("CDuM2uPd1bI=", out));
+    EXPECT_EQ(out, "hello") << "the built-in key again";
+    EXPECT_FALSE(EncryptHelper::DESDecryptInto("CDuM2uPd", out));
+    EXPECT_EQ(out, "");
+    out = longText;
+    EXPECT_FALSE(EncryptHelper::DESDecryptInto("CDuM2uPd1bI=", out, "wrongkey"));
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(EncryptHelper::DESDecryptInto("CDuM2uPd1bI=", out, "short")) << "a bad key does not throw";
+}
+
 TEST(EncryptHelperTest, DecryptRefusesBytesThatAreNotUtf8) {
     // A valid cipher text of the bytes FF FE under the built-in key.
     std::string bad = CipherCore::Base64Encode(CipherCore::Encrypt(CipherCore::Algorithm::DES, CipherCore::Mode::ECB,
