@@ -412,7 +412,7 @@ private:
     CameraMove mCameraMove = CameraMove::None;
     void OnTargetPieces(FracturedObject*, BrokenControl*) { OnHitSomething(); }
     void SetUpTouchPanel(TouchPanel* panel);
-    bool HookLevelObject(engine::SceneObject* obj, const nlohmann::ordered_json& line);
+    bool HookLevelObject(engine::SceneObject* obj, nlohmann::ordered_json line);
     void BuildPigs(int health);
     void SkipMap(const std::string& reason);
     std::string mMapUnplayable;  // why the map being built cannot be played; "" when it can

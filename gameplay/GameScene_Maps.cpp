@@ -88,13 +88,13 @@ std::vector<std::string> GameScene::SplitCodes(const std::string& codes) {
 
 // Hands a pooled level object its line and listens to its registration (a reused object
 // already has the listener: it is removed first so it runs once).
-bool GameScene::HookLevelObject(SceneObject* obj, const nlohmann::ordered_json& line) {
+bool GameScene::HookLevelObject(SceneObject* obj, nlohmann::ordered_json line) {
     auto* controller = obj->GetComponent<ObjectTargetController>();
     if (!controller) {
         Log::Error(Str("GameScene: level object ", obj->name, " has no level-object component"));
         return false;
     }
-    controller->Json_LineData = line;
+    controller->Json_LineData = std::move(line);
     if (auto* obstacle = dynamic_cast<ObjectObstacle*>(controller)) {
         ED_1Param<Obstacle*>::Listener l(this, &GameScene::OnIsObject);
         obstacle->ED_OnIsTarget -= l;
@@ -291,7 +291,7 @@ void GameScene::InitOject() {
             bool pigLevel = false;
             int pigHealth = 0;
             HellModelPigCount = 0;
-            for (const auto& line : *lines) {
+            for (auto& line : *lines) {
                 const std::string name = MapConfigFile::MemberText(line, "name", "");
                 if (name == MapConfigFile::kGuide) {
                     pigLevel = MapConfigFile::MemberText(line, "guide", "") == "1";
@@ -313,11 +313,13 @@ void GameScene::InitOject() {
                 }
                 if (l > n) continue;
                 if (kind->extraBullet && l >= 1) BulletCount += 1;
+                const bool counted = kind->counted && MapConfigFile::MemberInt(line, "istarger", -1) == 1;
+                // The line goes to its object whole: the document is not read again.
                 if (SceneObject* obj = pool->CreatePool(kind->path, PoolType::Object, Tran_ObjParent.get())) {
-                    if (HookLevelObject(obj, line)) ++built;
+                    if (HookLevelObject(obj, std::move(line))) ++built;
                 }
                 if (name == MapConfigFile::kObstacle) ObjectCount += 1;
-                if (kind->counted && MapConfigFile::MemberInt(line, "istarger", -1) == 1) TargetCount += 1;
+                if (counted) TargetCount += 1;
             }
             if (pigLevel) BuildPigs(pigHealth);
         } else {

@@ -85,7 +85,7 @@ bool DecryptText(std::string_view fileText, std::string& plain);
 // The "root" array of a plain document, in member order; nothing when it does not parse,
 // nests deeper than kMaxNesting or has no "root" array (the reason is logged with `origin`).
 inline constexpr int kMaxNesting = 32;
-std::optional<nlohmann::ordered_json> ParseRoot(const std::string& plain, const std::string& origin);
+std::optional<nlohmann::ordered_json> ParseRoot(std::string_view plain, const std::string& origin);
 
 // A member read as text, int or float with a fallback for missing, null or unparsable values.
 // A value is a JSON string or the text of a JSON number; anything else counts as missing.

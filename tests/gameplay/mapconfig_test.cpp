@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/JsonParse.h"
 #include "gameplay/MapConfigFile.h"
 
 using namespace MapConfigFile;
@@ -129,6 +130,47 @@ TEST(MapConfigFile, NestingDeeperThanTheLimitIsNotRead) {
     EXPECT_FALSE(ParseRoot(nested(kMaxNesting + 1, ""), "t"));
     EXPECT_FALSE(ParseRoot(nested(100000, ""), "t"));
     EXPECT_TRUE(ParseRoot(nested(kMaxNesting, R"("[[[[\"[[[[")"), "t"));
+}
+
+// The map reader gives what the general JSON reader gives, for the files' own form and for any
+// other JSON (and refuses what that reader refuses).
+TEST(MapConfigFile, RootReadsAsTheGeneralReaderReadsIt) {
+    const std::string line = R"({"name":"Edit_Boss","objz":"10","unlock":[{"name":"Edit_Unlock","vec":"-1|0|1|"}],"vec":""})";
+    const std::string cases[] = {
+        R"({"root":[]})",
+        R"({"root":[{}, [], ""]})",
+        "{\"root\":[" + line + "," + line + "]}",
+        " {\t\"root\" :\r\n[ { \"a\" : \"b\" } , \"c\" ] } \n",
+        R"({"root":[{"a":"x\"y","b":"\u00e9"}]})",  // escapes
+        "{\"root\":[{\"objname\":\"\xE9\xB8\x9F\"}]}",  // UTF-8 text
+        "{\"root\":[{\"objname\":\"\xFF\"}]}",  // not UTF-8
+        "{\"root\":[{\"objname\":\"a\tb\"}]}",  // a control byte inside a text
+        R"({"root":[{"objz":10,"speed":-2.5e1,"x":true,"y":null}]})",
+        R"({"root":[{"name":"a","name":"b","z":"c"}]})",  // a key twice: the last value in the first place
+        R"({"other":"x","root":[{"a":"b"}],"more":{}})",
+        "\xEF\xBB\xBF{\"root\":[]}",  // byte-order mark
+        R"(["root"])",
+        R"({"root":[{"a":"b",}]})",
+        R"({"root":[{"a":"b"},]})",
+        R"({"root":[{"a" "b"}]})",
+        R"({"root":[{"a":"b})",
+        R"({"root":[]} x)",
+        R"({"root":[]}})",
+        R"({"root":"[]"})",
+    };
+    for (const std::string& text : cases) {
+        std::string why;
+        auto general = engine::ParseOrderedJson(text, why, kMaxNesting);
+        std::optional<nlohmann::ordered_json> expected;
+        if (general && general->is_object())
+            if (auto it = general->find("root"); it != general->end() && it->is_array()) expected = *it;
+        const auto root = ParseRoot(text, "t");
+        ASSERT_EQ(root.has_value(), expected.has_value()) << text;
+        if (root) {
+            EXPECT_EQ(*root, *expected) << text;
+            EXPECT_EQ(root->dump(), expected->dump()) << text << ": members in the same order";
+        }
+    }
 }
 
 TEST(MapConfigFile, MembersFallBackWhenMissingOrUnparsable) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/core/JsonParse.h"
 #include "framework/tables/HellModeTemplate.h"
 #include "framework/tables/MapTemplate.h"
 #include "gameplay/MapConfigFile.h"
@@ -53,6 +54,10 @@ MapNeeds ReadNeeds(const std::string& folder, const std::string& name) {
         ADD_FAILURE() << name << " does not parse";
         return needs;
     }
+    std::string why;
+    const auto general = engine::ParseOrderedJson(plain, why);
+    EXPECT_TRUE(general && general->contains("root") && general->at("root").dump() == root->dump())
+        << name << " reads as the general JSON reader reads it";
     const map::MapDocument doc = map::ReadDocument(*root);
     if (doc.guide) {
         EXPECT_GT(doc.one, 0) << name << ": a pig map with pigs";
