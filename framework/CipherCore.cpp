@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -203,13 +204,27 @@ std::optional<Bytes> Base64Decode(std::string_view text) {
 
 bool Base64Decode(std::string_view text, std::string& out) {
     out.resize(text.size() / 4 * 3 + 3);
+    const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
     size_t o = 0;
     int k = 0;    // letters of the current four
     int pad = 0;  // '=' seen; only '=' and white space may follow, up to the four's end
     bool ended = false;
     uint32_t n = 0;
-    for (const char c : text) {
-        const int v = kBase64Values[static_cast<uint8_t>(c)];
+    for (size_t i = 0; i < size;) {
+        if (k == 0 && pad == 0 && i + 4 <= size) {  // four letters at once, as nearly all are
+            const int a = kBase64Values[in[i]], b = kBase64Values[in[i + 1]];
+            const int c = kBase64Values[in[i + 2]], d = kBase64Values[in[i + 3]];
+            if ((a | b | c | d) >= 0) {
+                const uint32_t four = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+                out[o++] = char(uint8_t(four >> 16));
+                out[o++] = char(uint8_t(four >> 8));
+                out[o++] = char(uint8_t(four));
+                i += 4;
+                continue;
+            }
+        }
+        const int v = kBase64Values[in[i++]];
         if (v >= 0 && pad == 0 && !ended) {
             n = (n << 6) | uint32_t(v);
         } else if (v == kSpace) {
@@ -262,7 +277,16 @@ Bytes HmacSha1(const Bytes& key, const Bytes& data) {
     return out;
 }
 
-bool IsValidUtf8(std::string_view text) { return engine::utf8::IsValid(text); }
+bool IsValidUtf8(std::string_view text) {
+    // Plain ASCII, eight bytes at a time, up to the first byte that needs decoding.
+    size_t i = 0;
+    for (uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (i < text.size() && static_cast<uint8_t>(text[i]) < 0x80) ++i;
+    return engine::utf8::IsValid(text.substr(i));
+}
 
 Bytes EncodeText(std::string_view text, TextEncoding encoding) {
     if (encoding == TextEncoding::UTF8) return ToBytes(text);

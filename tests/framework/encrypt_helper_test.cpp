@@ -117,6 +117,8 @@ TEST(EncryptHelperTest, Base64ReadsPadsAndLineBreaksAndRefusesMisplacedPads) {
         {"aA==aGk=", std::nullopt},  // '=' before the last four letters
         {"aGk", std::nullopt},       // not whole fours
         {"aG!=", std::nullopt},      // not a letter
+        {"aGVsbG8gd29ybGQh", "hello world!"},
+        {"aGVsbG8gd29ybGQ!", std::nullopt},  // not a letter after whole fours
     };
     for (const auto& c : cases) {
         const auto bytes = CipherCore::Base64Decode(c.text);
@@ -125,6 +127,22 @@ TEST(EncryptHelperTest, Base64ReadsPadsAndLineBreaksAndRefusesMisplacedPads) {
             EXPECT_EQ(CipherCore::ToText(*bytes), *c.bytes) << c.text;
         }
     }
+}
+
+// Long plain-ASCII stretches are passed over quickly; what follows them is still checked.
+TEST(EncryptHelperTest, Utf8CheckLooksPastLongAsciiStretches) {
+    const std::string a(17, 'a');
+    const struct {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {a, true},
+        {a + "\xC3\xA9" + a, true},
+        {a + "\xFF", false},
+        {a + "\xC3", false},  // cut short
+        {"\xC3\xA9" + a + "\x80", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CipherCore::IsValidUtf8(c.text), c.valid) << c.text.size();
 }
 
 TEST(EncryptHelperTest, KeySettingReplacesAndRestoresTheBuiltInKey) {
