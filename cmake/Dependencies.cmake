@@ -19,8 +19,10 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 
 add_library(game_deps INTERFACE)
 target_link_libraries(game_deps INTERFACE
-  nlohmann_json::nlohmann_json SDL2::SDL2 GIF::GIF Threads::Threads
+  nlohmann_json::nlohmann_json GIF::GIF Threads::Threads
   PkgConfig::BULLET PkgConfig::EPOXY PkgConfig::CRYPTOPP PkgConfig::SQLITE
   PkgConfig::FONTCONFIG ${CMAKE_DL_LIBS})
-# libcurl is opened when the first download starts (platform/HttpFetch.cpp): only its header here.
-target_include_directories(game_deps INTERFACE /usr/include/stb ${CURL_INCLUDE_DIRS})
+# libcurl is opened when the first download starts (platform/HttpFetch.cpp) and SDL at its first
+# use (engine/core/SdlLibrary.cpp): only their headers here.
+target_include_directories(game_deps INTERFACE /usr/include/stb ${CURL_INCLUDE_DIRS}
+  $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)

@@ -1,7 +1,5 @@
 #include "app/common/AppMain.h"
 
-#include <SDL.h>
-
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "app/common/SlowestFrame.h"
 #include "archive/GameArchives.h"
 #include "engine/Engine.h"
+#include "engine/core/SdlLibrary.h"
 #include "engine/input/Input.h"
 #include "engine/services/DataFolderLock.h"
 #include "engine/services/LocalClock.h"
@@ -133,7 +132,8 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
         const std::string text = StringTemplate::TextOf("@1994");
         Log::Error(Str(program, ": the data folder ", Application::persistentDataPath().string(), " is in use (", why,
                        "); not starting: ", text));
-        if (!o.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, program.c_str(), text.c_str(), nullptr);
+        if (const sdl::Library* sdl = o.headless ? nullptr : sdl::Open())
+            sdl->ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, program.c_str(), text.c_str(), nullptr);
         return 3;
     } else if (!why.empty()) {
         Log::Warning(Str(program, ": the data folder ", Application::persistentDataPath().string(), ": ", why));

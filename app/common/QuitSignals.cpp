@@ -1,12 +1,11 @@
 #include "app/common/QuitSignals.h"
 
-#include <SDL.h>
-
 #include <csignal>
 #include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SdlLibrary.h"
 
 namespace app {
 namespace {
@@ -36,7 +35,7 @@ private:
 }  // namespace
 
 void WatchQuitSignals(const std::string& program) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    engine::sdl::SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction action {};
     action.sa_handler = OnSignal;
     action.sa_flags = SA_RESETHAND;  // a second one is not caught

@@ -1,13 +1,12 @@
 #include "engine/audio/AudioClip.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SdlLibrary.h"
 #include "engine/render/AssetCache.h"
 
 namespace engine {
@@ -26,24 +25,27 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::string& name, const voi
         if (error) *error = why;
         return nullptr;
     };
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    if (!rw) return fail(SDL_GetError());
+    std::string why;
+    const sdl::Library* sdl = sdl::Open(&why);
+    if (!sdl) return fail(why);
+    SDL_RWops* rw = sdl->RWFromConstMem(bytes, static_cast<int>(size));
+    if (!rw) return fail(sdl->GetError());
     SDL_AudioSpec wavFormat{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &buffer, &length)) return fail(SDL_GetError());
+    if (!sdl->LoadWAV_RW(rw, 1, &wavFormat, &buffer, &length)) return fail(sdl->GetError());
     // To float stereo at the file's own rate; the mixer steps through clips at their rate.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS, kChannels, wavFormat.freq) < 0) {
-        SDL_FreeWAV(buffer);
-        return fail(SDL_GetError());
+    if (sdl->BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS, kChannels, wavFormat.freq) < 0) {
+        sdl->FreeWAV(buffer);
+        return fail(sdl->GetError());
     }
     std::vector<Uint8> work(static_cast<size_t>(length) * std::max(1, cvt.len_mult));
     std::memcpy(work.data(), buffer, length);
-    SDL_FreeWAV(buffer);
+    sdl->FreeWAV(buffer);
     cvt.buf = work.data();
     cvt.len = static_cast<int>(length);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return fail(SDL_GetError());
+    if (cvt.needed && sdl->ConvertAudio(&cvt) < 0) return fail(sdl->GetError());
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
     clip->mFrequency = wavFormat.freq;

@@ -1,7 +1,5 @@
 #include "engine/audio/AudioSystem.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SdlLibrary.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -43,10 +42,13 @@ bool AudioSystem::OpenDevice() {
         mSaidNoDevice = true;
         return false;
     };
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return none(SDL_GetError());
-    const char* driver = SDL_GetCurrentAudioDriver();
+    std::string why;
+    const sdl::Library* sdl = sdl::Open(&why);
+    if (!sdl) return none(why);
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) return none(sdl->GetError());
+    const char* driver = sdl->GetCurrentAudioDriver();
     if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
         return none(Str("driver ", driver ? driver : "none"));
     }
     SDL_AudioSpec want{}, have{};
@@ -58,22 +60,23 @@ bool AudioSystem::OpenDevice() {
     want.callback = [](void* self, Uint8* stream, int len) {
         static_cast<AudioSystem*>(self)->Mix(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float) * AudioClip::kChannels));
     };
-    mDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    mDevice = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!mDevice) {
-        std::string why = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        why = sdl->GetError();
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
         return none(why);
     }
-    SDL_PauseAudioDevice(mDevice, 0);
+    sdl->PauseAudioDevice(mDevice, 0);
     Log::Info(Str("Audio: ", driver, " output at ", have.freq, " Hz"));
     return true;
 }
 
 void AudioSystem::CloseDevice() {
     if (!mDevice) return;
-    SDL_CloseAudioDevice(mDevice);
+    const sdl::Library* sdl = sdl::IfOpen();  // open while there is a device
+    sdl->CloseAudioDevice(mDevice);
     mDevice = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool AudioSystem::BeginMix(Voice& v, int frames, int& start, double& step) {

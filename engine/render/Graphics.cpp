@@ -1,16 +1,19 @@
 #include "engine/render/Graphics.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/core/SdlLibrary.h"
 
 namespace engine {
 
 namespace {
+
+// SDL, open from the video start on: every caller below has a window or video running.
+const sdl::Library& Sdl() { return *sdl::IfOpen(); }
 
 constexpr size_t kInstanceFloats = 16 + 4 + 3;  // model matrix, colour, emission
 constexpr size_t kInstancesPerDraw = 1024;      // a longer batch is drawn in several calls
@@ -241,26 +244,26 @@ bool BuildProgram(std::string& error) {
 // The GL context on a window made with the current video driver.
 bool MakeContext(const std::string& title, int width, int height, bool visible, std::string& why) {
     State& s = S();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    Sdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Sdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | (visible ? SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI : SDL_WINDOW_HIDDEN);
-    s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    s.window = Sdl().CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!s.window) {
-        why = SDL_GetError();
+        why = Sdl().GetError();
         return false;
     }
-    s.context = SDL_GL_CreateContext(s.window);
+    s.context = Sdl().GL_CreateContext(s.window);
     if (!s.context) {
-        why = SDL_GetError();
-        SDL_DestroyWindow(s.window);
+        why = Sdl().GetError();
+        Sdl().DestroyWindow(s.window);
         s.window = nullptr;
         return false;
     }
-    SDL_GL_MakeCurrent(s.window, s.context);
-    if (visible) SDL_GL_SetSwapInterval(0);  // the engine paces frames itself
+    Sdl().GL_MakeCurrent(s.window, s.context);
+    if (visible) Sdl().GL_SetSwapInterval(0);  // the engine paces frames itself
     ++s.generation;
     if (!BuildProgram(why)) {
         Log::Error(Str("Graphics: the shader does not build: ", why));
@@ -277,9 +280,11 @@ bool MakeContext(const std::string& title, int width, int height, bool visible, 
 bool InitVideo(const char* driver, std::string& why) {
     State& s = S();
     if (s.videoInit) return true;
-    if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = SDL_GetError();
+    const sdl::Library* sdl = sdl::Open(&why);
+    if (!sdl) return false;
+    if (driver) sdl->SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = sdl->GetError();
         return false;
     }
     s.videoInit = true;
@@ -289,7 +294,7 @@ bool InitVideo(const char* driver, std::string& why) {
 void QuitVideo() {
     State& s = S();
     if (!s.videoInit) return;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Sdl().QuitSubSystem(SDL_INIT_VIDEO);
     s.videoInit = false;
 }
 
@@ -461,7 +466,7 @@ bool OpenWindow(const std::string& title, int width, int height, std::string* wh
     if (S().context) Shutdown();
     bool ok = InitVideo(nullptr, error);
     // SDL falls back to drivers that show nothing when there is no display server.
-    const char* driver = ok ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* driver = ok ? Sdl().GetCurrentVideoDriver() : nullptr;
     if (ok && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                          std::strcmp(driver, "evdev") == 0)) {
         error = Str("only the ", driver, " video driver is available");
@@ -498,9 +503,9 @@ void Shutdown() {
         if (s.screenColor) glDeleteTextures(1, &s.screenColor);
         if (s.screenDepth) glDeleteRenderbuffers(1, &s.screenDepth);
         s.white.reset();
-        SDL_GL_DeleteContext(s.context);
+        Sdl().GL_DeleteContext(s.context);
     }
-    if (s.window) SDL_DestroyWindow(s.window);
+    if (s.window) Sdl().DestroyWindow(s.window);
     uint64_t generation = s.generation;
     bool videoInit = s.videoInit;
     s = State();
@@ -515,7 +520,7 @@ bool hasVisibleWindow() { return S().visible && S().window; }
 
 void DrawableSize(int& width, int& height) {
     width = height = 0;
-    if (hasVisibleWindow()) SDL_GL_GetDrawableSize(S().window, &width, &height);
+    if (hasVisibleWindow()) Sdl().GL_GetDrawableSize(S().window, &width, &height);
 }
 
 std::string rendererName() {
@@ -691,14 +696,14 @@ void Present() {
     State& s = S();
     if (!s.context || !s.visible || !s.screenFbo) return;
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(s.window, &w, &h);
+    Sdl().GL_GetDrawableSize(s.window, &w, &h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.screenFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glBlitFramebuffer(0, 0, s.screenW, s.screenH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    SDL_GL_SwapWindow(s.window);
+    Sdl().GL_SwapWindow(s.window);
     glBindFramebuffer(GL_FRAMEBUFFER, s.screenFbo);
 }
 

@@ -1,10 +1,9 @@
 #include "engine/render/Window.h"
 
-#include <SDL.h>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/SdlLibrary.h"
 #include "engine/input/Input.h"
 #include "engine/render/Graphics.h"
 
@@ -45,8 +44,10 @@ KeyCode KeyOf(SDL_Keycode k) {
 Vector2 ToScreen(int x, int y) {
     SDL_Window* w = Graphics::window();
     int ww = 1, wh = 1, dw = 1, dh = 1;
-    SDL_GetWindowSize(w, &ww, &wh);
-    SDL_GL_GetDrawableSize(w, &dw, &dh);
+    if (const sdl::Library* sdl = sdl::IfOpen()) {
+        sdl->GetWindowSize(w, &ww, &wh);
+        sdl->GL_GetDrawableSize(w, &dw, &dh);
+    }
     float sx = ww > 0 ? static_cast<float>(dw) / ww : 1.0f, sy = wh > 0 ? static_cast<float>(dh) / wh : 1.0f;
     return {x * sx, (wh - y) * sy};
 }
@@ -92,8 +93,10 @@ void Close() {
 bool isOpen() { return Graphics::hasVisibleWindow(); }
 
 void PumpEvents() {
+    const sdl::Library* sdl = sdl::IfOpen();
+    if (!sdl) return;  // nothing has opened a window or a sound device
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (sdl->PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT: Application::Quit(); break;
         case SDL_WINDOWEVENT:
