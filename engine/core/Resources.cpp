@@ -44,20 +44,23 @@ struct TemplateExpansion {
     const bool cycle;
 };
 // A template node read once for the builds after it: its fields taken out and its component
-// types' factories found, so a build looks nothing up by key. A node with anything to warn about
-// is not usable this way and is read as it stands each time, so every build logs the same.
+// types' factories found, so a build looks nothing up by key. What is wrong in it is kept as
+// well, and every build logs it the same.
 struct NodePlan {
-    bool usable = false;
     bool fromTemplate = false;
     std::string templatePath;
     std::optional<std::string> name, tag;
+    std::optional<std::string> badName;  // a "name" that is not a text, as written
     std::optional<int> layer;
     std::optional<bool> active;
     std::optional<Vector3> position, scale;
     std::optional<Quaternion> rotation;
+    bool badPosition = false, badRotation = false, badScale = false;
+    std::optional<std::string> transformFault;  // what stopped the reading of the fields above
     struct Part {
+        bool typed;  // false: the entry has no "type"
         std::string type;
-        const ComponentRegistry::Factory* factory;
+        const ComponentRegistry::Factory* factory;  // null: no such type when the plan was made
         const nlohmann::json* fields;
     };
     std::vector<Part> components;
@@ -236,90 +239,68 @@ bool Has(const std::string& name) { return factories().count(name) > 0; }
 }  // namespace ComponentRegistry
 
 namespace {
-void ReadTransform(const nlohmann::json& t, SceneObject& obj, const std::string& origin) {
-    if (!t.is_object()) return;
-    Transform& tr = obj.transform();
-    Vector3 v;
-    if (auto it = t.find("position"); it != t.end()) {
-        if (ReadVector3(*it, v)) tr.SetLocalPosition(v);
-        else Log::Warning(Str(origin, ": '", obj.name, "' position is not [x, y, z]"));
+NodePlan MakePlan(const nlohmann::json& node) {
+    NodePlan plan;
+    if (auto it = node.find("template"); it != node.end() && it->is_string()) {
+        plan.fromTemplate = true;
+        plan.templatePath = it->get<std::string>();
     }
-    if (auto it = t.find("rotation"); it != t.end()) {
-        if (ReadVector3(*it, v)) tr.SetLocalEulerAngles(v);
-        else if (it->is_array() && it->size() == 4)
-            tr.SetLocalRotation(Quaternion{(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
-                                           (*it)[3].get<float>()}.normalized());
-        else Log::Warning(Str(origin, ": '", obj.name, "' rotation is not [x, y, z]"));
-    }
-    if (auto it = t.find("scale"); it != t.end()) {
-        if (it->is_number()) tr.SetLocalScale(Vector3::one() * it->get<float>());
-        else if (ReadVector3(*it, v)) tr.SetLocalScale(v);
-        else Log::Warning(Str(origin, ": '", obj.name, "' scale is not [x, y, z]"));
-    }
-}
-
-std::unique_ptr<NodePlan> MakePlan(const nlohmann::json& node) {
-    auto plan = std::make_unique<NodePlan>();
     try {
-        if (auto it = node.find("template"); it != node.end() && it->is_string()) {
-            plan->fromTemplate = true;
-            plan->templatePath = it->get<std::string>();
-        }
         if (auto it = node.find("name"); it != node.end()) {
-            if (!it->is_string()) return plan;
-            plan->name = it->get<std::string>();
+            if (it->is_string()) plan.name = it->get<std::string>();
+            else plan.badName = it->dump();
         }
-        if (auto it = node.find("tag"); it != node.end() && it->is_string()) plan->tag = it->get<std::string>();
-        if (auto it = node.find("layer"); it != node.end() && it->is_number_integer()) plan->layer = it->get<int>();
-        if (auto it = node.find("active"); it != node.end() && it->is_boolean()) plan->active = it->get<bool>();
+        if (auto it = node.find("tag"); it != node.end() && it->is_string()) plan.tag = it->get<std::string>();
+        if (auto it = node.find("layer"); it != node.end() && it->is_number_integer()) plan.layer = it->get<int>();
+        if (auto it = node.find("active"); it != node.end() && it->is_boolean()) plan.active = it->get<bool>();
         if (auto t = node.find("transform"); t != node.end() && t->is_object()) {
             Vector3 v;
             if (auto it = t->find("position"); it != t->end()) {
-                if (!ReadVector3(*it, v)) return plan;
-                plan->position = v;
+                if (ReadVector3(*it, v)) plan.position = v;
+                else plan.badPosition = true;
             }
             if (auto it = t->find("rotation"); it != t->end()) {
-                if (ReadVector3(*it, v)) plan->rotation = Quaternion::Euler(v);
+                if (ReadVector3(*it, v)) plan.rotation = Quaternion::Euler(v);
                 else if (it->is_array() && it->size() == 4)
-                    plan->rotation = Quaternion{(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
-                                                (*it)[3].get<float>()}.normalized();
-                else return plan;
+                    plan.rotation = Quaternion{(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
+                                               (*it)[3].get<float>()}.normalized();
+                else plan.badRotation = true;
             }
             if (auto it = t->find("scale"); it != t->end()) {
-                if (it->is_number()) plan->scale = Vector3::one() * it->get<float>();
-                else if (ReadVector3(*it, v)) plan->scale = v;
-                else return plan;
+                if (it->is_number()) plan.scale = Vector3::one() * it->get<float>();
+                else if (ReadVector3(*it, v)) plan.scale = v;
+                else plan.badScale = true;
             }
         }
-        if (auto it = node.find("components"); it != node.end() && it->is_array()) {
-            for (const auto& cj : *it) {
-                auto type = cj.is_object() ? cj.find("type") : cj.end();
-                if (type == cj.end() || !type->is_string()) return plan;
-                std::string typeName = type->get<std::string>();
-                const ComponentRegistry::Factory* factory = ComponentRegistry::Find(typeName);
-                if (!factory) return plan;
-                plan->components.push_back({std::move(typeName), factory, &cj});
-            }
-        }
-        if (auto it = node.find("children"); it != node.end() && it->is_array()) plan->children = &*it;
-    } catch (const std::exception&) {
-        return plan;  // read as it stands, with its warning
+    } catch (const std::exception& ex) {
+        plan.transformFault = ex.what();
     }
-    plan->usable = true;
+    if (auto it = node.find("components"); it != node.end() && it->is_array()) {
+        for (const auto& cj : *it) {
+            auto type = cj.is_object() ? cj.find("type") : cj.end();
+            if (type == cj.end() || !type->is_string()) {
+                plan.components.push_back({false, {}, nullptr, &cj});
+                continue;
+            }
+            std::string typeName = type->get<std::string>();
+            const ComponentRegistry::Factory* factory = ComponentRegistry::Find(typeName);
+            plan.components.push_back({true, std::move(typeName), factory, &cj});
+        }
+    }
+    if (auto it = node.find("children"); it != node.end() && it->is_array()) plan.children = &*it;
     return plan;
 }
 
-// The node's plan when it has a usable one; null for a node outside any shared document.
-const NodePlan* PlanFor(const nlohmann::json& node, const std::shared_ptr<const nlohmann::json>& doc) {
-    if (!doc) return nullptr;
+// The node's plan, made at its first build in the document.
+const NodePlan& PlanFor(const nlohmann::json& node, const std::shared_ptr<const nlohmann::json>& doc) {
     DocPlans& plans = Plans()[doc.get()];
     if (plans.doc.owner_before(doc) || doc.owner_before(plans.doc)) {
         plans.nodes.clear();
         plans.doc = doc;
     }
     std::unique_ptr<NodePlan>& plan = plans.nodes[&node];
-    if (!plan) plan = MakePlan(node);
-    return plan->usable ? plan.get() : nullptr;
+    if (!plan) plan = std::make_unique<NodePlan>(MakePlan(node));
+    return *plan;
 }
 
 std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::string& origin,
@@ -373,21 +354,36 @@ void AddBuiltChildren(SceneObject& obj, const nlohmann::json& children, const st
 std::unique_ptr<SceneObject> BuildPlanned(const NodePlan& plan, const nlohmann::json& node, const std::string& origin,
                                           const std::shared_ptr<const nlohmann::json>& doc, TemplateContext& ctx,
                                           int depth, KeepComponent keep) {
+    // "template": build from another template, then apply this node's overrides.
     std::unique_ptr<SceneObject> obj =
         plan.fromTemplate ? BuildTemplate(plan.templatePath, origin, depth, keep) : std::make_unique<SceneObject>();
     if (!obj) return nullptr;
+    // Nothing in the tree wakes while it is being built.
     obj->SetConstructing(true);
     if (plan.name) obj->name = *plan.name;
+    if (plan.badName) Log::Warning(Str(origin, ": an object's \"name\" is not a text: ", *plan.badName));
     if (plan.tag) obj->tag = *plan.tag;
     if (plan.layer) obj->SetLayer(*plan.layer);
     if (plan.active) obj->SetActive(*plan.active);
     Transform& tr = obj->transform();
+    auto bad = [&](const char* field) { Log::Warning(Str(origin, ": '", obj->name, "' ", field, " is not [x, y, z]")); };
     if (plan.position) tr.SetLocalPosition(*plan.position);
+    else if (plan.badPosition) bad("position");
     if (plan.rotation) tr.SetLocalRotation(*plan.rotation);
+    else if (plan.badRotation) bad("rotation");
     if (plan.scale) tr.SetLocalScale(*plan.scale);
+    else if (plan.badScale) bad("scale");
+    if (plan.transformFault) Log::Warning(Str(origin, ": '", obj->name, "': ", *plan.transformFault));
     for (const NodePlan::Part& part : plan.components) {
+        if (!part.typed) {
+            Log::Warning(Str(origin, ": a component of '", obj->name, "' has no \"type\""));
+            continue;
+        }
         if (keep && !keep(part.type)) continue;
-        AddBuiltComponent(*obj, ComponentRegistry::CreateWith(*part.factory, part.type), part.type, *part.fields, ctx, origin);
+        // A type unknown when the plan was made may have been registered since.
+        const ComponentRegistry::Factory* factory = part.factory ? part.factory : ComponentRegistry::Find(part.type);
+        AddBuiltComponent(*obj, factory ? ComponentRegistry::CreateWith(*factory, part.type) : nullptr, part.type,
+                          *part.fields, ctx, origin);
     }
     if (plan.children) AddBuiltChildren(*obj, *plan.children, origin, doc, ctx, depth, keep);
     obj->SetSourceNode(doc, &node);
@@ -405,43 +401,8 @@ std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::st
         Log::Warning(Str(origin, ": hierarchy too deep"));
         return nullptr;
     }
-    if (const NodePlan* plan = PlanFor(node, doc)) return BuildPlanned(*plan, node, origin, doc, ctx, depth, keep);
-    std::unique_ptr<SceneObject> obj;
-    // "template": build from another template, then apply this node's overrides.
-    if (auto it = node.find("template"); it != node.end() && it->is_string()) {
-        obj = BuildTemplate(it->get<std::string>(), origin, depth, keep);
-        if (!obj) return nullptr;
-    } else {
-        obj = std::make_unique<SceneObject>();
-    }
-    // Nothing in the tree wakes while it is being built.
-    obj->SetConstructing(true);
-    try {
-        if (auto it = node.find("name"); it != node.end()) {
-            if (it->is_string()) obj->name = it->get<std::string>();
-            else Log::Warning(Str(origin, ": an object's \"name\" is not a text: ", it->dump()));
-        }
-        if (auto it = node.find("tag"); it != node.end() && it->is_string()) obj->tag = it->get<std::string>();
-        if (auto it = node.find("layer"); it != node.end() && it->is_number_integer()) obj->SetLayer(it->get<int>());
-        if (auto it = node.find("active"); it != node.end() && it->is_boolean()) obj->SetActive(it->get<bool>());
-        if (auto it = node.find("transform"); it != node.end()) ReadTransform(*it, *obj, origin);
-    } catch (const std::exception& ex) {
-        Log::Warning(Str(origin, ": '", obj->name, "': ", ex.what()));
-    }
-    if (auto it = node.find("components"); it != node.end() && it->is_array()) {
-        for (const auto& cj : *it) {
-            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-                Log::Warning(Str(origin, ": a component of '", obj->name, "' has no \"type\""));
-                continue;
-            }
-            const std::string type = cj["type"].get<std::string>();
-            if (keep && !keep(type)) continue;
-            AddBuiltComponent(*obj, ComponentRegistry::Create(type), type, cj, ctx, origin);
-        }
-    }
-    if (auto it = node.find("children"); it != node.end() && it->is_array()) AddBuiltChildren(*obj, *it, origin, doc, ctx, depth, keep);
-    obj->SetSourceNode(doc, &node);
-    return obj;
+    if (doc) return BuildPlanned(PlanFor(node, doc), node, origin, doc, ctx, depth, keep);
+    return BuildPlanned(MakePlan(node), node, origin, doc, ctx, depth, keep);  // a node outside any shared document
 }
 }  // namespace
 

@@ -129,6 +129,51 @@ TEST_F(CoreTemplate, EveryBuildOfATemplateComesOutAlike) {
     EXPECT_EQ(other->childCount(), 0);
 }
 
+// A node with bad fields builds what is good in it, and every build logs each fault, in order,
+// naming the object as built so far. A type registered after the first build is found at the next.
+TEST_F(CoreTemplate, EveryBuildOfAFaultyNodeLogsItsFaultsAlike) {
+    Resources::SetRoot(tempDir());
+    WriteFile("Plan/Faulty.prefab.json", R"({"name": "Faulty", "tag": "Gold",
+        "transform": {"position": [1, 2], "rotation": "up", "scale": [3, 3, 3]},
+        "components": [{"kind": "CoreRefHolder"}, {"type": "CoreLateType"}, {"type": "CoreRefHolder"}],
+        "children": [{"name": "Turned", "transform": {"position": [4, 5, 6], "rotation": [0, "x", 0, 1], "scale": 2}},
+                     {"name": "Sized", "transform": {"scale": "big"}}]})");
+    const std::vector<std::string> faults = {
+        "Plan/Faulty.prefab.json: 'Faulty' position is not [x, y, z]",
+        "Plan/Faulty.prefab.json: 'Faulty' rotation is not [x, y, z]",
+        "Plan/Faulty.prefab.json: a component of 'Faulty' has no \"type\"",
+        "Plan/Faulty.prefab.json: unknown component type 'CoreLateType' on 'Faulty'",
+        "Plan/Faulty.prefab.json: 'Turned': [json.exception.type_error.302] type must be number, but is string",
+        "Plan/Faulty.prefab.json: 'Sized' scale is not [x, y, z]",
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        log.Clear();
+        SceneObject* o = Resources::Instantiate("Plan/Faulty");
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->tag, "Gold");
+        EXPECT_EQ(o->transform().localPosition(), Vector3::zero());
+        EXPECT_EQ(o->transform().localScale(), Vector3(3, 3, 3));
+        EXPECT_NE(o->GetComponent<CoreRefHolder>(), nullptr);
+        SceneObject* turned = o->FindChild("Turned");
+        ASSERT_NE(turned, nullptr);
+        EXPECT_EQ(turned->transform().localPosition(), Vector3(4, 5, 6)) << "read before the fault";
+        EXPECT_EQ(turned->transform().localScale(), Vector3::one()) << "not read after it";
+        std::vector<std::string> logged;
+        for (const std::string& line : log.lines())
+            for (const std::string& fault : faults)
+                if (line.find(fault) != std::string::npos) logged.push_back(fault);
+        EXPECT_EQ(logged, faults);
+    }
+    ComponentRegistry::Register("CoreLateType", [] { return std::make_unique<core_test::CoreProbe>(); });
+    log.Clear();
+    SceneObject* late = Resources::Instantiate("Plan/Faulty");
+    ASSERT_NE(late, nullptr);
+    EXPECT_NE(late->GetComponent<core_test::CoreProbe>(), nullptr);
+    EXPECT_EQ(late->components().size(), 2u);
+    EXPECT_FALSE(log.Contains("unknown component type 'CoreLateType'"));
+}
+
 struct BadCase {
     const char* name;
     std::function<bool()> act;  // true when the result is the safe one (null or empty)
