@@ -39,8 +39,14 @@ void RestingQueue::emplace_back(engine::SceneObject* obj) {
     mItems.emplace_back(obj);
 }
 
-void RestingQueue::NoteMade() {
-    if (++mMade > mItems.capacity()) mItems.reserve(std::max<size_t>(16, mMade * 2));
+void RestingQueue::NoteMade(engine::SceneObject* obj) {
+    if (mMade.size() == mMade.capacity()) {
+        std::erase_if(mMade, [](const Item& made) { return !made; });
+        // Mostly alive: room for as many again, so the next clearing is as far off.
+        if (mMade.size() * 2 > mMade.capacity()) mMade.reserve(std::max<size_t>(16, mMade.capacity() * 2));
+    }
+    mMade.emplace_back(obj);
+    if (mMade.size() > mItems.capacity()) mItems.reserve(std::max<size_t>(16, mMade.size() * 2));
 }
 
 void PoolManager::Awake() {
@@ -76,7 +82,7 @@ SceneObject* PoolManager::Make(const std::string& objName, PoolType type, Transf
         return nullptr;
     }
     obj->name = objName;
-    _poolDic[objName].NoteMade();
+    _poolDic[objName].NoteMade(obj);
     return obj;
 }
 
@@ -156,6 +162,11 @@ void PoolManager::DestroyObj(SceneObject* obj) {
     if (auto it = _poolDic.find(obj->name); it != _poolDic.end())
         it->second.erase_if([obj](const Ref<SceneObject>& r) { return r.rawUnchecked() == obj; });
     if (obj->IsAlive()) Destroy(obj);
+}
+
+size_t PoolManager::RestingRoom(const std::string& objName) const {
+    auto it = _poolDic.find(objName);
+    return it == _poolDic.end() ? 0 : it->second.room();
 }
 
 size_t PoolManager::RestingCount(const std::string& objName) const {

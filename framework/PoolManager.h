@@ -28,8 +28,10 @@ public:
     void pop_front();
     void emplace_back(engine::SceneObject* obj);
     // One more object of this pool exists: the queue makes room for all of them resting at once
-    // now, while an object is being made, so a later recycle never grows it mid-game.
-    void NoteMade();
+    // now, while an object is being made, so a later recycle never grows it mid-game. Objects
+    // destroyed meanwhile (a map's level objects go with their map) no longer count.
+    void NoteMade(engine::SceneObject* obj);
+    size_t room() const { return mItems.capacity(); }
     template <typename P>
     void erase_if(P pred) {
         mItems.erase(std::remove_if(mItems.begin() + static_cast<long>(mHead), mItems.end(), pred), mItems.end());
@@ -41,8 +43,8 @@ public:
 
 private:
     std::vector<Item> mItems;
-    size_t mHead = 0;  // items before it were taken
-    size_t mMade = 0;
+    size_t mHead = 0;           // items before it were taken
+    std::vector<Item> mMade;  // the objects made, cleared of destroyed ones as it fills
 };
 
 class PoolManager : public Singleton<PoolManager> {
@@ -76,6 +78,8 @@ public:
     void DestroyObj(engine::SceneObject* obj);
 
     size_t RestingCount(const std::string& objName) const;
+    // The room kept for objName's resting objects.
+    size_t RestingRoom(const std::string& objName) const;
     size_t PendingReturns() const { return _lis_AwaitRecycle.size(); }
 
 private:

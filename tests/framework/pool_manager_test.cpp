@@ -70,6 +70,23 @@ TEST_F(FwPool, ReturnedTwiceRestsOnce) {
     EXPECT_NE(pool()->CreatePool("spark", PoolType::Effect, nullptr), a);
 }
 
+// Objects of a pool destroyed elsewhere (a map's level objects go with their map) stop counting:
+// the room kept for the resting ones follows the objects that exist, not all ever made.
+TEST_F(FwPool, RoomFollowsTheObjectsThatExist) {
+    for (int map = 0; map < 200; ++map) {
+        SceneObject* root = SceneObject::Create("ObjParent");
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(pool()->CreatePool("spark", PoolType::Effect, &root->transform()));
+        DestroyImmediate(root);
+    }
+    EXPECT_LE(pool()->RestingRoom("spark"), 64u);
+    std::vector<SceneObject*> out;
+    for (int i = 0; i < 40; ++i) out.push_back(pool()->CreatePool("spark", PoolType::Effect, nullptr));
+    const size_t room = pool()->RestingRoom("spark");
+    EXPECT_GE(room, 40u);
+    for (SceneObject* o : out) pool()->RecycleObj(o);
+    EXPECT_EQ(pool()->RestingRoom("spark"), room) << "all rest at once without growing the queue";
+}
+
 TEST_F(FwPool, DestroyedRestingObjectIsSkipped) {
     SceneObject* a = pool()->CreatePool("spark", PoolType::Effect, nullptr);
     pool()->RecycleObj(a);
