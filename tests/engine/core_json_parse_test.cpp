@@ -36,8 +36,8 @@ const char* const kTaken[] = {
     "\"\\u0041\\u00e9\\u4e2d\\ud83d\\ude00\\u0000end\"",
     "\"caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80\"",
     "{\"b\":1,\"a\":2,\"b\":3}",  // the last of two equal keys
-    "{\"name\":\"Gun\",\"transform\":{\"position\":[0,1.5,-2]},\"components\":[{\"type\":\"MeshFilter\",\"mesh\":\"m\"}],"
-    "\"children\":[{\"template\":\"UI/Tip\",\"active\":false},{}]}",
+    ("{\"name\":\"Gun\",\"transform\":{\"position\":[0,1.5,-2]},\"components\":[{\"type\":\"MeshFilter\",\"mesh\":\"m\"}],"
+     "\"children\":[{\"template\":\"UI/Tip\",\"active\":false},{}]}"),
     "[[[[[]]]],[{}],[1,[2,[3]]]]",
 };
 
