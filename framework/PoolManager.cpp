@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
 
 using namespace engine;
@@ -87,11 +88,18 @@ SceneObject* PoolManager::Make(const std::string& objName, PoolType type, Transf
 }
 
 void PoolManager::Warm(const std::string& objName, PoolType type, Transform* parent, size_t count) {
+    bool colliders = false;
     for (size_t resting = RestingCount(objName); resting < count; ++resting) {
         SceneObject* obj = Make(objName, type, parent);
-        if (!obj) return;
+        if (!obj) break;
         RecycleObj(obj);
+        // Its physics made now, so its first use in play builds none.
+        obj->ForEachInChildren<Collider>([&colliders](Collider* c) {
+            c->ReadyToJoin();
+            colliders = true;
+        }, true);
     }
+    if (colliders) Collider::KeepRoomToJoin();
 }
 
 void PoolManager::RecycleObj(SceneObject* obj) {

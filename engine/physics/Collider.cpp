@@ -40,6 +40,9 @@ bool Collider::inWorld() const {
     return mWorld.registered && mWorld.record && mWorld.shape && mWorld.record->hasShape;
 }
 
+void Collider::ReadyToJoin() { PhysicsWorld::Get().ReadyToJoin(this); }
+void Collider::KeepRoomToJoin() { PhysicsWorld::Get().KeepRoomToJoin(); }
+
 void Collider::OnEnable() { PhysicsWorld::Get().AddCollider(this); }
 void Collider::OnDisable() { PhysicsWorld::Get().RemoveCollider(this); }
 

@@ -66,6 +66,11 @@ public:
     Rigidbody* attachedRigidbody() const;
     // Is the collider in the world now (enabled, active, not degenerate)?
     bool inWorld() const;
+    // For a collider kept switched off until play switches it on (a breakable's pieces): makes
+    // now what switching it on would build (its shape, its body's Bullet object); after a batch,
+    // KeepRoomToJoin keeps room for their places in the world, so a switch-on builds nothing.
+    void ReadyToJoin();
+    static void KeepRoomToJoin();
 
     void OnEnable() override;
     void OnDisable() override;
@@ -92,6 +97,7 @@ public:
         bool built = false;
         bool registered = false;
         bool ownerPending = false;  // the body it belongs to is to be looked up again
+        bool waiting = false;       // made ready to join while switched off (PhysicsWorld::ReadyToJoin)
         size_t slot = 0, watchSlot = 0, pendingSlot = 0;  // places in the world's lists
     };
     WorldState& worldState() { return mWorld; }

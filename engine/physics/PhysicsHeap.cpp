@@ -2,6 +2,7 @@
 // objects move between its trees, proxies, bodies, shapes): freed ones are kept in lists by size
 // and handed out again, so a steady frame never reaches malloc. Larger blocks go straight to it.
 // Physics runs on the main thread only, so the lists take no lock.
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 
@@ -51,6 +52,23 @@ void Release(void* block) {
 }
 
 }  // namespace
+
+// Takes `count` blocks as Bullet would ask for an object of `size` bytes and gives them back, so
+// at least that many wait in the list (each taken block holds the next while they are out).
+void ReservePhysicsBlocks(size_t size, size_t count) {
+    void* taken = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        void* block = btAlignedAlloc(static_cast<int>(std::max(size, sizeof(void*))), 16);
+        if (!block) break;
+        *static_cast<void**>(block) = taken;
+        taken = block;
+    }
+    while (taken) {
+        void* next = *static_cast<void**>(taken);
+        btAlignedFree(taken);
+        taken = next;
+    }
+}
 
 void InstallPhysicsHeap() {
     static const bool installed = [] {

@@ -5,8 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSolver.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -29,6 +32,9 @@ size_t& WatchSlot(Collider* c) { return c->worldState().watchSlot; }
 size_t& BodySlot(Rigidbody* rb) { return rb->worldSlot; }
 size_t& RecordSlot(const std::unique_ptr<BodyRecord>& r) { return r->slot; }
 
+// Contacts kept room for per piece waiting to join (pieces falling onto each other and the ground).
+constexpr size_t kContactsPerPiece = 4;
+
 }  // namespace
 
 // ---- registration -------------------------------------------------------------------------
@@ -37,6 +43,10 @@ void PhysicsWorld::AddCollider(Collider* c) {
     auto& ws = c->worldState();
     if (ws.registered) return;
     ws.registered = true;
+    if (ws.waiting) {
+        ws.waiting = false;
+        --mWaitingToJoin;
+    }
     PendOwner(c);
     ws.slot = mColliders.size();
     mColliders.push_back(c);
@@ -44,8 +54,12 @@ void PhysicsWorld::AddCollider(Collider* c) {
         ws.watchSlot = mWatched.size();
         mWatched.push_back(c);
     }
-    // A shape kept from before serves again unless its fields changed while it was off.
+    // A shape kept from before serves again unless its fields or its scale changed while it was off.
     if (ws.built && (c->isTrigger != ws.builtTrigger || !SameShapeKey(c->shapeKey(), ws.builtKey))) ws.built = false;
+    if (ws.built && c->transform().version() != ws.scaleVersion) {
+        if (c->transform().lossyScale() != ws.builtScale) ws.built = false;
+        else ws.scaleVersion = c->transform().version();
+    }
     if (!ws.built) mUnbuilt = true;
     if (BodyRecord* r = ws.record) {
         if (r->single == c) Unpark(r);
@@ -74,9 +88,55 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
 void PhysicsWorld::ForgetCollider(Collider* c) {
     RemoveCollider(c);
     auto& ws = c->worldState();
+    if (ws.waiting) {
+        ws.waiting = false;
+        --mWaitingToJoin;
+    }
     Detach(c);
     ws.shape.reset();
     ws.built = false;
+}
+
+void PhysicsWorld::ReadyToJoin(Collider* c) {
+    auto& ws = c->worldState();
+    if (ws.registered) return;
+    if (!ws.built && !ws.shape) {
+        ws.builtScale = c->transform().lossyScale();
+        ws.scaleVersion = c->transform().version();
+        ws.builtKey = c->shapeKey();
+        ws.builtTrigger = c->isTrigger;
+        ws.built = true;
+        ws.shape = c->BuildShape(ws.builtScale);
+        if (!ws.shape) {
+            // Not at its size yet (a model growing in as its map appears): a shape at unit scale
+            // keeps the room of the one built when it joins (the build frees it first).
+            ws.built = false;
+            ws.shape = c->BuildShape(Vector3::one());
+        }
+        if (ws.shape) ws.shape->setUserPointer(c);
+    }
+    // The body's Bullet object, made once and built in place when the body joins.
+    if (auto* rb = c->gameObject().GetComponentInParent<Rigidbody>(); rb && !c->isTrigger && !c->isConcave())
+        if (BodyRecord* r = rb->record(); r && !r->object && !r->keptBody)
+            r->keptBody = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, ws.shape.get()));
+    if (!ws.waiting) {
+        ws.waiting = true;
+        ++mWaitingToJoin;
+    }
+}
+
+void PhysicsWorld::KeepRoomToJoin() {
+    // Each a proxy in the broadphase, and the tree's leaf and branch for it; twice that, as the
+    // lists are shared and objects joining for the first time meanwhile (a shot's new bullet and
+    // cartridge) take from them too.
+    ReservePhysicsBlocks(sizeof(btDbvtProxy), 2 * mWaitingToJoin);
+    ReservePhysicsBlocks(sizeof(btDbvtNode), 4 * mWaitingToJoin);
+    // The step's lists, for every body awake at once and a few contacts for each piece.
+    const int bodies = static_cast<int>(mBodies.size() + mWaitingToJoin) + 1;
+    const int contacts = static_cast<int>(kContactsPerPiece * mWaitingToJoin);
+    static_cast<RoomySolver&>(*mSolver).KeepRoom(bodies, contacts);
+    mWorld->getSimulationIslandManager()->getUnionFind().allocate(mWorld->getNumCollisionObjects() + 2 * static_cast<int>(mWaitingToJoin));
+    mCalls.reserve(kContactsPerPiece * mWaitingToJoin);
 }
 
 // Colliders on the object or below it may now belong to another body; none below a destroyed

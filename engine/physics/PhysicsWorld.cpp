@@ -11,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBroadphase.h"
+#include "engine/physics/PhysicsSolver.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -121,7 +122,7 @@ PhysicsWorld::PhysicsWorld() {
     mBroadphase = std::make_unique<LayeredBroadphase>();
     mFilter = std::make_unique<PairFilter>();
     mBroadphase->getOverlappingPairCache()->setOverlapFilterCallback(mFilter.get());
-    mSolver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    mSolver = std::make_unique<RoomySolver>();
     mWorld = std::make_unique<DynamicsWorld>(mDispatcher.get(), mBroadphase.get(), mSolver.get(), mConfig.get());
     mWorld->setGravity(ToBt(mGravity));
     // Static objects are kept asleep and their bounds updated only when they move.

@@ -79,6 +79,11 @@ public:
     void RemoveBody(Rigidbody* rb);
     void ForgetBody(Rigidbody* rb);
     void MarkDirty(BodyRecord* record);
+    // A collider switched off until play switches it on (a breakable's pieces): its shape and
+    // its body's Bullet object are made now, and KeepRoomToJoin, called after a batch of them,
+    // keeps room for their places in the broadphase, so that switching one on builds nothing.
+    void ReadyToJoin(Collider* c);
+    void KeepRoomToJoin();
     void MarkOwnershipDirty() { mOwnershipDirty = true; }
 
     void Prepare();
@@ -169,6 +174,7 @@ private:
     bool mOwnershipDirty = false;
     bool mAnyDirty = false;
     bool mUnbuilt = false;        // a collider joined with no shape built yet
+    size_t mWaitingToJoin = 0;    // colliders made ready to join and not switched on since
     uint32_t mSeenEdits = 0;      // ShapeEdits::count at the last look at the shapes
     bool mStepping = false;
     std::vector<Collider*> mPendingOwners;  // colliders whose body is to be looked up again
@@ -188,6 +194,8 @@ private:
 // Bullet's allocations from lists of blocks kept for reuse (PhysicsHeap.cpp); set before Bullet
 // allocates anything, at start-up.
 void InstallPhysicsHeap();
+// At least `count` blocks for Bullet objects of `size` bytes wait in the lists.
+void ReservePhysicsBlocks(size_t size, size_t count);
 
 // The nearest body in the world on the object or above it.
 Rigidbody* FindBodyAbove(const SceneObject& object);

@@ -1,5 +1,7 @@
 #include "gameplay/objects/Fracture.h"
 
+#include "framework/TimerManager.h"
+
 using namespace engine;
 
 REGISTER_COMPONENT(FracturedChunk);
@@ -54,6 +56,21 @@ void FracturedObject::Awake() {
             open.push_back(c);
         }
     }
+}
+
+// Two frame steps after the model's build (the first may come later in the same frame), so a
+// map's first frame does not wait for it.
+void FracturedObject::Start() {
+    Singleton<TimerManager>::Instance()->DoFrameOnce(2, Handler<>([self = Ref<FracturedObject>(this)] {
+        if (FracturedObject* model = self.get()) model->ReadyPieces();
+    }));
+}
+
+void FracturedObject::ReadyPieces() {
+    for (auto& ref : ListFracturedChunks)
+        if (FracturedChunk* c = ref.get(); c && !c->IsDetached())
+            if (auto* col = c->GetComponent<Collider>()) col->ReadyToJoin();
+    Collider::KeepRoomToJoin();
 }
 
 void FracturedObject::SetIntactColliders(bool on) {

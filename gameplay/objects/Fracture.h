@@ -3,7 +3,8 @@
 //   fractured->Impact(chunk, hitPos, force, radius, true);   // chunks near hitPos fly off
 //   fractured->ResetChunks();                                // every chunk back in place
 // Until an impact the chunks are only drawn: their colliders are off and only the intact
-// collider is hit. An impact takes the intact collider out at once.
+// collider is hit, but their shapes and bodies are made soon after the model starts. An impact takes
+// the intact collider out at once.
 #pragma once
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
     float ChunkPush = 4.0f;
 
     void Awake() override;
+    void Start() override;
+    // Makes the pieces' shapes and bodies, so a break builds none (soon after the start).
+    void ReadyPieces();
     // Frees `chunk` and every chunk within `radius` of `position`; with `alsoFree` the chunks
     // already loose get the push too.
     void Impact(FracturedChunk* chunk, engine::Vector3 position, float force, float radius, bool alsoFree);

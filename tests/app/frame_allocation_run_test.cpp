@@ -1,6 +1,7 @@
 // The real game played by a scripted finger allocates nothing in a steady frame: aiming (a press
 // and a drag, held), firing (the release and the bullet's flight), the first hit's coins, effects
-// and sounds (made while the scene loaded), the frames between two maps and
+// and sounds (made while the scene loaded), a target breaking into pieces once the world has
+// seen a break, the frames between two maps and
 // after the next one has settled, the next map's first press, and the parking lobby with free places and with a full board,
 // its income ticking. Each path is played once before the same path is measured, so the pools
 // and the lists kept across frames have reached their size.
@@ -168,6 +169,7 @@ const RunCase kRuns[] = {
      {},
      kCampaign,
      {{"map 1's first hit: its coins landing with their score marks, the next shot aimed", 5.2, 10.9},
+      {"map 1's second target breaking: its pieces joining the world and falling", 11.06, 12.9},
       {"the level's end, before map 2", 14.0, 15.4},
       {"map 2 built, before its first press", 16.0, 23.9},
       {"map 2's first press, its HUD fading in", 23.9, 26.0, kLevelStartCalls},

@@ -192,4 +192,52 @@ TEST_F(PhysicsPoolingTest, ObjectsDestroyedWhileOffLeaveNothingBehind) {
     EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.05f);
 }
 
+// A piece kept switched off below a model until it breaks loose (a breakable's pieces) and made
+// ready while off: switched on, it joins with the shape and Bullet body made then, unless its size
+// changed meanwhile (a model growing in as its map appears), when its shape is built at its size.
+TEST_F(PhysicsPoolingTest, APieceMadeReadyWhileOffJoinsWithWhatWasMadeOrAtItsSizeNow) {
+    struct Case {
+        const char* what;
+        float scaleWhenReadied, scaleWhenJoined;
+    };
+    for (const Case& c : {Case{"readied at its size", 1.0f, 1.0f}, Case{"readied half grown", 0.5f, 2.0f},
+                          Case{"readied while grown to nothing", 0.0f, 2.0f}}) {
+        SCOPED_TRACE(c.what);
+        Engine::Instance().Reset();
+        Floor();
+        SceneObject* model = SceneObject::Create("Model");
+        model->transform().SetPosition({0, 3, 0});
+        model->transform().SetLocalScale(Vector3::one() * c.scaleWhenReadied);
+        SceneObject* piece = Box("Piece", {}, {2, 1, 2}, 0, model);
+        piece->transform().SetLocalPosition({});
+        auto* collider = piece->GetComponent<BoxCollider>();
+        auto* body = piece->AddComponent<Rigidbody>();
+        body->SetIsKinematic(true);
+        collider->SetEnabled(false);
+        Frames(2);
+        collider->ReadyToJoin();
+        Collider::KeepRoomToJoin();
+        const btCollisionShape* readiedShape = collider->worldState().shape.get();
+        const btRigidBody* readiedBody = body->record() ? body->record()->keptBody.get() : nullptr;
+        ASSERT_NE(readiedBody, nullptr);
+        EXPECT_FALSE(HitAt({0, 10, 0}, "Piece"));
+
+        model->transform().SetLocalScale(Vector3::one() * c.scaleWhenJoined);
+        collider->SetEnabled(true);
+        body->SetIsKinematic(false);
+        Frames(1);
+        EXPECT_EQ(body->record()->object.get(), readiedBody);
+        if (c.scaleWhenReadied == c.scaleWhenJoined) {
+            EXPECT_EQ(collider->worldState().shape.get(), readiedShape);
+        }
+        // Hit near its corner at the size it has now.
+        const float corner = 0.9f * c.scaleWhenJoined;
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Ray({corner, 10, corner}, {0, -1, 0}), hit, 20));
+        EXPECT_EQ(hit.collider, collider);
+        Frames(120);
+        EXPECT_NEAR(piece->transform().position().y, 0.5f * c.scaleWhenJoined, 0.05f) << "it rests on the floor at its size";
+    }
+}
+
 }  // namespace
