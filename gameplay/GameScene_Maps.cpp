@@ -258,7 +258,7 @@ void GameScene::InitOject() {
     if (SkinTemp) BulletCount *= SkinTemp->BulletMultiple;
     const std::string loadKey = row ? "LoadMap-" + row->MapConfigName : "";
     const int n = row ? PlayerPrefs::GetInt(loadKey, 0) : 0;
-    if (row) Log::Info(Str(row->MapConfigName, "  ", rowKey));
+    if (row) Log::Info(std::string(row->MapConfigName).append("  ").append(rowKey));
 
     if (Enum_GameMode != GameMode::BountyMode) {
         SceneObject* root = SceneObject::Create("ObjParent");
@@ -325,8 +325,18 @@ void GameScene::InitOject() {
         } else {
             mMapUnplayable = Str("map file ", path, " does not parse");
         }
-        Log::Info(Str("GameScene: map ", path, " built ", built, " objects, ", TargetCount, " counted targets, ",
-                      static_cast<int>(Lis_ObjectGoldenPig.size()), " pigs, ", BulletCount, " bullets"));
+        // Joined by hand: a string stream costs more than the rest of a small map's bookkeeping.
+        Log::Info(std::string("GameScene: map ")
+                      .append(path)
+                      .append(" built ")
+                      .append(std::to_string(built))
+                      .append(" objects, ")
+                      .append(std::to_string(TargetCount))
+                      .append(" counted targets, ")
+                      .append(std::to_string(Lis_ObjectGoldenPig.size()))
+                      .append(" pigs, ")
+                      .append(std::to_string(BulletCount))
+                      .append(" bullets"));
     }
     if (row) {
         PlayerPrefs::SetInt(loadKey, SaturatingAdd(n, 1));
