@@ -1,4 +1,5 @@
-// Engine core costs: one frame of many components, instantiating a template, store writes.
+// Engine core costs: one frame of many components, instantiating a template, reading the first
+// game scene's JSON documents, store writes.
 // Heap allocations are counted by the bench support library's operator new.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 
 #include "bench/support/AllocationCounter.h"
 #include "engine/Engine.h"
+#include "engine/core/JsonParse.h"
 
 using namespace engine;
 
@@ -149,6 +151,32 @@ void BM_Instantiate50ObjectTemplate(benchmark::State& state) {
     Engine::Instance().Reset();
 }
 BENCHMARK(BM_Instantiate50ObjectTemplate)->Unit(benchmark::kMicrosecond);
+
+// The largest documents the first game scene reads (its scenery, a target, the game's UI and
+// settings), parsed by the engine's reader (0) or by nlohmann's parser (1).
+void BM_ReadFirstSceneJson(benchmark::State& state) {
+    std::vector<std::string> texts;
+    for (const char* file : {"Entities/Prefabs/Map/map_1.prefab.json", "Entities/Prefabs/target/base/target01.prefab.json",
+                             "UI/Game.json", "GameSetting.json"}) {
+        std::ifstream in(std::filesystem::path(GAME_SOURCE_DIR) / "assets" / file, std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (texts.back().empty()) {
+            state.SkipWithError("a document is missing");
+            return;
+        }
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (const std::string& text : texts) {
+            std::string why;
+            if (state.range(0) == 0) benchmark::DoNotOptimize(ParseJson(text, why));
+            else benchmark::DoNotOptimize(nlohmann::json::parse(text));
+            bytes += text.size();
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_ReadFirstSceneJson)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Store100WritesAndSave(benchmark::State& state) {
     FreshEngine();
