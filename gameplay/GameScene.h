@@ -112,6 +112,7 @@ public:
     Ref<GamePanel> mClosedHud;  // the campaign HUD, hidden between maps until the next opens it
     Ref<PopupGold> sPopupGold;
     Ref<PopupScorePanel> sPopupScorePanel;
+    Ref<PopupScorePanel> mComboCounter;  // the combo counter, shown or hidden between streaks
     Ref<ProbationOffer> sProbationOffer;  // the open try-a-gun or try-a-mode offer
     TransformRef Tran_Art;
     TransformRef Tran_ObjParent;
@@ -367,6 +368,10 @@ private:
     // scene's first frame does not wait for them (GameScene_Warm.cpp).
     void WarmPlayAfterFirstFrame();
     void WarmPlay();
+    // The combo counter is built once (while play warms) and shown at each streak's first hit as
+    // a new one shows, hidden when the streak ends.
+    PopupScorePanel* ShowComboCounter();
+    void HideComboCounter();
     // Adds one to a stored count, saves it at once and gives the new count.
     static int IncrementAndSave(const std::string& key);
     // How a hit throws its coins: along (x within +-side, y within up, z 0) normalised, times a

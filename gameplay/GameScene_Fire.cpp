@@ -326,16 +326,13 @@ void GameScene::OnTouchEnd() {
 void GameScene::AddGodScore(int score) {
     const int combo = GameArchives::ComboCount;
     if (combo > 0) {
-        if (Enum_GameMode != GameMode::BountyMode && !sPopupScorePanel)
-            sPopupScorePanel = PanelManager::Create<PopupScorePanel>(kPopupScorePanel, SceneObject::Find("Canvas"), {},
-                                                                     PanelManager::CloseType::None, 0.9f, Ease::InOutSine);
+        if (Enum_GameMode != GameMode::BountyMode && !sPopupScorePanel) sPopupScorePanel = ShowComboCounter();
         if (PopupScorePanel* counter = sPopupScorePanel.get()) {
             counter->SetScore(combo);
             if (combo >= kComboCoinsFrom) ThrowComboCoins(*this, combo);
         }
-    } else if (PopupScorePanel* counter = sPopupScorePanel.get()) {
-        counter->DirectDestroy();
-        sPopupScorePanel = nullptr;
+    } else {
+        HideComboCounter();
     }
     if (IsGod) return;
     GodScore += score;

@@ -168,8 +168,7 @@ void GameScene::LoseMap() {
 
 void GameScene::MissTagert() {
     GameArchives::ComboCount = 0;
-    if (PopupScorePanel* counter = sPopupScorePanel.get()) counter->DirectDestroy();
-    sPopupScorePanel = nullptr;
+    HideComboCounter();
 }
 
 void GameScene::LoadNextMapTemp() {

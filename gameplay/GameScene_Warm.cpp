@@ -1,7 +1,7 @@
 // What play makes on first use, made in the frame after the game scene's first: every sound of
 // the sound table, and the pooled objects of a map's first hits (the gun's hit effects, the ring
 // tips, the coins and their score marks), each as many as one map uses at once, resting until
-// play takes them, and room for play's timers. Bullets and cartridges are not made ahead: one
+// play takes them, room for play's timers, and the combo counter, hidden. Bullets and cartridges are not made ahead: one
 // never fired is not yet ready for a shot, and the first shot is a frame of its own anyway.
 #include <string>
 
@@ -13,7 +13,9 @@
 #include "framework/tables/SkinTemplate.h"
 #include "framework/tables/SoundTemplate.h"
 #include "framework/tables/StringTemplate.h"
+#include "framework/ui/PanelManager.h"
 #include "gameplay/GameScene.h"
+#include "panels/PopupScorePanel.h"
 
 using namespace engine;
 
@@ -46,6 +48,22 @@ void GameScene::WarmPlay() {
     pool->Warm("gold/PopupGold", PoolType::Object, nullptr, kMaxCoinsPerHit);
     for (const char* mark : {"score/+1", "score/+2"}) pool->Warm(mark, PoolType::Effect, nullptr, kWarmMarks);
     Singleton<TimerManager>::Instance()->Reserve(kTimerRoom);
-    // The combo counter is built at a streak's first hit: its template is read now.
-    Resources::LoadTemplate(kPopupScorePanel);
+    if (!mComboCounter) {
+        mComboCounter = PanelManager::Create<PopupScorePanel>(kPopupScorePanel, SceneObject::Find("Canvas"));
+        if (PopupScorePanel* counter = mComboCounter.get()) counter->Hide();
+    }
+}
+
+PopupScorePanel* GameScene::ShowComboCounter() {
+    if (PopupScorePanel* counter = mComboCounter.get()) {
+        counter->ShowAgain();
+        return counter;
+    }
+    mComboCounter = PanelManager::Create<PopupScorePanel>(kPopupScorePanel, SceneObject::Find("Canvas"));
+    return mComboCounter.get();
+}
+
+void GameScene::HideComboCounter() {
+    if (PopupScorePanel* counter = sPopupScorePanel.get()) counter->Hide();
+    sPopupScorePanel = nullptr;
 }

@@ -18,6 +18,7 @@ REGISTER_COMPONENT(PopupScorePanel);
 namespace {
 constexpr size_t kPlaces = 3;
 constexpr float kGoldSeconds = 2.0f;
+constexpr const char* kGold = "Shop/gold";  // the sparkle's pooled effect
 
 std::shared_ptr<const Sprite> GameSprite(const std::string& name) {
     return UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, name);
@@ -30,11 +31,8 @@ void Show(const Ref<SceneObject>& obj) {
 
 void PopupScorePanel::SuperOnAwake() {
     SceneObject* root = &gameObject();
-    if (Image* word = QelUtils::FindComponent<Image>(root, "Score")) {
-        // The combo word is a picture per language.
-        const StringTemplate* row = StringTemplate::Tem(std::string("@1015"));
-        if (row) word->sprite = GameSprite(row->text);
-    }
+    mWord = QelUtils::FindComponent<Image>(root, "Score");
+    SetWord();
     sAnimator = GetComponent<Animator>();
     for (size_t i = 0; i < kPlaces; ++i) {
         Image* icon = QelUtils::FindComponent<Image>(root, "Num_" + std::to_string(i));
@@ -51,6 +49,29 @@ void PopupScorePanel::SuperOnAwake() {
     RegisterMethod("ChangeSprite2", &PopupScorePanel::ChangeSprite2);
 }
 
+// The combo word is a picture per language.
+void PopupScorePanel::SetWord() {
+    Image* word = mWord.get();
+    const StringTemplate* row = word ? StringTemplate::Tem(std::string("@1015")) : nullptr;
+    if (row) word->sprite = GameSprite(row->text);
+}
+
+void PopupScorePanel::ShowAgain() {
+    for (const Ref<SceneObject>* flame : {&Effect_0, &Effect_1, &Effect_2})
+        if (SceneObject* o = flame->get()) o->SetActive(false);
+    SetWord();
+    transform().SetAsLastSibling();
+    gameObject().SetActive(true);
+}
+
+void PopupScorePanel::Hide() {
+    // A sparkle goes back to the pool when its time is up; till then it is off, as it would be
+    // with the counter gone.
+    for (const auto& child : gameObject().children())
+        if (child->name == kGold) child->SetActive(false);
+    gameObject().SetActive(false);
+}
+
 void PopupScorePanel::SetScore(int score) {
     Score = score;
     if (ParticleSystem* burst = Effect_Pupou.get()) {
@@ -64,7 +85,7 @@ void PopupScorePanel::SetScore(int score) {
     if (Score > 2) {
         // The sparkle is drawn with the panel, so it lives under it until it goes back to the pool.
         auto* pool = PoolManager::Instance();
-        if (SceneObject* gold = pool->CreatePool("Shop/gold", PoolType::Effect, &transform())) {
+        if (SceneObject* gold = pool->CreatePool(kGold, PoolType::Effect, &transform())) {
             gold->SetParent(&gameObject(), false);
             if (SceneObject* at = mBurstPoint.get()) gold->transform().SetPosition(at->transform().position());
             pool->RecyclePool(kGoldSeconds, gold, false);

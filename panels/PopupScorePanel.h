@@ -1,8 +1,8 @@
 // PopupScorePanel: the combo counter, shown while a run of centre hits lasts: the combo word,
 // up to three digits, a burst and a jump at each new count, flames as the combo grows (from 5,
-// 10 and 15 on) and a gold sparkle at each count from 3 on. The game scene creates it at the
-// first centre hit of a combo, calls SetScore at each further one and destroys it when the
-// combo breaks.
+// 10 and 15 on) and a gold sparkle at each count from 3 on. The game scene builds it once,
+// shows it at the first centre hit of a combo as a new one shows (ShowAgain), calls SetScore at
+// each hit and hides it when the combo breaks.
 //   auto* combo = PanelManager::Create<PopupScorePanel>("UI/Prefabs/PopupScorePanel", canvas);
 //   combo->SetScore(GameArchives::ComboCount);
 #pragma once
@@ -36,6 +36,10 @@ public:
     void SuperOnAwake() override;
     void SuperOnStart() override {}
     void SetScore(int score);
+    // Shown again as a new counter shows: no flames, the combo word in the current language,
+    // drawn above the panels opened since. Hidden with the sparkles still playing in it.
+    void ShowAgain();
+    void Hide();
     // Animation events of the jump: the digit of place 0, 1 or 2 again from its stored character.
     void ChangeSprite0() { ChangeSprite(0); }
     void ChangeSprite1() { ChangeSprite(1); }
@@ -43,5 +47,7 @@ public:
 
 private:
     void ChangeSprite(size_t place);
+    void SetWord();
     engine::Ref<engine::SceneObject> mBurstPoint;  // where the gold sparkle shows
+    engine::Ref<engine::Image> mWord;
 };

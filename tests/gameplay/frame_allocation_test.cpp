@@ -10,10 +10,13 @@
 #include <ostream>
 #include <string>
 
+#include "archive/GameArchives.h"
 #include "bench/support/SceneRun.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
+#include "gameplay/GameScene.h"
+#include "gameplay/objects/Gold.h"
 #include "lobby/ParachutePlane.h"
 #include "lobby/ParkingController.h"
 
@@ -143,6 +146,35 @@ TEST(DrawnFrames, LeaveDrawingAsTheyFoundIt) {
     EXPECT_EQ(engine::Screen::width(), 320);
     EXPECT_EQ(engine::Screen::height(), 240);
     engine::Screen::SetSize(width, height);
+}
+
+
+// Combo streaks, one after another: the counter made while play warmed is shown at each
+// streak's first hit, counts up (digits, flames, sparkles) and hides at the miss, building
+// nothing once a first streak has been played.
+TEST(ComboStreaks, AStreakAfterAMissBuildsNothing) {
+    Drawing off(false);
+    bench_support::CampaignUnderFire run(50, Fire::None);
+    ASSERT_TRUE(run.error().empty()) << run.error();
+    run.WarmUp();
+    GameScene* scene = run.scene();
+    ASSERT_NE(scene, nullptr);
+    scene->sPopupGold = nullptr;  // the combo's coins are a path of their own (each throw logs a line)
+    auto streak = [&] {
+        for (int combo = 1; combo <= 6; ++combo) {
+            GameArchives::ComboCount = combo;
+            scene->AddGodScore(0);
+            for (int i = 0; i < 20; ++i) run.Frame();
+        }
+        scene->MissTagert();
+        for (int i = 0; i < 150; ++i) run.Frame();  // the sparkles' time runs out
+    };
+    streak();
+    ASSERT_FALSE(scene->sPopupScorePanel) << "the miss hides the counter";
+    bench_support::FrameRecord record(1);
+    record.Measure(streak);
+    EXPECT_EQ(record.framesThatAllocated(), 0) << record.mostAllocationsInAFrame() << " heap calls in the second streak";
+    EXPECT_FALSE(scene->sPopupScorePanel);
 }
 
 }  // namespace
