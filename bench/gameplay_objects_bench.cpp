@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "gameplay/MapConfigFile.h"
 #include "gameplay/objects/ObjectShield.h"
 #include "gameplay/objects/ObjectTargetController.h"
+#include "gameplay/objects/Warhead.h"
 
 using namespace engine;
 
@@ -57,9 +59,44 @@ void BM_BusiestMapFrameWithBulletsInFlight(benchmark::State& state) {
         state.SkipWithError(map.error().c_str());
         return;
     }
-    map.KeepInFlight(static_cast<int>(state.range(0)));
+    const int bullets = static_cast<int>(state.range(0));
+    map.KeepInFlight(bullets);
     map.WarmUp();
-    Frames(state, [&] { map.Frame(); });
+    // The shots each frame fires (bullets fired together stop together and are fired again
+    // together), counted before the frame's clock starts.
+    GameScene* scene = map.scene();
+    std::vector<int> shots;
+    shots.reserve(static_cast<size_t>(state.max_iterations));
+    bench_support::FrameRecord record(static_cast<size_t>(state.max_iterations));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto flying = std::count_if(scene->Lis_Warhead.begin(), scene->Lis_Warhead.end(), [](const Ref<Warhead>& w) {
+            const Warhead* b = w.get();
+            return b && b->gameObject().activeSelf() && !b->IsLoseEfficacy;
+        });
+        shots.push_back(std::max(0, bullets - static_cast<int>(flying)));
+        state.ResumeTiming();
+        record.Measure([&] { map.Frame(); });
+    }
+    state.counters["p50_us"] = record.PercentileMicros(50);
+    state.counters["p99_us"] = record.PercentileMicros(99);
+    state.counters["allocs_per_frame"] = record.allocationsPerFrame();
+    // The slowest 1 % of frames: how many shots each fired; and the 99th percentile of the
+    // frames that fired none.
+    std::vector<size_t> order(record.frames());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return record.FrameMicros(a) > record.FrameMicros(b); });
+    const size_t slowest = std::max<size_t>(1, order.size() / 100);
+    double slowShots = 0;
+    for (size_t i = 0; i < slowest && i < order.size(); ++i) slowShots += shots[order[i]];
+    state.counters["shots_in_slowest_1pc"] = slowShots / static_cast<double>(slowest);
+    std::vector<double> quiet;
+    for (size_t i = 0; i < record.frames(); ++i)
+        if (shots[i] == 0) quiet.push_back(record.FrameMicros(i));
+    std::sort(quiet.begin(), quiet.end());
+    state.counters["p99_us_no_shot"] =
+        quiet.empty() ? 0.0 : quiet[std::min(quiet.size() - 1, static_cast<size_t>(std::ceil(0.99 * static_cast<double>(quiet.size()))) - 1)];
+    state.counters["frames_with_shots"] = static_cast<double>(record.frames() - quiet.size());
     state.counters["pooled_bullets"] = static_cast<double>(map.pooledBullets());
     btDiscreteDynamicsWorld& world = PhysicsWorld::Get().world();
     state.counters["world_objects"] = world.getNumCollisionObjects();

@@ -155,6 +155,7 @@ public:
     }
 
     size_t frames() const { return mFrames.size(); }
+    double FrameMicros(size_t i) const { return mFrames[i].micros; }
     // The frame time (microseconds) that p percent of the frames stay within.
     double PercentileMicros(double p) const;
     double allocationsPerFrame() const;

@@ -21,7 +21,37 @@ void Transform::Changed() {
     mStale = kAll;
     ++mVersion;
     ++sChanges;
+    if (mWatcher && !mListed) List();
     if (!mOwner.children().empty()) ChangedBelow();  // most moved objects have no children
+}
+
+Transform::~Transform() {
+    if (mListed) MovedList()[mListSlot] = nullptr;
+}
+
+// Never freed: transforms destroyed at exit may still take themselves off it.
+std::vector<Transform*>& Transform::MovedList() {
+    static auto* list = new std::vector<Transform*>();
+    return *list;
+}
+
+void Transform::List() {
+    std::vector<Transform*>& list = MovedList();
+    mListed = true;
+    mListSlot = static_cast<uint32_t>(list.size());
+    list.push_back(this);
+}
+
+void Transform::Watch(void* data) {
+    mWatcher = data;
+    if (data && !mListed) List();
+}
+
+void Transform::ClearWatchedMoves() {
+    std::vector<Transform*>& list = MovedList();
+    for (Transform* t : list)
+        if (t) t->mListed = false;
+    list.clear();
 }
 
 void Transform::ChangedBelow() {

@@ -89,18 +89,35 @@ public:
     // The world pose is stale here and below (moves and re-parenting call it).
     void Changed();
 
+    // A watched transform is listed when its version changes, once until the list is cleared,
+    // so its watcher (physics) visits what moved instead of all it watches. Watch() keeps the
+    // watcher's own data for the transform (null: no longer watched) and lists it at once, for
+    // a first look; an entry is null when its transform went since it was listed.
+    void Watch(void* data);
+    void* watcher() const { return mWatcher; }
+    static const std::vector<Transform*>& watchedMoves() { return MovedList(); }
+    static void ClearWatchedMoves();
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
 private:
     enum Cached : uint8_t { kMatrix = 1, kInverse = 2, kPosition = 4, kRotation = 8, kScale = 16, kAll = 31 };
     template <typename T>
     static bool Differs(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) != 0; }
     const Transform* parentTransform() const;
     void ChangedBelow();
+    void List();
+    static std::vector<Transform*>& MovedList();
 
     SceneObject& mOwner;
     Vector3 mLocalPosition;
     Quaternion mLocalRotation;
     Vector3 mLocalScale = Vector3::one();
     uint32_t mVersion = 0;
+    void* mWatcher = nullptr;
+    uint32_t mListSlot = 0;  // place in the list of watched moves, while listed
+    bool mListed = false;
     mutable uint8_t mStale = kAll;  // world values not computed since the last change
     mutable Vector3 mPosition, mScale;
     mutable Quaternion mRotation;
@@ -157,7 +174,11 @@ public:
     std::string tag = "Untagged";
 
     int layer() const { return mLayer; }
-    void SetLayer(int layer) { mLayer = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+    void SetLayer(int layer) {
+        const int was = mLayer;
+        mLayer = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+        if (mLayer != was && onLayerChanged) onLayerChanged(*this, was);
+    }
     void SetLayerRecursively(int layer);
     bool CompareTag(std::string_view t) const { return tag == t; }
 
@@ -276,6 +297,9 @@ public:
     // Called with an object given a new parent (or made a root) by SetParent, for systems that
     // cache who is below whom (physics: which body a collider moves with).
     static inline void (*onParentChanged)(SceneObject& moved) = nullptr;
+    // Called with an object whose layer changed, and the layer it had (physics: the trees it
+    // keeps per layer).
+    static inline void (*onLayerChanged)(SceneObject& object, int was) = nullptr;
     // Runs Awake/OnEnable below this object where it is now active, or OnDisable where not.
     void PropagateActivation(bool nowActive);
     // Collects this object and all descendants, parents first.

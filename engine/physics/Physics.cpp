@@ -36,6 +36,21 @@ struct QueryFilter {
     }
 };
 
+// The query's layers, told to the broadphase while it runs: the trees kept for other layers are
+// passed over.
+class QueryLayers {
+public:
+    QueryLayers(PhysicsWorld& w, int mask) : mBroadphase(w.broadphase()) {
+        mBroadphase.SetQueryLayers(static_cast<uint32_t>(mask));
+    }
+    ~QueryLayers() { mBroadphase.SetQueryLayers(~0u); }
+    QueryLayers(const QueryLayers&) = delete;
+    QueryLayers& operator=(const QueryLayers&) = delete;
+
+private:
+    LayeredBroadphase& mBroadphase;
+};
+
 // Collects hits as Bullet reports them: the nearest one, or the nearest per collider into a list.
 class Hits {
 public:
@@ -126,6 +141,7 @@ int CastRay(const Ray& ray, float maxDistance, int mask, QueryTriggerInteraction
     w.Prepare();
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * len);
     RayCallback cb(hits, from, to);
+    QueryLayers layers(w, mask);
     w.world().rayTest(from, to, cb);
     return hits.Finish();
 }
@@ -141,6 +157,7 @@ int Sweep(const btConvexShape& shape, Vector3 start, Quaternion rot, Vector3 dir
     w.Prepare();
     SweepCallback cb(hits);
     btTransform from(ToBt(rot), ToBt(start)), to(ToBt(rot), ToBt(start + dir * len));
+    QueryLayers layers(w, mask);
     w.world().convexSweepTest(&shape, from, to, cb);
     return hits.Finish();
 }
@@ -275,6 +292,7 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, in
             return 0;
         }
     } cb(QueryFilter(layerMask, q), &probe);
+    QueryLayers layers(w, layerMask);
     w.world().contactTest(&probe, cb);
     return cb.found;
 }

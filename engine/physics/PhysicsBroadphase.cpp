@@ -122,7 +122,7 @@ void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo
                                 const btVector3& aabbMin, const btVector3& aabbMax) {
     btDbvtBroadphase::rayTest(rayFrom, rayTo, callback, aabbMin, aabbMax);
     Reach reach(callback);
-    for (uint32_t used = mUsed; used; used &= used - 1) {
+    for (uint32_t used = mUsed & (mQueryLayers | mLeft); used; used &= used - 1) {
         const btDbvt& tree = mApart[__builtin_ctz(used)];
         tree.rayTestInternal(tree.m_root, rayFrom, rayTo, callback.m_rayDirectionInverse, callback.m_signs,
                              callback.m_lambda_max, aabbMin, aabbMax, mRayStack, reach);
@@ -133,7 +133,7 @@ void LayeredBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabb
     btDbvtBroadphase::aabbTest(aabbMin, aabbMax, callback);
     Reach reach(callback);
     const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    for (uint32_t used = mUsed; used; used &= used - 1) {
+    for (uint32_t used = mUsed & (mQueryLayers | mLeft); used; used &= used - 1) {
         const btDbvt& tree = mApart[__builtin_ctz(used)];
         tree.collideTV(tree.m_root, box, reach);
     }

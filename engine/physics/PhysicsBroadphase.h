@@ -5,7 +5,8 @@
 //   world.addRigidBody(body, DefaultFilter | LayeredBroadphase::ApartMark(22), AllFilter);
 // An object's tree is chosen by the mark it joins with; an object whose layer changes while it
 // is in the world keeps the tree it joined. A move made with Bullet's deferred flag set looks
-// for no new pairs, in any tree (a parked object's move far off).
+// for no new pairs, in any tree (a parked object's move far off). A query that names its layers
+// passes over the apart trees of the others, unless an object left that layer since it joined.
 #pragma once
 #include <cstdint>
 
@@ -19,6 +20,10 @@ public:
     static int ApartMark(int layer);
     // How many objects are kept apart on `layer`.
     int apartCount(int layer) const;
+    // The layers the queries that follow look for (a bit per layer; all by default).
+    void SetQueryLayers(uint32_t layers) { mQueryLayers = layers; }
+    // An object left `layer`: it may still be in that layer's apart tree.
+    void LayerLeft(int layer) { mLeft |= 1u << (layer & 31); }
 
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
                                    int group, int mask, btDispatcher* dispatcher) override;
@@ -39,6 +44,8 @@ private:
 
     btDbvt mApart[kLayers];
     uint32_t mUsed = 0;   // a bit per layer whose apart tree holds something
+    uint32_t mQueryLayers = ~0u;
+    uint32_t mLeft = 0;   // a bit per layer some object has left (never cleared)
     int mRefits[kLayers] = {};  // per apart tree, leaves moved since its last build
     btAlignedObjectArray<const btDbvtNode*> mRayStack;
 };

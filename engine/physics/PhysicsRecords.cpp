@@ -47,6 +47,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
         ws.waiting = false;
         --mWaitingToJoin;
     }
+    Link(c->transform(), c, nullptr);
     PendOwner(c);
     ws.slot = mColliders.size();
     mColliders.push_back(c);
@@ -73,6 +74,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     if (!ws.registered) return;
     DropPairsOf(c);
     ws.registered = false;
+    Unlink(c->transform(), c, nullptr);
     if (ws.ownerPending) mPendingOwners[ws.pendingSlot] = nullptr;  // its place stays, empty
     ws.ownerPending = false;
     SwapRemove(mColliders, ws.slot, ColliderSlot);
@@ -152,6 +154,7 @@ void PhysicsWorld::MarkOwnersBelow(const SceneObject& object) {
 void PhysicsWorld::AddBody(Rigidbody* rb) {
     if (rb->registered) return;
     rb->registered = true;
+    Link(rb->transform(), nullptr, rb);
     rb->worldSlot = mBodies.size();
     mBodies.push_back(rb);
     if (BodyRecord* parked = rb->record(); parked && parked->parked) {
@@ -167,6 +170,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
 void PhysicsWorld::RemoveBody(Rigidbody* rb) {
     if (!rb->registered) return;
     rb->registered = false;
+    Unlink(rb->transform(), nullptr, rb);
     SwapRemove(mBodies, rb->worldSlot, BodySlot);
     if (BodyRecord* r = rb->record()) {
         rb->AttachBody(nullptr, r);
@@ -183,6 +187,7 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
 void PhysicsWorld::ForgetBody(Rigidbody* rb) {
     if (rb->registered) {
         rb->registered = false;
+        Unlink(rb->transform(), nullptr, rb);
         SwapRemove(mBodies, rb->worldSlot, BodySlot);
         for (Collider* c : mColliders)
             if (c->worldState().record && c->worldState().record->owner == rb) PendOwner(c);
@@ -196,7 +201,14 @@ void PhysicsWorld::MarkDirty(BodyRecord* r) {
     // A body kept out for having nothing to do in the world comes back to be built again.
     if (r->parked && r->rigidbody && r->rigidbody->registered) return Unpark(r);
     r->dirty = true;
-    mAnyDirty = true;
+    Queue(r);
+}
+
+// Listed once until the next look; a record destroyed or parked meanwhile is passed over then.
+void PhysicsWorld::Queue(BodyRecord* r) {
+    if (r->queued) return;
+    r->queued = true;
+    mDirty.push_back(r);
 }
 
 BodyRecord* PhysicsWorld::NewRecord() {
@@ -212,8 +224,8 @@ BodyRecord* PhysicsWorld::NewRecord() {
         mRecords.push_back(std::move(mSpareRecords.back()));
         mSpareRecords.pop_back();
     }
-    mAnyDirty = true;
     mRecords.back()->slot = mRecords.size() - 1;
+    Queue(mRecords.back().get());
     return mRecords.back().get();
 }
 

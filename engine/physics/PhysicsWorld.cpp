@@ -134,6 +134,7 @@ PhysicsWorld::PhysicsWorld() {
     mRaw.reserve(1024);
     mPendingOwners.reserve(256);
     SceneObject::onParentChanged = [](SceneObject& moved) { Get().MarkOwnersBelow(moved); };
+    SceneObject::onLayerChanged = [](SceneObject&, int was) { Get().mBroadphase->LayerLeft(was); };
 }
 
 void PhysicsWorld::SetGravity(Vector3 g) {
@@ -424,22 +425,70 @@ bool PhysicsWorld::ShapeHolds(Collider* c, bool moved, bool edited) {
     return true;
 }
 
+// The colliders and body on a watched transform that moved.
+template <typename F>
+void ForEachLinked(const Transform& t, F&& visit) {
+    const auto* link = static_cast<const WatchLink*>(t.watcher());
+    if (!link) return;
+    for (Collider* c : link->colliders) visit(c, nullptr);
+    if (link->body) visit(nullptr, link->body);
+}
+
+void PhysicsWorld::Link(Transform& t, Collider* c, Rigidbody* rb) {
+    auto* link = static_cast<WatchLink*>(t.watcher());
+    if (!link) {
+        if (mSpareLinks.empty()) {
+            mLinks.push_back(std::make_unique<WatchLink>());
+            mSpareLinks.push_back(mLinks.back().get());
+        }
+        link = mSpareLinks.back();
+        mSpareLinks.pop_back();
+    }
+    if (c) link->colliders.push_back(c);
+    else link->body = rb;
+    t.Watch(link);  // listed: its pose and scale are looked at in the next pass
+}
+
+void PhysicsWorld::Unlink(Transform& t, Collider* c, Rigidbody* rb) {
+    auto* link = static_cast<WatchLink*>(t.watcher());
+    if (!link) return;
+    if (c) std::erase(link->colliders, c);
+    else if (link->body == rb) link->body = nullptr;
+    if (link->body || !link->colliders.empty()) return;
+    t.Watch(nullptr);
+    mSpareLinks.push_back(link);
+}
+
+void PhysicsWorld::Reshape(Collider* c) {
+    auto& ws = c->worldState();
+    if (ws.built && c->isTrigger != ws.builtTrigger) PendOwner(c);
+    mReshape.push_back(c);
+    if (ws.record) {
+        Teardown(ws.record);
+        MarkDirty(ws.record);
+    }
+}
+
 void PhysicsWorld::Prepare() {
-    // Shapes to build again: new colliders, edited fields and changed scales. With nothing moved
-    // and no field assigned since the last look, only colliders with watched keys are looked at.
+    // Shapes to build again: new colliders, edited fields and changed scales. Only colliders
+    // whose transform moved since the last look (the watched moves) and those with watched keys
+    // are looked at, unless a field was assigned.
     mReshape.clear();
-    const bool anyMoved = Transform::changeCount() != mSyncedChanges;
+    const std::vector<Transform*>& moved = Transform::watchedMoves();
     const bool anyEdited = ShapeEdits::count != mSeenEdits || mUnbuilt;
     mSeenEdits = ShapeEdits::count;
     mUnbuilt = false;
-    for (Collider* c : anyMoved || anyEdited ? mColliders : mWatched) {
-        if (ShapeHolds(c, anyMoved, anyEdited)) continue;
-        auto& ws = c->worldState();
-        if (ws.built && c->isTrigger != ws.builtTrigger) PendOwner(c);
-        mReshape.push_back(c);
-        if (ws.record) {
-            Teardown(ws.record);
-            MarkDirty(ws.record);
+    if (anyEdited) {
+        for (Collider* c : mColliders)
+            if (!ShapeHolds(c, true, true)) Reshape(c);
+    } else {
+        for (Collider* c : mWatched)
+            if (!ShapeHolds(c, true, false)) Reshape(c);
+        for (Transform* t : moved) {
+            if (!t) continue;
+            ForEachLinked(*t, [&](Collider* c, Rigidbody*) {
+                if (c && !c->keyWatched() && !ShapeHolds(c, true, false)) Reshape(c);
+            });
         }
     }
     if (mOwnershipDirty) ResolveOwnership();
@@ -454,21 +503,30 @@ void PhysicsWorld::Prepare() {
         ws.shape = c->BuildShape(ws.builtScale);
         if (ws.shape) ws.shape->setUserPointer(c);
     }
-    if (mAnyDirty) {
-        mAnyDirty = false;
-        for (auto& r : mRecords)
-            if (r->dirty && !Refresh(r.get())) {
-                Teardown(r.get());
-                Build(r.get());
+    // Records marked since the last look; the ones destroyed (kept spare) or parked since wait.
+    if (!mDirty.empty()) {
+        for (size_t i = 0; i < mDirty.size(); ++i) {
+            BodyRecord* r = mDirty[i];
+            r->queued = false;
+            if (!r->dirty || r->parked || (!r->rigidbody && !r->single)) continue;
+            if (!Refresh(r)) {
+                Teardown(r);
+                Build(r);
             }
+        }
+        mDirty.clear();
         for (BodyRecord* r : mGoingIdle) Park(r);
         mGoingIdle.clear();
     }
-    // Poses: only when some transform moved since the last sync.
-    if (anyMoved) {
-        mSyncedChanges = Transform::changeCount();
-        for (auto& r : mRecords) SyncPose(r.get());
+    // Poses: the records of what moved (a body's record also syncs its colliders' children).
+    for (Transform* t : moved) {
+        if (!t) continue;
+        ForEachLinked(*t, [&](Collider* c, Rigidbody* rb) {
+            BodyRecord* r = c ? c->worldState().record : rb->record();
+            if (r && !r->parked) SyncPose(r);
+        });
     }
+    Transform::ClearWatchedMoves();
 }
 
 // ---- stepping -----------------------------------------------------------------------------
@@ -547,7 +605,10 @@ void PhysicsWorld::Clear() {
     mTouchingPoints.clear();
     mPendingExits.clear();
     mPendingExitPoints.clear();
-    mOwnershipDirty = mAnyDirty = false;
+    mOwnershipDirty = false;
+    for (BodyRecord* r : mDirty) r->queued = false;
+    mDirty.clear();
+    Transform::ClearWatchedMoves();
     std::fill(std::begin(mIgnore), std::end(mIgnore), 0u);
     queriesHitTriggers = true;
     SetGravity({0, -9.81f, 0});

@@ -1,8 +1,8 @@
 // The Bullet world behind Physics, Collider and Rigidbody (engine internal).
 // Colliders and bodies register when enabled; before every step and query Prepare() brings
 // the world up to date: shapes whose fields or scale changed are rebuilt, colliders are
-// grouped under the body they move with, and the poses of transforms that moved since the last
-// sync (Transform::version) are pushed. After each step dynamic bodies write their poses back
+// grouped under the body they move with, and the poses of the transforms listed as moved since
+// the last look (Transform::Watch, with the colliders and body on each) are pushed. After each step dynamic bodies write their poses back
 // and contact calls are delivered (PhysicsContacts.cpp), from lists kept across steps.
 // Switching off keeps what was built: a record whose body or collider goes is parked (still in
 // the broadphase, out of every step, pair and query) with its Bullet object and shapes, and
@@ -24,6 +24,7 @@
 #include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsBroadphase.h"
 
 namespace engine {
 
@@ -51,6 +52,7 @@ struct BodyRecord {
     std::unique_ptr<btCompoundShape> compound;  // null when one collider is the whole body
     std::unique_ptr<btCollisionShape> empty;  // the shape of a body with no colliders
     bool dirty = true;
+    bool queued = false;  // in the world's list of records to build again
     bool trigger = false, dynamic = false, hasShape = false;
     bool loose = false;  // a dynamic body with no collider, moved here outside Bullet's world
     Vector3 pos;  // the transform pose last pushed or written back
@@ -65,6 +67,13 @@ struct BodyRecord {
     std::unique_ptr<btRigidBody> keptBody;
     std::unique_ptr<btCollisionObject> keptObject;
     int layer() const;
+};
+
+// The colliders and body registered on one object, kept with its transform (Transform::Watch)
+// so that the world syncs what moved without looking through every object's components.
+struct WatchLink {
+    Rigidbody* body = nullptr;
+    std::vector<Collider*> colliders;
 };
 
 class PhysicsWorld {
@@ -91,6 +100,7 @@ public:
     void Clear();
 
     btDiscreteDynamicsWorld& world() { return *mWorld; }
+    LayeredBroadphase& broadphase() { return *mBroadphase; }
     // The collider of a world object; childIndex picks a body's compound child.
     static Collider* ColliderOf(const btCollisionObject* object, int childIndex);
     // The collider a query result names, and the mesh triangle when it is one.
@@ -132,6 +142,7 @@ private:
     };
 
     BodyRecord* NewRecord();
+    void Queue(BodyRecord* r);
     void DestroyRecord(BodyRecord* r);
     void Park(BodyRecord* r);
     void Unpark(BodyRecord* r);
@@ -141,7 +152,10 @@ private:
     void Build(BodyRecord* r);
     void Detach(Collider* c);
     void ResolveOwnership();
+    void Link(Transform& t, Collider* c, Rigidbody* rb);  // one of the two, now registered
+    void Unlink(Transform& t, Collider* c, Rigidbody* rb);
     bool ShapeHolds(Collider* c, bool moved, bool edited);
+    void Reshape(Collider* c);  // its shape is built again, its record with it
     void SyncPose(BodyRecord* r);
     void WriteBack();
     static void MoveLoose(btRigidBody& body, float dt);
@@ -157,7 +171,7 @@ private:
 
     std::unique_ptr<btDefaultCollisionConfiguration> mConfig;
     std::unique_ptr<btCollisionDispatcher> mDispatcher;
-    std::unique_ptr<btDbvtBroadphase> mBroadphase;
+    std::unique_ptr<LayeredBroadphase> mBroadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> mSolver;
     std::unique_ptr<btOverlapFilterCallback> mFilter;
     std::unique_ptr<btDiscreteDynamicsWorld> mWorld;
@@ -169,16 +183,17 @@ private:
     std::vector<std::unique_ptr<BodyRecord>> mParked;        // switched off, kept as built
     uint32_t mParkings = 0;  // parks so far, which pick each one's lot
     std::vector<std::unique_ptr<BodyRecord>> mSpareRecords;  // taken out, kept for reuse
+    std::vector<std::unique_ptr<WatchLink>> mLinks;  // every link made, in use or spare
+    std::vector<WatchLink*> mSpareLinks;
     std::vector<Collider*> mReshape;
     std::vector<BodyRecord*> mGoingIdle;  // built with nothing to do in the world, parked after the pass
     bool mOwnershipDirty = false;
-    bool mAnyDirty = false;
+    std::vector<BodyRecord*> mDirty;  // records marked to build again since the last look
     bool mUnbuilt = false;        // a collider joined with no shape built yet
     size_t mWaitingToJoin = 0;    // colliders made ready to join and not switched on since
     uint32_t mSeenEdits = 0;      // ShapeEdits::count at the last look at the shapes
     bool mStepping = false;
     std::vector<Collider*> mPendingOwners;  // colliders whose body is to be looked up again
-    uint32_t mSyncedChanges = 0;  // Transform::changeCount() at the last pose sync
     // Contacts: the pairs touching after the last step, and the ones gathered from this step.
     std::vector<Pair> mTouching, mGathered, mPendingExits;
     std::vector<ContactPoint> mTouchingPoints, mGatheredPoints, mPendingExitPoints;

@@ -192,4 +192,21 @@ TEST_F(PhysicsContactTest, ACrowdThatIgnoresItselfStillMeetsEverythingElse) {
     }
 }
 
+// Queries for one layer pass by the trees kept for crowds of others, yet a crowd member given
+// another layer while in the world is found under its layer now.
+TEST_F(PhysicsContactTest, QueriesFindCrowdMembersUnderTheirLayerNow) {
+    Physics::IgnoreLayerCollision(9, 9);
+    std::vector<SceneObject*> crowd;
+    for (int i = 0; i < 4; ++i) crowd.push_back(Box("Crowd", {static_cast<float>(i) * 2, 0, 0}, Vector3::one(), 9));
+    auto hitsOn = [](int layer) {
+        return Physics::RaycastAll(Ray({-2, 0, 0}, {1, 0, 0}), Physics::Infinity, 1 << layer).size();
+    };
+    EXPECT_EQ(hitsOn(9), 4u);
+    EXPECT_EQ(hitsOn(12), 0u);
+    crowd[2]->SetLayer(12);
+    EXPECT_EQ(hitsOn(12), 1u);
+    EXPECT_EQ(hitsOn(9), 3u);
+    EXPECT_EQ(Physics::OverlapSphere({4, 0, 0}, 0.6f, 1 << 12).size(), 1u);
+}
+
 }  // namespace

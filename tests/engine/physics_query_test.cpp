@@ -214,6 +214,60 @@ TEST_F(PhysicsQueryTest, ShapeFieldEditsAreSeenByTheNextQuery) {
     }
 }
 
+// Each query sees every move made since the one before it, however the collider was moved: its
+// parent, its body, its own transform, a scale, or a move while it was switched off.
+TEST_F(PhysicsQueryTest, MovesAreSeenByTheNextQuery) {
+    const Ray side{{30, 0, 0}, {0, 0, 1}};
+    auto distanceTo = [&](const char* name) {
+        for (const RaycastHit& hit : Physics::RaycastAll(side, Physics::Infinity, 1 << 22))
+            if (hit.collider->gameObject().name == name) return hit.distance;
+        return -1.0f;
+    };
+    SceneObject* rig = SceneObject::Create("Rig");
+    rig->transform().SetPosition({30, 10, 0});
+    SceneObject* held = Box("Held", {30, 10, 10}, Vector3::one(), 22, rig);
+    SceneObject* carrier = SceneObject::Create("Carrier");
+    carrier->transform().SetPosition({30, 20, 0});
+    carrier->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    SceneObject* part = Box("Part", {30, 20, 8}, Vector3::one(), 22, carrier);
+    ASSERT_EQ(distanceTo("Held"), -1.0f);
+    ASSERT_EQ(distanceTo("Part"), -1.0f);
+    struct Case {
+        const char* what;
+        std::function<void()> move;
+        const char* name;
+        float distance;  // -1 for no hit
+    };
+    const Case cases[] = {
+        {"a static collider's parent moved", [&] { rig->transform().SetPosition({30, 0, 0}); }, "Held", 9.5f},
+        {"a body moved with its child's collider", [&] { carrier->transform().SetPosition({30, 0, 0}); }, "Part", 7.5f},
+        {"a collider's object moved on its body", [&] { part->transform().SetLocalPosition({0, 0, 6}); }, "Part", 5.5f},
+        {"a collider scaled", [&] { held->transform().SetLocalScale({1, 1, 3}); }, "Held", 8.5f},
+        {"a collider's object moved", [&] { held->transform().SetLocalPosition({0, 0, 14}); }, "Held", 12.5f},
+        {"a collider's parent scaled", [&] { rig->transform().SetLocalScale({2, 2, 2}); }, "Held", 25.0f},
+        {"a collider switched off", [&] { held->GetComponent<BoxCollider>()->SetEnabled(false); }, "Held", -1.0f},
+        {"its parent scaled back while it was off, then switched on",
+         [&] {
+             rig->transform().SetLocalScale(Vector3::one());
+             EXPECT_EQ(distanceTo("Held"), -1.0f);
+             held->GetComponent<BoxCollider>()->SetEnabled(true);
+         },
+         "Held", 12.5f},
+        {"a body moved while its object was inactive",
+         [&] {
+             carrier->SetActive(false);
+             EXPECT_EQ(distanceTo("Part"), -1.0f);
+             carrier->transform().SetPosition({30, 0, -2});
+             carrier->SetActive(true);
+         },
+         "Part", 3.5f},
+    };
+    for (const auto& c : cases) {
+        c.move();
+        EXPECT_NEAR(distanceTo(c.name), c.distance, 1e-3f) << c.what;
+    }
+}
+
 TEST_F(PhysicsQueryTest, DegenerateCollidersAndRaysHitNothing) {
     SceneObject* flat = Box("Flat", {0, 0, -3}, {0, 0, 0}, 9);
     SceneObject* shrunk = Box("Shrunk", {0, 0, -5}, Vector3::one(), 9);
