@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/Engine.h"
+#include "gameplay/GameSetting.h"
 #include "gameplay/objects/BrokenControl.h"
 #include "gameplay/objects/Fracture.h"
 #include "gameplay/objects/Warhead.h"
@@ -45,6 +46,7 @@ void BM_BulletLaunch(benchmark::State& state) {
         benchmark::DoNotOptimize(bullet->generation());
     }
     Engine::Instance().Reset();
+    GameSetting::Unload();  // read here with no game around it: later benchmarks read their own
 }
 BENCHMARK(BM_BulletLaunch)->Unit(benchmark::kMicrosecond);
 

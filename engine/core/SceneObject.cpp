@@ -29,9 +29,15 @@ Transform::~Transform() {
     if (mListed) MovedList()[mListSlot] = nullptr;
 }
 
-// Never freed: transforms destroyed at exit may still take themselves off it.
+// Never freed: transforms destroyed at exit may still take themselves off it. Room for a busy
+// scene's moves from the start, so a frame that moves more than the ones before it does not
+// grow the list.
 std::vector<Transform*>& Transform::MovedList() {
-    static auto* list = new std::vector<Transform*>();
+    static auto* list = [] {
+        auto* made = new std::vector<Transform*>();
+        made->reserve(4096);
+        return made;
+    }();
     return *list;
 }
 

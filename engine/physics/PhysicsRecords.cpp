@@ -89,6 +89,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
 
 void PhysicsWorld::ForgetCollider(Collider* c) {
     RemoveCollider(c);
+    ReleaseLink(c->transform());
     auto& ws = c->worldState();
     if (ws.waiting) {
         ws.waiting = false;
@@ -193,6 +194,7 @@ void PhysicsWorld::ForgetBody(Rigidbody* rb) {
             if (c->worldState().record && c->worldState().record->owner == rb) PendOwner(c);
         mOwnershipDirty = true;
     }
+    ReleaseLink(rb->transform());
     if (BodyRecord* r = rb->record()) DestroyRecord(r);
 }
 

@@ -133,6 +133,9 @@ PhysicsWorld::PhysicsWorld() {
     for (auto* pairs : {&mTouching, &mGathered, &mPendingExits}) pairs->reserve(512);
     mRaw.reserve(1024);
     mPendingOwners.reserve(256);
+    mDirty.reserve(256);
+    mLinks.reserve(1024);
+    mSpareLinks.reserve(1024);
     SceneObject::onParentChanged = [](SceneObject& moved) { Get().MarkOwnersBelow(moved); };
     SceneObject::onLayerChanged = [](SceneObject&, int was) { Get().mBroadphase->LayerLeft(was); };
 }
@@ -449,12 +452,18 @@ void PhysicsWorld::Link(Transform& t, Collider* c, Rigidbody* rb) {
     t.Watch(link);  // listed: its pose and scale are looked at in the next pass
 }
 
+// A link emptied by switching off stays with its transform, as records do, for when the pooled
+// object comes back; it is given up when the last collider or body on the object goes.
 void PhysicsWorld::Unlink(Transform& t, Collider* c, Rigidbody* rb) {
     auto* link = static_cast<WatchLink*>(t.watcher());
     if (!link) return;
     if (c) std::erase(link->colliders, c);
     else if (link->body == rb) link->body = nullptr;
-    if (link->body || !link->colliders.empty()) return;
+}
+
+void PhysicsWorld::ReleaseLink(Transform& t) {
+    auto* link = static_cast<WatchLink*>(t.watcher());
+    if (!link || link->body || !link->colliders.empty()) return;
     t.Watch(nullptr);
     mSpareLinks.push_back(link);
 }

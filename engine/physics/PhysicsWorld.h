@@ -154,6 +154,7 @@ private:
     void ResolveOwnership();
     void Link(Transform& t, Collider* c, Rigidbody* rb);  // one of the two, now registered
     void Unlink(Transform& t, Collider* c, Rigidbody* rb);
+    void ReleaseLink(Transform& t);  // when a collider or body on it is destroyed
     bool ShapeHolds(Collider* c, bool moved, bool edited);
     void Reshape(Collider* c);  // its shape is built again, its record with it
     void SyncPose(BodyRecord* r);
