@@ -168,108 +168,16 @@ bool DecryptText(std::string_view text, std::string& plain) {
     return EncryptHelper::DESDecryptInto(text, plain);
 }
 
-namespace {
-
-// Reads the map files' own form of JSON (objects, arrays and texts without escapes, all ASCII)
-// straight into a document, without the general reader's token-by-token work. Anything else
-// (numbers, literals, escapes, other bytes, a key twice, nesting past the limit) it leaves to
-// the general reader, so what comes out is always what that reader gives.
-class PlainReader {
-public:
-    explicit PlainReader(std::string_view text) : mAt(text.data()), mEnd(text.data() + text.size()) {}
-
-    std::optional<nlohmann::ordered_json> Document() {
-        nlohmann::ordered_json doc;
-        if (!Value(doc, 0)) return std::nullopt;
-        SkipSpace();
-        if (mAt != mEnd) return std::nullopt;
-        return doc;
-    }
-
-private:
-    void SkipSpace() {
-        while (mAt != mEnd && (*mAt == ' ' || *mAt == '\t' || *mAt == '\n' || *mAt == '\r')) ++mAt;
-    }
-    bool Take(char c) {
-        SkipSpace();
-        if (mAt == mEnd || *mAt != c) return false;
-        ++mAt;
-        return true;
-    }
-    bool Text(std::string_view& out) {
-        if (!Take('"')) return false;
-        const char* start = mAt;
-        for (; mAt != mEnd; ++mAt) {
-            const auto c = static_cast<unsigned char>(*mAt);
-            if (c == '"') {
-                out = std::string_view(start, static_cast<size_t>(mAt - start));
-                ++mAt;
-                return true;
-            }
-            if (c == '\\' || c < 0x20 || c >= 0x80) return false;
-        }
-        return false;
-    }
-    bool Value(nlohmann::ordered_json& out, int depth) {
-        SkipSpace();
-        if (mAt == mEnd) return false;
-        if (*mAt == '{') return Object(out, depth + 1);
-        if (*mAt == '[') return Array(out, depth + 1);
-        std::string_view text;
-        if (!Text(text)) return false;
-        out = std::string(text);
-        return true;
-    }
-    bool Object(nlohmann::ordered_json& out, int depth) {
-        if (depth > kMaxNesting) return false;
-        ++mAt;
-        out = nlohmann::ordered_json::object();
-        auto& members = out.get_ref<nlohmann::ordered_json::object_t&>();
-        members.reserve(kLineMembers);
-        if (Take('}')) return true;
-        do {
-            std::string_view key;
-            if (!Text(key) || !Take(':')) return false;
-            for (const auto& m : members)
-                if (m.first == key) return false;
-            members.emplace_back(std::string(key), nullptr);
-            if (!Value(members.back().second, depth)) return false;
-        } while (Take(','));
-        return Take('}');
-    }
-    bool Array(nlohmann::ordered_json& out, int depth) {
-        if (depth > kMaxNesting) return false;
-        ++mAt;
-        out = nlohmann::ordered_json::array();
-        auto& items = out.get_ref<nlohmann::ordered_json::array_t&>();
-        if (Take(']')) return true;
-        do {
-            items.emplace_back();
-            if (!Value(items.back(), depth)) return false;
-        } while (Take(','));
-        return Take(']');
-    }
-
-    static constexpr size_t kLineMembers = 16;  // a map line has 12 or 13
-    const char* mAt;
-    const char* mEnd;
-};
-
-}  // namespace
-
 std::optional<nlohmann::ordered_json> ParseRoot(std::string_view plain, const std::string& origin) {
     if (plain.empty()) {
         engine::Log::Warning(engine::Str("Map config ", origin, ": nothing to read (it does not decrypt)"));
         return std::nullopt;
     }
-    auto doc = PlainReader(plain).Document();
+    std::string why;
+    auto doc = engine::ParseOrderedJson(plain, why, kMaxNesting);
     if (!doc) {
-        std::string why;
-        doc = engine::ParseOrderedJson(plain, why, kMaxNesting);
-        if (!doc) {
-            engine::Log::Warning(engine::Str("Map config ", origin, ": ", why, "; not read"));
-            return std::nullopt;
-        }
+        engine::Log::Warning(engine::Str("Map config ", origin, ": ", why, "; not read"));
+        return std::nullopt;
     }
     auto it = doc->find("root");
     if (it == doc->end() || !it->is_array()) {

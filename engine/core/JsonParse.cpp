@@ -79,6 +79,10 @@ private:
         if (depth > mMaxDepth) return false;
         ++mAt;
         out = J::object();
+        // An ordered object keeps its members in a vector: room for a map line's dozen members
+        // at once instead of growing it member by member.
+        if constexpr (requires(typename J::object_t& o) { o.reserve(1); })
+            out.template get_ref<typename J::object_t&>().reserve(16);
         SkipSpace();
         if (mAt != mEnd && *mAt == '}') {
             ++mAt;
