@@ -100,22 +100,27 @@ void PhysicsWorld::ForgetCollider(Collider* c) {
     ws.built = false;
 }
 
+bool PhysicsWorld::BuildShapeOf(Collider* c) {
+    auto& ws = c->worldState();
+    ws.shape.reset();
+    ws.builtScale = c->transform().lossyScale();
+    ws.scaleVersion = c->transform().version();
+    ws.builtKey = c->shapeKey();
+    ws.builtTrigger = c->isTrigger;
+    ws.built = true;
+    ws.shape = c->BuildShape(ws.builtScale);
+    if (ws.shape) ws.shape->setUserPointer(c);
+    return ws.shape != nullptr;
+}
+
 void PhysicsWorld::ReadyToJoin(Collider* c) {
     auto& ws = c->worldState();
     if (ws.registered) return;
-    if (!ws.built && !ws.shape) {
-        ws.builtScale = c->transform().lossyScale();
-        ws.scaleVersion = c->transform().version();
-        ws.builtKey = c->shapeKey();
-        ws.builtTrigger = c->isTrigger;
-        ws.built = true;
-        ws.shape = c->BuildShape(ws.builtScale);
-        if (!ws.shape) {
-            // Not at its size yet (a model growing in as its map appears): a shape at unit scale
-            // keeps the room of the one built when it joins (the build frees it first).
-            ws.built = false;
-            ws.shape = c->BuildShape(Vector3::one());
-        }
+    if (!ws.built && !ws.shape && !BuildShapeOf(c)) {
+        // Not at its size yet (a model growing in as its map appears): a shape at unit scale
+        // keeps the room of the one built when it joins (the build frees it first).
+        ws.built = false;
+        ws.shape = c->BuildShape(Vector3::one());
         if (ws.shape) ws.shape->setUserPointer(c);
     }
     // The body's Bullet object, made once and built in place when the body joins.

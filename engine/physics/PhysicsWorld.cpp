@@ -501,17 +501,7 @@ void PhysicsWorld::Prepare() {
         }
     }
     if (mOwnershipDirty) ResolveOwnership();
-    for (Collider* c : mReshape) {
-        auto& ws = c->worldState();
-        ws.shape.reset();
-        ws.builtScale = c->transform().lossyScale();
-        ws.scaleVersion = c->transform().version();
-        ws.builtKey = c->shapeKey();
-        ws.builtTrigger = c->isTrigger;
-        ws.built = true;
-        ws.shape = c->BuildShape(ws.builtScale);
-        if (ws.shape) ws.shape->setUserPointer(c);
-    }
+    for (Collider* c : mReshape) BuildShapeOf(c);
     // Records marked since the last look; the ones destroyed (kept spare) or parked since wait.
     if (!mDirty.empty()) {
         for (size_t i = 0; i < mDirty.size(); ++i) {

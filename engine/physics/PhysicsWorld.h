@@ -157,6 +157,7 @@ private:
     void ReleaseLink(Transform& t);  // when a collider or body on it is destroyed
     bool ShapeHolds(Collider* c, bool moved, bool edited);
     void Reshape(Collider* c);  // its shape is built again, its record with it
+    bool BuildShapeOf(Collider* c);  // at its scale now, noting what it is built from; false: no shape
     void SyncPose(BodyRecord* r);
     void WriteBack();
     static void MoveLoose(btRigidBody& body, float dt);
