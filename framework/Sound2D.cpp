@@ -92,6 +92,15 @@ void DropFinished(SoundIds& sources, OnGone onGone) {
 
 // ---- Sound2D
 
+void Sound2D::ReserveEffectSources(size_t count) {
+    sAudioEffectSourceBuffer.reserve(count);
+    while (sAudioEffectSourceBuffer.size() < count) {
+        AudioSource* source = Host().gameObject().AddComponent<AudioSource>();
+        source->playOnAwake = false;
+        sAudioEffectSourceBuffer.emplace_back(source);
+    }
+}
+
 Sound2D& Sound2D::Host() {
     if (!_instance) HostObject().AddComponent<Sound2D>();
     return *_instance.get();

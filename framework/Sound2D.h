@@ -25,6 +25,8 @@ public:
     static int PlayEffect(const std::string& clipResName) { return PlayEffect(clipResName, false, 0.0f, 1.0f); }
     static int PlayEffect(const std::string& clipResName, float delay) { return PlayEffect(clipResName, false, delay, 1.0f); }
     static int PlayEffect(const std::string& clipResName, bool isLoop, float delay, float volume);
+    // At least `count` effect sources made, so sounds played together find one free.
+    static void ReserveEffectSources(size_t count);
     static void StopEffect(int id);
     static void StopAllEffect();
     static bool IsEffectPlaying(int id);

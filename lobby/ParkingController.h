@@ -165,6 +165,7 @@ public:
     void MakeRoomOnPlaces();
     static constexpr size_t kBoardTextRoom = 2048;  // a full board's save with a long queue
     static constexpr size_t kTimerRoom = 64;
+    static constexpr size_t kEffectSources = 8;  // the board's sounds played together
     ParkingPlane* PlaneLevelUp(int level, ParkingPlane* plane, bool scaleUp);
     void CacheAndSpawnNewPlane(int level, int count, bool hasBox);
     void UpdateCacheObject();

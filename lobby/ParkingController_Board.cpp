@@ -1,6 +1,7 @@
 // The lobby's board: making guns and gift boxes on places, the gift boxes that arrive by
 // themselves, the queue of items waiting for an empty place, and the save document that keeps
 // all three between runs.
+#include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -8,6 +9,7 @@
 #include "framework/CPlayerPrefs.h"
 #include "framework/QelUtils.h"
 #include "framework/SampleSound2D.h"
+#include "framework/Sound2D.h"
 #include "framework/TimerManager.h"
 #include "framework/ZebTools.h"
 #include "framework/tables/SkinTemplate.h"
@@ -109,6 +111,11 @@ void ParkingController::WarmSpares() {
     // A box's opening and each merge wait on a timer.
     Singleton<TimerManager>::Instance()->Reserve(kTimerRoom);
     for (const char* sound : {"Open", "Merging", "Merge", "Move", "Delete"}) SampleSound2D::Preload(sound);
+    Sound2D::ReserveEffectSources(kEffectSources);
+    // The dialogs' animations, read now: a dialog's first opening reads none.
+    gameObject().ForEachInChildren<Animator>([](Animator* a) {
+        if (!a->controllerPath().empty()) AnimatorController::Load(a->controllerPath());
+    }, true);
 }
 
 SkinTemplate* ParkingController::RowOfLevel(int level) const {

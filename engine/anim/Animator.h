@@ -67,6 +67,9 @@ public:
     void Advance(float dt);
     static void UpdateAll();
 
+    // The controller it reads when it first wakes (empty: none).
+    const std::string& controllerPath() const { return mControllerPath; }
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
