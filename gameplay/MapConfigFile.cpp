@@ -1,10 +1,5 @@
 #include "gameplay/MapConfigFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -323,25 +318,6 @@ std::optional<std::string> LoadMapText(const std::string& savedFolder, const std
     return text;
 }
 
-// The whole file into `out` without a stream (whose buffer would be allocated anew per file).
-static bool ReadWhole(const std::filesystem::path& file, std::string& out) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && info.st_size >= 0;
-    out.resize(ok ? static_cast<size_t>(info.st_size) : 0);
-    size_t got = 0;
-    while (ok && got < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // the file grew shorter meanwhile: what was there
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    out.resize(ok ? got : 0);
-    return ok;
-}
-
 bool LoadMapText(const std::string& savedFolder, const std::string& shippedFolder, const std::string& name,
                  std::string& text, std::string* from) {
     if (!savedFolder.empty())
@@ -351,15 +327,7 @@ bool LoadMapText(const std::string& savedFolder, const std::string& shippedFolde
             return true;
         }
     const std::string path = shippedFolder + name;
-    static const std::vector<std::string> kEndings = {"", ".txt", ".json", ".bytes"};  // as the text loader
-    const std::filesystem::path file = engine::Resources::Locate(path, kEndings);
-    bool read = !file.empty() && ReadWhole(file, text);
-    if (!read) {
-        // The loader says why (once) and gives what it can.
-        std::optional<std::string> shipped = engine::Resources::LoadText(path);
-        read = shipped.has_value();
-        text = read ? std::move(*shipped) : std::string();
-    }
+    const bool read = engine::Resources::LoadTextInto(path, text);
     if (read && from) *from = path;
     return read;
 }

@@ -2,12 +2,15 @@
 
 #include "engine/core/JsonParse.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/core/Engine.h"
@@ -79,13 +82,24 @@ std::unordered_map<const nlohmann::json*, DocPlans>& Plans() {
 void ForgetGonePlans() {
     std::erase_if(Plans(), [](const auto& kv) { return kv.second.doc.expired(); });
 }
-bool ReadFile(const std::filesystem::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+// The whole file into `out`, which keeps its room, without a stream (whose buffer would be
+// allocated anew per file).
+bool ReadFile(const std::filesystem::path& file, std::string& out) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && info.st_size >= 0;
+    out.resize(ok ? static_cast<size_t>(info.st_size) : 0);
+    size_t got = 0;
+    while (ok && got < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // the file grew shorter meanwhile: what was there
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    out.resize(ok ? got : 0);
+    return ok;
 }
 }  // namespace
 
@@ -108,13 +122,20 @@ std::filesystem::path Locate(const std::string& path, const std::vector<std::str
 }
 
 std::optional<std::string> LoadText(const std::string& path) {
-    auto file = Locate(path, {"", ".txt", ".json", ".bytes"});
     std::string text;
+    if (!LoadTextInto(path, text)) return std::nullopt;
+    return text;
+}
+
+bool LoadTextInto(const std::string& path, std::string& text) {
+    static const std::vector<std::string> kEndings = {"", ".txt", ".json", ".bytes"};
+    auto file = Locate(path, kEndings);
     if (file.empty() || !ReadFile(file, text)) {
         WarnOnce("text:" + path, Str("Resource not found: '", path, "' under ", store().root.string()));
-        return std::nullopt;
+        text.clear();
+        return false;
     }
-    return text;
+    return true;
 }
 
 static std::shared_ptr<const nlohmann::json> LoadJsonFile(const std::string& key, const std::filesystem::path& file) {

@@ -27,6 +27,8 @@ const std::filesystem::path& Root();
 std::filesystem::path Locate(const std::string& path, const std::vector<std::string>& endings);
 
 std::optional<std::string> LoadText(const std::string& path);
+// The same into `text`, which keeps its room from one call to the next; false when missing.
+bool LoadTextInto(const std::string& path, std::string& text);
 // Parsed JSON (cached); null when missing or malformed.
 std::shared_ptr<const nlohmann::json> LoadJson(const std::string& path);
 // A template's document (cached).
