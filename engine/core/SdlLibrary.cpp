@@ -44,32 +44,9 @@ void Load(State& s) {
         fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
         if (!fn && s.error.empty()) s.error = Str("no SDL (", kName, " has no ", name, ")");
     };
-    find(l.BuildAudioCVT, "SDL_BuildAudioCVT");
-    find(l.CloseAudioDevice, "SDL_CloseAudioDevice");
-    find(l.ConvertAudio, "SDL_ConvertAudio");
-    find(l.CreateWindow, "SDL_CreateWindow");
-    find(l.DestroyWindow, "SDL_DestroyWindow");
-    find(l.FreeWAV, "SDL_FreeWAV");
-    find(l.GL_CreateContext, "SDL_GL_CreateContext");
-    find(l.GL_DeleteContext, "SDL_GL_DeleteContext");
-    find(l.GL_GetDrawableSize, "SDL_GL_GetDrawableSize");
-    find(l.GL_MakeCurrent, "SDL_GL_MakeCurrent");
-    find(l.GL_SetAttribute, "SDL_GL_SetAttribute");
-    find(l.GL_SetSwapInterval, "SDL_GL_SetSwapInterval");
-    find(l.GL_SwapWindow, "SDL_GL_SwapWindow");
-    find(l.GetCurrentAudioDriver, "SDL_GetCurrentAudioDriver");
-    find(l.GetCurrentVideoDriver, "SDL_GetCurrentVideoDriver");
-    find(l.GetError, "SDL_GetError");
-    find(l.GetWindowSize, "SDL_GetWindowSize");
-    find(l.InitSubSystem, "SDL_InitSubSystem");
-    find(l.LoadWAV_RW, "SDL_LoadWAV_RW");
-    find(l.OpenAudioDevice, "SDL_OpenAudioDevice");
-    find(l.PauseAudioDevice, "SDL_PauseAudioDevice");
-    find(l.PollEvent, "SDL_PollEvent");
-    find(l.QuitSubSystem, "SDL_QuitSubSystem");
-    find(l.RWFromConstMem, "SDL_RWFromConstMem");
-    find(l.SetHint, "SDL_SetHint");
-    find(l.ShowSimpleMessageBox, "SDL_ShowSimpleMessageBox");
+#define GAME_SDL_FIND(name) find(l.name, "SDL_" #name);
+    GAME_SDL_FUNCTIONS(GAME_SDL_FIND)
+#undef GAME_SDL_FIND
     if (!s.error.empty()) {
         Log::Error(s.error);
         return;

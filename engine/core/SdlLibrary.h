@@ -10,34 +10,39 @@
 
 namespace engine::sdl {
 
-// The SDL functions the game calls.
+// The SDL functions the game calls, each found by its name with "SDL_" before it.
+#define GAME_SDL_FUNCTIONS(X) \
+    X(BuildAudioCVT) \
+    X(CloseAudioDevice) \
+    X(ConvertAudio) \
+    X(CreateWindow) \
+    X(DestroyWindow) \
+    X(FreeWAV) \
+    X(GL_CreateContext) \
+    X(GL_DeleteContext) \
+    X(GL_GetDrawableSize) \
+    X(GL_MakeCurrent) \
+    X(GL_SetAttribute) \
+    X(GL_SetSwapInterval) \
+    X(GL_SwapWindow) \
+    X(GetCurrentAudioDriver) \
+    X(GetCurrentVideoDriver) \
+    X(GetError) \
+    X(GetWindowSize) \
+    X(InitSubSystem) \
+    X(LoadWAV_RW) \
+    X(OpenAudioDevice) \
+    X(PauseAudioDevice) \
+    X(PollEvent) \
+    X(QuitSubSystem) \
+    X(RWFromConstMem) \
+    X(SetHint) \
+    X(ShowSimpleMessageBox)
+
 struct Library {
-    decltype(&SDL_BuildAudioCVT) BuildAudioCVT = nullptr;
-    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
-    decltype(&SDL_ConvertAudio) ConvertAudio = nullptr;
-    decltype(&SDL_CreateWindow) CreateWindow = nullptr;
-    decltype(&SDL_DestroyWindow) DestroyWindow = nullptr;
-    decltype(&SDL_FreeWAV) FreeWAV = nullptr;
-    decltype(&SDL_GL_CreateContext) GL_CreateContext = nullptr;
-    decltype(&SDL_GL_DeleteContext) GL_DeleteContext = nullptr;
-    decltype(&SDL_GL_GetDrawableSize) GL_GetDrawableSize = nullptr;
-    decltype(&SDL_GL_MakeCurrent) GL_MakeCurrent = nullptr;
-    decltype(&SDL_GL_SetAttribute) GL_SetAttribute = nullptr;
-    decltype(&SDL_GL_SetSwapInterval) GL_SetSwapInterval = nullptr;
-    decltype(&SDL_GL_SwapWindow) GL_SwapWindow = nullptr;
-    decltype(&SDL_GetCurrentAudioDriver) GetCurrentAudioDriver = nullptr;
-    decltype(&SDL_GetCurrentVideoDriver) GetCurrentVideoDriver = nullptr;
-    decltype(&SDL_GetError) GetError = nullptr;
-    decltype(&SDL_GetWindowSize) GetWindowSize = nullptr;
-    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
-    decltype(&SDL_LoadWAV_RW) LoadWAV_RW = nullptr;
-    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
-    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
-    decltype(&SDL_PollEvent) PollEvent = nullptr;
-    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
-    decltype(&SDL_RWFromConstMem) RWFromConstMem = nullptr;
-    decltype(&SDL_SetHint) SetHint = nullptr;
-    decltype(&SDL_ShowSimpleMessageBox) ShowSimpleMessageBox = nullptr;
+#define GAME_SDL_MEMBER(name) decltype(&SDL_##name) name = nullptr;
+    GAME_SDL_FUNCTIONS(GAME_SDL_MEMBER)
+#undef GAME_SDL_MEMBER
 };
 
 // SDL, opened at the first call; null (and `why` set, the reason logged once) when it cannot be.
