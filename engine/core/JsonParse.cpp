@@ -50,6 +50,13 @@ private:
         while (mAt != mEnd && (*mAt == ' ' || *mAt == '\n' || *mAt == '\r' || *mAt == '\t')) ++mAt;
     }
 
+    // Steps over `c` when it comes next.
+    bool Take(char c) {
+        if (mAt == mEnd || *mAt != c) return false;
+        ++mAt;
+        return true;
+    }
+
     bool Literal(std::string_view word, J value, J& out) {
         if (static_cast<size_t>(mEnd - mAt) < word.size() || std::string_view(mAt, word.size()) != word) return false;
         mAt += word.size();
@@ -84,28 +91,18 @@ private:
         if constexpr (requires(typename J::object_t& o) { o.reserve(1); })
             out.template get_ref<typename J::object_t&>().reserve(16);
         SkipSpace();
-        if (mAt != mEnd && *mAt == '}') {
-            ++mAt;
-            return true;
-        }
+        if (Take('}')) return true;
         std::string key;
-        while (true) {
+        do {
+            SkipSpace();
             if (mAt == mEnd || *mAt != '"' || !String(key)) return false;
             SkipSpace();
-            if (mAt == mEnd || *mAt != ':') return false;
-            ++mAt;
+            if (!Take(':')) return false;
             SkipSpace();
             if (!Value(out[std::move(key)], depth)) return false;
             SkipSpace();
-            if (mAt == mEnd) return false;
-            if (*mAt == '}') {
-                ++mAt;
-                return true;
-            }
-            if (*mAt != ',') return false;
-            ++mAt;
-            SkipSpace();
-        }
+        } while (Take(','));
+        return Take('}');
     }
 
     bool Array(J& out, int depth) {
@@ -114,24 +111,15 @@ private:
         out = J::array();
         auto& items = out.template get_ref<typename J::array_t&>();
         SkipSpace();
-        if (mAt != mEnd && *mAt == ']') {
-            ++mAt;
-            return true;
-        }
+        if (Take(']')) return true;
         items.reserve(4);  // most hold a point: three numbers
-        while (true) {
+        do {
+            SkipSpace();
             items.emplace_back();
             if (!Value(items.back(), depth)) return false;
             SkipSpace();
-            if (mAt == mEnd) return false;
-            if (*mAt == ']') {
-                ++mAt;
-                return true;
-            }
-            if (*mAt != ',') return false;
-            ++mAt;
-            SkipSpace();
-        }
+        } while (Take(','));
+        return Take(']');
     }
 
     // Bytes after a lead byte of UTF-8 that fall in [lo, hi] for the first and 80-BF after it.
