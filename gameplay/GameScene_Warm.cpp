@@ -1,8 +1,9 @@
 // What play makes on first use, made in the frame after the game scene's first: every sound of
 // the sound table, and the pooled objects of a map's first hits (the gun's hit effects, the ring
 // tips, the coins and their score marks), each as many as one map uses at once, resting until
-// play takes them, room for play's timers, and the combo counter, hidden. Bullets and cartridges are not made ahead: one
-// never fired is not yet ready for a shot, and the first shot is a frame of its own anyway.
+// play takes them, room for play's timers, and the combo counter, hidden. Bullets and
+// cartridges are not made ahead: one never fired is not yet ready for a shot, and the first
+// shot is a frame of its own anyway.
 #include <string>
 
 #include "engine/core/Log.h"
@@ -48,10 +49,8 @@ void GameScene::WarmPlay() {
     pool->Warm("gold/PopupGold", PoolType::Object, nullptr, kMaxCoinsPerHit);
     for (const char* mark : {"score/+1", "score/+2"}) pool->Warm(mark, PoolType::Effect, nullptr, kWarmMarks);
     Singleton<TimerManager>::Instance()->Reserve(kTimerRoom);
-    if (!mComboCounter) {
-        mComboCounter = PanelManager::Create<PopupScorePanel>(kPopupScorePanel, SceneObject::Find("Canvas"));
-        if (PopupScorePanel* counter = mComboCounter.get()) counter->Hide();
-    }
+    if (!mComboCounter)
+        if (PopupScorePanel* counter = ShowComboCounter()) counter->Hide();
 }
 
 PopupScorePanel* GameScene::ShowComboCounter() {
