@@ -1,9 +1,9 @@
 // What play makes on first use, made in the frame after the game scene's first: every sound of
 // the sound table, and the pooled objects of a map's first hits (the gun's hit effects, the ring
 // tips, the coins and their score marks), each as many as one map uses at once, resting until
-// play takes them, room for play's timers, and the combo counter, hidden. Bullets and
-// cartridges are not made ahead: one never fired is not yet ready for a shot, and the first
-// shot is a frame of its own anyway.
+// play takes them, room for play's timers, and the combo counter, hidden. Two bullets rest
+// ready, as a shot may come while the last one still waits out its rest before going back;
+// cartridges are not made ahead, as the first shot makes one anyway and it is back in 0.5 s.
 #include <string>
 
 #include "engine/core/Log.h"
@@ -25,6 +25,8 @@ constexpr int kSpeedGrades = 3;   // a shot's hit effect by its charge
 constexpr size_t kWarmHits = 2;   // a shot through a target hits twice
 constexpr size_t kWarmMarks = 4;  // the score marks of coins landing together
 constexpr size_t kTimerRoom = 32; // cartridges, the level's end, the camera's shakes
+constexpr size_t kWarmBullets = 2;
+constexpr size_t kBulletListRoom = 16;
 }  // namespace
 
 void GameScene::WarmPlayAfterFirstFrame() {
@@ -39,6 +41,10 @@ void GameScene::WarmPlay() {
         if (row) SampleSound2D::Preload(row->key);
 
     auto* pool = Singleton<PoolManager>::Instance();
+    if (const SkinTemplate* gun = SkinTemp) {
+        pool->Warm(gun->BulletModel, PoolType::Bullet, Tran_Ammo.get(), kWarmBullets);
+        Lis_Warhead.reserve(kBulletListRoom);
+    }
     if (const SkinTemplate* gun = SkinTemp)
         for (int grade = 0; grade < kSpeedGrades; ++grade)
             if (std::string hit = Str("hit/hit_", gun->WeaponModel, "_", grade);

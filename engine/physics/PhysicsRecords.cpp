@@ -34,6 +34,8 @@ size_t& RecordSlot(const std::unique_ptr<BodyRecord>& r) { return r->slot; }
 
 // Contacts kept room for per piece waiting to join (pieces falling onto each other and the ground).
 constexpr size_t kContactsPerPiece = 4;
+// Bodies built at their first launch: the bullets resting ready, and a shot's first cartridge.
+constexpr size_t kFirstLaunchBodies = 4;
 
 }  // namespace
 
@@ -139,6 +141,8 @@ void PhysicsWorld::KeepRoomToJoin() {
     // cartridge) take from them too.
     ReservePhysicsBlocks(sizeof(btDbvtProxy), 2 * mWaitingToJoin);
     ReservePhysicsBlocks(sizeof(btDbvtNode), 4 * mWaitingToJoin);
+    // Bodies first launched in play (a bullet has no collider to ready it) build theirs then.
+    ReservePhysicsBlocks(sizeof(btRigidBody), kFirstLaunchBodies);
     // The step's lists, for every body awake at once and a few contacts for each piece.
     const int bodies = static_cast<int>(mBodies.size() + mWaitingToJoin) + 1;
     const int contacts = static_cast<int>(kContactsPerPiece * mWaitingToJoin);

@@ -141,7 +141,10 @@ void LineRenderer::Deserialize(const nlohmann::json& j, TemplateContext& ctx) {
     }
 }
 
-TrailRenderer::TrailRenderer() { sharedMaterial = StripMaterial(); }
+TrailRenderer::TrailRenderer() {
+    sharedMaterial = StripMaterial();
+    mPoints.reserve(32);  // a short trail never needs more
+}
 
 void TrailRenderer::OnEnable() {
     Renderer::OnEnable();
@@ -154,7 +157,6 @@ void TrailRenderer::LateUpdate() {
     if (!emitting) return;
     Vector3 here = gameObject().transform().position();
     if (mPoints.empty() || Vector3::Distance(mPoints.back().position, here) >= minVertexDistance) {
-        if (mPoints.capacity() == 0) mPoints.reserve(32);  // a short trail never needs more
         mPoints.push_back({here, now});
     }
 }

@@ -26,6 +26,14 @@ REGISTER_COMPONENT(Warhead);
 namespace {
 
 constexpr int kEffectLife = 2000;
+constexpr size_t kPendingRoom = 8;  // a shot's hits and the calls after its stop
+
+// Room in `event` for one listener, kept when it is cleared.
+template <typename... Args>
+void KeepRoomForOne(engine::Event<Args...>& event) {
+    event += [](Args...) {};
+    event.Clear();
+}
 
 // The component on `go` or on one of its first `levels` ancestors.
 template <typename T>
@@ -59,6 +67,14 @@ const std::string& HitEffect(const std::string& model, int grade) {
 void Warhead::Awake() {
     sRigidbody = GetComponent<Rigidbody>();
     Obj_Model = QelUtils::FindGameObjectByNameInAllChildren(&gameObject(), "model");
+    // Room for what a shot hooks and schedules, so a bullet's first shot allocates nothing.
+    mPending.reserve(kPendingRoom);
+    KeepRoomForOne(ED_OnNoAmmo);
+    KeepRoomForOne(ED_OnMissTagert);
+    KeepRoomForOne(ED_OnBasicModeCreateGold);
+    KeepRoomForOne(ED_OnBountyModeCreateScore);
+    KeepRoomForOne(ED_OnHellModeCreateGold);
+    KeepRoomForOne(ED_OnAddGodScore);
 }
 
 void Warhead::At(int ms, HitCall fn) {

@@ -1,5 +1,6 @@
 // The real game played by a scripted finger allocates nothing in a steady frame: aiming (a press
-// and a drag, held), firing (the release and the bullet's flight), the first hit's coins, effects
+// and a drag, held), firing (the release and the bullet's flight, also of a bullet fired for the
+// first time), the first hit's coins, effects
 // and sounds (made while the scene loaded), a target breaking into pieces once the world has
 // seen a break, the frames between two maps and
 // after the next one has settled, the next map's first press, and the parking lobby with free places and with a full board,
@@ -163,12 +164,16 @@ const char* kLobby = R"(
 // The level's start event at the first press of a map: its parameters, their copy in the
 // analytics record, two log lines.
 constexpr long kLevelStartCalls = 9;
+// A first game's release of the trigger after its hint: the hint's end, a new key in the store.
+constexpr long kTutorialSavedCalls = 4;
 
 const RunCase kRuns[] = {
     {"campaign",
      {},
      kCampaign,
-     {{"map 1's first hit: its coins landing with their score marks, the next shot aimed", 5.2, 10.9},
+     {{"map 1's second shot, fired while the first bullet rests: a second bullet, made ready while the scene loaded",
+       4.9, 5.03, kTutorialSavedCalls},
+      {"map 1's first hit: its coins landing with their score marks, the next shot aimed", 5.2, 10.9},
       {"map 1's second target breaking: its pieces joining the world and falling", 11.06, 12.9},
       {"the level's end, before map 2", 14.0, 15.4},
       {"map 2 built, before its first press", 16.0, 23.9},

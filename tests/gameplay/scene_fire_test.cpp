@@ -115,9 +115,12 @@ TEST_F(SceneFire, AReusedBulletCarriesOnlyTheHooksOfItsNewShot) {
                  {Mode::HellMode, true, false, true, false},
                  {Mode::BountyMode, false, false, false, true}};
     auto* pool = PoolManager::Instance();
+    const std::string& model = scene->SkinTemp->BulletModel;
+    // The scene keeps more than one bullet ready: one rests alone, so each shot takes it again.
+    while (pool->RestingCount(model) > 1) Destroy(pool->CreatePool(model, PoolType::Bullet, nullptr));
     for (const auto& c : cases) {
         // The resting bullet still holds a listener of an earlier shot.
-        SceneObject* obj = pool->CreatePool(scene->SkinTemp->BulletModel, PoolType::Bullet, nullptr);
+        SceneObject* obj = pool->CreatePool(model, PoolType::Bullet, nullptr);
         Warhead* old = obj->GetComponent<Warhead>();
         int stale = 0;
         old->ED_OnAddGodScore += [&stale](int) { ++stale; };
