@@ -170,7 +170,11 @@ void QelApplicationStandaloneImp::SendEmail(const std::string& subject, const st
     Log::Info("SendEmail: subject:" + subject + "  recipients:" + recipients + " emailBody:" + emailBody);
 }
 void QelApplicationStandaloneImp::QuitApp() { Log::Info("QuitApp"); }
-void QelApplicationStandaloneImp::TapticImpact(TapticImpactType type) { Log::Info(Str("vibire:", TapticName(type))); }
+// Joined without a stream: every shot vibrates.
+void QelApplicationStandaloneImp::TapticImpact(TapticImpactType type) {
+    std::string line("vibire:");
+    Log::Info(line.append(TapticName(type)));
+}
 
 void QelApplicationStandaloneImp::Share(const std::string& text, const std::string& imagePath) {
     Log::Info(text + " -  " + imagePath);

@@ -50,6 +50,12 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
     void Deserialize(const nlohmann::json& fields, TemplateContext& ctx) override;
+
+private:
+    friend class AudioSystem;
+    // The mixer's voices of this source not finished yet, counted under the mixer's lock, so
+    // that asking whether it plays looks at no list.
+    mutable int mSounding = 0;
 };
 
 class AudioListener : public Component {

@@ -99,6 +99,14 @@ void AudioSystem::Mix(float* out, int frames) {
     std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
     std::lock_guard lock(mMutex);
     MixVoices(mVoices, listenerVolume, out, frames);
+    for (Voice& v : mVoices)
+        if (v.finished) Settle(v);
+}
+
+void AudioSystem::Settle(Voice& v) {
+    if (v.settled) return;
+    v.settled = true;
+    --v.source->mSounding;
 }
 
 void AudioSystem::MixVoices(std::vector<Voice>& voices, float volume, float* out, int frames) {
@@ -146,10 +154,16 @@ void AudioSystem::Advance(std::vector<Voice>& voices, int frames) {
 
 void AudioSystem::Start(AudioSource* source, std::shared_ptr<AudioClip> clip, bool oneShot, float volumeScale, float delay) {
     if (!clip) return;
+    // The other voices' gains are set again at the end of the frame; only the new one's now.
+    const AudioListener* listener = source->spatialBlend > 0 ? AudioListener::active() : nullptr;
     {
         std::lock_guard lock(mMutex);
         if (!oneShot)
-            std::erase_if(mVoices, [&](const Voice& v) { return v.source == source && !v.oneShot; });
+            std::erase_if(mVoices, [&](Voice& v) {
+                if (v.source != source || v.oneShot) return false;
+                Settle(v);
+                return true;
+            });
         Voice v;
         v.source = source;
         v.clip = clip;
@@ -157,9 +171,10 @@ void AudioSystem::Start(AudioSource* source, std::shared_ptr<AudioClip> clip, bo
         v.oneShot = oneShot;
         v.loop = !oneShot && source->loop;
         v.delayFrames = static_cast<int64_t>(std::max(0.0f, delay) * AudioClip::kMixFrequency);
+        SetGains(v, listener);
+        ++source->mSounding;
         mVoices.push_back(std::move(v));
     }
-    UpdateGains();
     if (!mDevice) Record(*source, *clip, oneShot, volumeScale, delay);
 }
 
@@ -192,7 +207,11 @@ void AudioSystem::Record(const AudioSource& source, const AudioClip& clip, bool 
 
 void AudioSystem::StopSource(const AudioSource* source) {
     std::lock_guard lock(mMutex);
-    std::erase_if(mVoices, [&](const Voice& v) { return v.source == source; });
+    std::erase_if(mVoices, [&](Voice& v) {
+        if (v.source != source) return false;
+        Settle(v);
+        return true;
+    });
 }
 
 void AudioSystem::PauseSource(const AudioSource* source, bool paused) {
@@ -203,7 +222,7 @@ void AudioSystem::PauseSource(const AudioSource* source, bool paused) {
 
 bool AudioSystem::IsPlaying(const AudioSource* source) const {
     std::lock_guard lock(mMutex);
-    return std::any_of(mVoices.begin(), mVoices.end(), [&](const Voice& v) { return v.source == source && !v.finished; });
+    return source->mSounding > 0;
 }
 
 float AudioSystem::TimeOf(const AudioSource* source) const {
@@ -237,28 +256,30 @@ void AudioSystem::UpdateGains() {
     }
     AudioListener* listener = spatial ? AudioListener::active() : nullptr;
     std::lock_guard lock(mMutex);
-    for (Voice& v : mVoices) {
-        const AudioSource* s = v.source;
-        v.pitch = std::clamp(s->pitch, 0.0f, 3.0f);
-        v.listenerPaused = listenerPause && !s->ignoreListenerPause;
-        float gain = s->mute ? 0.0f : std::max(0.0f, s->volume) * v.scale;
-        float pan = 0.0f;
-        float blend = std::clamp(s->spatialBlend, 0.0f, 1.0f);
-        if (blend > 0 && listener) {
-            Vector3 offset = s->gameObject().transform().position() - listener->transform().position();
-            float d = offset.magnitude();
-            float lo = std::max(0.001f, s->minDistance), hi = std::max(lo, s->maxDistance);
-            float att = s->rolloffMode == AudioRolloffMode::Linear
-                            ? 1.0f - Mathf::Clamp01((d - lo) / std::max(0.001f, hi - lo))
-                            : lo / std::clamp(d, lo, hi);
-            gain *= 1.0f + (att - 1.0f) * blend;
-            if (d > 1e-4f) pan = Vector3::Dot(listener->transform().right(), offset / d) * blend;
-        }
-        // Equal-power pan, unity gain in the centre.
-        float angle = (pan + 1.0f) * Mathf::PI * 0.25f;
-        v.gainL = gain * std::cos(angle) * std::sqrt(2.0f);
-        v.gainR = gain * std::sin(angle) * std::sqrt(2.0f);
+    for (Voice& v : mVoices) SetGains(v, listener);
+}
+
+void AudioSystem::SetGains(Voice& v, const AudioListener* listener) const {
+    const AudioSource* s = v.source;
+    v.pitch = std::clamp(s->pitch, 0.0f, 3.0f);
+    v.listenerPaused = listenerPause && !s->ignoreListenerPause;
+    float gain = s->mute ? 0.0f : std::max(0.0f, s->volume) * v.scale;
+    float pan = 0.0f;
+    float blend = std::clamp(s->spatialBlend, 0.0f, 1.0f);
+    if (blend > 0 && listener) {
+        Vector3 offset = s->gameObject().transform().position() - listener->transform().position();
+        float d = offset.magnitude();
+        float lo = std::max(0.001f, s->minDistance), hi = std::max(lo, s->maxDistance);
+        float att = s->rolloffMode == AudioRolloffMode::Linear
+                        ? 1.0f - Mathf::Clamp01((d - lo) / std::max(0.001f, hi - lo))
+                        : lo / std::clamp(d, lo, hi);
+        gain *= 1.0f + (att - 1.0f) * blend;
+        if (d > 1e-4f) pan = Vector3::Dot(listener->transform().right(), offset / d) * blend;
     }
+    // Equal-power pan, unity gain in the centre.
+    float angle = (pan + 1.0f) * Mathf::PI * 0.25f;
+    v.gainL = gain * std::cos(angle) * std::sqrt(2.0f);
+    v.gainR = gain * std::sin(angle) * std::sqrt(2.0f);
 }
 
 void AudioSystem::EndFrame() {
@@ -276,7 +297,11 @@ void AudioSystem::EndFrame() {
         mPeakKnown = false;
         Advance(mVoices, frames);
     }
-    std::erase_if(mVoices, [](const Voice& v) { return v.finished; });
+    std::erase_if(mVoices, [](Voice& v) {
+        if (!v.finished) return false;
+        Settle(v);
+        return true;
+    });
 }
 
 float AudioSystem::lastPeak() const {
@@ -294,6 +319,7 @@ float AudioSystem::lastPeak() const {
 void AudioSystem::OnReset() {
     {
         std::lock_guard lock(mMutex);
+        for (Voice& v : mVoices) Settle(v);
         mVoices.clear();
         mLastFrame.clear();
         mLastFrames = 0;

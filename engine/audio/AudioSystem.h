@@ -15,6 +15,7 @@
 
 namespace engine {
 
+class AudioListener;
 class AudioSource;
 
 class AudioSystem : public EngineSystem {
@@ -87,8 +88,13 @@ private:
         float scale = 1.0f;   // one-shot volume scale
         float gainL = 0, gainR = 0, pitch = 1;
         bool loop = false, oneShot = false, paused = false, listenerPaused = false, finished = false;
+        bool settled = false;  // taken off its source's count (finished or dropped)
     };
+    // Takes a finished or dropped voice off its source's count, once.
+    static void Settle(Voice& v);
     void UpdateGains();
+    // One voice's gains and pause for the listener (null: none needed).
+    void SetGains(Voice& v, const AudioListener* listener) const;
     // Takes a voice's delay off for a mix of `frames`: where it starts sounding, and its step
     // through the clip per output frame. False when it sounds nothing.
     static bool BeginMix(Voice& v, int frames, int& start, double& step);

@@ -517,12 +517,16 @@ void PhysicsWorld::Prepare() {
         for (BodyRecord* r : mGoingIdle) Park(r);
         mGoingIdle.clear();
     }
-    // Poses: the records of what moved (a body's record also syncs its colliders' children).
+    // Poses: the records of what moved, each once (a body's record also syncs its colliders'
+    // children, which are listed beside it when the body moves).
+    ++mSyncPass;
     for (Transform* t : moved) {
         if (!t) continue;
         ForEachLinked(*t, [&](Collider* c, Rigidbody* rb) {
             BodyRecord* r = c ? c->worldState().record : rb->record();
-            if (r && !r->parked) SyncPose(r);
+            if (!r || r->parked || r->syncPass == mSyncPass) return;
+            r->syncPass = mSyncPass;
+            SyncPose(r);
         });
     }
     Transform::ClearWatchedMoves();

@@ -58,6 +58,7 @@ struct BodyRecord {
     Vector3 pos;  // the transform pose last pushed or written back
     Quaternion rot;
     uint32_t version = 0;  // the transform's version when pos and rot were read
+    uint32_t syncPass = 0;  // the world's last pose pass that synced it
     std::vector<btTransform> childFrames;
     std::vector<uint32_t> childVersions;  // each compound child's transform version, read with its frame
     Vector3 preStepVelocity;
@@ -194,6 +195,7 @@ private:
     bool mUnbuilt = false;        // a collider joined with no shape built yet
     size_t mWaitingToJoin = 0;    // colliders made ready to join and not switched on since
     uint32_t mSeenEdits = 0;      // ShapeEdits::count at the last look at the shapes
+    uint32_t mSyncPass = 0;       // pose passes so far (wraps)
     bool mStepping = false;
     std::vector<Collider*> mPendingOwners;  // colliders whose body is to be looked up again
     // Contacts: the pairs touching after the last step, and the ones gathered from this step.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -128,6 +129,32 @@ TEST_F(AudioTest, ClipEndsAndDelayedStartWaits) {
     EXPECT_GT(audio().lastPeak(), 0.0f);
     Frames(6);  // 0.217 s: past the end
     EXPECT_FALSE(source->isPlaying());
+}
+
+// Playing lasts while any sound of the source does: one-shots over its clip, the clip started
+// again, a device's mix past the end, a stop.
+TEST_F(AudioTest, ASourcePlaysUntilTheLastOfItsSoundsEnds) {
+    auto shot = AudioClip::Load("Sounds/Shot");       // 0.05 s
+    source->clip = AudioClip::Load("Sounds/Loop");    // 0.1 s, not looping
+    source->Play();
+    source->PlayOneShot(shot);
+    source->PlayOneShot(shot);
+    source->Play();  // the clip from the start: still one sound of it
+    EXPECT_TRUE(source->isPlaying());
+    Frames(4);  // 0.067 s: the shots are over, the clip sounds
+    EXPECT_TRUE(source->isPlaying());
+    Frames(3);  // 0.117 s
+    EXPECT_FALSE(source->isPlaying());
+    source->PlayOneShot(shot);
+    std::vector<float> out(2 * 4096);
+    audio().Mix(out.data(), 4096);  // as a device's callback, past the shot's end
+    EXPECT_FALSE(source->isPlaying());
+    source->Play();
+    source->PlayOneShot(shot);
+    source->Stop();
+    EXPECT_FALSE(source->isPlaying());
+    source->PlayOneShot(shot);
+    EXPECT_TRUE(source->isPlaying());
 }
 
 TEST_F(AudioTest, VolumesMuteAndListenerSetWhatIsHeard) {
