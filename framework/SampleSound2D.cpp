@@ -52,10 +52,10 @@ int LatestId(const std::map<std::string, int>& keys, const std::string& key) {
 }  // namespace
 
 void SampleSound2D::PlayEffect(const std::string& key) {
-    sSoundKeys.try_emplace(key, 0);
+    int& latest = sSoundKeys.try_emplace(key, 0).first->second;
     AudioInfo& a = Info();
     if (!InTable(key) || !Resolve(key, a)) return;
-    sSoundKeys[key] = Sound2D::PlayEffect(a.clip, a.isLoop, a.delay, a.volume);
+    latest = Sound2D::PlayEffect(a.clip, a.isLoop, a.delay, a.volume);
 }
 
 void SampleSound2D::Preload(const std::string& key) {

@@ -75,6 +75,8 @@ void Warhead::Awake() {
     KeepRoomForOne(ED_OnBountyModeCreateScore);
     KeepRoomForOne(ED_OnHellModeCreateGold);
     KeepRoomForOne(ED_OnAddGodScore);
+    for (int i = 0; i < GameSetting::kGrades; ++i)
+        Obj_Trails[i] = QelUtils::FindGameObjectByName(&gameObject(), "trajectory_" + std::to_string(i));
 }
 
 void Warhead::At(int ms, HitCall fn) {
@@ -98,7 +100,7 @@ void Warhead::At(int ms, HitCall fn) {
 
 void Warhead::ShowTrail(int grade) {
     for (int i = 0; i < GameSetting::kGrades; ++i) {
-        SceneObject* trail = QelUtils::FindGameObjectByName(&gameObject(), "trajectory_" + std::to_string(i));
+        SceneObject* trail = Obj_Trails[i].get();
         if (!trail) continue;
         if (i == grade)
             if (auto* line = trail->GetComponent<TrailRenderer>()) line->Clear();

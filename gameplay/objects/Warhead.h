@@ -29,6 +29,7 @@ public:
     GameSetting::FocoEnergiaInfo sFocoEnergiaInfo;
     engine::Ref<engine::Rigidbody> sRigidbody;
     engine::Ref<engine::SceneObject> Obj_Model;
+    engine::Ref<engine::SceneObject> Obj_Trails[GameSetting::kGrades];  // "trajectory_<grade>", found once
     engine::Vector3 StopVelocity;
     engine::Vector3 StartPos;
     ED_Void ED_OnNoAmmo;
