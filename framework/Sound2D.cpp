@@ -94,6 +94,7 @@ void DropFinished(SoundIds& sources, OnGone onGone) {
 
 void Sound2D::ReserveEffectSources(size_t count) {
     sAudioEffectSourceBuffer.reserve(count);
+    sAudioEffectSources.reserve(count);  // a source carries one sound's id at a time
     while (sAudioEffectSourceBuffer.size() < count) {
         AudioSource* source = Host().gameObject().AddComponent<AudioSource>();
         source->playOnAwake = false;

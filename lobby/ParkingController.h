@@ -229,6 +229,7 @@ private:
     std::array<const engine::Ref<engine::SceneObject>*, 12> Dialogs() const;
 
     SkinTemplate* mBuySkin = nullptr;
+    std::vector<SkinTemplate*> mBuyCandidates;  // the buy button's rows to draw from
     ScientificCountList Lis_BuyPrice;
     std::vector<CacheObject> Lis_CacheObject;
     std::vector<engine::Ref<ParkingPlane>> mSpareGuns;

@@ -11,6 +11,7 @@
 #include "framework/SampleSound2D.h"
 #include "framework/Sound2D.h"
 #include "framework/TimerManager.h"
+#include "framework/UGUIAtlas.h"
 #include "framework/ZebTools.h"
 #include "framework/tables/SkinTemplate.h"
 #include "lobby/ParkingController.h"
@@ -116,6 +117,18 @@ void ParkingController::WarmSpares() {
     gameObject().ForEachInChildren<Animator>([](Animator* a) {
         if (!a->controllerPath().empty()) AnimatorController::Load(a->controllerPath());
     }, true);
+    // The dialogs the board opens by itself (a merge's level and new gun, a box's free upgrade)
+    // are woken now and hidden again before any frame shows them: their first opening sets
+    // nothing up.
+    for (const Ref<SceneObject>* dialog : {&levelBonus, &newWeapon, &freeLevelUp})
+        if (SceneObject* d = dialog->get(); d && !d->activeSelf()) {
+            d->SetActive(true);
+            d->SetActive(false);
+        }
+    // The pictures of every gun and of the board's gift box, looked up once.
+    for (const auto& [level, gun] : Dic_SkinTemplate) UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, gun->SkinIcon);
+    UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, ParkingGiftBox::LookSprite(kBoardBoxLook));
+    mBuyCandidates.reserve(SkinTemplate::Rows().size());
 }
 
 SkinTemplate* ParkingController::RowOfLevel(int level) const {

@@ -112,13 +112,14 @@ float ParkingController::SilverPrice(const SkinTemplate& temp) const {
 
 void ParkingController::UpdatePrice() {
     const int highest = ParkingPlayerPrefs::GetUnlockedPlaneLevel();
-    std::vector<SkinTemplate*> candidates;
-    for (SkinTemplate* row : SkinTemplate::Lis()) {
+    std::vector<SkinTemplate*>& candidates = mBuyCandidates;  // kept for its room
+    candidates.clear();
+    for (SkinTemplate* row : SkinTemplate::Rows()) {
         const int limit = row->key == "1001" ? kFirstGunPurchases : kOtherGunPurchases;
         if (row->Level <= highest - kOfferBelowHighest && ParkingPlayerPrefs::GetShopTimes(row->Level) <= limit)
             candidates.push_back(row);
     }
-    mBuySkin = candidates.empty() ? (SkinTemplate::Lis().empty() ? nullptr : SkinTemplate::Lis().front())
+    mBuySkin = candidates.empty() ? (SkinTemplate::Rows().empty() ? nullptr : SkinTemplate::Rows().front())
                                   : ZebTools::GetRandom(candidates);
     if (!mBuySkin) {
         Log::Error("ParkingController: the gun table is empty; the buy button offers nothing");

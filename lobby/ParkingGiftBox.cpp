@@ -42,11 +42,13 @@ void ParkingGiftBox::Rewind() {
     mLook.Restore();
 }
 
+std::string ParkingGiftBox::LookSprite(int look) { return "box_" + std::to_string(look); }
+
 int ParkingGiftBox::Level() const { return PlaneSkinTemplate ? PlaneSkinTemplate->Level : 0; }
 
 void ParkingGiftBox::SetPlaneTempData(SkinTemplate* row, int from) {
     if (Image* icon = GiftBoxIcon.get())
-        icon->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, "box_" + std::to_string(from));
+        icon->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, LookSprite(from));
     PlaneSkinTemplate = row;
     Singleton<TimerManager>::Instance()->DoOnce(kAutoOpenMillis, Handler<>(this, &ParkingGiftBox::TimingOpenBox));
 }

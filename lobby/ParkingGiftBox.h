@@ -2,6 +2,8 @@
 // arrives, or at once when tapped (a tap may first offer a free upgrade through the lobby's
 // dialog), and 500 ms after opening leaves a gun of its level on its place.
 #pragma once
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/ui/EventSystem.h"
@@ -38,6 +40,8 @@ public:
     int Level() const;
     // The gun and the look ("box_" + from); starts the 5 s auto-open.
     void SetPlaneTempData(SkinTemplate* row, int from);
+    // The Game atlas picture of a box of look `look` ("box_1").
+    static std::string LookSprite(int look);
     void TimingOpenBox();
     // Opens now; isTips (a tap) may offer the free upgrade first.
     void StartAutoOpen(bool isTips);

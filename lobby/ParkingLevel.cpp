@@ -21,7 +21,7 @@ using Parking::ParkingPlayerPrefs;
 REGISTER_COMPONENT(ParkingLevel);
 
 ParkingLevelTemplate* ParkingLevel::RowOf(int level) {
-    const auto& rows = ParkingLevelTemplate::Lis();
+    const auto& rows = ParkingLevelTemplate::Rows();
     if (rows.empty()) return nullptr;
     if (ParkingLevelTemplate* row = ParkingLevelTemplate::Tem(level)) return row;
     return level < 1 ? rows.front() : rows.back();
@@ -47,7 +47,7 @@ void ParkingLevel::UpdateProgress(int point) {
     int total = ParkingPlayerPrefs::GetXPPoint() + point;
     const int max = parkingLevelTemplate->LevelMaxExp;
     if (total >= max) {
-        if (parkingLevelTemplate == ParkingLevelTemplate::Lis().back()) {
+        if (parkingLevelTemplate == ParkingLevelTemplate::Rows().back()) {
             total = max;  // the last level: nothing to rise to
         } else {
             LevelUp();

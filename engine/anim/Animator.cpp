@@ -17,6 +17,8 @@ namespace engine {
 REGISTER_COMPONENT(Animator);
 
 namespace {
+constexpr size_t kAnimatorRoom = 256;
+
 class AnimatorSystem : public EngineSystem {
 public:
     const char* SystemName() const override { return "Animators"; }
@@ -35,6 +37,9 @@ AnimatorSystem& Sys() {
     static bool added = false;
     if (!added) {
         added = true;
+        // Room for a busy screen's animators, so one more starting adds no room.
+        sys.running.reserve(kAnimatorRoom);
+        sys.advancing.reserve(kAnimatorRoom);
         Engine::Instance().AddSystem(&sys);
     }
     return sys;
@@ -292,15 +297,16 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to, bool 
             if (!s.looping() && e->time > len) continue;
             bool inRange = (includeStart ? at >= from : at > from) && at <= to;
             if (!inRange) continue;
+            AnimationEvent copy = *e;  // the handler may add or remove events
             MessageArg arg;
             switch (e->argKind) {
-            case AnimationEvent::Arg::String: arg = e->stringParameter; break;
+            // The copy's text, read as a string by the handler: a text in an any would take the heap.
+            case AnimationEvent::Arg::String: arg = copy.stringParameter.c_str(); break;
             case AnimationEvent::Arg::Int: arg = e->intParameter; break;
             case AnimationEvent::Arg::Float: arg = e->floatParameter; break;
             case AnimationEvent::Arg::Object: arg = gameObject().FindChild(e->objectPath); break;
             case AnimationEvent::Arg::None: break;
             }
-            AnimationEvent copy = *e;  // the handler may add or remove events
             Engine::SafeCall("animation event", this, [&] { gameObject().SendMessage(copy.functionName, arg); });
             if (!self || !isActiveAndEnabled()) return;
         }

@@ -14,6 +14,7 @@ namespace engine {
 
 namespace {
 constexpr size_t kMaxRecords = 1024;
+constexpr size_t kVoiceRoom = 32;  // sounds playing at once
 AudioSystem* gAlive = nullptr;
 }  // namespace
 
@@ -179,6 +180,12 @@ void AudioSystem::Start(AudioSource* source, std::shared_ptr<AudioClip> clip, bo
 }
 
 void AudioSystem::MakeRoomToRecord() {
+    {
+        // Room for sounds played together, so a sound over others adds no room either.
+        std::lock_guard lock(mMutex);
+        if (mVoices.capacity() < kVoiceRoom) mVoices.reserve(kVoiceRoom);
+        if (!mDevice && mLastFrame.capacity() < kVoiceRoom) mLastFrame.reserve(kVoiceRoom);
+    }
     if (mDevice || !mPlayed.empty()) return;
     // Every slot made at once, with room for usual names, so playing never allocates.
     mPlayed.resize(kMaxRecords);

@@ -46,8 +46,9 @@ public:
     // The last records (the older half goes when it is full), oldest first.
     std::span<const PlayRecord> played() const { return {mPlayed.data(), mPlayedCount}; }
     void ClearPlayed() { mPlayedCount = 0; }
-    // With the null device, makes every record slot now (done at the first play otherwise), so
-    // a sound warmed while a scene loads plays without allocating.
+    // Makes room for the voices of sounds played together and, with the null device, every
+    // record slot now (done at the first play otherwise), so a sound warmed while a scene loads
+    // plays without allocating.
     void MakeRoomToRecord();
     // Voices still sounding or waiting for their delay.
     struct VoiceInfo {

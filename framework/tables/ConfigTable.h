@@ -126,6 +126,12 @@ public:
             return msData.Find(Join(first, more...));
     }
 
+    // Every row in table order, without a copy.
+    static const std::vector<X*>& Rows() {
+        EnsureParsed();
+        return msData.rows();
+    }
+
     template <typename... K>
     static std::vector<X*> Lis(const K&... keys) {
         EnsureParsed();

@@ -17,14 +17,34 @@ void UGUIAnimationEvent::Awake() {
 }
 
 void UGUIAnimationEvent::SetCallBackEvent(const std::string& key, ED_Void callback) {
+    // Room for the copy that runs it, made now rather than at its first run.
+    if (!mIsRunning) {
+        mRunning = callback;
+        mRunning.Clear();
+    }
     mDic_CallBackEvent[key] = std::move(callback);
 }
 
 void UGUIAnimationEvent::DoCallBackEvent(const std::string& key) {
     auto it = mDic_CallBackEvent.find(key);
     if (it == mDic_CallBackEvent.end() || !it->second) return;
-    ED_Void callback = it->second;  // the callback may replace or clear its own entry
-    callback();
+    if (mIsRunning) {
+        ED_Void callback = it->second;  // a callback that runs another: a copy of its own
+        callback();
+        return;
+    }
+    mRunning = it->second;
+    mIsRunning = true;
+    struct Done {
+        Ref<UGUIAnimationEvent> self;
+        ~Done() {
+            if (UGUIAnimationEvent* relay = self.get()) {
+                relay->mRunning.Clear();
+                relay->mIsRunning = false;
+            }
+        }
+    } done{Ref<UGUIAnimationEvent>(this)};
+    mRunning();
 }
 
 void UGUIAnimationEvent::ClearCallBackEvent() { mDic_CallBackEvent.clear(); }

@@ -33,4 +33,10 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+
+private:
+    // The callback being run, copied here (the callback may replace or clear its own entry);
+    // kept for its room, so a callback run again copies without allocating.
+    ED_Void mRunning;
+    bool mIsRunning = false;
 };

@@ -5,7 +5,9 @@
 // seen a break, the frames between two maps and
 // after the next one has settled, the next map's first press, and the parking lobby with free places and with a full board,
 // its income ticking. Each path is played once before the same path is measured, so the pools
-// and the lists kept across frames have reached their size.
+// and the lists kept across frames have reached their size; the lobby's first uses (a drag, a
+// merge's end, its dialogs, a gift box) are measured the first time, the lobby's load having made
+// their room.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -145,8 +147,10 @@ const char* kCampaign = R"(
 )";
 
 // Campaign level 6 opens the parking lobby: its hint, two guns bought and merged into one, the
-// first lobby level's gifts and a third place, the new gun claimed. Then the board has free
-// places until gift boxes arrive by themselves (the first at about 13 s) and fill it.
+// first lobby level's gifts and a third place, the new gun claimed; the first uses between those
+// taps (the first drag, the merge's end, the dialogs the board opens and closes by itself, the
+// first gift box) are measured too. Then the board has free places until gift boxes arrive by
+// themselves and fill it.
 const char* kLobby = R"(
 0.0  seed 1
 2.0  tap  270 440
@@ -183,7 +187,11 @@ const RunCase kRuns[] = {
     {"lobby",
      {{GameArchives::kCleanKey, 1}, {"GA-LevelIndex", 6}, {"GA-FirstPlayGame", 1}},
      kLobby,
-     {{"free places, income ticking", 9.5, 13.0},
+     {{"the first drag: the gun picked up and following the finger", 4.3, 4.95},
+      {"the merge playing out: the merged gun's new look", 5.05, 5.95},
+      {"the level bonus closing, the new gun's dialog opening for the first time", 6.52, 8.45},
+      {"the first gift box arriving", 8.85, 9.5},
+      {"free places, income ticking", 9.5, 13.0},
       {"gift boxes arriving and opening", 13.0, 20.0},
       {"a full board, income ticking", 20.0, 60.0}}},
 };
