@@ -103,7 +103,10 @@ void Warhead::ShowTrail(int grade) {
         SceneObject* trail = Obj_Trails[i].get();
         if (!trail) continue;
         if (i == grade)
-            if (auto* line = trail->GetComponent<TrailRenderer>()) line->Clear();
+            if (auto* line = trail->GetComponent<TrailRenderer>()) {
+                line->Clear();
+                line->emitting = true;
+            }
         trail->SetActive(i == grade);
     }
 }
@@ -378,12 +381,16 @@ void Warhead::Retire() {
     Recycle();
 }
 
-// A spent bullet rests out of the physics world (its body parked, as built) until its next launch.
+// A spent bullet rests out of the physics world (its body parked, as built) until its next launch,
+// and its trail fades out behind it adding no points: a bullet at rest adds none it could show.
 void Warhead::StopBody() {
     if (Rigidbody* body = sRigidbody.get()) {
         body->SetVelocity(Vector3::zero());
         body->SetEnabled(false);
     }
+    for (const auto& trail : Obj_Trails)
+        if (SceneObject* t = trail.get(); t && t->activeSelf())
+            if (auto* line = t->GetComponent<TrailRenderer>()) line->emitting = false;
 }
 
 void Warhead::Recycle() {

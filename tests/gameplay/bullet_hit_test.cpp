@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/GameArchives.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "framework/PoolManager.h"
 #include "framework/tables/SkinTemplate.h"
@@ -268,13 +269,24 @@ TEST_F(BulletHitTest, PooledBulletShowsItsGradesTrailAndGoesBackAfterItStops) {
     w->ResetFier(1, {0, 0, 40});
     for (int g = 0; g < 3; ++g)
         EXPECT_EQ(go->transform().Find("trajectory_" + std::to_string(g))->gameObject().activeSelf(), g == 1);
-    Frames(40);  // the backdrop is reached after 0.5 s
+    auto* trail = go->transform().Find("trajectory_1")->gameObject().GetComponent<TrailRenderer>();
+    ASSERT_NE(trail, nullptr);
+    Frames(5);
+    EXPECT_GT(trail->positionCount(), 1);  // drawn behind it in flight
+    Frames(35);  // the backdrop is reached after 0.5 s
     EXPECT_TRUE(w->IsLoseEfficacy);
     EXPECT_FALSE(w->Obj_Model->activeSelf());
     EXPECT_TRUE(go->activeSelf());
+    EXPECT_EQ(trail->positionCount(), 0);  // faded out behind the bullet at rest, which adds none
     Frames(190);
     EXPECT_FALSE(go->activeSelf());
     EXPECT_EQ(PoolManager::Instance()->RestingCount(gun->BulletModel), 1u);
+    // Taken again, it draws its trail again.
+    ASSERT_EQ(PoolManager::Instance()->CreatePool(gun->BulletModel, PoolType::Bullet, nullptr), go);
+    go->transform().SetPosition(Vector3::zero());
+    w->ResetFier(1, {0, 0, 40});
+    Frames(5);
+    EXPECT_GT(trail->positionCount(), 1);
 }
 
 }  // namespace
