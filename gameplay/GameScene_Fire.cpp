@@ -1,7 +1,9 @@
 // Firing, god mode and bullet time: the aiming layer's events become shots; hits fill the god
 // gauge and throw coins; the time-scale tweens run on real time.
 #include <algorithm>
+#include <charconv>
 #include <random>
+#include <string_view>
 
 #include "archive/GameArchives.h"
 #include "engine/anim/Animator.h"
@@ -341,7 +343,12 @@ void GameScene::AddGodScore(int score) {
 }
 
 void GameScene::BasicModePopupGold(Vector3 vector, int count, bool isBoss) {
-    Log::Info(Str("BasicModePopupGold = ", count));
+    // Written in place: a hit's line builds no text on the heap.
+    static constexpr std::string_view kLine = "BasicModePopupGold = ";
+    char line[kLine.size() + 12];
+    kLine.copy(line, kLine.size());
+    const char* end = std::to_chars(line + kLine.size(), line + sizeof line, count).ptr;
+    Log::Info(std::string_view(line, static_cast<size_t>(end - line)));
     if (count <= 0) return;
     ThrowCoins(vector, count, isBoss, kCampaignCoins);
 }

@@ -10,12 +10,14 @@
 #include "engine/core/Resources.h"
 #include "framework/PoolManager.h"
 #include "framework/SampleSound2D.h"
+#include "framework/Sound2D.h"
 #include "framework/TimerManager.h"
 #include "framework/tables/SkinTemplate.h"
 #include "framework/tables/SoundTemplate.h"
 #include "framework/tables/StringTemplate.h"
 #include "framework/ui/PanelManager.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/objects/Warhead.h"
 #include "panels/PopupScorePanel.h"
 
 using namespace engine;
@@ -26,6 +28,7 @@ constexpr size_t kWarmHits = 2;   // a shot through a target hits twice
 constexpr size_t kWarmMarks = 4;  // the score marks of coins landing together
 constexpr size_t kTimerRoom = 32; // cartridges, the level's end, the camera's shakes
 constexpr size_t kWarmBullets = 2;
+constexpr size_t kEffectSources = 8;  // sounds played together: a shot, a break, its coins
 constexpr size_t kBulletListRoom = 16;
 }  // namespace
 
@@ -47,14 +50,16 @@ void GameScene::WarmPlay() {
     }
     if (const SkinTemplate* gun = SkinTemp)
         for (int grade = 0; grade < kSpeedGrades; ++grade)
-            if (std::string hit = Str("hit/hit_", gun->WeaponModel, "_", grade);
+            if (const std::string& hit = Warhead::HitEffect(gun->WeaponModel, grade);
                 Resources::TemplateExists(PoolTypePrefix(PoolType::Effect) + hit))
                 pool->Warm(hit, PoolType::Effect, nullptr, kWarmHits);
     for (const char* tip : {"@1016", "@1017", "@1018"})
         if (const StringTemplate* row = StringTemplate::Tem(tip)) pool->Warm("tips/" + row->text, PoolType::Effect, nullptr, 1);
     pool->Warm("gold/PopupGold", PoolType::Object, nullptr, kMaxCoinsPerHit);
+    Lis_Gold.reserve(kMaxCoinsPerHit);
     for (const char* mark : {"score/+1", "score/+2"}) pool->Warm(mark, PoolType::Effect, nullptr, kWarmMarks);
     Singleton<TimerManager>::Instance()->Reserve(kTimerRoom);
+    Sound2D::ReserveEffectSources(kEffectSources);
     if (!mComboCounter)
         if (PopupScorePanel* counter = ShowComboCounter()) counter->Hide();
 }

@@ -29,7 +29,10 @@ float GodGauge::Value() const {
 }
 
 Tweener GodGauge::TweenTo(float to, float seconds, const Object* owner, bool tagged) {
-    Tweener t = Tween::Value(Value(), to, seconds, [self = *this](float v) mutable { self.Set(v); }).SetTarget(owner);
+    // The fill and its text only: small enough to sit in the tween.
+    Tweener t = Tween::Value(Value(), to, seconds, [fill = fill, percent = percent](float v) {
+                    GodGauge{fill, percent, {}}.Set(v);
+                }).SetTarget(owner);
     if (tagged && fill) t.SetId(fill.get());
     return t;
 }

@@ -47,6 +47,8 @@ void PopupScorePanel::SuperOnAwake() {
     RegisterMethod("ChangeSprite0", &PopupScorePanel::ChangeSprite0);
     RegisterMethod("ChangeSprite1", &PopupScorePanel::ChangeSprite1);
     RegisterMethod("ChangeSprite2", &PopupScorePanel::ChangeSprite2);
+    // The digits' pictures read now, so a streak's first count reads none.
+    for (char digit = '0'; digit <= '9'; ++digit) GameSprite(std::string("combo_") + digit);
 }
 
 // The combo word is a picture per language.

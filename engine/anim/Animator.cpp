@@ -274,6 +274,7 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to, bool 
             if (Animator* a = self.get()) a->mFiring = std::move(list);
         }
     } giveBack{self, all};
+    all.reserve(clip.events.size() + added.size());
     for (auto& e : clip.events) all.push_back(&e);
     for (auto& e : added) all.push_back(&e);
     // By time, in place and keeping the order of equal times (a clip holds a few events;

@@ -2,10 +2,12 @@
 // the records built for them, parked while off and kept for reuse. Every list keeps each entry's
 // place in the entry, so each add and remove takes the same time however full the world.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
@@ -33,9 +35,39 @@ size_t& BodySlot(Rigidbody* rb) { return rb->worldSlot; }
 size_t& RecordSlot(const std::unique_ptr<BodyRecord>& r) { return r->slot; }
 
 // Contacts kept room for per piece waiting to join (pieces falling onto each other and the ground).
-constexpr size_t kContactsPerPiece = 4;
+constexpr size_t kContactsPerPiece = 6;
+constexpr size_t kDeliveryLevels = 2;
+constexpr size_t kReceiversPerCall = 8;
+constexpr size_t kPointsPerManifold = 4;
 // Bodies built at their first launch: the bullets resting ready, and a shot's first cartridge.
 constexpr size_t kFirstLaunchBodies = 4;
+
+// Bullet's pair cache and its dispatcher's list of contact manifolds grow the first time pieces
+// touch: grown ahead by `count` pairs and manifolds taken and given back at once (the lists keep
+// their room). The pairs are added without the world's filter, between stand-in proxies.
+void GrowPairRoom(btOverlappingPairCache& cache, btOverlapFilterCallback* filter, btDispatcher& dispatcher, int count) {
+    int proxies = 2;
+    while (proxies * (proxies - 1) / 2 < count) ++proxies;
+    std::vector<btBroadphaseProxy> standIns(static_cast<size_t>(proxies));
+    for (size_t i = 0; i < standIns.size(); ++i) {
+        standIns[i].m_collisionFilterGroup = standIns[i].m_collisionFilterMask = -1;
+        standIns[i].m_uniqueId = INT32_MAX - static_cast<int>(i);  // beyond any real proxy's
+    }
+    cache.setOverlapFilterCallback(nullptr);
+    for (int n = 0, i = 0; i < proxies && n < count; ++i)
+        for (int j = i + 1; j < proxies && n < count; ++j, ++n) cache.addOverlappingPair(&standIns[size_t(i)], &standIns[size_t(j)]);
+    for (int n = 0, i = 0; i < proxies && n < count; ++i)
+        for (int j = i + 1; j < proxies && n < count; ++j, ++n) cache.removeOverlappingPair(&standIns[size_t(i)], &standIns[size_t(j)], &dispatcher);
+    cache.setOverlapFilterCallback(filter);
+
+    btSphereShape ball(1);
+    btCollisionObject a, b;
+    a.setCollisionShape(&ball);
+    b.setCollisionShape(&ball);
+    std::vector<btPersistentManifold*> manifolds(static_cast<size_t>(count));
+    for (auto& m : manifolds) m = dispatcher.getNewManifold(&a, &b);
+    for (auto* m : manifolds) dispatcher.releaseManifold(m);
+}
 
 }  // namespace
 
@@ -149,6 +181,16 @@ void PhysicsWorld::KeepRoomToJoin() {
     static_cast<RoomySolver&>(*mSolver).KeepRoom(bodies, contacts);
     mWorld->getSimulationIslandManager()->getUnionFind().allocate(mWorld->getNumCollisionObjects() + 2 * static_cast<int>(mWaitingToJoin));
     mCalls.reserve(kContactsPerPiece * mWaitingToJoin);
+    GrowPairRoom(*mBroadphase->getOverlappingPairCache(), mFilter.get(), *mDispatcher, contacts);
+    // The first contact calls' lists, for calls made from calls too; the pieces' shapes built again.
+    while (mDeliveries.size() < kDeliveryLevels) mDeliveries.push_back(std::make_unique<Delivery>());
+    for (auto& d : mDeliveries) {
+        d->receivers.reserve(kReceiversPerCall);
+        d->collision.contacts.reserve(kPointsPerManifold);
+    }
+    mReshape.reserve(mReshape.size() + mWaitingToJoin);
+    mColliders.reserve(mColliders.size() + mWaitingToJoin);
+    mWatched.reserve(mWatched.size() + mWaitingToJoin);
 }
 
 // Colliders on the object or below it may now belong to another body; none below a destroyed

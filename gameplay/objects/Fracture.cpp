@@ -74,7 +74,8 @@ void FracturedObject::ReadyPieces() {
 }
 
 void FracturedObject::SetIntactColliders(bool on) {
-    for (auto* col : gameObject().GetComponents<Collider>()) col->SetEnabled(on);
+    for (const auto& c : gameObject().components())
+        if (auto* col = CastComponent<Collider>(c.get()); col && !c->state().destroyed) col->SetEnabled(on);
 }
 
 void FracturedObject::Impact(FracturedChunk* chunk, Vector3 position, float force, float radius, bool alsoFree) {

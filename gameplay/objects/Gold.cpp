@@ -22,6 +22,12 @@ void Gold::Awake() {
     RegisterMethod("RecycleSelf", &Gold::RecycleSelf);
     RegisterMethod("LifeTimeOver", &Gold::LifeTimeOver);
     RegisterMethod("HitGold", &Gold::HitGold);
+    // Room for a throw's listener, kept when it is cleared, so a coin's first throw allocates nothing.
+    ED_OnHide += [](Gold*) {};
+    ED_OnHide.Clear();
+    // And for its life timer.
+    Invoke("LifeTimeOver", LifeTime);
+    CancelInvoke("LifeTimeOver");
 }
 
 void Gold::Deserialize(const nlohmann::json& fields, TemplateContext&) {

@@ -28,6 +28,13 @@ namespace {
 constexpr int kEffectLife = 2000;
 constexpr size_t kPendingRoom = 8;  // a shot's hits and the calls after its stop
 
+// What a hit's second ray finds, kept for its room (made with the first bullet).
+std::vector<RaycastHit>& ConfirmHits() {
+    static std::vector<RaycastHit> hits;
+    return hits;
+}
+constexpr size_t kConfirmRoom = 16;
+
 // Room in `event` for one listener, kept when it is cleared.
 template <typename... Args>
 void KeepRoomForOne(engine::Event<Args...>& event) {
@@ -50,8 +57,9 @@ void Vibrate(QelApplication::TapticImpactType type) {
     GameApplication::Instance()->TapticImpact(type);
 }
 
-// "hit/hit_<model>_<grade>", made once per gun model and grade.
-const std::string& HitEffect(const std::string& model, int grade) {
+}  // namespace
+
+const std::string& Warhead::HitEffect(const std::string& model, int grade) {
     static std::map<std::string, std::vector<std::string>, std::less<>> names;
     auto it = names.find(model);
     if (it == names.end()) it = names.emplace(model, std::vector<std::string>{}).first;
@@ -62,13 +70,12 @@ const std::string& HitEffect(const std::string& model, int grade) {
     return byGrade[g];
 }
 
-}  // namespace
-
 void Warhead::Awake() {
     sRigidbody = GetComponent<Rigidbody>();
     Obj_Model = QelUtils::FindGameObjectByNameInAllChildren(&gameObject(), "model");
     // Room for what a shot hooks and schedules, so a bullet's first shot allocates nothing.
     mPending.reserve(kPendingRoom);
+    ConfirmHits().reserve(kConfirmRoom);
     KeepRoomForOne(ED_OnNoAmmo);
     KeepRoomForOne(ED_OnMissTagert);
     KeepRoomForOne(ED_OnBasicModeCreateGold);
@@ -260,10 +267,10 @@ void Warhead::PhysicsRaycast() {
 }
 
 bool Warhead::TwicePhysicsRaycast(Collider* collider, BrokenControl* broken, int delay, int layer, bool isRing,
-                                  const std::string& effect) {
+                                  const char* effect) {
     if (!collider) return false;
     float length = StopVelocity.magnitude() * kRayLengthFactor;
-    static std::vector<RaycastHit> hits;
+    std::vector<RaycastHit>& hits = ConfirmHits();
     Physics::RaycastAll(ray, hits, length, kConfirmMask);
     for (const RaycastHit& hit : hits) {
         if (hit.collider.get() != collider) continue;
@@ -279,7 +286,7 @@ bool Warhead::TwicePhysicsRaycast(Collider* collider, BrokenControl* broken, int
         Ref<BrokenControl> b(broken);
         Ref<Collider> col(collider);
         At(delay, [point, b, col, layer, isRing, effect](Warhead& w) {
-            if (!effect.empty()) w.PooledEffect(effect, point);
+            if (*effect) w.PooledEffect(effect, point);
             w.PlayEffect(point);
             BrokenControl* bc = b.get();
             if (isRing && bc) {

@@ -54,6 +54,8 @@ public:
     // Ring 1-4 of a hit on a breakable centred at `centre` (god-mode shots always ring 1).
     int Ring(engine::Vector3 point, engine::Vector3 centre) const;
     int generation() const { return mGeneration; }
+    // The pool name of a hit's effect, "hit/hit_<model>_<grade>", made once per gun model and grade.
+    static const std::string& HitEffect(const std::string& model, int grade);
 
 private:
     // What the hits of the current launch share.
@@ -72,8 +74,9 @@ private:
     // Runs fn after ms of game time, only while this launch is the bullet's current one.
     void At(int ms, HitCall fn);
     void PhysicsRaycast();
+    // `effect`: a pooled effect's name played at the hit, or "" for none.
     bool TwicePhysicsRaycast(engine::Collider* collider, BrokenControl* broken, int delay, int layer, bool isRing,
-                             const std::string& effect);
+                             const char* effect);
     int GetRing(engine::Vector3 point, BrokenControl* broken, int layer, int& gold, int& score);
     // The "tips/" effect of the ring's text at the target's centre.
     void PlayRingEffect(int ring, engine::Vector3 centre);

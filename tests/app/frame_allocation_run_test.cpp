@@ -1,13 +1,13 @@
 // The real game played by a scripted finger allocates nothing in a steady frame: aiming (a press
 // and a drag, held), firing (the release and the bullet's flight, also of a bullet fired for the
-// first time), the first hit's coins, effects
-// and sounds (made while the scene loaded), a target breaking into pieces once the world has
-// seen a break, the frames between two maps and
+// first time), the first hits' coins, effects
+// and sounds (made while the scene loaded), a target breaking into pieces, also the first, the
+// frames between two maps and
 // after the next one has settled, the next map's first press, and the parking lobby with free places and with a full board,
-// its income ticking. Each path is played once before the same path is measured, so the pools
-// and the lists kept across frames have reached their size; the lobby's first uses (a drag, a
-// merge's end, its dialogs, a gift box) are measured the first time, the lobby's load having made
-// their room.
+// its income ticking. Each path is played once, or made ready while the scene loaded, before it
+// is measured, so the pools and the lists kept across frames have reached their size; the lobby's
+// first uses (a drag, a merge's end, its dialogs, a gift box) are measured the first time, the
+// lobby's load having made their room.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -170,6 +170,14 @@ const char* kLobby = R"(
 constexpr long kLevelStartCalls = 9;
 // A first game's release of the trigger after its hint: the hint's end, a new key in the store.
 constexpr long kTutorialSavedCalls = 4;
+// The first hit's coin line copied by the log, and the combo counter's animation events listed
+// at their first firing.
+constexpr long kFirstHitCalls = 2;
+// Bullet's own lists that it gives no way to size: its trees' walk stacks and its islands'.
+constexpr long kFirstBreakCalls = 6;
+// A perfect hit's analytics record and log lines, made as text, the coin line, bullet time's
+// state made at its first use, and the gun turning back.
+constexpr long kPerfectHitCalls = 13;
 
 const RunCase kRuns[] = {
     {"campaign",
@@ -177,7 +185,10 @@ const RunCase kRuns[] = {
      kCampaign,
      {{"map 1's second shot, fired while the first bullet rests: a second bullet, made ready while the scene loaded",
        4.9, 5.03, kTutorialSavedCalls},
+      {"map 1's first centre hit: its coins thrown, the combo counter counting", 5.04, 5.06, kFirstHitCalls},
+      {"map 1's first target breaking: its pieces joining the world and touching", 5.06, 5.2, kFirstBreakCalls},
       {"map 1's first hit: its coins landing with their score marks, the next shot aimed", 5.2, 10.9},
+      {"map 1's second hit, a perfect one, and bullet time", 11.04, 11.06, kPerfectHitCalls},
       {"map 1's second target breaking: its pieces joining the world and falling", 11.06, 12.9},
       {"the level's end, before map 2", 14.0, 15.4},
       {"map 2 built, before its first press", 16.0, 23.9},
