@@ -440,10 +440,7 @@ void ForEachLinked(const Transform& t, F&& visit) {
 void PhysicsWorld::Link(Transform& t, Collider* c, Rigidbody* rb) {
     auto* link = static_cast<WatchLink*>(t.watcher());
     if (!link) {
-        if (mSpareLinks.empty()) {
-            mLinks.push_back(std::make_unique<WatchLink>());
-            mSpareLinks.push_back(mLinks.back().get());
-        }
+        if (mSpareLinks.empty()) MakeSpareLinks();
         link = mSpareLinks.back();
         mSpareLinks.pop_back();
     }
@@ -452,13 +449,26 @@ void PhysicsWorld::Link(Transform& t, Collider* c, Rigidbody* rb) {
     t.Watch(link);  // listed: its pose and scale are looked at in the next pass
 }
 
-// A link emptied by switching off stays with its transform, as records do, for when the pooled
-// object comes back; it is given up when the last collider or body on the object goes.
+// Links are made in batches with room for a few colliders each, and the spares' list has room
+// for every link, so taking and giving back links as objects switch on and off allocates nothing.
+void PhysicsWorld::MakeSpareLinks() {
+    const size_t batch = std::max<size_t>(64, mLinks.size() / 2);
+    for (size_t i = 0; i < batch; ++i) {
+        mLinks.push_back(std::make_unique<WatchLink>());
+        mLinks.back()->colliders.reserve(4);
+    }
+    mSpareLinks.reserve(mLinks.size());
+    for (size_t i = mLinks.size() - batch; i < mLinks.size(); ++i) mSpareLinks.push_back(mLinks[i].get());
+}
+
+// A link emptied by switching off goes back to the spares: an object switched off is not listed
+// when it moves (a whole target's pieces carried with it), and it takes a spare when it comes back.
 void PhysicsWorld::Unlink(Transform& t, Collider* c, Rigidbody* rb) {
     auto* link = static_cast<WatchLink*>(t.watcher());
     if (!link) return;
     if (c) std::erase(link->colliders, c);
     else if (link->body == rb) link->body = nullptr;
+    ReleaseLink(t);
 }
 
 void PhysicsWorld::ReleaseLink(Transform& t) {

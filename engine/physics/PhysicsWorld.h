@@ -155,7 +155,8 @@ private:
     void ResolveOwnership();
     void Link(Transform& t, Collider* c, Rigidbody* rb);  // one of the two, now registered
     void Unlink(Transform& t, Collider* c, Rigidbody* rb);
-    void ReleaseLink(Transform& t);  // when a collider or body on it is destroyed
+    void ReleaseLink(Transform& t);  // when no collider or body on it is registered
+    void MakeSpareLinks();
     bool ShapeHolds(Collider* c, bool moved, bool edited);
     void Reshape(Collider* c);  // its shape is built again, its record with it
     bool BuildShapeOf(Collider* c);  // at its scale now, noting what it is built from; false: no shape
