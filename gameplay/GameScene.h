@@ -122,7 +122,7 @@ public:
     Ref<engine::Animator> An_Parent;
     SkinTemplate* SkinTemp = nullptr;  // table rows live as long as their table
     Ref<UGUIAnimationEvent> sAn_ParentEvent;
-    ED_Void TweenEnd;
+    ED_Void::Listener TweenEnd;  // the step after the camera's move at a map's end
     GameMode Enum_GameMode = GameMode::BasicMode;
     Ref<engine::SceneObject> LoadAdsPanel;
     Ref<engine::SceneObject> MapModel;

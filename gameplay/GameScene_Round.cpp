@@ -3,6 +3,7 @@
 // A map is decided once: a win sets IsMapEnd, a loss latches mIsMapLost; both hold until the
 // next build of the map (InitOject).
 #include <algorithm>
+#include <utility>
 #include "archive/Saturating.h"
 
 #include "archive/GameArchives.h"
@@ -226,16 +227,17 @@ void GameScene::LoadNextMapTemp() {
 
     if (Enum_GameMode == GameMode::HellMode) {
         const bool more = NowMapIndex < static_cast<int>(Lis_HellModeTemp.size());
-        TweenEnd = more ? ED_Void(this, &GameScene::OnEndHellModelLevel) : ED_Void(this, &GameScene::OnEndHellModelAllLevel);
+        TweenEnd = more ? ED_Void::Listener(this, &GameScene::OnEndHellModelLevel)
+                        : ED_Void::Listener(this, &GameScene::OnEndHellModelAllLevel);
     } else if (Enum_GameMode == GameMode::BasicMode) {
         if (GameApplication* app = GameApplication::Instance())
             app->EngineAnalyticsCustom("levelend", AnalyticsParams{{"leveTime", levelTime},
                                                                    {"armsUse", gunText},
                                                                    {"model", std::string(GameModeName(Enum_GameMode))}});
         if (NowMapIndex < kMapsPerGroup) {
-            TweenEnd = ED_Void(this, &GameScene::OnEndLevel);
+            TweenEnd = ED_Void::Listener(this, &GameScene::OnEndLevel);
         } else {
-            TweenEnd = ED_Void(this, &GameScene::OnEndAllLevel);
+            TweenEnd = ED_Void::Listener(this, &GameScene::OnEndAllLevel);
         }
     }
 }
@@ -359,8 +361,7 @@ void GameScene::RotateEnd() {
 void GameScene::InvokeInitObject() {
     IsMapEnd = false;
     mCameraMove = CameraMove::None;
-    ED_Void step = TweenEnd;
-    TweenEnd.Clear();
+    const ED_Void::Listener step = std::exchange(TweenEnd, nullptr);
     if (step) step();
 }
 

@@ -1,6 +1,7 @@
 // The physics world's registration: colliders and bodies switched on and off or destroyed, and
 // the records built for them, parked while off and kept for reuse. Every list keeps each entry's
 // place in the entry, so each add and remove takes the same time however full the world.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -36,6 +37,8 @@ size_t& RecordSlot(const std::unique_ptr<BodyRecord>& r) { return r->slot; }
 
 // Contacts kept room for per piece waiting to join (pieces falling onto each other and the ground).
 constexpr size_t kContactsPerPiece = 6;
+// Pairs and manifolds grown ahead at most (a big map's pieces do not all touch at once).
+constexpr int kMostPairsAhead = 1024;
 constexpr size_t kDeliveryLevels = 2;
 constexpr size_t kReceiversPerCall = 8;
 constexpr size_t kPointsPerManifold = 4;
@@ -181,7 +184,7 @@ void PhysicsWorld::KeepRoomToJoin() {
     static_cast<RoomySolver&>(*mSolver).KeepRoom(bodies, contacts);
     mWorld->getSimulationIslandManager()->getUnionFind().allocate(mWorld->getNumCollisionObjects() + 2 * static_cast<int>(mWaitingToJoin));
     mCalls.reserve(kContactsPerPiece * mWaitingToJoin);
-    GrowPairRoom(*mBroadphase->getOverlappingPairCache(), mFilter.get(), *mDispatcher, contacts);
+    GrowPairRoom(*mBroadphase->getOverlappingPairCache(), mFilter.get(), *mDispatcher, std::min(contacts, kMostPairsAhead));
     // The first contact calls' lists, for calls made from calls too; the pieces' shapes built again.
     while (mDeliveries.size() < kDeliveryLevels) mDeliveries.push_back(std::make_unique<Delivery>());
     for (auto& d : mDeliveries) {

@@ -178,6 +178,9 @@ constexpr long kFirstBreakCalls = 6;
 // A perfect hit's analytics record and log lines, made as text, the coin line, bullet time's
 // state made at its first use, and the gun turning back.
 constexpr long kPerfectHitCalls = 13;
+// A won level's events: three analytics records with their log lines, made as text, and the
+// store's keys for the gun's use, the level reached and the map won.
+constexpr long kLevelWonCalls = 42;
 
 const RunCase kRuns[] = {
     {"campaign",
@@ -190,6 +193,7 @@ const RunCase kRuns[] = {
       {"map 1's first hit: its coins landing with their score marks, the next shot aimed", 5.2, 10.9},
       {"map 1's second hit, a perfect one, and bullet time", 11.04, 11.06, kPerfectHitCalls},
       {"map 1's second target breaking: its pieces joining the world and falling", 11.06, 12.9},
+      {"the level's won: its records written", 13.3, 14.0, kLevelWonCalls},
       {"the level's end, before map 2", 14.0, 15.4},
       {"map 2 built, before its first press", 16.0, 23.9},
       {"map 2's first press, its HUD fading in", 23.9, 26.0, kLevelStartCalls},
