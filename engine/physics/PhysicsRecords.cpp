@@ -349,6 +349,9 @@ void PhysicsWorld::Unpark(BodyRecord* r) {
     r->slot = mRecords.size();
     mRecords.push_back(std::move(own));
     r->parked = false;
+    if (Rigidbody* rb = r->rigidbody; rb && rb->registered)
+        if (auto* link = static_cast<WatchLink*>(rb->transform().watcher()); !link || link->body != rb)
+            Link(rb->transform(), nullptr, rb);  // watched again, after idling
     MarkDirty(r);
 }
 

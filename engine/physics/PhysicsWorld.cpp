@@ -524,7 +524,12 @@ void PhysicsWorld::Prepare() {
             }
         }
         mDirty.clear();
-        for (BodyRecord* r : mGoingIdle) Park(r);
+        // An idle body's moves matter to nothing until it joins: it is not listed when its
+        // parent moves (a whole target's pieces), and is watched again as it comes back.
+        for (BodyRecord* r : mGoingIdle) {
+            Park(r);
+            Unlink(r->rigidbody->transform(), nullptr, r->rigidbody);
+        }
         mGoingIdle.clear();
     }
     // Poses: the records of what moved, each once (a body's record also syncs its colliders'

@@ -230,6 +230,13 @@ TEST_F(PhysicsQueryTest, MovesAreSeenByTheNextQuery) {
     carrier->transform().SetPosition({30, 20, 0});
     carrier->AddComponent<Rigidbody>()->SetIsKinematic(true);
     SceneObject* part = Box("Part", {30, 20, 8}, Vector3::one(), 22, carrier);
+    // A piece of a whole breakable: a kinematic body with its collider off, idle in the world.
+    SceneObject* whole = SceneObject::Create("Whole");
+    whole->transform().SetPosition({30, 30, 0});
+    SceneObject* piece = SceneObject::Create("Piece", whole);
+    piece->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    SceneObject* chunk = Box("Chunk", {30, 30, 10}, Vector3::one(), 22, piece);
+    chunk->GetComponent<BoxCollider>()->SetEnabled(false);
     ASSERT_EQ(distanceTo("Held"), -1.0f);
     ASSERT_EQ(distanceTo("Part"), -1.0f);
     struct Case {
@@ -261,6 +268,14 @@ TEST_F(PhysicsQueryTest, MovesAreSeenByTheNextQuery) {
              carrier->SetActive(true);
          },
          "Part", 3.5f},
+        {"an idle body carried by its parent, then its collider switched on",
+         [&] {
+             whole->transform().SetPosition({30, 0, 0});
+             EXPECT_EQ(distanceTo("Chunk"), -1.0f);
+             whole->transform().SetPosition({30, 0, 4});
+             chunk->GetComponent<BoxCollider>()->SetEnabled(true);
+         },
+         "Chunk", 13.5f},
     };
     for (const auto& c : cases) {
         c.move();
