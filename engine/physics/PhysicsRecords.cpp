@@ -49,20 +49,30 @@ constexpr size_t kFirstLaunchBodies = 4;
 // touch: grown ahead by `count` pairs and manifolds taken and given back at once (the lists keep
 // their room). The pairs are added without the world's filter, between stand-in proxies.
 void GrowPairRoom(btOverlappingPairCache& cache, btOverlapFilterCallback* filter, btDispatcher& dispatcher, int count) {
-    int proxies = 2;
-    while (proxies * (proxies - 1) / 2 < count) ++proxies;
-    std::vector<btBroadphaseProxy> standIns(static_cast<size_t>(proxies));
-    for (size_t i = 0; i < standIns.size(); ++i) {
-        standIns[i].m_collisionFilterGroup = standIns[i].m_collisionFilterMask = -1;
-        standIns[i].m_uniqueId = INT32_MAX - static_cast<int>(i);  // beyond any real proxy's
+    if (const btBroadphasePairArray& pairs = cache.getOverlappingPairArray(); pairs.capacity() < pairs.size() + count) {
+        int proxies = 2;
+        while (proxies * (proxies - 1) / 2 < count) ++proxies;
+        std::vector<btBroadphaseProxy> standIns(static_cast<size_t>(proxies));
+        for (size_t i = 0; i < standIns.size(); ++i) {
+            standIns[i].m_collisionFilterGroup = standIns[i].m_collisionFilterMask = -1;
+            standIns[i].m_uniqueId = INT32_MAX - static_cast<int>(i);  // beyond any real proxy's
+        }
+        cache.setOverlapFilterCallback(nullptr);
+        for (int n = 0, i = 0; i < proxies && n < count; ++i)
+            for (int j = i + 1; j < proxies && n < count; ++j, ++n) cache.addOverlappingPair(&standIns[size_t(i)], &standIns[size_t(j)]);
+        for (int n = 0, i = 0; i < proxies && n < count; ++i)
+            for (int j = i + 1; j < proxies && n < count; ++j, ++n)
+                cache.removeOverlappingPair(&standIns[size_t(i)], &standIns[size_t(j)], &dispatcher);
+        cache.setOverlapFilterCallback(filter);
     }
-    cache.setOverlapFilterCallback(nullptr);
-    for (int n = 0, i = 0; i < proxies && n < count; ++i)
-        for (int j = i + 1; j < proxies && n < count; ++j, ++n) cache.addOverlappingPair(&standIns[size_t(i)], &standIns[size_t(j)]);
-    for (int n = 0, i = 0; i < proxies && n < count; ++i)
-        for (int j = i + 1; j < proxies && n < count; ++j, ++n) cache.removeOverlappingPair(&standIns[size_t(i)], &standIns[size_t(j)], &dispatcher);
-    cache.setOverlapFilterCallback(filter);
 
+    // The dispatcher tells not its list's room: the most grown for it so far is noted here.
+    static const btDispatcher* grownFor = nullptr;
+    static int grown = 0;
+    const int wanted = dispatcher.getNumManifolds() + count;
+    if (grownFor == &dispatcher && grown >= wanted) return;
+    grownFor = &dispatcher;
+    grown = wanted;
     btSphereShape ball(1);
     btCollisionObject a, b;
     a.setCollisionShape(&ball);
