@@ -374,6 +374,7 @@ void Warhead::LoseEfficacy() {
     if (SceneObject* model = Obj_Model.get()) model->SetActive(false);
     IsLoseEfficacy = true;
     At(1000, [](Warhead& w) {
+        w.ShowTrail(-1);  // faded out long since: off until the next launch
         if (w.ED_OnNoAmmo) w.ED_OnNoAmmo();
         w.ED_OnNoAmmo.Clear();
     });

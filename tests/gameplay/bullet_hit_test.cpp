@@ -278,7 +278,10 @@ TEST_F(BulletHitTest, PooledBulletShowsItsGradesTrailAndGoesBackAfterItStops) {
     EXPECT_FALSE(w->Obj_Model->activeSelf());
     EXPECT_TRUE(go->activeSelf());
     EXPECT_EQ(trail->positionCount(), 0);  // faded out behind the bullet at rest, which adds none
-    Frames(190);
+    Frames(70);
+    EXPECT_FALSE(trail->gameObject().activeSelf());  // off while the bullet rests
+    EXPECT_TRUE(go->activeSelf());
+    Frames(120);
     EXPECT_FALSE(go->activeSelf());
     EXPECT_EQ(PoolManager::Instance()->RestingCount(gun->BulletModel), 1u);
     // Taken again, it draws its trail again.
