@@ -368,6 +368,8 @@ private:
     // scene's first frame does not wait for them (GameScene_Warm.cpp).
     void WarmPlayAfterFirstFrame();
     void WarmPlay();
+    // The firing code's state beside the scene, made before bullet time first needs it.
+    void ReadyFireState();
     // The combo counter is built once (while play warms) and shown at each streak's first hit as
     // a new one shows, hidden when the streak ends.
     PopupScorePanel* ShowComboCounter();

@@ -307,6 +307,8 @@ void GameScene::OnTouchFire(int SpeedGrade) {
     Timers().DoOnce(gun->FullAutomatic ? kNoAmmoFullAutomaticMs : kNoAmmoOtherMs, Handler<>(this, &GameScene::OnNoAmmo));
 }
 
+void GameScene::ReadyFireState() { FireState::Of(*this); }
+
 void GameScene::OnAddSpeed(int) {}
 
 void GameScene::OnTouchMove(Vector3 pos) {

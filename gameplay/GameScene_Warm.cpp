@@ -1,9 +1,10 @@
 // What play makes on first use, made in the frame after the game scene's first: every sound of
 // the sound table, and the pooled objects of a map's first hits (the gun's hit effects, the ring
 // tips, the coins and their score marks), each as many as one map uses at once, resting until
-// play takes them, room for play's timers, and the combo counter, hidden. Two bullets rest
-// ready, as a shot may come while the last one still waits out its rest before going back;
-// cartridges are not made ahead, as the first shot makes one anyway and it is back in 0.5 s.
+// play takes them, room for play's timers, the firing state and the combo counter, hidden. Two
+// bullets rest ready, as a shot may come while the last one still waits out its rest before
+// going back; cartridges are not made ahead, as the first shot makes one anyway and it is back
+// in 0.5 s.
 #include <string>
 
 #include "engine/core/Log.h"
@@ -60,6 +61,7 @@ void GameScene::WarmPlay() {
     for (const char* mark : {"score/+1", "score/+2"}) pool->Warm(mark, PoolType::Effect, nullptr, kWarmMarks);
     Singleton<TimerManager>::Instance()->Reserve(kTimerRoom);
     Sound2D::ReserveEffectSources(kEffectSources);
+    ReadyFireState();
     if (!mComboCounter)
         if (PopupScorePanel* counter = ShowComboCounter()) counter->Hide();
 }

@@ -175,9 +175,9 @@ constexpr long kTutorialSavedCalls = 4;
 constexpr long kFirstHitCalls = 2;
 // Bullet's own lists that it gives no way to size: its trees' walk stacks and its islands'.
 constexpr long kFirstBreakCalls = 6;
-// A perfect hit's analytics record and log lines, made as text, the coin line, bullet time's
-// state made at its first use, and the gun turning back.
-constexpr long kPerfectHitCalls = 13;
+// A perfect hit's analytics record and its log lines, made as text, the leaderboard's first ask
+// for the top score, the coin line copied by the log, and the gun's turn back taking a tween.
+constexpr long kPerfectHitCalls = 10;
 // A won level's events: three analytics records with their log lines, made as text, and the
 // store's keys for the gun's use, the level reached and the map won.
 constexpr long kLevelWonCalls = 42;
