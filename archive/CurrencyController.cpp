@@ -17,7 +17,21 @@ ED_Void_F CurrencyController::onBallanceIncreased;
 namespace {
 std::optional<ScientificCountList> sBalance;
 constexpr int kGroups = LargeNumberController::kGroupCount;
+constexpr size_t kStoreTextRoom = kGroups * 4;  // twelve groups of up to three digits and a comma
+// Kept for their room: the lobby credits every few seconds.
+thread_local ScientificCountList tAmount;
+thread_local std::string tStoreText;
+const ScientificCountList& Largest() {
+    static const ScientificCountList largest = LargeNumberController::MakeGroups(std::vector<int>(kGroups, 999));
+    return largest;
+}
 }  // namespace
+
+void CurrencyController::MakeRoom() {
+    LargeNumberController::ToScientificCountForFloat(0, tAmount);
+    tStoreText.reserve(kStoreTextRoom);
+    Largest();
+}
 
 ScientificCountList& CurrencyController::Lis_SilverBalance() {
     if (!sBalance) {
@@ -43,9 +57,9 @@ void CurrencyController::CreditBalance(int index, const ScientificCountList& dic
 }
 
 void CurrencyController::CreditBalance(int index, float value) {
-    thread_local ScientificCountList amount;  // kept for its room: the lobby credits every second
+    ScientificCountList& amount = tAmount;
     LargeNumberController::ToScientificCountForFloat(value, amount);
-    static const ScientificCountList largest = LargeNumberController::MakeGroups(std::vector<int>(kGroups, 999));
+    const ScientificCountList& largest = Largest();
     // A saturated amount would carry past 999d; the balance stops at the largest instead.
     if (value > 0 && LargeNumberController::CompareTheSize(amount, largest) == 0 && index == 0) {
         ScientificCountList& balance = Lis_SilverBalance();
@@ -113,8 +127,7 @@ void CurrencyController::SubBalance(int index, const ScientificCountList& dic_Un
 std::string CurrencyController::GetTextBalance(int index) { return LargeNumberController::ToText(Lis_SilverBalance()); }
 
 void CurrencyController::Store() {
-    thread_local std::string text;
-    LargeNumberController::ToCacheText(Lis_SilverBalance(), text);
-    CPlayerPrefs::SetString(kStoreKey, text);
+    LargeNumberController::ToCacheText(Lis_SilverBalance(), tStoreText);
+    CPlayerPrefs::SetString(kStoreKey, tStoreText);
     CPlayerPrefs::Save();
 }

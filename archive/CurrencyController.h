@@ -34,6 +34,8 @@ public:
     // Forgets the balance in memory; the next use reads the store again (a new run, or a
     // store that was just wiped, so nothing stale is written back over it).
     static void ReloadFromStore();
+    // Makes the room a credit and its stored text use, so the first credit in play allocates nothing.
+    static void MakeRoom();
 
 private:
     static void Store();

@@ -166,6 +166,7 @@ public:
     static constexpr size_t kBoardTextRoom = 2048;  // a full board's save with a long queue
     static constexpr size_t kTimerRoom = 64;
     static constexpr size_t kEffectSources = 8;  // the board's sounds played together
+    static constexpr size_t kRoutineRoom = 4;    // the board's routines waiting at once
     ParkingPlane* PlaneLevelUp(int level, ParkingPlane* plane, bool scaleUp);
     void CacheAndSpawnNewPlane(int level, int count, bool hasBox);
     void UpdateCacheObject();
@@ -231,6 +232,7 @@ private:
     SkinTemplate* mBuySkin = nullptr;
     std::vector<SkinTemplate*> mBuyCandidates;  // the buy button's rows to draw from
     ScientificCountList Lis_BuyPrice;
+    ScientificCountList mPurchasePrice;  // a purchase's, kept for its room
     std::vector<CacheObject> Lis_CacheObject;
     std::vector<engine::Ref<ParkingPlane>> mSpareGuns;
     std::vector<engine::Ref<ParkingGiftBox>> mSpareBoxes;

@@ -1,6 +1,8 @@
 // The lobby's board: making guns and gift boxes on places, the gift boxes that arrive by
 // themselves, the queue of items waiting for an empty place, and the save document that keeps
 // all three between runs.
+#include "archive/CurrencyController.h"
+#include "archive/LargeNumberController.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
@@ -16,6 +18,7 @@
 #include "framework/tables/SkinTemplate.h"
 #include "lobby/ParkingController.h"
 #include "lobby/ParkingGiftBox.h"
+#include "lobby/ParkingGuideManager.h"
 #include "lobby/ParkingManager.h"
 #include "lobby/ParkingPlace.h"
 #include "lobby/ParkingPlane.h"
@@ -30,6 +33,7 @@ constexpr int kBoardBoxLook = 1;
 // A random gift box holds a gun 10 to 12 levels below the highest reached.
 constexpr int kGiftBelowFrom = 10;
 constexpr int kGiftBelowTo = 12;
+const std::string kBoardKey = SaveObject::kStoreKey;  // made with the program: a save builds no key
 
 // A new T from the template under the parent.
 template <typename T>
@@ -124,11 +128,19 @@ void ParkingController::WarmSpares() {
         if (SceneObject* d = dialog->get(); d && !d->activeSelf()) {
             d->SetActive(true);
             d->SetActive(false);
+            d->ForEachInChildren<Animator>([](Animator* a) { a->MakeRoomForEvents(); }, true);
         }
     // The pictures of every gun and of the board's gift box, looked up once.
     for (const auto& [level, gun] : Dic_SkinTemplate) UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, gun->SkinIcon);
     UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, ParkingGiftBox::LookSprite(kBoardBoxLook));
     mBuyCandidates.reserve(SkinTemplate::Rows().size());
+    ParkingPlayerPrefs::MakeShopTimesKeys(Dic_SkinTemplate.empty() ? 0 : Dic_SkinTemplate.rbegin()->first);
+    LargeNumberController::ToScientificCountForFloat(0, mPurchasePrice);
+    CurrencyController::MakeRoom();
+    // The queued dialogs and the hints wait in routines.
+    ReserveRoutineFrames(kRoutineRoom);
+    ReserveRoutines(kRoutineRoom);
+    if (ParkingGuideManager* guide = parkingGuideManager.get()) guide->ReserveRoutines(kRoutineRoom);
 }
 
 SkinTemplate* ParkingController::RowOfLevel(int level) const {
@@ -273,8 +285,7 @@ void ParkingController::FillSaveObject(SaveObject& save) const {
 void ParkingController::WriteBoard() {
     FillSaveObject(mSavedBoard);
     mSavedBoard.WriteJson(mSavedBoardText);
-    static const std::string kKey = SaveObject::kStoreKey;
-    CPlayerPrefs::SetString(kKey, mSavedBoardText);
+    CPlayerPrefs::SetString(kBoardKey, mSavedBoardText);
 }
 
 void ParkingController::SaveGame() {

@@ -125,7 +125,7 @@ void ParkingController::UpdatePrice() {
         Log::Error("ParkingController: the gun table is empty; the buy button offers nothing");
         return;
     }
-    Lis_BuyPrice = LargeNumberController::ToScientificCountForFloat(SilverPrice(*mBuySkin));
+    LargeNumberController::ToScientificCountForFloat(SilverPrice(*mBuySkin), Lis_BuyPrice);
     if (Image* icon = sp_Icon.get()) icon->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, mBuySkin->SkinIcon);
     const std::string price = LargeNumberController::ToText(Lis_BuyPrice);
     SetLabel(tx_buyPrice, price);
@@ -165,7 +165,8 @@ ParkingPlace* ParkingController::PlaceForPurchase(bool canPay) {
 }
 
 bool ParkingController::CheckAndSpawnNewPlaneBySilvert(SkinTemplate* temp, bool hasBox) {
-    const ScientificCountList price = LargeNumberController::ToScientificCountForFloat(SilverPrice(*temp));
+    ScientificCountList& price = mPurchasePrice;
+    LargeNumberController::ToScientificCountForFloat(SilverPrice(*temp), price);
     ParkingPlace* place =
         PlaceForPurchase(LargeNumberController::CompareTheSize(CurrencyController::Lis_SilverBalance(), price) >= 0);
     if (!place) return false;

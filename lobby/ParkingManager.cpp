@@ -28,6 +28,7 @@ void ParkingManager::SpawnNewPlace(int numPlaces) {
     SceneObject* root = &gameObject();
     for (const char* holder : {"sp_cols_2", "cols_2"})
         if (SceneObject* row = QelUtils::FindGameObjectByNameInAllChildren(root, holder)) row->SetActive(numPlaces > kFirstRow);
+    places.reserve(kMaxPlaces);  // a place opened in play adds no room
     for (int i = 0; i < numPlaces && i < kMaxPlaces; ++i) {
         const std::string index = std::to_string(i);
         SceneObject* placeObj = QelUtils::FindGameObjectByNameInAllChildren(root, "Place_" + index);

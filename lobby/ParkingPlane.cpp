@@ -61,7 +61,11 @@ void ParkingPlane::Rewind() {
     CancelInvoke();
     Tween::Kill(this);
     // A merging gun never leaves the board; its end is cancelled all the same.
-    if (IsMerge) Singleton<TimerManager>::Instance()->ClearTimer(Handler<bool>(this, &ParkingPlane::MergeEnd));
+    if (IsMerge) {
+        TimerManager* timers = Singleton<TimerManager>::Instance();
+        timers->ClearTimer(Handler<>(this, &ParkingPlane::MergeEndWithSound));
+        timers->ClearTimer(Handler<>(this, &ParkingPlane::MergeEndQuiet));
+    }
     if (ParticleSystem* fx = particleSystem.get()) fx->Stop(true, true);
     planeSkinTemplate = nullptr;
     parkPlace = nullptr;
@@ -129,8 +133,13 @@ void ParkingPlane::PlaneLevelUp(bool isplay) {
     SampleSound2D::PlayEffect("Merging");
     GameApplication::Instance()->TapticImpact(QelApplication::TapticImpactType::Heavy);
     if (Animator* a = an_Animator.get()) a->Play("Merge");
-    Singleton<TimerManager>::Instance()->DoOnce(kMergeMillis, Handler<bool>(this, &ParkingPlane::MergeEnd), {std::any(isplay)});
+    // A timer without arguments: a merge takes nothing from the heap.
+    Singleton<TimerManager>::Instance()->DoOnce(
+        kMergeMillis, Handler<>(this, isplay ? &ParkingPlane::MergeEndWithSound : &ParkingPlane::MergeEndQuiet));
 }
+
+void ParkingPlane::MergeEndWithSound() { MergeEnd(true); }
+void ParkingPlane::MergeEndQuiet() { MergeEnd(false); }
 
 void ParkingPlane::MergeEnd(bool isplay) {
     if (isplay) SampleSound2D::PlayEffect("Merge");

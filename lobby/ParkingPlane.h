@@ -53,6 +53,8 @@ public:
     // Starts the 600 ms merge on this, the resting gun.
     void PlaneLevelUp(bool isplay);
     void MergeEnd(bool isplay);
+    void MergeEndWithSound();
+    void MergeEndQuiet();
     // Takes the gun off the board (to the lobby's spares) and empties its place; isUpdate
     // recomputes the lobby's income.
     void DismantlePlane(bool isUpdate);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "archive/GameArchives.h"
 #include "archive/LargeNumberController.h"
@@ -24,6 +25,15 @@ const bool kListensToLoginDays = (GameArchives::ED_OnNewLoginDay() += [] {
 }, true);
 
 double Now() { return ZebTools::GetCurrentTime(); }
+
+// "plane_shop_times_<level>" of the levels made at the lobby's start: a purchase builds no key.
+std::vector<std::string> sShopTimesKeys;
+const std::string& ShopTimesKey(int index) {
+    if (index >= 0 && static_cast<size_t>(index) < sShopTimesKeys.size()) return sShopTimesKeys[static_cast<size_t>(index)];
+    thread_local std::string key;
+    key = Str("plane_shop_times_", index);
+    return key;
+}
 // The key of an action's time, in a string kept for its room (read every income tick).
 const std::string& TimeKey(const std::string& action) {
     thread_local std::string key;
@@ -59,9 +69,15 @@ void ParkingPlayerPrefs::SetPrice(int index, float defaultprice) {
 }
 
 void ParkingPlayerPrefs::SetShopTimes(int index) {
-    CPlayerPrefs::SetInt(Str("plane_shop_times_", index), SaturatingAdd(GetShopTimes(index), 1));
+    CPlayerPrefs::SetInt(ShopTimesKey(index), SaturatingAdd(GetShopTimes(index), 1));
 }
-int ParkingPlayerPrefs::GetShopTimes(int index) { return CPlayerPrefs::GetInt(Str("plane_shop_times_", index), 0); }
+int ParkingPlayerPrefs::GetShopTimes(int index) { return CPlayerPrefs::GetInt(ShopTimesKey(index), 0); }
+
+void ParkingPlayerPrefs::MakeShopTimesKeys(int highest) {
+    if (highest >= 0) sShopTimesKeys.reserve(static_cast<size_t>(highest) + 1);
+    for (int i = static_cast<int>(sShopTimesKeys.size()); i <= highest; ++i)
+        sShopTimesKeys.push_back(Str("plane_shop_times_", i));
+}
 
 void ParkingPlayerPrefs::SetWheelSurfTimes(int index) { CPlayerPrefs::SetInt("plane_wheelsurf_times", index); }
 int ParkingPlayerPrefs::GetWheelSurfTimes() {

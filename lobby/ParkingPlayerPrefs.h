@@ -17,6 +17,8 @@ public:
     static void SetPrice(int index, float defaultprice);
     static void SetShopTimes(int index);
     static int GetShopTimes(int index);
+    // Makes the purchase counts' keys of levels up to `highest` now.
+    static void MakeShopTimesKeys(int highest);
     static void SetWheelSurfTimes(int index);
     static int GetWheelSurfTimes();
     static void SetGainLevel(int level, int gaintype);

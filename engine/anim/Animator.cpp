@@ -18,6 +18,7 @@ REGISTER_COMPONENT(Animator);
 
 namespace {
 constexpr size_t kAnimatorRoom = 256;
+constexpr size_t kAddedEventRoom = 4;
 
 class AnimatorSystem : public EngineSystem {
 public:
@@ -80,6 +81,14 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
                 for (const AnimationCurve& curve : st.clip->curves)
                     if (!curve.path.empty()) mBindings.try_emplace(curve.path);
     ResetToDefault();
+}
+
+void Animator::MakeRoomForEvents() {
+    size_t events = 0;
+    if (mController)
+        for (const AnimatorState& st : mController->states)
+            if (st.clip) events = std::max(events, st.clip->events.size());
+    if (events > 0 && mFiring.capacity() < events + kAddedEventRoom) mFiring.reserve(events + kAddedEventRoom);
 }
 
 void Animator::ResetToDefault() {

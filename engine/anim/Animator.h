@@ -37,6 +37,9 @@ public:
     // By resource path, or a controller made in code.
     void SetController(const std::string& path);
     void SetController(std::shared_ptr<const AnimatorController> controller);
+    // Makes the room its events use when they fire (its clips' and a few added), so the first
+    // event fired allocates nothing.
+    void MakeRoomForEvents();
     const AnimatorController* controller() const { return mController.get(); }
 
     // Starts a state from `normalizedTime` (0: the beginning).

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <typeinfo>
 
 #include "engine/core/Engine.h"
@@ -17,6 +18,66 @@ double GameClock() { return Engine::Instance().clock().time; }
 double RealClock() { return Engine::Instance().clock().realtime; }
 int FrameCount() { return Engine::Instance().clock().frameCount; }
 }  // namespace detail
+
+namespace {
+constexpr std::size_t kFrameSizes[] = {256, 512, 1024, 2048};
+constexpr int kSizes = static_cast<int>(std::size(kFrameSizes));
+// Under AddressSanitizer every frame comes from the heap and goes back to it, so a frame used
+// after its routine ended is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepFrames = false;
+#else
+constexpr bool kKeepFrames = true;
+#endif
+#else
+constexpr bool kKeepFrames = true;
+#endif
+struct FreeFrame {
+    FreeFrame* next;
+};
+thread_local FreeFrame* tFreeFrames[kSizes] = {};
+
+int SizeOfFrame(std::size_t size) {
+    if (!kKeepFrames) return -1;
+    for (int i = 0; i < kSizes; ++i)
+        if (size <= kFrameSizes[i]) return i;
+    return -1;
+}
+
+void Keep(int sizeIndex, void* block) {
+    auto* f = static_cast<FreeFrame*>(block);
+    f->next = tFreeFrames[sizeIndex];
+    tFreeFrames[sizeIndex] = f;
+}
+}  // namespace
+
+void* detail::TakeRoutineFrame(std::size_t size) {
+    const int i = SizeOfFrame(size);
+    if (i < 0) return ::operator new(size);
+    if (FreeFrame* f = tFreeFrames[i]) {
+        tFreeFrames[i] = f->next;
+        return f;
+    }
+    return ::operator new(kFrameSizes[i]);
+}
+
+void detail::GiveRoutineFrame(void* frame, std::size_t size) noexcept {
+    const int i = SizeOfFrame(size);
+    if (i < 0) ::operator delete(frame);
+    else Keep(i, frame);
+}
+
+void ReserveRoutineFrames(std::size_t count) {
+    if (!kKeepFrames) return;
+    for (int i = 0; i < kSizes; ++i) {
+        std::size_t kept = 0;
+        for (const FreeFrame* f = tFreeFrames[i]; f; f = f->next) ++kept;
+        for (; kept < count; ++kept) Keep(i, ::operator new(kFrameSizes[i]));
+    }
+}
 
 Component::~Component() = default;
 

@@ -127,6 +127,8 @@ public:
 
     // Routines start at once and run until their first wait.
     RoutineId StartRoutine(Routine routine);
+    // Room for `count` routines running at once, made now.
+    void ReserveRoutines(size_t count) { mRoutines.reserve(count); }
     void StopRoutine(RoutineId id);
     void StopAllRoutines();
     bool IsRoutineRunning(RoutineId id) const;

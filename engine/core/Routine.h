@@ -4,6 +4,7 @@
 //   StartRoutine(Blink());
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -19,6 +20,16 @@ struct AsyncOperation {
 
 enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, Until, Operation };
 
+namespace detail {
+// A routine's frame comes from blocks of a few sizes kept by the thread: a routine started in
+// play reuses the block of one that ended.
+void* TakeRoutineFrame(std::size_t size);
+void GiveRoutineFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
+
+// Makes `count` blocks of each kept size now, so that many routines start without the heap.
+void ReserveRoutineFrames(std::size_t count);
+
 struct RoutineWait {
     WaitKind kind = WaitKind::None;
     double until = 0;  // clock value for the seconds waits
@@ -30,6 +41,8 @@ struct RoutineWait {
 class Routine {
 public:
     struct promise_type {
+        static void* operator new(std::size_t size) { return detail::TakeRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::GiveRoutineFrame(frame, size); }
         RoutineWait wait;
         std::exception_ptr error;
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }

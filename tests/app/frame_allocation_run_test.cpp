@@ -168,6 +168,9 @@ const char* kLobby = R"(
 // The level's start event at the first press of a map: its parameters, their copy in the
 // analytics record, two log lines.
 constexpr long kLevelStartCalls = 9;
+// The lobby's first merge: the analytics records of the tutorial's end and of the gun level
+// reached, with their log lines (42), and the store's first writes of the keys it sets (7).
+constexpr long kMergeCalls = 49;
 // A first game's release of the trigger after its hint: the hint's end, a new key in the store.
 constexpr long kTutorialSavedCalls = 4;
 // The first hit's coin line copied by the log, and the combo counter's animation events listed
@@ -203,7 +206,8 @@ const RunCase kRuns[] = {
      {{GameArchives::kCleanKey, 1}, {"GA-LevelIndex", 6}, {"GA-FirstPlayGame", 1}},
      kLobby,
      {{"the first drag: the gun picked up and following the finger", 4.3, 4.95},
-      {"the merge playing out: the merged gun's new look", 5.05, 5.95},
+      {"the merge, which may make only its analytics events and its first store writes", 4.98, 5.0, kMergeCalls},
+      {"the merge playing out: the merged gun's new look, the income's first tick", 5.05, 6.45},
       {"the level bonus closing, the new gun's dialog opening for the first time", 6.52, 8.45},
       {"the first gift box arriving", 8.85, 9.5},
       {"free places, income ticking", 9.5, 13.0},
