@@ -110,6 +110,13 @@ void ParkingController::WarmSpares() {
     for (; boxes < ParkingManager::kMaxPlaces; ++boxes)
         if (auto* box = Build<ParkingGiftBox>(kBoxPrefab, root)) Retire(box);
     MakeRoomOnPlaces();
+    // The places a lobby level opens later have the same room from now.
+    SceneObject* spare = !mSpareBoxes.empty() && mSpareBoxes.back() ? &mSpareBoxes.back()->gameObject() : nullptr;
+    if (const ParkingManager* board = parkingManager.get(); board && spare && mSpares)
+        for (SceneObject* place : board->AllPlaceObjects()) {
+            spare->SetParent(place, false);
+            spare->SetParent(mSpares.get(), false);
+        }
     mSavedBoard.listPlanes.reserve(ParkingManager::kMaxPlaces);
     mSavedBoard.listBoxes.reserve(ParkingManager::kMaxPlaces);
     mSavedBoardText.reserve(kBoardTextRoom);

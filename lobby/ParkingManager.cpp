@@ -51,6 +51,14 @@ void ParkingManager::SpawnNewPlace(int numPlaces) {
     ShowLocks(std::min(numPlaces, kMaxPlaces));
 }
 
+std::vector<SceneObject*> ParkingManager::AllPlaceObjects() const {
+    std::vector<SceneObject*> all;
+    for (int i = 0; i < kMaxPlaces; ++i)
+        if (SceneObject* o = QelUtils::FindGameObjectByNameInAllChildren(&gameObject(), "Place_" + std::to_string(i)))
+            all.push_back(o);
+    return all;
+}
+
 int ParkingManager::LevelOpening(int placeIndex, int openPlaces, int lobbyLevel) {
     int places = openPlaces;
     for (int level = lobbyLevel + 1;; ++level) {

@@ -28,6 +28,8 @@ public:
     void SpawnPlaces();
     void SpawnNewPlace(int numPlaces);
     ParkingPlace* GetEmptyPlace() const;
+    // The objects of every place of the board, open or not yet, in index order.
+    std::vector<engine::SceneObject*> AllPlaceObjects() const;
     // The opened place with that index, or none.
     ParkingPlace* GetPlace(int index) const;
     // The first place in index order within the drop distance of the world point.

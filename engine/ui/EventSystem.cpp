@@ -19,6 +19,7 @@ REGISTER_COMPONENT(EventTrigger);
 
 namespace {
 constexpr float kDoubleClickTime = 0.3f;
+constexpr size_t kHoverRoom = 32;  // objects under a pointer, from a screen's root down
 
 // The 3D step through the physics world, unless a raycaster was set in its place.
 void PhysicsCast(const Ray& ray, float maxDistance, uint32_t mask, std::vector<SceneHit>& out) {
@@ -199,6 +200,9 @@ PointerEventData& EventSystem::Pointer(int id) {
         mPointers.push_back(std::move(p));
     } else {
         mPointers.push_back(std::make_unique<PointerEventData>());
+        // The hovered list and the leaving one swap their room: both get it.
+        mPointers.back()->hovered.reserve(kHoverRoom);
+        if (mLeaving.capacity() < kHoverRoom) mLeaving.reserve(kHoverRoom);
     }
     mPointers.back()->pointerId = id;
     return *mPointers.back();

@@ -171,6 +171,17 @@ constexpr long kLevelStartCalls = 9;
 // The lobby's first merge: the analytics records of the tutorial's end and of the gun level
 // reached, with their log lines (42), and the store's first writes of the keys it sets (7).
 constexpr long kMergeCalls = 49;
+// The lobby's first purchases: the store's first writes of the keys they set (its price and
+// count, the board, the silver); the second writes one key new.
+constexpr long kFirstBuyCalls = 10;
+constexpr long kSecondBuyCalls = 1;
+// The level bonus's gifts taken: its analytics record with its log lines (29), the store's new
+// keys (2).
+constexpr long kLevelGiftsCalls = 31;
+// The new gun claimed: its analytics record with its log lines.
+constexpr long kClaimCalls = 19;
+// The claimed gun chosen as the player's: the store's new keys.
+constexpr long kGunChosenCalls = 2;
 // A first game's release of the trigger after its hint: the hint's end, a new key in the store.
 constexpr long kTutorialSavedCalls = 4;
 // The first hit's coin line copied by the log, and the combo counter's animation events listed
@@ -205,10 +216,16 @@ const RunCase kRuns[] = {
     {"lobby",
      {{GameArchives::kCleanKey, 1}, {"GA-LevelIndex", 6}, {"GA-FirstPlayGame", 1}},
      kLobby,
-     {{"the first drag: the gun picked up and following the finger", 4.3, 4.95},
+     {{"the lobby's hint shown", 2.1, 2.9},
+      {"the first buy, which may make only the store's first writes of its keys", 2.9, 3.5, kFirstBuyCalls},
+      {"the second buy, likewise", 3.55, 4.2, kSecondBuyCalls},
+      {"the first drag: the gun picked up and following the finger", 4.3, 4.95},
       {"the merge, which may make only its analytics events and its first store writes", 4.98, 5.0, kMergeCalls},
       {"the merge playing out: the merged gun's new look, the income's first tick", 5.05, 6.45},
+      {"the level bonus's gifts taken", 6.5, 6.51, kLevelGiftsCalls},
       {"the level bonus closing, the new gun's dialog opening for the first time", 6.52, 8.45},
+      {"the new gun claimed", 8.5, 8.51, kClaimCalls},
+      {"the new gun's dialog closing, the gun chosen", 8.52, 8.84, kGunChosenCalls},
       {"the first gift box arriving", 8.85, 9.5},
       {"free places, income ticking", 9.5, 13.0},
       {"gift boxes arriving and opening", 13.0, 20.0},
