@@ -169,7 +169,7 @@ const char* kLobby = R"(
 // analytics record, two log lines.
 constexpr long kLevelStartCalls = 9;
 // The lobby's first merge: the analytics records of the tutorial's end and of the gun level
-// reached, with their log lines (42), and the store's first writes of the keys it sets (7).
+// reached, with their log lines (45), and the store's first writes of the keys it sets (4).
 constexpr long kMergeCalls = 49;
 // The lobby's first purchases: the store's first writes of the keys they set (its price and
 // count, the board, the silver); the second writes one key new.
