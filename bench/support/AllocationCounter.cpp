@@ -8,17 +8,9 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include "engine/core/AddressSanitizer.h"
 #include "engine/core/ForeignHeap.h"
 
-// Under AddressSanitizer the sanitizer owns malloc: its allocation hook counts instead.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GAME_COUNT_BY_HOOK 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define GAME_COUNT_BY_HOOK 1
-#endif
 
 namespace alloc_count {
 namespace {
@@ -76,7 +68,8 @@ __attribute__((noinline)) void AllocatedInWindow(unsigned long bytes) { asm vola
 
 }  // namespace alloc_count
 
-#if defined(GAME_COUNT_BY_HOOK)
+// Under AddressSanitizer the sanitizer owns malloc: its allocation hook counts instead.
+#if GAME_ADDRESS_SANITIZER
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
                                                          void (*free_hook)(const volatile void*));

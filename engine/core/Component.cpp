@@ -6,6 +6,7 @@
 #include <iterator>
 #include <typeinfo>
 
+#include "engine/core/AddressSanitizer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -24,17 +25,7 @@ constexpr std::size_t kFrameSizes[] = {256, 512, 1024, 2048};
 constexpr int kSizes = static_cast<int>(std::size(kFrameSizes));
 // Under AddressSanitizer every frame comes from the heap and goes back to it, so a frame used
 // after its routine ended is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kKeepFrames = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kKeepFrames = false;
-#else
-constexpr bool kKeepFrames = true;
-#endif
-#else
-constexpr bool kKeepFrames = true;
-#endif
+constexpr bool kKeepFrames = !kAddressSanitizer;
 struct FreeFrame {
     FreeFrame* next;
 };

@@ -20,6 +20,7 @@
 #include "app/common/ScriptActions.h"
 #include "archive/GameArchives.h"
 #include "bench/support/SceneRun.h"
+#include "engine/core/AddressSanitizer.h"
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/services/PlayerPrefs.h"
@@ -29,17 +30,7 @@ namespace {
 using namespace engine;
 
 // Under AddressSanitizer its own allocator answers malloc, and the counter may miss calls.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCounted = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kCounted = false;
-#else
-constexpr bool kCounted = true;
-#endif
-#else
-constexpr bool kCounted = true;
-#endif
+constexpr bool kCounted = !kAddressSanitizer;
 
 // The game as the executable starts it (its first scene, then the application object taking it
 // to the game scene), headless, in a data folder of its own whose store starts with `store`, with
