@@ -48,12 +48,11 @@ void GameScene::WarmPlay() {
     if (const SkinTemplate* gun = SkinTemp) {
         pool->Warm(gun->BulletModel, PoolType::Bullet, Tran_Ammo.get(), kWarmBullets);
         Lis_Warhead.reserve(kBulletListRoom);
-    }
-    if (const SkinTemplate* gun = SkinTemp)
         for (int grade = 0; grade < kSpeedGrades; ++grade)
             if (const std::string& hit = Warhead::HitEffect(gun->WeaponModel, grade);
                 Resources::TemplateExists(PoolTypePrefix(PoolType::Effect) + hit))
                 pool->Warm(hit, PoolType::Effect, nullptr, kWarmHits);
+    }
     for (const char* tip : {"@1016", "@1017", "@1018"})
         if (const StringTemplate* row = StringTemplate::Tem(tip)) pool->Warm("tips/" + row->text, PoolType::Effect, nullptr, 1);
     pool->Warm("gold/PopupGold", PoolType::Object, nullptr, kMaxCoinsPerHit);

@@ -136,6 +136,11 @@ public:
         for (size_t i = 0; i < mLive; ++i)
             if (!mEntries[i]->removed && mEntries[i]->handle == h) { Drop(i); return; }
     }
+    // Room for `count` listeners made now, so adding up to that many allocates nothing.
+    void Reserve(size_t count) {
+        mEntries.reserve(count);
+        while (mEntries.size() < count) mEntries.push_back(std::make_unique<Entry>());
+    }
     Event& operator+=(Listener l) { Add(std::move(l)); return *this; }
     Event& operator-=(const Listener& l) { Remove(l); return *this; }
     void Clear() {

@@ -23,8 +23,7 @@ void Gold::Awake() {
     RegisterMethod("LifeTimeOver", &Gold::LifeTimeOver);
     RegisterMethod("HitGold", &Gold::HitGold);
     // Room for a throw's listener, kept when it is cleared, so a coin's first throw allocates nothing.
-    ED_OnHide += [](Gold*) {};
-    ED_OnHide.Clear();
+    ED_OnHide.Reserve(1);
     // And for its life timer.
     Invoke("LifeTimeOver", LifeTime);
     CancelInvoke("LifeTimeOver");

@@ -35,13 +35,6 @@ std::vector<RaycastHit>& ConfirmHits() {
 }
 constexpr size_t kConfirmRoom = 16;
 
-// Room in `event` for one listener, kept when it is cleared.
-template <typename... Args>
-void KeepRoomForOne(engine::Event<Args...>& event) {
-    event += [](Args...) {};
-    event.Clear();
-}
-
 // The component on `go` or on one of its first `levels` ancestors.
 template <typename T>
 T* FindUp(SceneObject* go, int levels) {
@@ -76,12 +69,12 @@ void Warhead::Awake() {
     // Room for what a shot hooks and schedules, so a bullet's first shot allocates nothing.
     mPending.reserve(kPendingRoom);
     ConfirmHits().reserve(kConfirmRoom);
-    KeepRoomForOne(ED_OnNoAmmo);
-    KeepRoomForOne(ED_OnMissTagert);
-    KeepRoomForOne(ED_OnBasicModeCreateGold);
-    KeepRoomForOne(ED_OnBountyModeCreateScore);
-    KeepRoomForOne(ED_OnHellModeCreateGold);
-    KeepRoomForOne(ED_OnAddGodScore);
+    ED_OnNoAmmo.Reserve(1);
+    ED_OnMissTagert.Reserve(1);
+    ED_OnBasicModeCreateGold.Reserve(1);
+    ED_OnBountyModeCreateScore.Reserve(1);
+    ED_OnHellModeCreateGold.Reserve(1);
+    ED_OnAddGodScore.Reserve(1);
     for (int i = 0; i < GameSetting::kGrades; ++i)
         Obj_Trails[i] = QelUtils::FindGameObjectByName(&gameObject(), "trajectory_" + std::to_string(i));
 }
