@@ -82,8 +82,10 @@ std::unordered_map<const nlohmann::json*, DocPlans>& Plans() {
 void ForgetGonePlans() {
     std::erase_if(Plans(), [](const auto& kv) { return kv.second.doc.expired(); });
 }
-// The whole file into `out`, which keeps its room, without a stream (whose buffer would be
-// allocated anew per file).
+}  // namespace
+
+namespace Resources {
+// Without a stream, whose buffer would be allocated anew per file.
 bool ReadFile(const std::filesystem::path& file, std::string& out) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -101,9 +103,6 @@ bool ReadFile(const std::filesystem::path& file, std::string& out) {
     out.resize(ok ? got : 0);
     return ok;
 }
-}  // namespace
-
-namespace Resources {
 
 void SetRoot(const std::filesystem::path& root) {
     store().root = root;

@@ -25,6 +25,8 @@ void SetRoot(const std::filesystem::path& root);
 const std::filesystem::path& Root();
 // The file for a resource path with one of the endings, or empty.
 std::filesystem::path Locate(const std::string& path, const std::vector<std::string>& endings);
+// The whole file into `out`, which keeps its room; false when it cannot be opened.
+bool ReadFile(const std::filesystem::path& file, std::string& out);
 
 std::optional<std::string> LoadText(const std::string& path);
 // The same into `text`, which keeps its room from one call to the next; false when missing.

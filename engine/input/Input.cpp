@@ -4,13 +4,13 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 
@@ -332,14 +332,12 @@ void Input::InjectText(std::string_view utf8) {
 }
 
 bool Input::PlayScript(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+    std::string text;
+    if (!Resources::ReadFile(path, text)) {
         Log::Error(Str("input script ", path, ": cannot be read"));
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return PlayScriptText(ss.str(), path);
+    return PlayScriptText(text, path);
 }
 
 bool Input::PlayScriptText(const std::string& text, const std::string& origin) {

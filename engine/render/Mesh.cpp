@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -411,11 +409,8 @@ std::shared_ptr<Mesh> Mesh::Load(const std::string& nameOrPath) {
         if (file.empty()) {
             Log::Warning(Str("Mesh not found: '", nameOrPath, "' under ", Resources::Root().string(), "; drawing a placeholder"));
         } else {
-            std::ifstream in(file, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            std::string why = "unreadable";
-            if (in) mesh = FromObj(text.str(), nameOrPath, &why);
+            std::string text, why = "unreadable";
+            if (Resources::ReadFile(file, text)) mesh = FromObj(text, nameOrPath, &why);
             if (!mesh) Log::Warning(Str("Mesh ", file.string(), " cannot be used (", why, "); drawing a placeholder"));
         }
         return mesh ? mesh : Placeholder(nameOrPath);
