@@ -24,12 +24,16 @@ struct alignas(16) Header {
 };
 
 Header* gFree[kClasses] = {};
+size_t gFreeCount[kClasses] = {};
+size_t gLastClass = 0;  // the size class of the last block handed out
 
 void* Allocate(size_t size) {
     const size_t sizeClass = (size + kStep - 1) / kStep;
+    gLastClass = sizeClass;
     if (sizeClass < kClasses) {
         if (Header* h = gFree[sizeClass]) {
             gFree[sizeClass] = h->next;
+            --gFreeCount[sizeClass];
             return h + 1;
         }
     }
@@ -49,24 +53,26 @@ void Release(void* block) {
     }
     h->next = gFree[h->sizeClass];
     gFree[h->sizeClass] = h;
+    ++gFreeCount[h->sizeClass];
 }
 
 }  // namespace
 
-// Takes `count` blocks as Bullet would ask for an object of `size` bytes and gives them back, so
-// at least that many wait in the list (each taken block holds the next while they are out).
+// Makes sure at least `count` blocks wait in the list Bullet takes an object of `size` bytes from;
+// only the ones missing are made, so asking again for as many costs nothing.
 void ReservePhysicsBlocks(size_t size, size_t count) {
-    void* taken = nullptr;
-    for (size_t i = 0; i < count; ++i) {
-        void* block = btAlignedAlloc(static_cast<int>(std::max(size, sizeof(void*))), 16);
-        if (!block) break;
-        *static_cast<void**>(block) = taken;
-        taken = block;
-    }
-    while (taken) {
-        void* next = *static_cast<void**>(taken);
-        btAlignedFree(taken);
-        taken = next;
+    // A block taken and given back tells which list Bullet's ask (its own header added) lands in.
+    gLastClass = kClasses;
+    void* probe = btAlignedAlloc(static_cast<int>(std::max(size, sizeof(void*))), 16);
+    if (!probe) return;
+    const size_t sizeClass = gLastClass;
+    btAlignedFree(probe);
+    if (sizeClass >= kClasses) return;  // not kept: such blocks go straight back to malloc
+    while (gFreeCount[sizeClass] < count) {
+        auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + sizeClass * kStep));
+        if (!h) break;
+        h->sizeClass = sizeClass;
+        Release(h + 1);
     }
 }
 

@@ -30,6 +30,12 @@ void SwapRemove(std::vector<T>& list, size_t slot, SlotOf slotOf) {
     list.pop_back();
 }
 
+// Room for `room` entries, at least doubling when it grows (it is asked for again and again).
+template <typename T>
+void Grow(std::vector<T>& list, size_t room) {
+    if (list.capacity() < room) list.reserve(std::max(room, 2 * list.capacity()));
+}
+
 size_t& ColliderSlot(Collider* c) { return c->worldState().slot; }
 size_t& WatchSlot(Collider* c) { return c->worldState().watchSlot; }
 size_t& BodySlot(Rigidbody* rb) { return rb->worldSlot; }
@@ -192,8 +198,10 @@ void PhysicsWorld::KeepRoomToJoin() {
     const int bodies = static_cast<int>(mBodies.size() + mWaitingToJoin) + 1;
     const int contacts = static_cast<int>(kContactsPerPiece * mWaitingToJoin);
     static_cast<RoomySolver&>(*mSolver).KeepRoom(bodies, contacts);
-    mWorld->getSimulationIslandManager()->getUnionFind().allocate(mWorld->getNumCollisionObjects() + 2 * static_cast<int>(mWaitingToJoin));
-    mCalls.reserve(kContactsPerPiece * mWaitingToJoin);
+    btUnionFind& islands = mWorld->getSimulationIslandManager()->getUnionFind();
+    if (const int objects = mWorld->getNumCollisionObjects() + 2 * static_cast<int>(mWaitingToJoin); islands.getNumElements() < objects)
+        islands.allocate(std::max(objects, 2 * islands.getNumElements()));
+    Grow(mCalls, kContactsPerPiece * mWaitingToJoin);
     GrowPairRoom(*mBroadphase->getOverlappingPairCache(), mFilter.get(), *mDispatcher, std::min(contacts, kMostPairsAhead));
     // The first contact calls' lists, for calls made from calls too; the pieces' shapes built again.
     while (mDeliveries.size() < kDeliveryLevels) mDeliveries.push_back(std::make_unique<Delivery>());
@@ -201,9 +209,9 @@ void PhysicsWorld::KeepRoomToJoin() {
         d->receivers.reserve(kReceiversPerCall);
         d->collision.contacts.reserve(kPointsPerManifold);
     }
-    mReshape.reserve(mReshape.size() + mWaitingToJoin);
-    mColliders.reserve(mColliders.size() + mWaitingToJoin);
-    mWatched.reserve(mWatched.size() + mWaitingToJoin);
+    Grow(mReshape, mReshape.size() + mWaitingToJoin);
+    Grow(mColliders, mColliders.size() + mWaitingToJoin);
+    Grow(mWatched, mWatched.size() + mWaitingToJoin);
 }
 
 // Colliders on the object or below it may now belong to another body; none below a destroyed

@@ -8,12 +8,20 @@ namespace engine {
 
 class RoomySolver : public btSequentialImpulseConstraintSolver {
 public:
+    // Asked again and again as a map's breakables get ready, so each list at least doubles when
+    // it grows.
     void KeepRoom(int bodies, int contacts) {
-        m_tmpSolverBodyPool.reserve(bodies);
-        m_tmpSolverContactConstraintPool.reserve(contacts);
-        m_tmpSolverContactFrictionConstraintPool.reserve(contacts);
-        m_orderTmpConstraintPool.reserve(contacts);
-        m_orderFrictionConstraintPool.reserve(contacts);
+        Grow(m_tmpSolverBodyPool, bodies);
+        Grow(m_tmpSolverContactConstraintPool, contacts);
+        Grow(m_tmpSolverContactFrictionConstraintPool, contacts);
+        Grow(m_orderTmpConstraintPool, contacts);
+        Grow(m_orderFrictionConstraintPool, contacts);
+    }
+
+private:
+    template <typename List>
+    static void Grow(List& list, int room) {
+        if (list.capacity() < room) list.reserve(room > 2 * list.capacity() ? room : 2 * list.capacity());
     }
 };
 
