@@ -124,6 +124,79 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     }
 };
 
+// Where the segment from `from` to `to` enters `box` (placed at `frame`), as a fraction of the
+// segment, with the face's outward normal in world space. A segment starting inside or on the box
+// enters nowhere, as with Bullet's convex casts.
+bool EnterBox(const btBoxShape& box, const btTransform& frame, const btVector3& from, const btVector3& to,
+              float& fraction, btVector3& normal) {
+    const btMatrix3x3& basis = frame.getBasis();
+    const btVector3 p = (from - frame.getOrigin()) * basis;  // into the box's frame
+    const btVector3 d = (to - from) * basis;
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    float enter = 0, leave = 1;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (std::fabs(p[i]) > half[i]) return false;
+            continue;
+        }
+        const float inv = 1.0f / d[i];
+        float t0 = (-half[i] - p[i]) * inv, t1 = (half[i] - p[i]) * inv;
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    if (axis < 0) return false;  // inside (or on the surface) at the start
+    btVector3 local(0, 0, 0);
+    local[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+    normal = basis * local;
+    fraction = enter;
+    return true;
+}
+
+// The world objects a ray's bounds reach, tested one by one: boxes exactly, every other shape by
+// Bullet's own test.
+class RayWalk : public btBroadphaseRayCallback {
+public:
+    RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb)
+        : mFrom(from), mTo(to), mFromFrame(btQuaternion::getIdentity(), from), mToFrame(btQuaternion::getIdentity(), to),
+          mCallback(cb) {
+        const btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (mCallback.m_closestHitFraction == 0.0f) return false;  // nothing can come nearer
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!mCallback.needsCollision(object->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+            btCollisionWorld::rayTestSingle(mFromFrame, mToFrame, object, shape, object->getWorldTransform(), mCallback);
+            return true;
+        }
+        float fraction = 1;
+        btVector3 normal;
+        const bool mine = EnterBox(*static_cast<const btBoxShape*>(shape), object->getWorldTransform(), mFrom, mTo, fraction, normal);
+        if (mine && fraction < mCallback.m_closestHitFraction) {
+            btCollisionWorld::LocalRayResult result(object, nullptr, normal, fraction);
+            mCallback.addSingleResult(result, true);
+        }
+        return true;
+    }
+
+private:
+    btVector3 mFrom, mTo;
+    btTransform mFromFrame, mToFrame;
+    btCollisionWorld::RayResultCallback& mCallback;
+};
+
 // Ray length as Bullet gets it; 0 when the query cannot hit anything.
 float QueryLength(Vector3 direction, float maxDistance) {
     if (!(maxDistance > 0) || direction.sqrMagnitude() < 1e-12f) return 0;
@@ -142,7 +215,8 @@ int CastRay(const Ray& ray, float maxDistance, int mask, QueryTriggerInteraction
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * len);
     RayCallback cb(hits, from, to);
     QueryLayers layers(w, mask);
-    w.world().rayTest(from, to, cb);
+    RayWalk walk(from, to, cb);
+    w.broadphase().rayTest(from, to, walk);
     return hits.Finish();
 }
 

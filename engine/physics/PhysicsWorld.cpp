@@ -559,8 +559,15 @@ void PhysicsWorld::Step(float dt) {
         rb->transform().SetRotation(rb->moveRotation);
     }
     Prepare();
-    for (auto& r : mRecords)
-        if (r->rigidbody && r->rigidbody->body()) r->preStepVelocity = FromBt(r->rigidbody->body()->getLinearVelocity());
+    for (auto& r : mRecords) {
+        btRigidBody* body = r->rigidbody ? r->rigidbody->body() : nullptr;
+        if (!body) continue;
+        r->preStepVelocity = FromBt(body->getLinearVelocity());
+        // A body that does not spin gets no gyroscopic push: Bullet's term is exactly zero then,
+        // and skipping it spares each falling cartridge a good part of its step.
+        const int flags = body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+        body->setFlags(body->getAngularVelocity().isZero() ? flags : flags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    }
     mWorld->stepSimulation(dt, 0);
     for (auto& r : mRecords)
         if (r->loose) MoveLoose(*static_cast<btRigidBody*>(r->object.get()), dt);

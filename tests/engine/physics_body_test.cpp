@@ -218,4 +218,34 @@ TEST_F(PhysicsBodyTest, FixedStepFollowsTheSettableStep) {
     EXPECT_NEAR(rb->velocity().y, -9.81f * (0.05f + 0.03f), 1e-3f);
 }
 
+// A body tumbling about an axis that is not one of its own keeps its angular momentum: its spin
+// axis wanders as a free body's does. A body that never spins is left to fall straight.
+TEST_F(PhysicsBodyTest, ATumblingBodyKeepsItsAngularMomentum) {
+    const Vector3 size{1, 2, 4};
+    SceneObject* brick = Box("Brick", {0, 10, 0}, size);
+    auto* rb = brick->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetAngularDrag(0);
+    SceneObject* still = Box("Still", {5, 10, 0}, size);
+    auto* fall = still->AddComponent<Rigidbody>();
+    Frames(1);
+    const Vector3 w0{0.5f, 2.0f, 0.3f};
+    rb->SetAngularVelocity(w0);
+    // The box's inertia about its own axes (mass 1).
+    const Vector3 inertia{(size.y * size.y + size.z * size.z) / 12, (size.x * size.x + size.z * size.z) / 12,
+                          (size.x * size.x + size.y * size.y) / 12};
+    auto momentum = [&] {
+        const Quaternion q = rb->rotation();
+        const Vector3 local = q.inverse() * rb->angularVelocity();
+        return q * Vector3::Scale(inertia, local);
+    };
+    const Vector3 l0 = momentum();
+    Frames(60);
+    EXPECT_LT((momentum() - l0).magnitude(), 0.05f * l0.magnitude());
+    EXPECT_GT(Vector3::Angle(rb->angularVelocity(), w0), 5.0f);  // the spin axis moved
+    EXPECT_EQ(fall->angularVelocity(), Vector3::zero());
+    EXPECT_EQ(still->transform().rotation(), Quaternion::identity());
+    EXPECT_NEAR(still->transform().position().x, 5.0f, 1e-6f);
+}
+
 }  // namespace

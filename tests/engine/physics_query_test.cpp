@@ -348,4 +348,55 @@ TEST_F(PhysicsQueryTest, TemplatesSetColliderAndBodyFields) {
     EXPECT_EQ(hits[1].collider.get(), capsule);
 }
 
+// Rays meet a turned, scaled box on its faces: at the face's own point, with the face's normal,
+// however long the ray (a bullet's reaches 52,000 units); a ray from inside the box, or one passing a hair beside an edge,
+// meets nothing; a box inside a body's compound is found too.
+using PhysicsBoxRays = testing_support::EngineTest;
+
+TEST_F(PhysicsBoxRays, RaysMeetBoxesOnTheirFaces) {
+    const Vector3 centre{3, -2, 40};
+    const Quaternion turn = Quaternion::Euler(20, 30, -10);
+    const Vector3 half = Vector3{2, 1, 3} * 0.75f;  // size {2, 1, 3} at scale 1.5, halved
+    SceneObject* box = Box("Box", centre, {2, 1, 3}, 12);
+    box->transform().SetRotation(turn);
+    box->transform().SetLocalScale(Vector3::one() * 1.5f);
+    struct Case {
+        const char* what;
+        Vector3 face;      // the face's normal in the box's frame
+        Vector3 across;    // where on the face, in the box's frame
+        float from;        // how far before the face the ray starts
+        float reach;       // the ray's length
+        bool hits;
+    };
+    const Case cases[] = {
+        {"top", {0, 1, 0}, {0.3f, 0, -0.5f}, 2, 10, true},
+        {"side, a bullet's long ray", {1, 0, 0}, {0, 0.2f, 1.0f}, 8, 52000, true},
+        {"back, at a corner", {0, 0, -1}, {half.x - 0.01f, half.y - 0.01f, 0}, 10, 100, true},
+        {"a hair beside an edge", {0, 0, -1}, {half.x + 0.01f, 0, 0}, 10, 100, false},
+        {"from inside", {0, -1, 0}, {0, 0, 0}, -0.2f, 100, false},
+    };
+    for (const Case& c : cases) {
+        const Vector3 onFace = centre + turn * (Vector3::Scale(c.face, half) + c.across);
+        const Vector3 normal = turn * c.face;
+        const Ray ray(onFace + normal * c.from, -normal);
+        RaycastHit hit;
+        const bool found = Physics::Raycast(ray, hit, c.reach, 1 << 12);
+        ASSERT_EQ(found, c.hits) << c.what;
+        if (!found) continue;
+        EXPECT_LT((hit.point - onFace).magnitude(), 1e-4f) << c.what;
+        EXPECT_NEAR(hit.distance, c.from, 1e-4f) << c.what;
+        EXPECT_GT(Vector3::Dot(hit.normal, normal), 0.99999f) << c.what;
+    }
+    // Boxes moving with a body, one of them on a child: each is hit as itself.
+    SceneObject* body = Box("Body", {0, 0, 60}, Vector3::one(), 12);
+    body->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Box("Part", {0, 0, 62}, {2, 2, 1}, 12, body);
+    std::vector<RaycastHit> hits;
+    ASSERT_EQ(Physics::RaycastAll(Ray({0, 0, 50}, {0, 0, 1}), hits, 100, 1 << 12), 2);
+    EXPECT_EQ(hits[0].collider->gameObject().name, "Body");
+    EXPECT_NEAR(hits[0].point.z, 59.5f, 1e-4f);
+    EXPECT_EQ(hits[1].collider->gameObject().name, "Part");
+    EXPECT_NEAR(hits[1].point.z, 61.5f, 1e-4f);
+}
+
 }  // namespace
