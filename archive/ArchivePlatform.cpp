@@ -11,13 +11,16 @@ namespace ArchivePlatform {
 namespace {
 std::optional<bool>& LeaderboardOverride() {
     static std::optional<bool> value;
-    static bool hooked = (ResetWithEngine("ArchivePlatform", [] { value.reset(); }), true);
-    (void)hooked;
     return value;
 }
 }  // namespace
 
-void SetLeaderboardSupported(std::optional<bool> supported) { LeaderboardOverride() = supported; }
+// Only a set answer needs clearing at a reset, so reading the unset one registers nothing.
+void SetLeaderboardSupported(std::optional<bool> supported) {
+    static const bool hooked = (ResetWithEngine("ArchivePlatform", [] { LeaderboardOverride().reset(); }), true);
+    (void)hooked;
+    LeaderboardOverride() = supported;
+}
 
 void EngineAnalyticsCustom(const std::string& name, const AnalyticsParams& params) {
     GameApplication::Instance()->EngineAnalyticsCustom(name, params);

@@ -3,22 +3,27 @@
 // tips, the coins and their score marks), each as many as one map uses at once, resting until
 // play takes them, room for play's timers, the firing state and the combo counter, hidden. Two
 // bullets rest ready, as a shot may come while the last one still waits out its rest before
-// going back; cartridges are not made ahead, as the first shot makes one anyway and it is back
-// in 0.5 s.
+// going back, and one cartridge, back in 0.5 s. The campaign's level display is built too and
+// kept hidden, so the level's first press opens it as each later map's does.
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/tween/TweenRoom.h"
 #include "engine/core/Resources.h"
 #include "framework/PoolManager.h"
 #include "framework/SampleSound2D.h"
 #include "framework/Sound2D.h"
 #include "framework/TimerManager.h"
+#include "framework/ui/UGUIDrag.h"
 #include "framework/tables/SkinTemplate.h"
 #include "framework/tables/SoundTemplate.h"
 #include "framework/tables/StringTemplate.h"
 #include "framework/ui/PanelManager.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/objects/Warhead.h"
+#include "panels/GamePanel.h"
+#include "panels/GoldPanel.h"
 #include "panels/PopupScorePanel.h"
 
 using namespace engine;
@@ -31,6 +36,27 @@ constexpr size_t kTimerRoom = 32; // cartridges, the level's end, the camera's s
 constexpr size_t kWarmBullets = 2;
 constexpr size_t kEffectSources = 8;  // sounds played together: a shot, a break, its coins
 constexpr size_t kBulletListRoom = 16;
+constexpr size_t kWarmCartridges = 1;
+constexpr size_t kTweenRoom = 64;  // a level's start: the home screen going, the display and the sights
+
+// The level display, built see-through and untouchable and hidden two frames later, once its
+// parts have started; the home screen's gold counter stays the one flying gold goes to.
+void WarmLevelDisplay(GameScene& scene) {
+    if (scene.sGamePanel || scene.mClosedHud) return;
+    const Ref<GoldPanel> counter = GoldPanel::Instance;
+    GamePanel* hud = PanelManager::Create<GamePanel>("UI/Prefabs/GamePanel", SceneObject::Find("Canvas"));
+    GoldPanel::Instance = counter;
+    if (!hud) return;
+    if (CanvasGroup* group = hud->canvasGroup()) {
+        group->alpha = 0;
+        group->blocksRaycasts = false;
+    }
+    scene.mClosedHud = hud;
+    Singleton<TimerManager>::Instance()->DoFrameOnce(2, Handler<>([self = Ref<GameScene>(&scene), kept = Ref<GamePanel>(hud)] {
+        GameScene* s = self.get();
+        if (GamePanel* h = kept.get(); h && s && s->mClosedHud.get() == h) h->gameObject().SetActive(false);
+    }));
+}
 }  // namespace
 
 void GameScene::WarmPlayAfterFirstFrame() {
@@ -47,6 +73,7 @@ void GameScene::WarmPlay() {
     auto* pool = Singleton<PoolManager>::Instance();
     if (const SkinTemplate* gun = SkinTemp) {
         pool->Warm(gun->BulletModel, PoolType::Bullet, Tran_Ammo.get(), kWarmBullets);
+        pool->Warm("cartridge", PoolType::Bullet, nullptr, kWarmCartridges);
         Lis_Warhead.reserve(kBulletListRoom);
         for (int grade = 0; grade < kSpeedGrades; ++grade)
             if (const std::string& hit = Warhead::HitEffect(gun->WeaponModel, grade);
@@ -59,10 +86,13 @@ void GameScene::WarmPlay() {
     Lis_Gold.reserve(kMaxCoinsPerHit);
     for (const char* mark : {"score/+1", "score/+2"}) pool->Warm(mark, PoolType::Effect, nullptr, kWarmMarks);
     Singleton<TimerManager>::Instance()->Reserve(kTimerRoom);
+    ReserveTweens(kTweenRoom);
+    UGUIDrag::FindCanvas();
     Sound2D::ReserveEffectSources(kEffectSources);
     ReadyFireState();
     if (!mComboCounter)
         if (PopupScorePanel* counter = ShowComboCounter()) counter->Hide();
+    if (Enum_GameMode == GameMode::BasicMode) WarmLevelDisplay(*this);
 }
 
 PopupScorePanel* GameScene::ShowComboCounter() {

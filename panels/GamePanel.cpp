@@ -29,6 +29,7 @@ REGISTER_COMPONENT(GamePanel);
 
 namespace {
 const std::string kGuidanceKey = "GA-GuidanceGodPanel";  // the god button's hint was followed
+constexpr size_t kStripRoom = 5;  // a level's maps
 
 void ShowFirst(const std::vector<Ref<SceneObject>>& icons, int count) {
     for (int i = 0; i < static_cast<int>(icons.size()); ++i)
@@ -42,6 +43,11 @@ void Bind(SceneObject* root, const char* name, GamePanel* panel, void (GamePanel
 
 void GamePanel::SuperOnAwake() {
     SceneObject* root = &gameObject();
+    // Room for what each opener sets, so a display kept between maps opens without a heap call.
+    Lis_MapLis.reserve(kStripRoom);
+    Lis_OverRect.reserve(kStripRoom);
+    ED_OnClickReset.Reserve(1);
+    ED_OnClickGod.Reserve(1);
     Tx_Level = QelUtils::FindComponent<Text>(root, "tx_level");
     Tx_Count = QelUtils::FindComponent<Text>(root, "tx_count");
     for (int i = 0; i < 7; ++i)

@@ -51,6 +51,13 @@ struct Scripted {
 // and its room is kept, so a steady frame allocates nothing.
 class IdTable {
 public:
+    // Room for `count` ids before an empty table grows.
+    void Reserve(size_t count) {
+        size_t room = 16;
+        while (room < count * 2) room *= 2;
+        if (slots.empty()) slots.assign(room, {});
+        used.reserve(count);
+    }
     void clear() {
         for (size_t i : used) slots[i].full = false;
         used.clear();
@@ -107,6 +114,18 @@ class InputSystem : public EngineSystem {
 public:
     const char* SystemName() const override { return "Input"; }
     int Order() const override { return -1000; }
+    // Room for a frame's events and a few fingers from the start, so the first touch allocates
+    // nothing.
+    InputSystem() {
+        constexpr size_t kRoom = 16;
+        fingers.reserve(kRoom);
+        reported.reserve(kRoom);
+        queue.reserve(kRoom);
+        later.reserve(kRoom);
+        changed.Reserve(kRoom);
+        blocked.Reserve(kRoom);
+        fingerIndex.Reserve(kRoom);
+    }
     void BeginFrame() override;
     void OnReset() override { ClearState(); }
 

@@ -1,4 +1,5 @@
 #include "engine/tween/Tween.h"
+#include "engine/tween/TweenRoom.h"
 
 #include <cstring>
 #include <memory>
@@ -62,6 +63,21 @@ TweenSystem& Sys() {
     }
     return sys;
 }
+
+}  // namespace
+
+void ReserveTweens(size_t count) {
+    TweenSystem& s = Sys();
+    s.slots.reserve(count);
+    s.freeSlots.reserve(count);
+    s.active.reserve(count);
+    while (s.slots.size() < count) {
+        s.freeSlots.push_back(static_cast<uint32_t>(s.slots.size()));
+        s.slots.push_back(std::make_unique<TweenData>());
+    }
+}
+
+namespace {
 
 void Call(const TweenFunction<void()>& fn, const char* what) {
     if (!fn) return;

@@ -20,6 +20,10 @@ REGISTER_COMPONENT(EventTrigger);
 namespace {
 constexpr float kDoubleClickTime = 0.3f;
 constexpr size_t kHoverRoom = 32;  // objects under a pointer, from a screen's root down
+constexpr size_t kPointerRoom = 4;  // fingers pressed at once
+constexpr size_t kHitRoom = 32;     // what lies under a pointer
+constexpr size_t kCanvasRoom = 8;
+constexpr size_t kWalkRoom = 64;    // the open levels of a canvas walk
 
 // The 3D step through the physics world, unless a raycaster was set in its place.
 void PhysicsCast(const Ray& ray, float maxDistance, uint32_t mask, std::vector<SceneHit>& out) {
@@ -47,6 +51,7 @@ SceneObject* BaseEventData::selectedObject() const { return EventSystem::current
 EventSystem& EventSystem::current() {
     static EventSystem* sys = [] {
         static EventSystem s;
+        s.OnReset();  // its room, before any raycaster joins
         Engine::Instance().AddSystem(&s);
         return &s;
     }();
@@ -61,6 +66,17 @@ void EventSystem::OnReset() {
     mSparePointers.clear();
     mHits.clear();
     mSelected = nullptr;
+    // Room for the first press: a pointer's data made ahead, and the lists a press fills.
+    auto spare = std::make_unique<PointerEventData>();
+    spare->hovered.reserve(kHoverRoom);
+    mSparePointers.push_back(std::move(spare));
+    mSparePointers.reserve(kPointerRoom);
+    mPointers.reserve(kPointerRoom);
+    mLeaving.reserve(kHoverRoom);
+    mHits.reserve(kHitRoom);
+    mUiHits.reserve(kHitRoom);
+    mCanvases.reserve(kCanvasRoom);
+    mWalk.reserve(kWalkRoom);
 }
 
 void EventSystem::BeginFrame() {

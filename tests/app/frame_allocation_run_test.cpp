@@ -1,13 +1,13 @@
-// The real game played by a scripted finger allocates nothing in a steady frame: aiming (a press
-// and a drag, held), firing (the release and the bullet's flight, also of a bullet fired for the
-// first time), the first hits' coins, effects
-// and sounds (made while the scene loaded), a target breaking into pieces, also the first, the
-// frames between two maps and
-// after the next one has settled, the next map's first press, and the parking lobby with free places and with a full board,
-// its income ticking. Each path is played once, or made ready while the scene loaded, before it
-// is measured, so the pools and the lists kept across frames have reached their size; the lobby's
-// first uses (a drag, a merge's end, its dialogs, a gift box) are measured the first time, the
-// lobby's load having made their room.
+// The real game played by a scripted finger allocates nothing in a steady frame: the first
+// press of map 1 (its level display built while the scene loaded), aiming (a press and a drag,
+// held), firing (the release and the bullet's flight, also of a bullet fired for the first
+// time), the first hits' coins, effects and sounds (made while the scene loaded), a target
+// breaking into pieces, also the first, the frames between two maps and after the next one has
+// settled, the next map's first press, and the parking lobby with free places and with a full
+// board, its income ticking. Each path is played once, or made ready while the scene loaded,
+// before it is measured, so the pools and the lists kept across frames have reached their size;
+// the lobby's first uses (a drag, a merge's end, its dialogs, a gift box) are measured the first
+// time, the lobby's load having made their room.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -159,6 +159,9 @@ const char* kLobby = R"(
 // The level's start event at the first press of a map: its parameters, their copy in the
 // analytics record, two log lines.
 constexpr long kLevelStartCalls = 9;
+// Map 1's first press: the level's start event, and the sights' sparkles making room for their
+// particles at their first show (the level display was built while the scene loaded).
+constexpr long kFirstLevelStartCalls = kLevelStartCalls + 1;
 // The lobby's first merge: the analytics records of the tutorial's end and of the gun level
 // reached, with their log lines (45), and the store's first writes of the keys it sets (4).
 constexpr long kMergeCalls = 49;
@@ -180,9 +183,9 @@ constexpr long kTutorialSavedCalls = 4;
 constexpr long kFirstHitCalls = 2;
 // Bullet's own lists that it gives no way to size: its trees' walk stacks and its islands'.
 constexpr long kFirstBreakCalls = 6;
-// A perfect hit's analytics record and its log lines, made as text, the leaderboard's first ask
-// for the top score, the coin line copied by the log, and the gun's turn back taking a tween.
-constexpr long kPerfectHitCalls = 10;
+// A perfect hit's analytics record and its log lines, made as text, and the coin line copied by
+// the log.
+constexpr long kPerfectHitCalls = 8;
 // A won level's events: three analytics records with their log lines, made as text, and the
 // store's keys for the gun's use, the level reached and the map won.
 constexpr long kLevelWonCalls = 42;
@@ -191,7 +194,10 @@ const RunCase kRuns[] = {
     {"campaign",
      {},
      kCampaign,
-     {{"map 1's second shot, fired while the first bullet rests: a second bullet, made ready while the scene loaded",
+     {{"map 1's first press: the level starting, its display opening", 1.99, 2.01,
+       kFirstLevelStartCalls},
+      {"map 1's first shot landing, the home screen gone, the next shot aimed", 2.3, 4.9},
+      {"map 1's second shot, fired while the first bullet rests: a second bullet, made ready while the scene loaded",
        4.9, 5.03, kTutorialSavedCalls},
       {"map 1's first centre hit: its coins thrown, the combo counter counting", 5.04, 5.06, kFirstHitCalls},
       {"map 1's first target breaking: its pieces joining the world and touching", 5.06, 5.2, kFirstBreakCalls},

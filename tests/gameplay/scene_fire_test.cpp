@@ -315,7 +315,10 @@ TEST_F(SceneFire, StartingALevelFromTheGodButtonStartsTheLevelClockOnce) {
     scene->OnClickGod();
     GamePanel* hud = scene->sGamePanel.get();
     ASSERT_NE(hud, nullptr);
-    EXPECT_TRUE(hud->IsUseGod);
+    // Opened for god mode: by its first frame its gauge drains from full.
+    Frames(1);
+    EXPECT_FALSE(hud->IsUseGod);
+    EXPECT_TRUE(Tween::IsTweening(static_cast<const Object*>(hud)));
     EXPECT_EQ(GameArchives::s_start_game_time.WallSeconds(), 1.8e9);
     EXPECT_EQ(Sent("levelstart"), 1);
     // The god button again at the next full gauge opens nothing new.
