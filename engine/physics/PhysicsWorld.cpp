@@ -97,7 +97,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 Rigidbody* FindBodyAbove(const SceneObject& object) {
     for (const SceneObject* o = &object; o; o = o->parent())
         for (auto& c : o->components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && !c->state().destroyed && rb->registered) return rb;
+            if (auto* rb = CastComponent<Rigidbody>(c.get()); rb && !c->state().destroyed && rb->registered) return rb;
     return nullptr;
 }
 
@@ -164,7 +164,7 @@ void PhysicsWorld::Teardown(BodyRecord* r) {
     r->childFrames.clear();
     r->childVersions.clear();
     r->hasShape = false;
-    r->loose = false;
+    r->loose = r->coasted = false;
 }
 
 void PhysicsWorld::PendOwner(Collider* c) {
@@ -570,15 +570,23 @@ void PhysicsWorld::Step(float dt) {
     }
     mWorld->stepSimulation(dt, 0);
     for (auto& r : mRecords)
-        if (r->loose) MoveLoose(*static_cast<btRigidBody*>(r->object.get()), dt);
+        if (r->loose) r->coasted = MoveLoose(*static_cast<btRigidBody*>(r->object.get()), dt);
     WriteBack();
     mStepping = false;
     DeliverContacts();
 }
 
 // A step of Bullet's own for a body out of its world: gravity and forces, damping, then the move.
-void PhysicsWorld::MoveLoose(btRigidBody& body, float dt) {
-    if (!body.isActive()) return;
+// A body that only coasts (a bullet in flight: no force, gravity, drag or spin) slides along its
+// velocity as that step would slide it, and keeps its turn as it is.
+bool PhysicsWorld::MoveLoose(btRigidBody& body, float dt) {
+    if (!body.isActive()) return false;
+    if (body.getAngularVelocity().isZero() && body.getTotalForce().isZero() && body.getTotalTorque().isZero() &&
+        body.getGravity().isZero() && body.getLinearDamping() == 0.0f) {
+        const btTransform& now = body.getWorldTransform();
+        body.proceedToTransform(btTransform(now.getBasis(), now.getOrigin() + body.getLinearVelocity() * dt));
+        return true;
+    }
     body.applyGravity();
     body.applyDamping(dt);
     body.integrateVelocities(dt);
@@ -586,6 +594,7 @@ void PhysicsWorld::MoveLoose(btRigidBody& body, float dt) {
     body.predictIntegratedTransform(dt, next);
     body.proceedToTransform(next);
     body.clearForces();
+    return false;
 }
 
 void PhysicsWorld::WriteBack() {
@@ -594,7 +603,7 @@ void PhysicsWorld::WriteBack() {
         Transform& t = r->rigidbody->transform();
         const btTransform& frame = r->object->getWorldTransform();
         t.SetPosition(FromBt(frame.getOrigin()));
-        t.SetRotation(FromBt(frame.getRotation()));
+        if (!r->coasted) t.SetRotation(FromBt(frame.getRotation()));
         // What the transform now says, so the next sync sees no move.
         r->pos = t.position();
         r->rot = t.rotation();

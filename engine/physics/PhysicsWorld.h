@@ -55,6 +55,7 @@ struct BodyRecord {
     bool queued = false;  // in the world's list of records to build again
     bool trigger = false, dynamic = false, hasShape = false;
     bool loose = false;  // a dynamic body with no collider, moved here outside Bullet's world
+    bool coasted = false;  // loose, and its last step only slid it along its velocity (no turn)
     Vector3 pos;  // the transform pose last pushed or written back
     Quaternion rot;
     uint32_t version = 0;  // the transform's version when pos and rot were read
@@ -162,7 +163,8 @@ private:
     bool BuildShapeOf(Collider* c);  // at its scale now, noting what it is built from; false: no shape
     void SyncPose(BodyRecord* r);
     void WriteBack();
-    static void MoveLoose(btRigidBody& body, float dt);
+    // Returns whether it only slid (no force, gravity, drag or spin: its turn is left as it was).
+    static bool MoveLoose(btRigidBody& body, float dt);
     void ResolveOne(Collider* c);
     void PendOwner(Collider* c);
     void MarkOwnersBelow(const SceneObject& object);

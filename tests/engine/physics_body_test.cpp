@@ -162,6 +162,30 @@ TEST_F(PhysicsBodyTest, ABodyWithoutCollidersFliesAndIsFoundOnceItGetsOne) {
     EXPECT_NEAR(hit.point.z, shot->transform().position().z - 0.5f, 0.05f);
 }
 
+// A bullet in flight (no collider, force, gravity, drag or spin) slides along its velocity as a
+// body in Bullet's world does, keeping the turn it was fired with exactly; spun, it turns.
+TEST_F(PhysicsBodyTest, ACoastingBodyWithoutCollidersSlidesKeepingItsTurn) {
+    const Quaternion turn = Quaternion::Euler(10, 20, 30);
+    const Vector3 velocity{1, 2, 5};
+    SceneObject* shot = SceneObject::Create("Shot");
+    SceneObject* ball = Ball("Ball", {0, 0, 0}, 0.1f);
+    for (SceneObject* o : {shot, ball}) {
+        o->transform().SetRotation(turn);
+        auto* rb = o->GetComponent<Rigidbody>() ? o->GetComponent<Rigidbody>() : o->AddComponent<Rigidbody>();
+        rb->SetUseGravity(false);
+        rb->SetVelocity(velocity);
+    }
+    const Quaternion set = shot->transform().rotation();
+    Frames(60);  // 50 steps, 1 s
+    EXPECT_LT((shot->transform().position() - velocity).magnitude(), 1e-4f);
+    EXPECT_LT((shot->transform().position() - ball->transform().position()).magnitude(), 1e-5f);
+    EXPECT_EQ(shot->transform().rotation(), set);
+    auto* rb = shot->GetComponent<Rigidbody>();
+    rb->SetAngularVelocity({0, 2, 0});
+    Frames(6);
+    EXPECT_GT(Quaternion::Angle(shot->transform().rotation(), set), 5.0f);
+}
+
 // A body with no collider is moved outside Bullet's world: gravity, forces, drag and spin act on
 // it as on a body with a collider, nothing else near.
 TEST_F(PhysicsBodyTest, ABodyWithoutCollidersMovesAsOneWithThem) {
