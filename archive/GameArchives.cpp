@@ -8,6 +8,7 @@
 #include "archive/CurrencyController.h"
 #include "archive/Saturating.h"
 #include "engine/core/Log.h"
+#include "engine/services/AnalyticsText.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/ServiceReset.h"
 #include "engine/services/Social.h"
@@ -407,7 +408,9 @@ void GameArchives::SendSingleUseData(const std::string& prefix, const std::strin
         PlayerPrefs::SetInt(name, 1);
     }
     ArchivePlatform::EngineAnalyticsCustom(name, {{"data", data}});
-    Log::Info(name + "   =  data = " + data);
+    // Made in kept room; the log copies it before any sink runs.
+    thread_local std::string line = engine::KeptLine();
+    Log::Info(line.assign(name).append("   =  data = ").append(data));
 }
 
 void GameArchives::ShowBanner() { ArchivePlatform::HideBanner(); }

@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/services/AnalyticsText.h"
 #include "framework/ZebTools.h"
 
 using namespace engine;
@@ -199,14 +200,25 @@ void QelApplicationStandaloneImp::KochavaCustomEvent(const std::string& eventNam
 }
 void QelApplicationStandaloneImp::KochavaAdViewEvent(const std::string& value) { Log::Info("KochavaAdViewEvent:" + value); }
 
+// Each line is made in kept room; the log copies it before any sink runs.
+namespace {
+std::string& AnalyticsLine(const std::string& eventName) {
+    thread_local std::string line = KeptLine();
+    return line.assign("通用统计:").append(eventName);
+}
+}  // namespace
 void QelApplicationStandaloneImp::AnalyticsCustom(const std::string& eventName, const std::optional<AnalyticsParams>& parameters) {
-    Log::Info("通用统计:" + eventName + " : " + (parameters ? ParamsText(*parameters) : std::string()));
+    std::string& line = AnalyticsLine(eventName).append(" : ");
+    if (parameters) AppendParamsText(line, *parameters);
+    Log::Info(line);
 }
 void QelApplicationStandaloneImp::AnalyticsCustom(const std::string& eventName, const std::string& key,
                                                   const AnalyticsValue& value) {
-    Log::Info("通用统计:" + eventName + " key:" + key + " value:" + ToInvariantText(value));
+    std::string& line = AnalyticsLine(eventName).append(" key:").append(key).append(" value:");
+    AppendInvariantText(line, value);
+    Log::Info(line);
 }
-void QelApplicationStandaloneImp::AnalyticsCustom(const std::string& eventName) { Log::Info("通用统计:" + eventName); }
+void QelApplicationStandaloneImp::AnalyticsCustom(const std::string& eventName) { Log::Info(AnalyticsLine(eventName)); }
 void QelApplicationStandaloneImp::AnalyticsCustomSingleParam(const std::string& eventName, const AnalyticsValue&) {
     Log::Info("通用统计:" + eventName);
 }

@@ -53,21 +53,42 @@ std::string Escaped(std::string_view text) {
     return out;
 }
 
+namespace {
+// The line a sink is handed, in kept room; a line logged by a sink is made in room of its own.
+std::string LineRoom() {
+    std::string line;
+    line.reserve(256);
+    return line;
+}
+thread_local std::string tKeptLine = LineRoom();
+thread_local int tInSinks = 0;
+struct InSinks {
+    InSinks() { ++tInSinks; }
+    ~InSinks() { --tInSinks; }
+    InSinks(const InSinks&) = delete;
+    InSinks& operator=(const InSinks&) = delete;
+};
+}  // namespace
+
 void Write(LogLevel level, std::string_view message) {
     State& s = state();
     std::vector<std::pair<int, Sink>> sinks;
     // One line per message: bytes read from files (a table row, a stored text) cannot break the
     // line or drive the terminal.
-    std::string text;
+    std::string ownLine;
+    std::string& text = tInSinks == 0 ? tKeptLine : ownLine;
     {
         std::lock_guard lock(s.mutex);
         if (level < s.minLevel) return;
         bool control = false;
         for (char c : message) control = control || IsControl(static_cast<unsigned char>(c));
-        text = control ? Escaped(message) : std::string(message);
+        if (control) text = Escaped(message);
+        else text.assign(message);
         if (s.echo) std::fprintf(stderr, "%s%s\n", Prefix(level), text.c_str());
-        sinks = s.sinks;
+        if (!s.sinks.empty()) sinks = s.sinks;
     }
+    if (sinks.empty()) return;
+    const InSinks inSinks;
     for (auto& [id, sink] : sinks) sink(level, text);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/services/AnalyticsText.h"
 #include "engine/services/ServiceReset.h"
 
 namespace engine {
@@ -16,42 +17,86 @@ std::vector<AnalyticsEvent>& Events() {
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
+        events.reserve(kKeptEvents);
         ResetWithEngine("Analytics", [] { Events().clear(); });
     }
     return events;
 }
 
-std::string DoubleText(double v) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+void AppendDouble(std::string& out, double v) {
+    if (std::isnan(v)) {
+        out.append("NaN");
+        return;
+    }
+    if (std::isinf(v)) {
+        out.append(v > 0 ? "Infinity" : "-Infinity");
+        return;
+    }
     char buf[64];
     // Shortest text that reads back the same; always "." whatever the locale.
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+    if (ec == std::errc()) out.append(buf, end);
+    else out.push_back('0');
+}
+
+template <typename Int>
+void AppendInt(std::string& out, Int v) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, ec == std::errc() ? end : buf);
 }
 }  // namespace
 
-std::string ToInvariantText(const AnalyticsValue& value) {
+void AppendInvariantText(std::string& out, const AnalyticsValue& value) {
     struct Visitor {
-        std::string operator()(std::monostate) const { return ""; }
-        std::string operator()(bool b) const { return b ? "True" : "False"; }
-        std::string operator()(int i) const { return std::to_string(i); }
-        std::string operator()(long long i) const { return std::to_string(i); }
-        std::string operator()(double d) const { return DoubleText(d); }
-        std::string operator()(const std::string& s) const { return s; }
+        std::string& out;
+        void operator()(std::monostate) const {}
+        void operator()(bool b) const { out.append(b ? "True" : "False"); }
+        void operator()(int i) const { AppendInt(out, i); }
+        void operator()(long long i) const { AppendInt(out, i); }
+        void operator()(double d) const { AppendDouble(out, d); }
+        void operator()(const std::string& s) const { out.append(s); }
     };
-    return std::visit(Visitor{}, value);
+    std::visit(Visitor{out}, value);
+}
+
+void AppendParamsText(std::string& out, const AnalyticsParams& params) {
+    for (const auto& [key, value] : params) {
+        out.append(key).push_back(':');
+        AppendInvariantText(out, value);
+        out.push_back(' ');
+    }
+}
+
+std::string KeptLine() {
+    constexpr size_t kLineRoom = 256;
+    std::string line;
+    line.reserve(kLineRoom);
+    return line;
+}
+
+std::string ToInvariantText(const AnalyticsValue& value) {
+    std::string out;
+    AppendInvariantText(out, value);
+    return out;
 }
 
 std::string ParamsText(const AnalyticsParams& params) {
     std::string out;
-    for (const auto& [key, value] : params) out += key + ":" + ToInvariantText(value) + " ";
+    AppendParamsText(out, params);
     return out;
 }
 
 void Analytics::CustomEvent(const std::string& name, const std::optional<AnalyticsParams>& parameters) {
     auto& events = Events();
-    Log::Info(Str("Analytics event ", name, parameters ? " : " + ParamsText(*parameters) : std::string()));
+    // The line is made in kept room; the log copies it before any sink runs.
+    thread_local std::string line = KeptLine();
+    line.assign("Analytics event ").append(name);
+    if (parameters) {
+        line.append(" : ");
+        AppendParamsText(line, *parameters);
+    }
+    Log::Info(line);
     if (events.size() >= kKeptEvents) events.erase(events.begin());
     events.push_back({name, parameters});
 }

@@ -156,46 +156,45 @@ const char* kLobby = R"(
 8.5  tapon NewWeapon/btn_close
 )";
 
-// The level's start event at the first press of a map: its parameters, their copy in the
-// analytics record, two log lines.
-constexpr long kLevelStartCalls = 9;
-// Map 1's first press: the level's start event, and the sights' sparkles making room for their
-// particles at their first show (the level display was built while the scene loaded).
-constexpr long kFirstLevelStartCalls = kLevelStartCalls + 1;
+// A map's first press: the level's start event (its parameters and their copy in the analytics
+// record; its log lines are made in kept room) and the sights' sparkles, made again with each
+// map, making room for their particles at their first show.
+constexpr long kLevelStartCalls = 3;
+// The first shot: the bullet's kept list of ray hits making its room.
+constexpr long kFirstShotCalls = 2;
 // The lobby's first merge: the analytics records of the tutorial's end and of the gun level
-// reached, with their log lines (45), and the store's first writes of the keys it sets (4).
-constexpr long kMergeCalls = 49;
+// reached (their parameters, their copies, the single-use events' names), and the store's first
+// writes of the keys it sets.
+constexpr long kMergeCalls = 22;
 // The lobby's first purchases: the store's first writes of the keys they set (its price and
 // count, the board, the silver); the second writes one key new.
 constexpr long kFirstBuyCalls = 10;
 constexpr long kSecondBuyCalls = 1;
-// The level bonus's gifts taken: its analytics record with its log lines (29), the store's new
-// keys (2).
-constexpr long kLevelGiftsCalls = 31;
-// The new gun claimed: its analytics record with its log lines.
-constexpr long kClaimCalls = 19;
+// The level bonus's gifts taken: its analytics record, the store's new keys.
+constexpr long kLevelGiftsCalls = 14;
+// The new gun claimed: its analytics record (its parameters, their copy, the event's name).
+constexpr long kClaimCalls = 5;
 // The claimed gun chosen as the player's: the store's new keys.
 constexpr long kGunChosenCalls = 2;
 // A first game's release of the trigger after its hint: the hint's end, a new key in the store.
 constexpr long kTutorialSavedCalls = 4;
-// The first hit's coin line copied by the log, and the combo counter's animation events listed
-// at their first firing.
-constexpr long kFirstHitCalls = 2;
+// The combo counter's animation events listed at their first firing.
+constexpr long kFirstHitCalls = 1;
 // Bullet's own lists that it gives no way to size: its trees' walk stacks and its islands'.
 constexpr long kFirstBreakCalls = 6;
-// A perfect hit's analytics record and its log lines, made as text, and the coin line copied by
-// the log.
-constexpr long kPerfectHitCalls = 8;
-// A won level's events: three analytics records with their log lines, made as text, and the
-// store's keys for the gun's use, the level reached and the map won.
-constexpr long kLevelWonCalls = 42;
+// A perfect hit's analytics record: its parameters and their copy.
+constexpr long kPerfectHitCalls = 2;
+// A won level's events: three analytics records (their parameters and copies, the texts of the
+// gun's use and the single-use event's name), and the store's keys for the gun's use, the level
+// reached and the map won.
+constexpr long kLevelWonCalls = 16;
 
 const RunCase kRuns[] = {
     {"campaign",
      {},
      kCampaign,
-     {{"map 1's first press: the level starting, its display opening", 1.99, 2.01,
-       kFirstLevelStartCalls},
+     {{"map 1's first press: the level starting, its display opening", 1.98, 2.0, kLevelStartCalls},
+      {"map 1's first shot fired", 2.0, 2.02, kFirstShotCalls},
       {"map 1's first shot landing, the home screen gone, the next shot aimed", 2.3, 4.9},
       {"map 1's second shot, fired while the first bullet rests: a second bullet, made ready while the scene loaded",
        4.9, 5.03, kTutorialSavedCalls},

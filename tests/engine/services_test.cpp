@@ -1,4 +1,6 @@
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/services/Analytics.h"
 #include "engine/services/LocalClock.h"
@@ -58,6 +60,25 @@ TEST_F(ServicesAnalytics, InvariantText) {
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // a comma-decimal locale must not leak in
     for (const auto& c : cases) EXPECT_EQ(ToInvariantText(c.value), c.text);
     std::setlocale(LC_NUMERIC, "C");
+}
+
+// Lines are made in kept room: a sink that logs gets its own line, and the sinks after it still
+// the line they were called for, escaped as ever.
+TEST_F(ServicesAnalytics, ALineLoggedBySinkLeavesTheOuterLineWhole) {
+    std::vector<std::string> seen;
+    const int echo = Log::AddSink([](LogLevel, const std::string& line) {
+        if (line.rfind("outer", 0) == 0) Log::Info("inner, logged by a sink while the outer line is handed round");
+    });
+    const int record = Log::AddSink([&seen](LogLevel, const std::string& line) { seen.push_back(line); });
+    const std::string outer = "outer " + std::string(300, 'x') + "\n";
+    Log::Info(outer);
+    Log::Info("after");
+    Log::RemoveSink(record);
+    Log::RemoveSink(echo);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "inner, logged by a sink while the outer line is handed round");
+    EXPECT_EQ(seen[1], "outer " + std::string(300, 'x') + "\\n");
+    EXPECT_EQ(seen[2], "after");
 }
 
 TEST_F(ServicesAnalytics, EngineResetClearsTheRecord) {
