@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "framework/PoolManager.h"
+#include "framework/QelUtils.h"
 #include "framework/Singleton.h"
 #include "framework/tables/MapTemplate.h"
 #include "gameplay/GameScene.h"
@@ -98,6 +99,10 @@ void BM_BusiestMapFrameWithBulletsInFlight(benchmark::State& state) {
         quiet.empty() ? 0.0 : quiet[std::min(quiet.size() - 1, static_cast<size_t>(std::ceil(0.99 * static_cast<double>(quiet.size()))) - 1)];
     state.counters["frames_with_shots"] = static_cast<double>(record.frames() - quiet.size());
     state.counters["pooled_bullets"] = static_cast<double>(map.pooledBullets());
+    // The scenery rains on one map in five, drawn at random: its particles cost a frame about as
+    // much as ten bullets in flight, so runs with rain and without are told apart.
+    const SceneObject* rain = scene->MapModel ? QelUtils::FindGameObjectByName(scene->MapModel.get(), "FX_Rain") : nullptr;
+    state.counters["raining"] = rain && rain->activeInHierarchy() ? 1 : 0;
     btDiscreteDynamicsWorld& world = PhysicsWorld::Get().world();
     state.counters["world_objects"] = world.getNumCollisionObjects();
     state.counters["world_pairs"] = world.getPairCache()->getNumOverlappingPairs();

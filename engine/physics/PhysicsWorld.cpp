@@ -47,6 +47,15 @@ public:
             if (body->isActive() && !body->isKinematicObject()) updateSingleAabb(body);
         }
     }
+    // Bullet looks ahead along every moving body's step for the ones with a motion threshold for
+    // continuous collision; none has one unless set, and then a step asks nothing of the others.
+    void createPredictiveContacts(btScalar step) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+                return btDiscreteDynamicsWorld::createPredictiveContacts(step);
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
+    }
 };
 
 // Marks the broadphase entry of an object that is neither dynamic nor a trigger: two of them
