@@ -24,6 +24,7 @@
 #include "framework/EventDelegates.h"
 #include "framework/SceneBase.h"
 #include "gameplay/GameSetting.h"
+#include "gameplay/MapNode.h"
 
 namespace engine {
 class Animator;
@@ -419,7 +420,7 @@ private:
     CameraMove mCameraMove = CameraMove::None;
     void OnTargetPieces(FracturedObject*, BrokenControl*) { OnHitSomething(); }
     void SetUpTouchPanel(TouchPanel* panel);
-    bool HookLevelObject(engine::SceneObject* obj, nlohmann::ordered_json line);
+    bool HookLevelObject(engine::SceneObject* obj, MapConfigFile::MapNode line);
     void BuildPigs(int health);
     void SkipMap(const std::string& reason);
     std::string mMapUnplayable;  // why the map being built cannot be played; "" when it can

@@ -23,6 +23,7 @@
 #include "gameplay/GameScene.h"
 #include "gameplay/GameSetting.h"
 #include "gameplay/MapConfigFile.h"
+#include "gameplay/MapNode.h"
 #include "gameplay/objects/ObjectGoldenPig.h"
 #include "gameplay/objects/ObjectTargetController.h"
 #include "panels/HomePanel.h"
@@ -48,6 +49,7 @@ constexpr int kBuildCheckFrames = 2;
 struct MapBuffers {
     std::string text;
     std::string plain;
+    std::vector<MapConfigFile::MapNode> nodes;
 };
 MapBuffers& Buffers() {
     static MapBuffers buffers;
@@ -88,7 +90,7 @@ std::vector<std::string> GameScene::SplitCodes(const std::string& codes) {
 
 // Hands a pooled level object its line and listens to its registration (a reused object
 // already has the listener: it is removed first so it runs once).
-bool GameScene::HookLevelObject(SceneObject* obj, nlohmann::ordered_json line) {
+bool GameScene::HookLevelObject(SceneObject* obj, MapConfigFile::MapNode line) {
     auto* controller = obj->GetComponent<ObjectTargetController>();
     if (!controller) {
         Log::Error(Str("GameScene: level object ", obj->name, " has no level-object component"));
@@ -286,20 +288,21 @@ void GameScene::InitOject() {
         if (!MapConfigFile::LoadMapText(PlayTestFolder(), folder, row->MapConfigName, buffers.text, &path) ||
             !MapConfigFile::DecryptText(buffers.text, buffers.plain) || buffers.plain.empty()) {
             mMapUnplayable = Str("map file ", path, " is missing or does not decrypt");
-        } else if (auto lines = MapConfigFile::ParseRoot(buffers.plain, path)) {
+        } else if (MapConfigFile::ReadNodes(buffers.plain, path, buffers.nodes)) {
+            using MapConfigFile::Key;
             auto* pool = Singleton<PoolManager>::Instance();
             bool pigLevel = false;
             int pigHealth = 0;
             HellModelPigCount = 0;
-            for (auto& line : *lines) {
-                const std::string name = MapConfigFile::MemberText(line, "name", "");
+            for (auto& line : buffers.nodes) {
+                const std::string_view name = line.Text(Key::name).value_or("");
                 if (name == MapConfigFile::kGuide) {
-                    pigLevel = MapConfigFile::MemberText(line, "guide", "") == "1";
+                    pigLevel = line.Text(Key::guide) == "1";
                     continue;
                 }
                 if (name == MapConfigFile::kLength) {
-                    HellModelPigCount = MapConfigFile::MemberInt(line, "one", 0);
-                    pigHealth = MapConfigFile::MemberInt(line, "two", 0);
+                    HellModelPigCount = MapConfigFile::MemberInt(line, Key::one, 0);
+                    pigHealth = MapConfigFile::MemberInt(line, Key::two, 0);
                     continue;
                 }
                 const LevelObjectKind* kind = nullptr;
@@ -307,18 +310,19 @@ void GameScene::InitOject() {
                     if (name == k.line) kind = &k;
                 if (!kind) continue;
                 int l = 0;
-                if (!line.contains("loadlevel") || !MapConfigFile::TryParseInteger(MapConfigFile::MemberText(line, "loadlevel", ""), l)) {
+                if (!line.Contains(Key::loadlevel) || !MapConfigFile::TryParseInteger(line.Text(Key::loadlevel).value_or(""), l)) {
                     Log::Error(" 没有loadlevel参数");
                     l = 0;
                 }
                 if (l > n) continue;
                 if (kind->extraBullet && l >= 1) BulletCount += 1;
-                const bool counted = kind->counted && MapConfigFile::MemberInt(line, "istarger", -1) == 1;
+                const bool counted = kind->counted && MapConfigFile::MemberInt(line, Key::istarger, -1) == 1;
+                const bool obstacle = name == MapConfigFile::kObstacle;  // `name` goes with the line
                 // The line goes to its object whole: the document is not read again.
                 if (SceneObject* obj = pool->CreatePool(kind->path, PoolType::Object, Tran_ObjParent.get())) {
                     if (HookLevelObject(obj, std::move(line))) ++built;
                 }
-                if (name == MapConfigFile::kObstacle) ObjectCount += 1;
+                if (obstacle) ObjectCount += 1;
                 if (counted) TargetCount += 1;
             }
             if (pigLevel) BuildPigs(pigHealth);

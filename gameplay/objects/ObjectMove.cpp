@@ -27,10 +27,10 @@ bool IsPoolPath(const std::string& name) {
     }
 }
 
-bool Required(const nlohmann::ordered_json& line, const char* key, std::string& out) {
+bool Required(const map::MapNode& line, map::Key key, const char* name, std::string& out) {
     out = map::MemberText(line, key, "");
-    if (line.is_object() && line.contains(key) && !line[key].is_null()) return true;
-    Log::Warning(Str("ObjectMove: map line without \"", key, "\"; it stays as it is"));
+    if (line.NonNull(key)) return true;
+    Log::Warning(Str("ObjectMove: map line without \"", name, "\"; it stays as it is"));
     return false;
 }
 }  // namespace
@@ -41,11 +41,13 @@ void ObjectMove::SuperOnAwake() {
     RegisterMethod("RandomPath", &ObjectMove::RandomPath);
 }
 
-bool ObjectMove::LoadJson(const nlohmann::ordered_json& line) {
+bool ObjectMove::LoadJson(const map::MapNode& line) {
     std::string objz, movetype, speed, objname, istarger, linepos, vec;
-    if (!Required(line, "objz", objz) || !Required(line, "movetype", movetype) || !Required(line, "speed", speed) ||
-        !Required(line, "objname", objname) || !Required(line, "istarger", istarger) ||
-        !Required(line, "linepos", linepos) || !Required(line, "vec", vec))
+    using map::Key;
+    if (!Required(line, Key::objz, "objz", objz) || !Required(line, Key::movetype, "movetype", movetype) ||
+        !Required(line, Key::speed, "speed", speed) || !Required(line, Key::objname, "objname", objname) ||
+        !Required(line, Key::istarger, "istarger", istarger) || !Required(line, Key::linepos, "linepos", linepos) ||
+        !Required(line, Key::vec, "vec", vec))
         return false;
     float z = 0;
     Vector2 unused;

@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "framework/EventDelegates.h"
 #include "framework/ui/EffectWidget.h"
+#include "gameplay/MapNode.h"
 #include "gameplay/objects/BrokenControl.h"
 #include "gameplay/objects/TrackLeg.h"
 
@@ -26,7 +27,7 @@ public:
     };
 
     ED_1Param<BrokenControl*> ED_OnIsTarget;
-    nlohmann::ordered_json Json_LineData;
+    MapConfigFile::MapNode Json_LineData;
 
     void SuperOnAwake() override;
     void SuperOnStart() override;
@@ -36,7 +37,7 @@ public:
     engine::SceneObject* movingPart() const { return ScenePrefab.get(); }
 
 private:
-    bool LoadJson(const nlohmann::ordered_json& line);
+    bool LoadJson(const MapConfigFile::MapNode& line);
     void Leg(int to, const char* next);
 
     engine::Ref<engine::SceneObject> ScenePrefab;

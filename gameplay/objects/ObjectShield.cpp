@@ -42,8 +42,7 @@ void ObjectTargetController::InitShield() {
     shield->Parent = parent ? &parent->gameObject() : nullptr;
     shield->ShieldLevel = ShieldLevel;
     go->transform().SetLocalPosition(Vector3::zero());
-    auto it = Json_LineData.find("unlock");
-    shield->Json_LineData = it != Json_LineData.end() && it->is_array() ? *it : nlohmann::ordered_json::array();
+    shield->Json_LineData = Json_LineData.unlock;
 }
 
 void ObjectShield::SuperOnAwake() {
@@ -69,18 +68,16 @@ void ObjectShield::SuperOnStart() {
             sTextMesh = QelUtils::FindComponent<Text>(mesh, "Number");
     }
     if (!sTextMesh) Log::Warning("没有这shield/" + modelName + "个物体");
-    if (Json_LineData.is_array()) {
-        for (const auto& line : Json_LineData) {
-            SceneObject* go = PoolManager::Instance()->CreatePool("Entities/Prefabs/Object/Object_Unlock", PoolType::None,
-                                                                  Parent ? &Parent->transform() : nullptr);
-            auto* piece = go ? go->GetComponent<ObjectUnlock>() : nullptr;
-            if (!piece) continue;
-            piece->ShieldLevel = ShieldLevel;
-            go->transform().SetLocalPosition(Vector3::zero());
-            piece->Json_LineData = line;
-            piece->ED_OnBreakieces += ED_1Param<ObjectUnlock*>::Listener(this, &ObjectShield::OnBreakiecesMinor);
-            Lis_ObjectUnlock.emplace_back(piece);
-        }
+    for (const auto& line : Json_LineData) {
+        SceneObject* go = PoolManager::Instance()->CreatePool("Entities/Prefabs/Object/Object_Unlock", PoolType::None,
+                                                              Parent ? &Parent->transform() : nullptr);
+        auto* piece = go ? go->GetComponent<ObjectUnlock>() : nullptr;
+        if (!piece) continue;
+        piece->ShieldLevel = ShieldLevel;
+        go->transform().SetLocalPosition(Vector3::zero());
+        piece->Json_LineData = line;
+        piece->ED_OnBreakieces += ED_1Param<ObjectUnlock*>::Listener(this, &ObjectShield::OnBreakiecesMinor);
+        Lis_ObjectUnlock.emplace_back(piece);
     }
     ShowCount();
     // Nothing to unlock: the shield must not keep the boss safe for ever.

@@ -31,7 +31,7 @@ public:
 class ObjectShield : public EffectWidget {
     COMPONENT(ObjectShield)
 public:
-    nlohmann::ordered_json Json_LineData;  // the owner line's "unlock" list
+    std::vector<MapConfigFile::MapNode> Json_LineData;  // the owner line's "unlock" list
     engine::Ref<engine::SceneObject> Parent;  // where the pieces are created
     int ShieldLevel = -1;
     engine::Ref<engine::SceneObject> ScenePrefab;

@@ -36,7 +36,7 @@ void ObjectTargetController::Deserialize(const nlohmann::json& fields, TemplateC
 }
 
 void ObjectTargetController::Start() {
-    if (Json_LineData.is_null()) {
+    if (Json_LineData.kind == map::MapNode::Kind::Null) {
         UpdateNew();
         return;
     }
@@ -50,17 +50,17 @@ void ObjectTargetController::UpdateNew() {
     if (InitMove()) StartMove();
 }
 
-bool ObjectTargetController::LoadJson(const nlohmann::ordered_json& line) {
-    ObjZ = map::MemberFloat(line, "objz", 10);
-    MoveType = map::MemberInt(line, "movetype", 0);
-    Interval = map::MemberFloat(line, "interval", 0);
-    Delayed = map::MemberFloat(line, "delayed", 0);
-    IsTarget = map::MemberInt(line, "istarger", 0);
-    ShieldLevel = map::MemberInt(line, "shieldlevel", -1);
-    Speed = map::MemberFloat(line, "speed", 0);
-    ObjectName = map::MemberText(line, "objname", ObjectName);
+bool ObjectTargetController::LoadJson(const map::MapNode& line) {
+    ObjZ = map::MemberFloat(line, map::Key::objz, 10);
+    MoveType = map::MemberInt(line, map::Key::movetype, 0);
+    Interval = map::MemberFloat(line, map::Key::interval, 0);
+    Delayed = map::MemberFloat(line, map::Key::delayed, 0);
+    IsTarget = map::MemberInt(line, map::Key::istarger, 0);
+    ShieldLevel = map::MemberInt(line, map::Key::shieldlevel, -1);
+    Speed = map::MemberFloat(line, map::Key::speed, 0);
+    ObjectName = map::MemberText(line, map::Key::objname, ObjectName);
     Vector2 pos;
-    if (!map::ParseLinePos(map::MemberText(line, "linepos", ""), pos)) {
+    if (!map::ParseLinePos(map::MemberText(line, map::Key::linepos, ""), pos)) {
         Log::Warning(Str("Level object '", gameObject().name, "': map line without a readable \"linepos\"; skipped"));
         return false;
     }

@@ -21,6 +21,7 @@
 
 #include "engine/Engine.h"
 #include "framework/EventDelegates.h"
+#include "gameplay/MapNode.h"
 #include "gameplay/objects/BrokenControl.h"
 #include "gameplay/objects/Obstacle.h"
 #include "gameplay/objects/TrackLeg.h"
@@ -38,7 +39,7 @@ public:
     ED_Void ED_OnHitSomething;
     ED_Void_Go ED_OnBountyModeBroken;
     ED_Void_Go ED_OnDeModeBroken;
-    nlohmann::ordered_json Json_LineData;  // null: no line (Bounty mode)
+    MapConfigFile::MapNode Json_LineData;  // Kind::Null: no line (Bounty mode)
     engine::Ref<engine::SceneObject> ScenePrefab;
     engine::Ref<engine::SceneObject> LoadObject;
     std::vector<TrackPoint> lis_TrackPoint;
@@ -65,7 +66,7 @@ public:
     virtual void UpdateNewTarget(FracturedObject* p1, BrokenControl* broken);
 
     // Reads the line's members; false (logged) when "linepos" is missing or unreadable.
-    bool LoadJson(const nlohmann::ordered_json& line);
+    bool LoadJson(const MapConfigFile::MapNode& line);
     void UpdateNew();
     void StartMove();
     // The movement steps; MovePath, RandomPath and HideSubstitute also run as delayed calls

@@ -31,7 +31,7 @@ int ObjectTargetController::EffectiveMoveType() {
 }
 
 bool ObjectTargetController::ReadTrack() {
-    const std::string vec = map::MemberText(Json_LineData, "vec", "");
+    const std::string vec = map::MemberText(Json_LineData, map::Key::vec, "");
     std::vector<Vector3> points = map::ParseTrack(vec);
     // Groups of three: a part that does not convert, or a last group of two parts, spoils the track.
     const size_t parts = static_cast<size_t>(std::count(vec.begin(), vec.end(), '|')) + 1;
