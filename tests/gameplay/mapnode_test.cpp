@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/JsonParse.h"
-#include "engine/core/Resources.h"
 #include "gameplay/MapConfigFile.h"
 #include "gameplay/MapNode.h"
+#include "support/EngineTest.h"
 
 using namespace MapConfigFile;
 
@@ -87,10 +87,10 @@ TEST(MapNodes, EveryShippedMapReadsAsParsed) {
     for (const std::string folder : {"MapData/MapConfig/Map_", "HellData/MapConfig/Hell_"})
         for (int i = 1; i <= 100; ++i) {
             const std::string path = folder + (i < 10 ? "0" : "") + std::to_string(i);
-            auto text = engine::Resources::LoadText(path);
-            if (!text) continue;
+            const auto file = testing_support::AssetsDir() / (path + ".txt");
+            if (!std::filesystem::exists(file)) continue;
             SCOPED_TRACE(path);
-            const std::string plain = DecryptText(*text);
+            const std::string plain = DecryptText(testing_support::ReadFile(file));
             ASSERT_FALSE(plain.empty());
             ExpectReadAsParsed(plain);
             ++maps;
