@@ -30,6 +30,9 @@ using namespace engine;
 REGISTER_COMPONENT(TouchPanel);
 
 namespace {
+// The first game's hints were followed (the keys' texts made once).
+const std::string kFirstPlayKey = "GA-FirstPlayGame";
+const std::string kFirstPlay3Key = "GA-FirstPlayGame3";
 TimerManager& Timers() { return *Singleton<TimerManager>::Instance(); }
 
 void Show(const Ref<SceneObject>& obj, bool on) {
@@ -71,8 +74,8 @@ void TouchPanel::SuperOnAwake() {
 }
 
 void TouchPanel::SuperOnStart() {
-    IsFirstGame = CPlayerPrefs::GetInt("GA-FirstPlayGame", 0) == 0;
-    IsFirstGame3 = CPlayerPrefs::GetInt("GA-FirstPlayGame3", 0) == 0;
+    IsFirstGame = CPlayerPrefs::GetInt(kFirstPlayKey, 0) == 0;
+    IsFirstGame3 = CPlayerPrefs::GetInt(kFirstPlay3Key, 0) == 0;
     Show(teaching_0, IsFirstGame);
 }
 
@@ -269,7 +272,7 @@ void TouchPanel::OnMoustUp() {
     Timers().ClearTimer(Handler<>(this, &TouchPanel::OnFier));
     if (IsFirstGame) {
         if (TimeOK) {
-            CPlayerPrefs::SetInt("GA-FirstPlayGame", 1);
+            CPlayerPrefs::SetInt(kFirstPlayKey, 1);
             CPlayerPrefs::Save();
             IsFirstGame = false;
             Show(teaching_0, false);
@@ -279,7 +282,7 @@ void TouchPanel::OnMoustUp() {
         Show(teaching_1, false);
     }
     if (IsFirstGame3 && TimeOK3) {
-        CPlayerPrefs::SetInt("GA-FirstPlayGame3", 1);
+        CPlayerPrefs::SetInt(kFirstPlay3Key, 1);
         CPlayerPrefs::Save();
         IsFirstGame3 = false;
     }

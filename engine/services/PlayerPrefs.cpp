@@ -53,6 +53,7 @@ struct Store {
     std::unordered_set<std::string> foreign;
     std::unordered_set<std::string> replacing;  // of those, the ones written over since the last write
     std::vector<std::unordered_set<std::string>::node_type> spareDirty;
+    std::vector<std::unordered_map<std::string, Value>::node_type> spareValues;  // for keys new to the store
     bool cleared = false;                   // DeleteAll since the last write
     bool opened = false;
     bool unread = false;   // the file's values could not be read (not damaged: locked, no permission)
@@ -253,7 +254,9 @@ struct Store {
         madeFile = !std::filesystem::exists(file, ec);
         fileThere = !madeFile;
         std::string why;
-        switch (Read(lockWait, why)) {
+        const Outcome outcome = Read(lockWait, why);
+        KeepRoomForNewKeys();
+        switch (outcome) {
             case Outcome::Read:
                 if (readOnly)
                     Log::Warning(Str(Name(), " can only be read; changes are kept for this run and written when it "
@@ -318,8 +321,39 @@ struct Store {
         if (it != values.end() && Same(it->second, v)) return;
         if (it != values.end() && it->second.index() != v.index()) foreign.insert(key);
         if (!foreign.empty() && foreign.count(key)) replacing.insert(key);
-        values.insert_or_assign(key, std::move(v));
+        if (it == values.end() && !spareValues.empty() && key.size() <= spareValues.back().key().capacity()) {
+            auto entry = std::move(spareValues.back());
+            spareValues.pop_back();
+            entry.key() = key;
+            entry.mapped() = std::move(v);
+            values.insert(std::move(entry));
+        } else {
+            values.insert_or_assign(key, std::move(v));
+        }
         MarkDirty(key);
+    }
+
+    // Room for keys written for the first time in a run (a level reached, a gun used): entries
+    // made ahead with room for an ordinary key's name, in the values and in the changed keys, and
+    // both tables sized for them. They hold nothing until taken, so nothing else sees them.
+    void KeepRoomForNewKeys() {
+        constexpr size_t kNewKeys = 32;
+        constexpr size_t kKeyRoom = 48;
+        const std::string ahead = "\x01room";  // no key the game writes
+        values.reserve(values.size() + kNewKeys);
+        dirty.reserve(kNewKeys);
+        while (spareValues.size() < kNewKeys) {
+            auto [it, made] = values.try_emplace(ahead, 0);
+            if (!made) break;
+            spareValues.push_back(values.extract(it));
+            spareValues.back().key().reserve(kKeyRoom);
+        }
+        while (spareDirty.size() < kNewKeys) {
+            auto [it, made] = dirty.insert(ahead);
+            if (!made) break;
+            spareDirty.push_back(dirty.extract(it));
+            spareDirty.back().value().reserve(kKeyRoom);
+        }
     }
 
     // A text over the text it replaces keeps that one's room: a value stored again and again

@@ -163,21 +163,17 @@ constexpr long kLevelStartCalls = 3;
 // The first shot: the bullet's kept list of ray hits making its room.
 constexpr long kFirstShotCalls = 2;
 // The lobby's first merge: the analytics records of the tutorial's end and of the gun level
-// reached (their parameters, their copies, the single-use events' names), and the store's first
-// writes of the keys it sets.
-constexpr long kMergeCalls = 22;
-// The lobby's first purchases: the store's first writes of the keys they set (its price and
-// count, the board, the silver); the second writes one key new.
-constexpr long kFirstBuyCalls = 10;
+// reached (their parameters, their copies, the single-use events' names), and the texts of the
+// store's keys it writes first (the store's entries for new keys are made ahead).
+constexpr long kMergeCalls = 14;
+// The lobby's first purchases: the store's first texts too long for their entries (the board's,
+// a price's); the second writes one more.
+constexpr long kFirstBuyCalls = 2;
 constexpr long kSecondBuyCalls = 1;
-// The level bonus's gifts taken: its analytics record, the store's new keys.
-constexpr long kLevelGiftsCalls = 14;
+// The level bonus's gifts taken: its analytics record and the names of its store keys.
+constexpr long kLevelGiftsCalls = 10;
 // The new gun claimed: its analytics record (its parameters, their copy, the event's name).
 constexpr long kClaimCalls = 5;
-// The claimed gun chosen as the player's: the store's new keys.
-constexpr long kGunChosenCalls = 2;
-// A first game's release of the trigger after its hint: the hint's end, a new key in the store.
-constexpr long kTutorialSavedCalls = 4;
 // The combo counter's animation events listed at their first firing.
 constexpr long kFirstHitCalls = 1;
 // Bullet's own lists that it gives no way to size: its trees' walk stacks and its islands'.
@@ -185,9 +181,9 @@ constexpr long kFirstBreakCalls = 6;
 // A perfect hit's analytics record: its parameters and their copy.
 constexpr long kPerfectHitCalls = 2;
 // A won level's events: three analytics records (their parameters and copies, the texts of the
-// gun's use and the single-use event's name), and the store's keys for the gun's use, the level
-// reached and the map won.
-constexpr long kLevelWonCalls = 16;
+// gun's use and the single-use event's name) and its end codes read, the animation events
+// listed at their first firing. The store's new keys are made ahead.
+constexpr long kLevelWonCalls = 9;
 
 const RunCase kRuns[] = {
     {"campaign",
@@ -196,8 +192,9 @@ const RunCase kRuns[] = {
      {{"map 1's first press: the level starting, its display opening", 1.98, 2.0, kLevelStartCalls},
       {"map 1's first shot fired", 2.0, 2.02, kFirstShotCalls},
       {"map 1's first shot landing, the home screen gone, the next shot aimed", 2.3, 4.9},
-      {"map 1's second shot, fired while the first bullet rests: a second bullet, made ready while the scene loaded",
-       4.9, 5.03, kTutorialSavedCalls},
+      {"map 1's second shot, fired while the first bullet rests (a second bullet, made ready while the scene loaded), "
+       "and the first game's hint ended in the store",
+       4.9, 5.03},
       {"map 1's first centre hit: its coins thrown, the combo counter counting", 5.04, 5.06, kFirstHitCalls},
       {"map 1's first target breaking: its pieces joining the world and touching", 5.06, 5.2, kFirstBreakCalls},
       {"map 1's first hit: its coins landing with their score marks, the next shot aimed", 5.2, 10.9},
@@ -221,7 +218,7 @@ const RunCase kRuns[] = {
       {"the level bonus's gifts taken", 6.5, 6.51, kLevelGiftsCalls},
       {"the level bonus closing, the new gun's dialog opening for the first time", 6.52, 8.45},
       {"the new gun claimed", 8.5, 8.51, kClaimCalls},
-      {"the new gun's dialog closing, the gun chosen", 8.52, 8.84, kGunChosenCalls},
+      {"the new gun's dialog closing, the gun chosen", 8.52, 8.84},
       {"the first gift box arriving", 8.85, 9.5},
       {"free places, income ticking", 9.5, 13.0},
       {"gift boxes arriving and opening", 13.0, 20.0},

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ScratchDisk.h"
 #include "engine/Engine.h"
@@ -128,6 +130,28 @@ TEST_F(CorePrefs, ASaveCommitsOnlyChangesAndIsNamedAfterItsCaller) {
     EXPECT_EQ(PlayerPrefs::GetString("i"), "8");
     EXPECT_FALSE(PlayerPrefs::HasKey("s"));
     EXPECT_EQ(PlayerPrefs::GetInt("prize"), 1);
+}
+
+// Keys new to the store take entries made ahead: more of them than were made, with short names
+// and names longer than their room, are all written in one commit, and nothing else is.
+TEST_F(CorePrefs, NewKeysAreWrittenAsTheyCome) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 80; ++i)
+        keys.push_back(i % 2 ? "k" + std::to_string(i) : "a key whose name is longer than the room made ahead " + std::to_string(i));
+    for (size_t i = 0; i < keys.size(); ++i) PlayerPrefs::SetInt(keys[i], static_cast<int>(i));
+    PlayerPrefs::ClearCommits();
+    PlayerPrefs::Save();
+    EXPECT_EQ(PlayerPrefs::CommitCount(), 1);
+    Reopen();
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(PlayerPrefs::GetInt(keys[i], -1), static_cast<int>(i)) << keys[i];
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM prefs", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 80);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
 }
 
 TEST_F(CorePrefs, KeysAndValuesAreDataNotSql) {
