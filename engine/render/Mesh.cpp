@@ -1,11 +1,11 @@
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -276,6 +276,30 @@ std::string_view NextWord(std::string_view line, size_t& at) {
     return line.substr(from, at - from);
 }
 
+// A plain decimal ("-12.5", no exponent) whose digits make at most 2^24 and that has at most 10
+// decimals, read without a library call: its digits and its power of ten are exact floats, so
+// one division rounds it as from_chars does. Null for any other text, which from_chars reads instead.
+const char* ShortDecimal(const char* first, const char* last, float& out) {
+    const char* p = first;
+    const bool negative = p != last && *p == '-';
+    if (negative) ++p;
+    uint32_t digits = 0;
+    int significant = 0, decimals = 0;
+    bool any = false;
+    for (; p != last && *p >= '0' && *p <= '9'; ++p, any = true)
+        if ((digits = digits * 10 + static_cast<uint32_t>(*p - '0')) != 0 && ++significant > 8) return nullptr;
+    if (p != last && *p == '.')
+        for (++p; p != last && *p >= '0' && *p <= '9'; ++p, any = true) {
+            if ((digits = digits * 10 + static_cast<uint32_t>(*p - '0')) != 0 && ++significant > 8) return nullptr;
+            if (++decimals > 10) return nullptr;
+        }
+    if (!any || digits > (1u << 24) || (p != last && (*p == 'e' || *p == 'E'))) return nullptr;
+    static constexpr float kTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const float value = static_cast<float>(digits) / kTens[decimals];
+    out = negative ? -value : value;
+    return p;
+}
+
 // `count` numbers after `at`, each read from the start of its word as a stream would: an
 // optional sign, then digits or a point ("nan" and "inf" are not numbers here).
 bool ParseFloats(std::string_view line, size_t at, float* out, int count) {
@@ -286,8 +310,12 @@ bool ParseFloats(std::string_view line, size_t at, float* out, int count) {
         const char* last = line.data() + line.size();
         const char* digits = first < last && *first == '-' ? first + 1 : first;
         if (digits == last || !((*digits >= '0' && *digits <= '9') || *digits == '.')) return false;
-        auto [p, ec] = std::from_chars(first, last, out[i]);
-        if (ec != std::errc()) return false;
+        const char* p = ShortDecimal(first, last, out[i]);
+        if (!p) {
+            auto [end, ec] = std::from_chars(first, last, out[i]);
+            if (ec != std::errc()) return false;
+            p = end;
+        }
         at = static_cast<size_t>(p - line.data());
     }
     return true;
@@ -321,12 +349,67 @@ struct Corner {
     int v, t, n;
     bool operator==(const Corner&) const = default;
 };
-struct CornerHash {
-    size_t operator()(const Corner& c) const {
-        const uint64_t a = static_cast<uint32_t>(c.v), b = static_cast<uint32_t>(c.t), d = static_cast<uint32_t>(c.n);
-        return std::hash<uint64_t>()((a * 0x9E3779B97F4A7C15ull) ^ (b << 21) ^ (d << 42) ^ b ^ (d >> 22));
+// The vertex made for each distinct corner, in one open-addressed table (no heap call per corner).
+class CornerTable {
+public:
+    explicit CornerTable(size_t expected) { Resize(std::max<size_t>(16, std::bit_ceil(expected * 2))); }
+
+    // The vertex of `c`, or `next` (then taken for it) when `c` is new.
+    std::pair<uint32_t, bool> Find(const Corner& c, uint32_t next) {
+        if ((mUsed + 1) * 2 > mSlots.size()) Resize(mSlots.size() * 2);
+        Slot& slot = Probe(c);
+        if (slot.key.v >= 0) return {slot.vertex, false};
+        slot = {c, next};
+        ++mUsed;
+        return {next, true};
     }
+
+private:
+    struct Slot {
+        Corner key{-1, -1, -1};  // v < 0: empty
+        uint32_t vertex = 0;
+    };
+    static size_t Hash(const Corner& c) {
+        const uint64_t a = static_cast<uint32_t>(c.v), b = static_cast<uint32_t>(c.t), d = static_cast<uint32_t>(c.n);
+        const uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (d * 0x165667B19E3779F9ull);
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    Slot& Probe(const Corner& c) {
+        const size_t mask = mSlots.size() - 1;
+        for (size_t i = Hash(c) & mask;; i = (i + 1) & mask)
+            if (mSlots[i].key.v < 0 || mSlots[i].key == c) return mSlots[i];
+    }
+    void Resize(size_t size) {
+        std::vector<Slot> old(size);
+        old.swap(mSlots);
+        for (const Slot& s : old)
+            if (s.key.v >= 0) Probe(s.key) = s;
+    }
+    std::vector<Slot> mSlots;
+    size_t mUsed = 0;
 };
+
+// Lines of each kind, to make room once.
+struct ObjCounts {
+    size_t v = 0, vt = 0, vn = 0, f = 0;
+};
+ObjCounts CountLines(std::string_view text) {
+    ObjCounts n;
+    for (size_t at = 0; at < text.size();) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        if (at + 1 < text.size()) {
+            const char a = text[at], b = text[at + 1];
+            if (a == 'v' && (b == ' ' || b == '\t')) ++n.v;
+            else if (a == 'v' && b == 't') ++n.vt;
+            else if (a == 'v' && b == 'n') ++n.vn;
+            else if (a == 'f' && (b == ' ' || b == '\t')) ++n.f;
+        }
+        const size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) break;
+        at = end + 1;
+    }
+    return n;
+}
 
 }  // namespace
 
@@ -335,7 +418,15 @@ std::shared_ptr<Mesh> Mesh::FromObj(std::string_view text, const std::string& na
     std::vector<Vector2> tex;
     auto m = std::make_shared<Mesh>();
     m->name = name;
-    std::unordered_map<Corner, uint32_t, CornerHash> corners;
+    const ObjCounts counts = CountLines(text);
+    pos.reserve(counts.v);
+    tex.reserve(counts.vt);
+    nrm.reserve(counts.vn);
+    m->vertices.reserve(counts.v);
+    m->uv.reserve(counts.v);
+    m->normals.reserve(counts.v);
+    m->triangles.reserve(counts.f * 3);
+    CornerTable corners(counts.f * 3);
     std::vector<uint32_t> poly;
     bool anyNormal = true;
     int skipped = 0;
@@ -363,14 +454,14 @@ std::shared_ptr<Mesh> Mesh::FromObj(std::string_view text, const std::string& na
             for (std::string_view tok = NextWord(line, at); !tok.empty(); tok = NextWord(line, at)) {
                 int c[3];
                 if (!ParseCorner(tok, pos.size(), tex.size(), nrm.size(), c)) { ok = false; break; }
-                auto [it, added] = corners.try_emplace(Corner{c[0], c[1], c[2]}, static_cast<uint32_t>(m->vertices.size()));
+                const auto [vertex, added] = corners.Find(Corner{c[0], c[1], c[2]}, static_cast<uint32_t>(m->vertices.size()));
                 if (added) {
                     m->vertices.push_back(pos[static_cast<size_t>(c[0])]);
                     m->uv.push_back(c[1] >= 0 ? tex[static_cast<size_t>(c[1])] : Vector2{});
                     m->normals.push_back(c[2] >= 0 ? nrm[static_cast<size_t>(c[2])] : Vector3::up());
                     if (c[2] < 0) anyNormal = false;
                 }
-                poly.push_back(it->second);
+                poly.push_back(vertex);
             }
             if (!ok || poly.size() < 3) { ++skipped; continue; }
             // Mirroring x turns the winding, so the fan is laid the other way round.
