@@ -12,6 +12,9 @@ constexpr int kApartStage = btDbvtBroadphase::STAGECOUNT + 1;
 // Apart trees are rebuilt by halving down to this many leaves, then by pairing the nearest.
 constexpr int kBottomUp = 8;
 constexpr int kRefitsPerLeaf = 4;
+// A moving apart leaf holds this many more steps of its last move; a longer move (a jump) none.
+constexpr float kStepsAhead = 3;
+constexpr float kMostAhead = 1;
 
 int ApartLayer(const btBroadphaseProxy& proxy) { return (proxy.m_collisionFilterGroup >> kLayerShift) & 31; }
 bool IsApart(const btDbvtProxy& proxy) { return proxy.stage == kApartStage; }
@@ -99,16 +102,19 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aa
         if (proxy->leaf != leaf || NotEqual(before, proxy->leaf->volume)) PairAcross(proxy->leaf, -1, false);
         return;
     }
-    // Its leaf takes the new bounds (with a margin, so small moves keep it) and the nodes above
-    // grow to hold it; the tree is rebuilt once a step. Bullet's own update would reinsert the
-    // leaf from the top, and a stream of like bounds (cartridges ejected one after another)
-    // grows one long branch, so every update would walk the whole crowd.
+    // Its leaf takes the new bounds (with a margin, so small moves keep it, and room for a few
+    // more steps of its last move, so a steady mover keeps it too) and the nodes above grow to
+    // hold it; the tree is rebuilt once a step. Bullet's own update would reinsert the leaf from
+    // the top, and a stream of like bounds (cartridges ejected one after another) grows one long
+    // branch, so every update would walk the whole crowd.
+    const btVector3 move = aabbMin - proxy->m_aabbMin;
     proxy->m_aabbMin = aabbMin;
     proxy->m_aabbMax = aabbMax;
     btDbvtNode* leaf = proxy->leaf;
     btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
     if (leaf->volume.Contain(box)) return;
     box.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
+    if (!m_deferedcollide && move.length2() < kMostAhead * kMostAhead) box.SignedExpand(move * kStepsAhead);
     leaf->volume = box;
     for (btDbvtNode* node = leaf->parent; node && !node->volume.Contain(box); node = node->parent)
         Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
