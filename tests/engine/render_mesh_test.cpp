@@ -1,6 +1,10 @@
 // Meshes, materials and textures as data: primitive sizes, OBJ files, placeholders.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
+#include <random>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Resources.h"
@@ -133,6 +137,33 @@ TEST(RenderMesh, ObjNumbersAndLinesAreReadAsWritten) {
         ASSERT_TRUE(mesh) << text << ": " << error;
         EXPECT_EQ(mesh->triangleCount(), 1) << text;
         ExpectNear(mesh->vertices[mesh->triangles[0]], first);
+    }
+}
+
+// Plain decimals are read without the library's reader where their digits allow it: every one
+// reads to the very float the library gives, at the edges of that path and on many random ones.
+TEST(RenderMesh, ObjDecimalsReadToTheLibrarysFloats) {
+    std::vector<std::string> numbers = {"0.1", "0.3", "-7.654321", "16777216", "16777217", "33554431", "0.0000000001",
+                                        "0.00000000001", "5.", ".5", "-.25", "123456.78", "3.4028235", "99999999",
+                                        "1.5e3", "0001.2500", "-0", "0.000000059604645", "8388607.5", "4.0000001"};
+    std::mt19937 rng(7);
+    for (int i = 0; i < 2000; ++i) {
+        std::string digits = std::to_string(rng() % 100000000u);
+        const size_t point = rng() % (digits.size() + 1);
+        numbers.push_back((rng() % 2 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point));
+    }
+    std::string text;
+    for (size_t i = 0; i < numbers.size(); ++i) text += "v " + numbers[i] + " 0 0\nf " + std::to_string(i + 1) + " " +
+                                                           std::to_string(i + 1) + " " + std::to_string(i + 1) + "\n";
+    auto mesh = Mesh::FromObj(text, "decimals", nullptr);
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->vertices.size(), numbers.size());
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        float expected = 0;
+        const std::string& n = numbers[i];
+        std::from_chars(n.data(), n.data() + n.size(), expected);
+        const float x = -mesh->vertices[i].x;
+        EXPECT_EQ(std::memcmp(&x, &expected, sizeof x), 0) << n << " read as " << x;
     }
 }
 
