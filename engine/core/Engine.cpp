@@ -26,6 +26,7 @@ Engine::Engine() {
     for (PhaseList& list : mPhases) list.slots.reserve(1024);
     mStartQueue.reserve(256);
     mStartBatch.reserve(256);
+    mDestroyQueue.reserve(256);
 }
 
 void Engine::ReportException(const char* what, const Component* origin, const char* message) {
@@ -327,7 +328,13 @@ struct DestroyListsInUse {
     DestroyListsInUse(const DestroyListsInUse&) = delete;
     DestroyListsInUse& operator=(const DestroyListsInUse&) = delete;
     static DestroyLists& Take() {
-        if (sDestroyDepth == sDestroyLists.size()) sDestroyLists.push_back(std::make_unique<DestroyLists>());
+        if (sDestroyDepth == sDestroyLists.size()) {
+            // Room for a whole screen's objects from the start, so its destroy finds it.
+            constexpr size_t kObjectRoom = 512, kComponentRoom = 2048;
+            sDestroyLists.push_back(std::make_unique<DestroyLists>());
+            sDestroyLists.back()->subtree.reserve(kObjectRoom);
+            sDestroyLists.back()->comps.reserve(kComponentRoom);
+        }
         return *sDestroyLists[sDestroyDepth++];
     }
 };

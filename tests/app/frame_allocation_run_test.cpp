@@ -191,7 +191,7 @@ const RunCase kRuns[] = {
      kCampaign,
      {{"map 1's first press: the level starting, its display opening", 1.98, 2.0, kLevelStartCalls},
       {"map 1's first shot fired", 2.0, 2.02, kFirstShotCalls},
-      {"map 1's first shot landing, the home screen gone, the next shot aimed", 2.3, 4.9},
+      {"map 1's first shot landing, the home screen going, the next shot aimed", 2.24, 4.9},
       {"map 1's second shot, fired while the first bullet rests (a second bullet, made ready while the scene loaded), "
        "and the first game's hint ended in the store",
        4.9, 5.03},
