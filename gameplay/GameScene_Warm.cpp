@@ -7,6 +7,7 @@
 // kept hidden, so the level's first press opens it as each later map's does.
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tween/TweenRoom.h"
@@ -92,6 +93,10 @@ void GameScene::WarmPlay() {
     ReadyFireState();
     if (!mComboCounter)
         if (PopupScorePanel* counter = ShowComboCounter()) counter->Hide();
+    // The rig's move into the level and the counter's jump fire animation events: their lists' room.
+    if (Animator* rig = An_Parent.get()) rig->MakeRoomForEvents();
+    if (PopupScorePanel* counter = mComboCounter.get())
+        if (Animator* jump = counter->sAnimator.get()) jump->MakeRoomForEvents();
     if (Enum_GameMode == GameMode::BasicMode) WarmLevelDisplay(*this);
 }
 

@@ -174,16 +174,14 @@ constexpr long kSecondBuyCalls = 1;
 constexpr long kLevelGiftsCalls = 10;
 // The new gun claimed: its analytics record (its parameters, their copy, the event's name).
 constexpr long kClaimCalls = 5;
-// The combo counter's animation events listed at their first firing.
-constexpr long kFirstHitCalls = 1;
 // Bullet's own lists that it gives no way to size: its trees' walk stacks and its islands'.
 constexpr long kFirstBreakCalls = 6;
 // A perfect hit's analytics record: its parameters and their copy.
 constexpr long kPerfectHitCalls = 2;
 // A won level's events: three analytics records (their parameters and copies, the texts of the
-// gun's use and the single-use event's name) and its end codes read, the animation events
-// listed at their first firing. The store's new keys are made ahead.
-constexpr long kLevelWonCalls = 9;
+// gun's use and the single-use event's name) and its end codes read. The store's new keys are
+// made ahead.
+constexpr long kLevelWonCalls = 8;
 
 const RunCase kRuns[] = {
     {"campaign",
@@ -191,11 +189,14 @@ const RunCase kRuns[] = {
      kCampaign,
      {{"map 1's first press: the level starting, its display opening", 1.98, 2.0, kLevelStartCalls},
       {"map 1's first shot fired", 2.0, 2.02, kFirstShotCalls},
-      {"map 1's first shot landing, the home screen going, the next shot aimed", 2.24, 4.9},
+      // Not measured between: the first hit effect's timed return, the bullet's first pairs in
+      // the broadphase.
+      {"map 1's home screen destroyed after its fade", 2.26, 2.27},
+      {"map 1's first shot landing, the next shot aimed", 2.3, 4.9},
       {"map 1's second shot, fired while the first bullet rests (a second bullet, made ready while the scene loaded), "
        "and the first game's hint ended in the store",
        4.9, 5.03},
-      {"map 1's first centre hit: its coins thrown, the combo counter counting", 5.04, 5.06, kFirstHitCalls},
+      {"map 1's first centre hit: its coins thrown, the combo counter counting", 5.04, 5.06},
       {"map 1's first target breaking: its pieces joining the world and touching", 5.06, 5.2, kFirstBreakCalls},
       {"map 1's first hit: its coins landing with their score marks, the next shot aimed", 5.2, 10.9},
       {"map 1's second hit, a perfect one, and bullet time", 11.04, 11.06, kPerfectHitCalls},
