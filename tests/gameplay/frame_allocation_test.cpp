@@ -5,9 +5,12 @@
 // drawn, as in a window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "archive/GameArchives.h"
@@ -15,6 +18,7 @@
 #include "engine/core/Screen.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
+#include "framework/ZebTools.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/objects/Gold.h"
 #include "lobby/ParachutePlane.h"
@@ -83,6 +87,16 @@ void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.what; }
 
 class FrameAllocations : public ::testing::TestWithParam<FrameCase> {
 protected:
+    // The game's dice (coins thrown, rain, drops) from a seed a failure names; FRAME_TEST_SEED
+    // plays one again.
+    void SetUp() override {
+        const char* given = std::getenv("FRAME_TEST_SEED");
+        const auto seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+        ZebTools::RandomSource().seed(seed);
+        mSeed.emplace(__FILE__, __LINE__, "FRAME_TEST_SEED=" + std::to_string(seed));
+    }
+    void TearDown() override { mSeed.reset(); }
+
     static void ExpectNoneAllocated(Steady& steady, int frames) {
         bench_support::FrameRecord record(static_cast<size_t>(frames));
         for (int i = 0; i < frames; ++i) record.Measure(steady.frame);
@@ -90,6 +104,9 @@ protected:
             << "up to " << record.mostAllocationsInAFrame()
             << " allocations in a frame; in a debugger, alloc_count::AllocatedInWindow stops at each";
     }
+
+private:
+    std::optional<::testing::ScopedTrace> mSeed;
 };
 
 // As the headless game runs: nothing drawn, whether or not a GL context is left from before.
