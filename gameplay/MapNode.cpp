@@ -1,5 +1,6 @@
 #include "gameplay/MapNode.h"
 
+#include "engine/core/JsonParse.h"
 #include "gameplay/MapConfigFile.h"
 
 namespace MapConfigFile {
@@ -19,37 +20,27 @@ int KeyOf(std::string_view name) {
 // Reads the document in the form the editor writes it. It gives up on anything else (a number,
 // null, an escape, a byte past ASCII, nesting past the limit, bad text), and the caller then
 // reads it through ParseRoot, whose answer and reason stand.
-class FileFormReader {
+class FileFormReader : engine::JsonCursor {
 public:
-    explicit FileFormReader(std::string_view text) : mAt(text.data()), mEnd(text.data() + text.size()) {}
+    explicit FileFormReader(std::string_view text) : JsonCursor(text) {}
 
     bool Root(std::vector<MapNode>& nodes) {
-        Space();
+        SkipSpace();
         if (!Take('{')) return false;
-        Space();
+        SkipSpace();
         std::string_view key;
         if (!Plain(key) || key != "root") return false;
-        Space();
+        SkipSpace();
         if (!Take(':')) return false;
-        Space();
+        SkipSpace();
         if (!Nodes(nodes, 2)) return false;
-        Space();
+        SkipSpace();
         if (!Take('}')) return false;
-        Space();
+        SkipSpace();
         return mAt == mEnd;
     }
 
 private:
-    void Space() {
-        while (mAt != mEnd && (*mAt == ' ' || *mAt == '\n' || *mAt == '\r' || *mAt == '\t')) ++mAt;
-    }
-
-    bool Take(char c) {
-        if (mAt == mEnd || *mAt != c) return false;
-        ++mAt;
-        return true;
-    }
-
     // A string of plain ASCII without escapes.
     bool Plain(std::string_view& out) {
         if (!Take('"')) return false;
@@ -69,12 +60,12 @@ private:
     // An array of nodes whose '[' stands at bracket depth `depth`.
     bool Nodes(std::vector<MapNode>& nodes, int depth) {
         if (depth > kMaxNesting || !Take('[')) return false;
-        Space();
+        SkipSpace();
         if (Take(']')) return true;
         do {
-            Space();
+            SkipSpace();
             if (!Node(nodes.emplace_back(), depth + 1)) return false;
-            Space();
+            SkipSpace();
         } while (Take(','));
         return Take(']');
     }
@@ -83,15 +74,15 @@ private:
         if (depth > kMaxNesting || !Take('{')) return false;
         node.kind = MapNode::Kind::Object;
         std::array<std::string_view, kTextKeys> texts{};
-        Space();
+        SkipSpace();
         if (!Take('}')) {
             do {
-                Space();
+                SkipSpace();
                 std::string_view name;
                 if (!Plain(name)) return false;
-                Space();
+                SkipSpace();
                 if (!Take(':')) return false;
-                Space();
+                SkipSpace();
                 const int k = KeyOf(name);
                 const Key key = k < 0 ? Key::unlock : static_cast<Key>(k);
                 if (mAt != mEnd && *mAt == '"') {
@@ -117,16 +108,13 @@ private:
                 } else {
                     return false;
                 }
-                Space();
+                SkipSpace();
             } while (Take(','));
             if (!Take('}')) return false;
         }
         node.SetTexts(texts);
         return true;
     }
-
-    const char* mAt;
-    const char* mEnd;
 };
 
 }  // namespace

@@ -34,9 +34,9 @@ namespace {
 // on anything else (bad text, a number out of range, nesting past the limit), and the caller
 // then asks nlohmann's parser, whose answer and reason stand.
 template <typename J>
-class QuickReader {
+class QuickReader : JsonCursor {
 public:
-    QuickReader(std::string_view text, int maxDepth) : mAt(text.data()), mEnd(text.data() + text.size()), mMaxDepth(maxDepth) {}
+    QuickReader(std::string_view text, int maxDepth) : JsonCursor(text), mMaxDepth(maxDepth) {}
 
     bool Read(J& out) {
         SkipSpace();
@@ -46,17 +46,6 @@ public:
     }
 
 private:
-    void SkipSpace() {
-        while (mAt != mEnd && (*mAt == ' ' || *mAt == '\n' || *mAt == '\r' || *mAt == '\t')) ++mAt;
-    }
-
-    // Steps over `c` when it comes next.
-    bool Take(char c) {
-        if (mAt == mEnd || *mAt != c) return false;
-        ++mAt;
-        return true;
-    }
-
     bool Literal(std::string_view word, J value, J& out) {
         if (static_cast<size_t>(mEnd - mAt) < word.size() || std::string_view(mAt, word.size()) != word) return false;
         mAt += word.size();
@@ -274,8 +263,6 @@ private:
         return true;
     }
 
-    const char* mAt;
-    const char* mEnd;
     int mMaxDepth;
 };
 

@@ -14,6 +14,25 @@ namespace engine {
 // Deeper than the game's own documents ever nest (templates hold a tree of objects).
 inline constexpr int kJsonMaxDepth = 256;
 
+// Where a hand-written reader of JSON text stands: white space stepped over, a character taken.
+class JsonCursor {
+protected:
+    explicit JsonCursor(std::string_view text) : mAt(text.data()), mEnd(text.data() + text.size()) {}
+
+    void SkipSpace() {
+        while (mAt != mEnd && (*mAt == ' ' || *mAt == '\n' || *mAt == '\r' || *mAt == '\t')) ++mAt;
+    }
+    // Steps over `c` when it comes next.
+    bool Take(char c) {
+        if (mAt == mEnd || *mAt != c) return false;
+        ++mAt;
+        return true;
+    }
+
+    const char* mAt;
+    const char* mEnd;
+};
+
 // Brackets open at once, outside strings.
 bool JsonNestsDeeperThan(std::string_view text, int limit);
 
