@@ -62,6 +62,8 @@ public:
 // never pair, which the filter sees without reading their records (a map of many still objects
 // side by side offers the filter every pair of them). Queries filter on their own.
 constexpr int kQuietGroup = 1 << 30;
+// Contact manifolds and pair algorithms kept in Bullet's own pools.
+constexpr int kManifoldPool = 1024;
 int QuietMark(const BodyRecord& r) { return r.dynamic || r.trigger ? 0 : kQuietGroup; }
 
 // The marks an object joins the broadphase with: objects of a layer that never meets itself are
@@ -125,7 +127,13 @@ PhysicsWorld& PhysicsWorld::Get() {
 
 PhysicsWorld::PhysicsWorld() {
     InstallPhysicsHeap();
-    mConfig = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools of contact manifolds and pair algorithms are cleared block by block when
+    // made: a quarter of its default 4,096 each keeps the busiest scene's contacts (the rest come
+    // from the physics heap's kept blocks) and spares the start-up the clearing.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kManifoldPool;
+    mConfig = std::make_unique<btDefaultCollisionConfiguration>(pools);
     mDispatcher = std::make_unique<btCollisionDispatcher>(mConfig.get());
     mDispatcher->setNearCallback(&NearCallback);
     mBroadphase = std::make_unique<LayeredBroadphase>();
