@@ -28,12 +28,17 @@ namespace {
 constexpr int kEffectLife = 2000;
 constexpr size_t kPendingRoom = 8;  // a shot's hits and the calls after its stop
 
-// What a hit's second ray finds, kept for its room (made with the first bullet).
+// What a launch's ray and a hit's second ray find, each kept for its room (made with the first
+// bullet).
+std::vector<RaycastHit>& LaunchHits() {
+    static std::vector<RaycastHit> hits;
+    return hits;
+}
 std::vector<RaycastHit>& ConfirmHits() {
     static std::vector<RaycastHit> hits;
     return hits;
 }
-constexpr size_t kConfirmRoom = 16;
+constexpr size_t kHitRoom = 16;
 
 // The component on `go` or on one of its first `levels` ancestors.
 template <typename T>
@@ -68,7 +73,8 @@ void Warhead::Awake() {
     Obj_Model = QelUtils::FindGameObjectByNameInAllChildren(&gameObject(), "model");
     // Room for what a shot hooks and schedules, so a bullet's first shot allocates nothing.
     mPending.reserve(kPendingRoom);
-    ConfirmHits().reserve(kConfirmRoom);
+    LaunchHits().reserve(kHitRoom);
+    ConfirmHits().reserve(kHitRoom);
     ED_OnNoAmmo.Reserve(1);
     ED_OnMissTagert.Reserve(1);
     ED_OnBasicModeCreateGold.Reserve(1);
@@ -142,7 +148,7 @@ void Warhead::PhysicsRaycast() {
     ray = Ray(StartPos, StopVelocity.normalized());
     if (speed <= 0) return;
     float length = speed * kRayLengthFactor;
-    static std::vector<RaycastHit> hits;  // kept for its room: a shot allocates nothing
+    std::vector<RaycastHit>& hits = LaunchHits();
     Physics::RaycastAll(ray, hits, length, kLaunchMask);
     Vector3 from = transform().position();
     // Nearest to the muzzle first, equals in the order found.

@@ -160,8 +160,6 @@ const char* kLobby = R"(
 // record; its log lines are made in kept room) and the sights' sparkles, made again with each
 // map, making room for their particles at their first show.
 constexpr long kLevelStartCalls = 3;
-// The first shot: the bullet's kept list of ray hits making its room.
-constexpr long kFirstShotCalls = 2;
 // The lobby's first merge: the analytics records of the tutorial's end and of the gun level
 // reached (their parameters, their copies, the single-use events' names), and the texts of the
 // store's keys it writes first (the store's entries for new keys are made ahead).
@@ -188,7 +186,7 @@ const RunCase kRuns[] = {
      {},
      kCampaign,
      {{"map 1's first press: the level starting, its display opening", 1.98, 2.0, kLevelStartCalls},
-      {"map 1's first shot fired", 2.0, 2.02, kFirstShotCalls},
+      {"map 1's first shot fired", 2.0, 2.02},
       // Not measured between: the first hit effect's timed return, the bullet's first pairs in
       // the broadphase.
       {"map 1's home screen destroyed after its fade", 2.26, 2.27},
