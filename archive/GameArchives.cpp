@@ -8,7 +8,6 @@
 #include "archive/CurrencyController.h"
 #include "archive/Saturating.h"
 #include "engine/core/Log.h"
-#include "engine/services/AnalyticsText.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/ServiceReset.h"
 #include "engine/services/Social.h"
@@ -408,8 +407,7 @@ void GameArchives::SendSingleUseData(const std::string& prefix, const std::strin
         PlayerPrefs::SetInt(name, 1);
     }
     ArchivePlatform::EngineAnalyticsCustom(name, {{"data", data}});
-    // Made in kept room; the log copies it before any sink runs.
-    thread_local std::string line = engine::KeptLine();
+    thread_local std::string line = engine::Log::KeptLine();
     Log::Info(line.assign(name).append("   =  data = ").append(data));
 }
 

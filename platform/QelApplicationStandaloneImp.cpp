@@ -200,10 +200,10 @@ void QelApplicationStandaloneImp::KochavaCustomEvent(const std::string& eventNam
 }
 void QelApplicationStandaloneImp::KochavaAdViewEvent(const std::string& value) { Log::Info("KochavaAdViewEvent:" + value); }
 
-// Each line is made in kept room; the log copies it before any sink runs.
+// Each line is made in kept room (Log::KeptLine).
 namespace {
 std::string& AnalyticsLine(const std::string& eventName) {
-    thread_local std::string line = KeptLine();
+    thread_local std::string line = Log::KeptLine();
     return line.assign("通用统计:").append(eventName);
 }
 }  // namespace
@@ -220,7 +220,7 @@ void QelApplicationStandaloneImp::AnalyticsCustom(const std::string& eventName, 
 }
 void QelApplicationStandaloneImp::AnalyticsCustom(const std::string& eventName) { Log::Info(AnalyticsLine(eventName)); }
 void QelApplicationStandaloneImp::AnalyticsCustomSingleParam(const std::string& eventName, const AnalyticsValue&) {
-    Log::Info("通用统计:" + eventName);
+    Log::Info(AnalyticsLine(eventName));
 }
 
 void QelApplicationStandaloneImp::InitBrisvelAdConfigWithGameAccountId(const std::string& gameAccountId, bool completeTask,

@@ -53,14 +53,16 @@ std::string Escaped(std::string_view text) {
     return out;
 }
 
-namespace {
-// The line a sink is handed, in kept room; a line logged by a sink is made in room of its own.
-std::string LineRoom() {
+std::string KeptLine() {
+    constexpr size_t kLineRoom = 256;
     std::string line;
-    line.reserve(256);
+    line.reserve(kLineRoom);
     return line;
 }
-thread_local std::string tKeptLine = LineRoom();
+
+namespace {
+// The line a sink is handed, in kept room; a line logged by a sink is made in room of its own.
+thread_local std::string tKeptLine = KeptLine();
 thread_local int tInSinks = 0;
 struct InSinks {
     InSinks() { ++tInSinks; }

@@ -21,6 +21,10 @@ inline void Error(std::string_view m) { Write(LogLevel::Error, m); }
 // Control bytes as \n, \r, \t or \xNN; every line written is escaped so.
 std::string Escaped(std::string_view text);
 
+// A line to keep and make again (thread_local), with room for an ordinary line from the start:
+// made again in the same room, it allocates nothing. Write copies a message before any sink runs.
+std::string KeptLine();
+
 // Lines below this level are dropped (Info by default; GAME_LOG_LEVEL=debug lowers it).
 void SetMinLevel(LogLevel level);
 LogLevel MinLevel();

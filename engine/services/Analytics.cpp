@@ -68,13 +68,6 @@ void AppendParamsText(std::string& out, const AnalyticsParams& params) {
     }
 }
 
-std::string KeptLine() {
-    constexpr size_t kLineRoom = 256;
-    std::string line;
-    line.reserve(kLineRoom);
-    return line;
-}
-
 std::string ToInvariantText(const AnalyticsValue& value) {
     std::string out;
     AppendInvariantText(out, value);
@@ -89,8 +82,7 @@ std::string ParamsText(const AnalyticsParams& params) {
 
 void Analytics::CustomEvent(const std::string& name, const std::optional<AnalyticsParams>& parameters) {
     auto& events = Events();
-    // The line is made in kept room; the log copies it before any sink runs.
-    thread_local std::string line = KeptLine();
+    thread_local std::string line = Log::KeptLine();
     line.assign("Analytics event ").append(name);
     if (parameters) {
         line.append(" : ");
