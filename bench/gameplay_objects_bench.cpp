@@ -17,7 +17,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "framework/PoolManager.h"
 #include "framework/QelUtils.h"
+#include "framework/SampleSound2D.h"
 #include "framework/Singleton.h"
+#include "framework/ZebTools.h"
 #include "framework/tables/MapTemplate.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/MapConfigFile.h"
@@ -52,13 +54,33 @@ void BM_BusiestMapFrameUnderAutomaticFire(benchmark::State& state) {
 }
 BENCHMARK(BM_BusiestMapFrameUnderAutomaticFire)->Unit(benchmark::kMicrosecond);
 
+// The weather of a run: drawn as the game draws it, or set (with one scenery every run).
+enum class Weather { AsDrawn, Dry, Rain };
+// A scenery with rain, drawn from this seed.
+constexpr unsigned kWeatherSeed = 1;
+
 // Map 100 with `range(0)` bullets kept in flight (a new one whenever one stops; the spent ones
 // rest for their 3 s before they go back to the pool): the frame should cost in proportion.
-void BM_BusiestMapFrameWithBulletsInFlight(benchmark::State& state) {
+
+void BulletsInFlight(benchmark::State& state, Weather weather) {
+    // The scenery is drawn at random too: a set weather comes with the same scenery each run.
+    if (weather != Weather::AsDrawn) ZebTools::RandomSource().seed(kWeatherSeed);
     bench_support::CampaignUnderFire map(100);
     if (!map.error().empty()) {
         state.SkipWithError(map.error().c_str());
         return;
+    }
+    if (weather != Weather::AsDrawn) {
+        // As the game sets it when the scenery comes up.
+        GameScene* s = map.scene();
+        SceneObject* fx = s->MapModel ? QelUtils::FindGameObjectByName(s->MapModel.get(), "FX_Rain") : nullptr;
+        if (!fx) {
+            state.SkipWithError("the scenery has no rain");
+            return;
+        }
+        fx->SetActive(weather == Weather::Rain);
+        if (weather == Weather::Rain) SampleSound2D::PlayBackground("rain", 0.0f);
+        else SampleSound2D::StopBackground();
     }
     const int bullets = static_cast<int>(state.range(0));
     map.KeepInFlight(bullets);
@@ -103,15 +125,28 @@ void BM_BusiestMapFrameWithBulletsInFlight(benchmark::State& state) {
     // much as ten bullets in flight, so runs with rain and without are told apart.
     const SceneObject* rain = scene->MapModel ? QelUtils::FindGameObjectByName(scene->MapModel.get(), "FX_Rain") : nullptr;
     state.counters["raining"] = rain && rain->activeInHierarchy() ? 1 : 0;
+    state.counters["scenery"] = scene->MapIndex;
     btDiscreteDynamicsWorld& world = PhysicsWorld::Get().world();
     state.counters["world_objects"] = world.getNumCollisionObjects();
     state.counters["world_pairs"] = world.getPairCache()->getNumOverlappingPairs();
 }
+
+void BM_BusiestMapFrameWithBulletsInFlight(benchmark::State& state) { BulletsInFlight(state, Weather::AsDrawn); }
 BENCHMARK(BM_BusiestMapFrameWithBulletsInFlight)
     ->ArgName("bullets")
     ->Arg(10)
     ->Arg(30)
     ->Arg(100)
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same with the weather set: dry or in the rain, on one scenery.
+void BM_BulletsInFlightByWeather(benchmark::State& state) {
+    BulletsInFlight(state, state.range(1) ? Weather::Rain : Weather::Dry);
+}
+BENCHMARK(BM_BulletsInFlightByWeather)
+    ->ArgNames({"bullets", "rain"})
+    ->ArgsProduct({{10, 30, 100}, {0, 1}})
     ->Iterations(600)
     ->Unit(benchmark::kMicrosecond);
 

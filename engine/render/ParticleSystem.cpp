@@ -85,12 +85,17 @@ void ParticleSystem::Play(bool withChildren) {
 void ParticleSystem::Stop(bool withChildren, bool clear) {
     ForTree(withChildren, [clear](ParticleSystem& p) {
         p.mPlaying = false;
-        if (clear) p.mParticles.clear();
+        if (clear) p.ClearParticles();
     });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    ForTree(withChildren, [](ParticleSystem& p) { p.mParticles.clear(); });
+    ForTree(withChildren, [](ParticleSystem& p) { p.ClearParticles(); });
+}
+
+void ParticleSystem::ClearParticles() {
+    mParticles.clear();
+    mFirst = 0;
 }
 
 float ParticleSystem::Pick(const MinMax& m) {
@@ -101,11 +106,16 @@ float ParticleSystem::Pick(const MinMax& m) {
 void ParticleSystem::Emit(int count) {
     std::uniform_real_distribution<float> u(-1, 1);
     const Transform& t = gameObject().transform();
-    for (int i = 0; i < count && static_cast<int>(mParticles.size()) < maxParticles; ++i) {
+    // The dead left at the front give their room back before the list would grow.
+    if (mFirst > 0 && mParticles.size() + static_cast<size_t>(std::max(0, count)) > mParticles.capacity()) {
+        mParticles.erase(mParticles.begin(), mParticles.begin() + static_cast<long>(mFirst));
+        mFirst = 0;
+    }
+    const float a = std::tan(shapeAngle * Mathf::Deg2Rad);
+    for (int i = 0; i < count && particleCount() < maxParticles; ++i) {
         // Direction and start point in the system's own space: cones open along +Z, hemispheres toward +Z.
         Vector3 dir, at;
         if (shape == ParticleShape::Cone) {
-            float a = std::tan(shapeAngle * Mathf::Deg2Rad);
             Vector2 disc;
             do disc = {u(mRng), u(mRng)};
             while (disc.sqrMagnitude() > 1);
@@ -136,12 +146,25 @@ void ParticleSystem::Simulate(float dt) {
     if (dt <= 0) return;
     Vector3 gravity = Vector3::down() * (kGravity * gravityModifier);
     if (simulationSpace == SimulationSpace::Local) gravity = gameObject().transform().InverseTransformDirection(gravity);
-    for (Particle& p : mParticles) {
+    // Adding no gravity leaves a velocity as it is.
+    const bool falls = gravity.x != 0 || gravity.y != 0 || gravity.z != 0;
+    auto dead = [](const Particle& p) { return p.age >= p.lifetime; };
+    // The dead at the front leave by moving mFirst; only one dead behind a living one (lifetimes
+    // unlike) closes up the rest.
+    size_t front = mFirst;
+    bool scattered = false;
+    for (size_t i = mFirst; i < mParticles.size(); ++i) {
+        Particle& p = mParticles[i];
         p.age += dt;
-        p.velocity += gravity * dt;
+        if (falls) p.velocity += gravity * dt;
         p.position += p.velocity * dt;
+        if (!dead(p)) continue;
+        if (front == i) ++front;
+        else scattered = true;
     }
-    std::erase_if(mParticles, [](const Particle& p) { return p.age >= p.lifetime; });
+    mFirst = front;
+    if (scattered) mParticles.erase(std::remove_if(mParticles.begin() + static_cast<long>(mFirst), mParticles.end(), dead), mParticles.end());
+    if (mFirst == mParticles.size()) ClearParticles();
     if (!mPlaying) return;
 
     float before = mTime;
@@ -172,11 +195,12 @@ void ParticleSystem::Simulate(float dt) {
 void ParticleSystem::OnEnable() {
     Renderer::OnEnable();
     // Room for what one cycle's bursts and a lifetime of the rate keep alive, made as the system
-    // is built, so its first play allocates nothing.
+    // is built, so its first play allocates nothing; twice that, so the dead at the front give
+    // their room back about once a lifetime rather than every frame.
     if (mParticles.capacity() == 0) {
         double room = std::ceil(static_cast<double>(std::max(0.0f, rateOverTime)) * std::max(0.0f, startLifetime.max));
         for (const Burst& b : bursts) room += std::max(0, b.count);
-        mParticles.reserve(static_cast<size_t>(std::clamp(room, 0.0, static_cast<double>(std::max(0, maxParticles)))));
+        mParticles.reserve(2 * static_cast<size_t>(std::clamp(room, 0.0, static_cast<double>(std::max(0, maxParticles)))));
     }
     if (playOnAwake && !mStarted) Play(false);
 }
@@ -189,12 +213,12 @@ Vector3 ParticleSystem::ToWorld(Vector3 p) const {
 
 Bounds ParticleSystem::bounds() const {
     Bounds b(gameObject().transform().position(), Vector3::zero());
-    for (const Particle& p : mParticles) b.Encapsulate(ToWorld(p.position));
+    for (const Particle& p : particles()) b.Encapsulate(ToWorld(p.position));
     return b;
 }
 
 void ParticleSystem::Draw(const Camera& camera) {
-    if (mParticles.empty() || !sharedMaterial) return;
+    if (particleCount() == 0 || !sharedMaterial) return;
     Vector3 right = camera.transform().right(), up = camera.transform().up();
     float scale = simulationSpace == SimulationSpace::Local ? gameObject().transform().lossyScale().x : 1.0f;
     static std::vector<DynamicVertex> v;  // kept for their room; drawn before the next system fills them
@@ -202,10 +226,10 @@ void ParticleSystem::Draw(const Camera& camera) {
     v.clear();
     idx.clear();
     // Room for as many as the system may hold, so a bigger burst later finds it.
-    const size_t most = static_cast<size_t>(std::max(maxParticles, static_cast<int>(mParticles.size())));
+    const size_t most = static_cast<size_t>(std::max(maxParticles, particleCount()));
     v.reserve(most * 4);
     idx.reserve(most * 6);
-    for (const Particle& p : mParticles) {
+    for (const Particle& p : particles()) {
         float t = p.age / p.lifetime;
         float half = 0.5f * p.size * scale * (sizeOverLifetime.x + (sizeOverLifetime.y - sizeOverLifetime.x) * t);
         Color c = p.color * Color::Lerp(colorOverLifetimeStart, colorOverLifetimeEnd, t) * sharedMaterial->color;

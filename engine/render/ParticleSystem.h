@@ -12,6 +12,7 @@
 // long as it is wide (rain, sparks).
 #pragma once
 #include <random>
+#include <span>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -73,12 +74,13 @@ public:
     void Clear(bool withChildren = true);
     void Emit(int count);
     // Emitting, or particles still alive.
-    bool isPlaying() const { return mPlaying || !mParticles.empty(); }
+    bool isPlaying() const { return mPlaying || particleCount() > 0; }
     bool isEmitting() const { return mPlaying; }
-    int particleCount() const { return static_cast<int>(mParticles.size()); }
-    const std::vector<Particle>& particles() const { return mParticles; }
+    int particleCount() const { return static_cast<int>(mParticles.size() - mFirst); }
+    // The live particles, oldest first.
+    std::span<const Particle> particles() const { return std::span(mParticles).subspan(mFirst); }
     // The live particles for a component that moves them itself (after the system's Update).
-    std::vector<Particle>& mutableParticles() { return mParticles; }
+    std::span<Particle> mutableParticles() { return std::span(mParticles).subspan(mFirst); }
     float time() const { return mTime; }
     // Advances the system by dt seconds (Update does it with the frame's delta).
     void Simulate(float dt);
@@ -93,9 +95,13 @@ private:
     template <typename F>
     void ForTree(bool withChildren, F&& f);
     float Pick(const MinMax& m);
+    void ClearParticles();
     Vector3 ToWorld(Vector3 p) const;
 
+    // The live particles are those from mFirst on, in the order emitted: the oldest die first
+    // when lifetimes are alike, and leave by moving mFirst instead of the rest.
     std::vector<Particle> mParticles;
+    size_t mFirst = 0;
     std::minstd_rand mRng{12345};
     float mTime = 0;         // seconds into the current cycle, delay included
     float mEmitDebt = 0;     // fractional particles owed by the rate

@@ -1,6 +1,8 @@
 // Particle emission and life, and trails that follow their object.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Resources.h"
@@ -64,6 +66,33 @@ TEST_F(RenderParticlesTest, ParticlesAgeFallAndFade) {
     for (int i = 0; i < 101; ++i) p->Simulate(0.01f);
     EXPECT_EQ(p->particleCount(), 0);
     EXPECT_FALSE(p->isPlaying());
+}
+
+// A long stream: each particle leaves when its life is over, alike lifetimes or not, and the
+// living stay oldest first.
+TEST_F(RenderParticlesTest, TheDeadLeaveAndTheLivingKeepTheirOrder) {
+    struct Case {
+        const char* json;
+        float expected;  // particles alive in the steady stream
+    } cases[] = {
+        {R"({"rateOverTime":300,"startLifetime":0.5,"startSpeed":2,"simulationSpace":"World"})", 150},
+        {R"({"rateOverTime":300,"startLifetime":[0.1,0.9],"startSpeed":2,"simulationSpace":"World"})", 150},
+    };
+    for (const Case& c : cases) {
+        ParticleSystem* p = Make(c.json);
+        p->Play();
+        for (int frame = 0; frame < 300; ++frame) {
+            p->Simulate(1.0f / 60.0f);
+            float previous = INFINITY;
+            for (const ParticleSystem::Particle& particle : p->particles()) {
+                ASSERT_LT(particle.age, particle.lifetime) << c.json << " frame " << frame;
+                ASSERT_LE(particle.age, previous) << c.json << " frame " << frame;
+                previous = particle.age;
+            }
+        }
+        EXPECT_NEAR(p->particleCount(), c.expected, 0.15f * c.expected) << c.json;
+        DestroyImmediate(&p->gameObject());
+    }
 }
 
 TEST_F(RenderParticlesTest, StopClearAndChildren) {
