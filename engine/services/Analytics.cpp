@@ -1,5 +1,6 @@
 #include "engine/services/Analytics.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -12,15 +13,27 @@ namespace engine {
 namespace {
 constexpr size_t kKeptEvents = 1000;
 
-std::vector<AnalyticsEvent>& Events() {
-    static std::vector<AnalyticsEvent> events;
+// The kept events: a ring once full, `oldest` its first, so a new event is written over the
+// oldest one's room.
+struct Kept {
+    std::vector<AnalyticsEvent> events;
+    size_t oldest = 0;
+
+    void Clear() {
+        events.clear();
+        oldest = 0;
+    }
+};
+
+Kept& KeptEvents() {
+    static Kept kept;
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
-        events.reserve(kKeptEvents);
-        ResetWithEngine("Analytics", [] { Events().clear(); });
+        kept.events.reserve(kKeptEvents);
+        ResetWithEngine("Analytics", [] { KeptEvents().Clear(); });
     }
-    return events;
+    return kept;
 }
 
 void AppendDouble(std::string& out, double v) {
@@ -81,7 +94,7 @@ std::string ParamsText(const AnalyticsParams& params) {
 }
 
 void Analytics::CustomEvent(const std::string& name, const std::optional<AnalyticsParams>& parameters) {
-    auto& events = Events();
+    Kept& kept = KeptEvents();
     thread_local std::string line = Log::KeptLine();
     line.assign("Analytics event ").append(name);
     if (parameters) {
@@ -89,11 +102,22 @@ void Analytics::CustomEvent(const std::string& name, const std::optional<Analyti
         AppendParamsText(line, *parameters);
     }
     Log::Info(line);
-    if (events.size() >= kKeptEvents) events.erase(events.begin());
-    events.push_back({name, parameters});
+    if (kept.events.size() < kKeptEvents) {
+        kept.events.push_back({name, parameters});
+        return;
+    }
+    AnalyticsEvent& slot = kept.events[kept.oldest];
+    slot.name = name;
+    slot.parameters = parameters;
+    kept.oldest = (kept.oldest + 1) % kKeptEvents;
 }
 
-const std::vector<AnalyticsEvent>& Analytics::Sent() { return Events(); }
-void Analytics::ClearSent() { Events().clear(); }
+const std::vector<AnalyticsEvent>& Analytics::Sent() {
+    Kept& kept = KeptEvents();
+    std::rotate(kept.events.begin(), kept.events.begin() + static_cast<std::ptrdiff_t>(kept.oldest), kept.events.end());
+    kept.oldest = 0;
+    return kept.events;
+}
+void Analytics::ClearSent() { KeptEvents().Clear(); }
 
 }  // namespace engine

@@ -7,12 +7,14 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/InlineVector.h"
+
 namespace engine {
 
 // A boxed value; monostate is "none".
 using AnalyticsValue = std::variant<std::monostate, bool, int, long long, double, std::string>;
-// Entries in the order they were added.
-using AnalyticsParams = std::vector<std::pair<std::string, AnalyticsValue>>;
+// Entries in the order they were added; an event's few entries are kept inside it.
+using AnalyticsParams = InlineVector<std::pair<std::string, AnalyticsValue>, 4>;
 
 // The invariant text of a value: "True"/"False", decimal integers, "." decimals with no
 // exponent for ordinary sizes, texts as they are, "" for none.

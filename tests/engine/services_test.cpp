@@ -81,6 +81,31 @@ TEST_F(ServicesAnalytics, ALineLoggedBySinkLeavesTheOuterLineWhole) {
     EXPECT_EQ(seen[2], "after");
 }
 
+// Past 1000 the oldest go; what is kept stays in order, also read between sends.
+TEST_F(ServicesAnalytics, KeepsTheNewestThousandInOrder) {
+    auto params = [](int i) {
+        AnalyticsParams p{{"i", i}};
+        for (int k = 0; k < i % 7; ++k) p.emplace_back("k" + std::to_string(k), std::string(i % 3 * 10, 'x'));
+        return p;
+    };
+    for (int i = 0; i < 1600; ++i) {
+        Analytics::CustomEvent("e" + std::to_string(i), i % 5 ? std::optional(params(i)) : std::nullopt);
+        if (i == 1200) {
+            EXPECT_EQ(Analytics::Sent().front().name, "e201");
+        }
+    }
+    const auto& sent = Analytics::Sent();
+    ASSERT_EQ(sent.size(), 1000u);
+    for (int i = 600; i < 1600; ++i) {
+        const AnalyticsEvent& e = sent[static_cast<size_t>(i - 600)];
+        ASSERT_EQ(e.name, "e" + std::to_string(i));
+        ASSERT_EQ(e.parameters.has_value(), i % 5 != 0);
+        if (e.parameters) {
+            EXPECT_EQ(ParamsText(*e.parameters), ParamsText(params(i)));
+        }
+    }
+}
+
 TEST_F(ServicesAnalytics, EngineResetClearsTheRecord) {
     Analytics::CustomEvent("x");
     engine().Reset();
