@@ -50,6 +50,10 @@ constexpr size_t kReceiversPerCall = 8;
 constexpr size_t kPointsPerManifold = 4;
 // Bodies built at their first launch: the bullets resting ready, and a shot's first cartridge.
 constexpr size_t kFirstLaunchBodies = 4;
+// Trees walked for the first time at once (pieces joining layers kept apart), and the islands'
+// lists growing side by side (their bodies and contacts, the solver's copies of them).
+constexpr size_t kFirstWalkedTrees = 4;
+constexpr size_t kIslandLists = 5;
 
 // Bullet's pair cache and its dispatcher's list of contact manifolds grow the first time pieces
 // touch: grown ahead by `count` pairs and manifolds taken and given back at once (the lists keep
@@ -201,6 +205,10 @@ void PhysicsWorld::KeepRoomToJoin() {
     btUnionFind& islands = mWorld->getSimulationIslandManager()->getUnionFind();
     if (const int objects = mWorld->getNumCollisionObjects() + 2 * static_cast<int>(mWaitingToJoin); islands.getNumElements() < objects)
         islands.allocate(std::max(objects, 2 * islands.getNumElements()));
+    // Lists Bullet grows in its own steps at a first break, each step taking a block of the next
+    // size: a tree's first walk of another (its stack), the islands' bodies and contacts.
+    ReservePhysicsBlocks(btDbvt::DOUBLE_STACKSIZE * sizeof(btDbvt::sStkNN), kFirstWalkedTrees);
+    for (size_t n = 1; n <= static_cast<size_t>(bodies + contacts); n *= 2) ReservePhysicsBlocks(n * sizeof(void*), kIslandLists);
     Grow(mCalls, kContactsPerPiece * mWaitingToJoin);
     GrowPairRoom(*mBroadphase->getOverlappingPairCache(), mFilter.get(), *mDispatcher, std::min(contacts, kMostPairsAhead));
     // The first contact calls' lists, for calls made from calls too; the pieces' shapes built again.
