@@ -192,16 +192,18 @@ void ParticleSystem::Simulate(float dt) {
     }
 }
 
+// Room for what one cycle's bursts and a lifetime of the rate keep alive, made as the system is
+// built (or first enabled, when built in code), so its first play allocates nothing; twice that,
+// so the dead at the front give their room back about once a lifetime rather than every frame.
+void ParticleSystem::KeepRoom() {
+    double room = std::ceil(static_cast<double>(std::max(0.0f, rateOverTime)) * std::max(0.0f, startLifetime.max));
+    for (const Burst& b : bursts) room += std::max(0, b.count);
+    mParticles.reserve(2 * static_cast<size_t>(std::clamp(room, 0.0, static_cast<double>(std::max(0, maxParticles)))));
+}
+
 void ParticleSystem::OnEnable() {
     Renderer::OnEnable();
-    // Room for what one cycle's bursts and a lifetime of the rate keep alive, made as the system
-    // is built, so its first play allocates nothing; twice that, so the dead at the front give
-    // their room back about once a lifetime rather than every frame.
-    if (mParticles.capacity() == 0) {
-        double room = std::ceil(static_cast<double>(std::max(0.0f, rateOverTime)) * std::max(0.0f, startLifetime.max));
-        for (const Burst& b : bursts) room += std::max(0, b.count);
-        mParticles.reserve(2 * static_cast<size_t>(std::clamp(room, 0.0, static_cast<double>(std::max(0, maxParticles)))));
-    }
+    KeepRoom();
     if (playOnAwake && !mStarted) Play(false);
 }
 
@@ -290,6 +292,7 @@ void ParticleSystem::Deserialize(const nlohmann::json& j, TemplateContext& ctx) 
             !ReadColor((*it)[1], colorOverLifetimeEnd))
             warn("colorOverLifetime");
     }
+    KeepRoom();
 }
 
 }  // namespace engine

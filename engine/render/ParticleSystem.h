@@ -97,6 +97,7 @@ private:
     float Pick(const MinMax& m);
     void ClearParticles();
     Vector3 ToWorld(Vector3 p) const;
+    void KeepRoom();
 
     // The live particles are those from mFirst on, in the order emitted: the oldest die first
     // when lifetimes are alike, and leave by moving mFirst instead of the rest.
