@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/InlineVector.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
@@ -397,7 +398,8 @@ private:
     void SetMenuBlock(bool blocked);
     // Start and end codes split at every "," as the tables write them: "" gives one empty code,
     // and so does a trailing ",".
-    static std::vector<std::string> SplitCodes(const std::string& codes);
+    using Codes = engine::InlineVector<std::string, 4>;
+    static Codes SplitCodes(const std::string& codes);
     void SetUpHomePanel(HomePanel* panel, bool isShowLogo);
     void SetUpHellPanel(HellPanel* panel);
     void ShowHellJumpOffer();

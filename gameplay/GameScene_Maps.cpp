@@ -1,7 +1,6 @@
 // Map lists (groups of five campaign maps, the Hell ladder) and the building of a map's objects
 // from its map config file, golden-pig levels included. A map that cannot be played (its file
 // does not read, or it builds no counted target and no pig) is logged and the next one is played.
-#include <sstream>
 #include "archive/Saturating.h"
 
 #include "archive/GameArchives.h"
@@ -79,13 +78,14 @@ constexpr LevelObjectKind kKinds[] = {
 };
 }  // namespace
 
-std::vector<std::string> GameScene::SplitCodes(const std::string& codes) {
-    std::vector<std::string> parts;
-    std::stringstream in(codes);
-    std::string part;
-    while (std::getline(in, part, ',')) parts.push_back(part);
-    if (codes.empty() || codes.back() == ',') parts.emplace_back();
-    return parts;
+GameScene::Codes GameScene::SplitCodes(const std::string& codes) {
+    Codes parts;
+    for (size_t from = 0;;) {
+        const size_t comma = codes.find(',', from);
+        parts.emplace_back(codes, from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (comma == std::string::npos) return parts;
+        from = comma + 1;
+    }
 }
 
 // Hands a pooled level object its line and listens to its registration (a reused object

@@ -44,6 +44,14 @@ constexpr int kNextMapMs = 500;
 
 TimerManager* Timers() { return Singleton<TimerManager>::Instance(); }
 
+// The store keys a won map writes, made before play so the win makes no key text.
+const std::string kFirstPlayKey = "GA-FirstPlayGame";
+std::string gUseKey = [] {
+    std::string room;
+    room.reserve(64);
+    return room;
+}();
+
 bool TurnsWithRig(int kind) { return kind == 1 || kind == 3; }
 
 template <typename T>
@@ -185,10 +193,10 @@ void GameScene::LoadNextMapTemp() {
     const int levelTime =
         static_cast<int>(GameArchives::s_end_game_time.WallSeconds() - GameArchives::s_start_game_time.WallSeconds());
     const std::string gunKey = SkinTemp ? SkinTemp->key : std::string();
-    const int uses = IncrementAndSave("GA-UseGunTimes-" + gunKey);
+    const int uses = IncrementAndSave(gUseKey.assign("GA-UseGunTimes-").append(gunKey));
     const std::string gunText = Str(gunKey, "=", uses);
-    if (PlayerPrefs::GetInt("GA-FirstPlayGame", 0) == 0) {
-        PlayerPrefs::SetInt("GA-FirstPlayGame", 1);
+    if (PlayerPrefs::GetInt(kFirstPlayKey, 0) == 0) {
+        PlayerPrefs::SetInt(kFirstPlayKey, 1);
         PlayerPrefs::Save();
     }
 
