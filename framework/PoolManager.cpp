@@ -100,6 +100,11 @@ void PoolManager::Warm(const std::string& objName, PoolType type, Transform* par
         }, true);
     }
     if (colliders) Collider::KeepRoomToJoin();
+    // The recycle tick's entry made and dropped once, so the first return in play makes none.
+    if (!IsInvoking("UpdateRecycleList")) {
+        InvokeRepeating("UpdateRecycleList", 0.0f, 0.1f);
+        CancelInvoke("UpdateRecycleList");
+    }
 }
 
 void PoolManager::RecycleObj(SceneObject* obj) {
