@@ -75,9 +75,8 @@ private:
     int mFrames = 0;
 };
 
-// A measured stretch of a run, in seconds since it started. A stretch with an event lets one
-// frame make up to `eventCalls` heap calls: the analytics record of a level's start and its log
-// lines, which are made as text.
+// A measured stretch of a run, in seconds since it started. A stretch with a first use lets one
+// frame make up to `eventCalls` heap calls: the lobby's once-ever events and first store keys.
 struct Stretch {
     const char* what;
     double from, to;
@@ -156,53 +155,42 @@ const char* kLobby = R"(
 8.5  tapon NewWeapon/btn_close
 )";
 
-// A map's first press: the level's start event (its parameters and their copy in the analytics
-// record; its log lines are made in kept room) and the sights' sparkles, made again with each
-// map, making room for their particles at their first show.
-constexpr long kLevelStartCalls = 3;
-// The lobby's first merge: the analytics records of the tutorial's end and of the gun level
-// reached (their parameters, their copies, the single-use events' names), and the texts of the
-// store's keys it writes first (the store's entries for new keys are made ahead).
-constexpr long kMergeCalls = 14;
+// The lobby's first merge: the once-ever events of the tutorial's end and of the gun level
+// reached (their names and texts, the record's copies of them) and the texts of the store's keys
+// it writes first (the store's entries for new keys are made ahead).
+constexpr long kMergeCalls = 8;
 // The lobby's first purchases: the store's first texts too long for their entries (the board's,
 // a price's); the second writes one more.
 constexpr long kFirstBuyCalls = 2;
 constexpr long kSecondBuyCalls = 1;
-// The level bonus's gifts taken: its analytics record and the names of its store keys.
-constexpr long kLevelGiftsCalls = 10;
-// The new gun claimed: its analytics record (its parameters, their copy, the event's name).
-constexpr long kClaimCalls = 5;
-// Bullet's own lists that it gives no way to size: its trees' walk stacks and its islands'.
-constexpr long kFirstBreakCalls = 6;
-// A perfect hit's analytics record: its parameters and their copy.
-constexpr long kPerfectHitCalls = 2;
-// A won level's events: three analytics records (their parameters and copies, the texts of the
-// gun's use and the single-use event's name) and its end codes read. The store's new keys are
-// made ahead.
-constexpr long kLevelWonCalls = 8;
+// The level bonus's gifts taken: its once-ever event (its name and text, the record's copies)
+// and the names of its store keys.
+constexpr long kLevelGiftsCalls = 7;
+// The new gun claimed: its analytics record's long texts.
+constexpr long kClaimCalls = 2;
 
 const RunCase kRuns[] = {
     {"campaign",
      {},
      kCampaign,
-     {{"map 1's first press: the level starting, its display opening", 1.98, 2.0, kLevelStartCalls},
+     {{"map 1's first press: the level starting, its display opening", 1.98, 2.0},
       {"map 1's first shot fired", 2.0, 2.02},
-      // Not measured between: the first hit effect's timed return, the bullet's first pairs in
-      // the broadphase.
+      {"map 1's first shot landing: its hit effect's first timed return, the bullet's first pairs", 2.02, 2.26},
       {"map 1's home screen destroyed after its fade", 2.26, 2.27},
       {"map 1's first shot landing, the next shot aimed", 2.3, 4.9},
       {"map 1's second shot, fired while the first bullet rests (a second bullet, made ready while the scene loaded), "
        "and the first game's hint ended in the store",
        4.9, 5.03},
       {"map 1's first centre hit: its coins thrown, the combo counter counting", 5.04, 5.06},
-      {"map 1's first target breaking: its pieces joining the world and touching", 5.06, 5.2, kFirstBreakCalls},
+      {"map 1's first target breaking: its pieces joining the world and touching", 5.06, 5.2},
       {"map 1's first hit: its coins landing with their score marks, the next shot aimed", 5.2, 10.9},
-      {"map 1's second hit, a perfect one, and bullet time", 11.04, 11.06, kPerfectHitCalls},
-      {"map 1's second target breaking: its pieces joining the world and falling", 11.06, 12.9},
-      {"the level's won: its records written", 13.3, 14.0, kLevelWonCalls},
+      {"map 1's second hit, a perfect one, and bullet time", 11.04, 11.06},
+      {"map 1's second target breaking: its pieces joining the world and falling", 11.06, 13.3},
+      {"the level's won: its records written", 13.3, 14.0},
       {"the level's end, before map 2", 14.0, 15.4},
       {"map 2 built, before its first press", 16.0, 23.9},
-      {"map 2's first press, its HUD fading in", 23.9, 26.0, kLevelStartCalls},
+      {"map 2's first press, its HUD fading in", 23.9, 26.0},
+      {"map 2's shot onto the backdrop", 26.0, 30.0},
       {"aiming", 30.0, 32.0},
       {"firing", 32.0, 36.0}}},
     {"lobby",
