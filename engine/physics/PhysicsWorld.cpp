@@ -11,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBroadphase.h"
+#include "engine/physics/PhysicsDynamics.h"
 #include "engine/physics/PhysicsSolver.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -34,29 +35,6 @@ BodyRecord* RecordOf(const btCollisionObject* o) {
     return o ? static_cast<BodyRecord*>(o->getUserPointer()) : nullptr;
 }
 
-// Bullet refreshes the bounds of every awake object before a step. Static and kinematic ones
-// move only when their pose is pushed, which refreshes their bounds then, and a body with no
-// collider touches nothing and is hit by no query: only the bodies with a shape that Bullet
-// moves itself are refreshed here.
-class DynamicsWorld : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-    void updateAabbs() override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isActive() && !body->isKinematicObject()) updateSingleAabb(body);
-        }
-    }
-    // Bullet looks ahead along every moving body's step for the ones with a motion threshold for
-    // continuous collision; none has one unless set, and then a step asks nothing of the others.
-    void createPredictiveContacts(btScalar step) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
-                return btDiscreteDynamicsWorld::createPredictiveContacts(step);
-        releasePredictiveContacts();
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
-    }
-};
 
 // Marks the broadphase entry of an object that is neither dynamic nor a trigger: two of them
 // never pair, which the filter sees without reading their records (a map of many still objects

@@ -1,0 +1,27 @@
+// Bullet's dynamics world with the work of a step that changes nothing left out: the bounds of
+// objects Bullet does not move itself, the look-ahead for continuous collision when no body asks
+// for it, and the solver when nothing touches.
+#pragma once
+#include <btBulletDynamicsCommon.h>
+
+namespace engine {
+
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    // Bullet refreshes the bounds of every awake object before a step. Static and kinematic ones
+    // move only when their pose is pushed, which refreshes their bounds then, and a body with no
+    // collider touches nothing and is hit by no query: only the bodies with a shape that Bullet
+    // moves itself are refreshed here.
+    void updateAabbs() override;
+    // Bullet looks ahead along every moving body's step for the ones with a motion threshold for
+    // continuous collision; none has one unless set, and then a step asks nothing of the others.
+    void createPredictiveContacts(btScalar step) override;
+    // With no pair of objects near each other and no joint, every body is an island of its own
+    // and the solver only adds each one's forces to its velocities: that is done here, as the
+    // solver does it, body by body (falling cartridges, nothing near them).
+    void solveConstraints(btContactSolverInfo& info) override;
+};
+
+}  // namespace engine
