@@ -110,6 +110,7 @@ void Component::RegisterMessage(const std::string& name, std::function<void(cons
     auto handler = std::make_shared<const std::function<void(const MessageArg&)>>(std::move(fn));
     for (auto& [n, f] : mMessages)
         if (n == name) { f = std::move(handler); return; }
+    if (mMessages.capacity() == 0) mMessages.reserve(4);  // a component registers a few
     mMessages.emplace_back(name, std::move(handler));
 }
 

@@ -85,10 +85,9 @@ void ForgetGonePlans() {
 }  // namespace
 
 namespace Resources {
-// Without a stream, whose buffer would be allocated anew per file.
-bool ReadFile(const std::filesystem::path& file, std::string& out) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+namespace {
+// Reads the open file `fd` whole into `out` (which keeps its room) and closes it.
+bool ReadOpen(int fd, std::string& out) {
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && info.st_size >= 0;
     out.resize(ok ? static_cast<size_t>(info.st_size) : 0);
@@ -102,6 +101,30 @@ bool ReadFile(const std::filesystem::path& file, std::string& out) {
     ::close(fd);
     out.resize(ok ? got : 0);
     return ok;
+}
+// `file` opened for reading when it is a regular file, else -1: one lookup of the path where a
+// test for the file and then its opening would take two.
+int OpenRegular(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return fd;
+    ::close(fd);
+    return -1;
+}
+// The text of `root / relative`, without building a path object.
+std::string UnderRoot(const std::filesystem::path& root, const std::string& relative) {
+    if (!relative.empty() && relative.front() == '/') return relative;
+    std::string file = root.native();
+    if (!file.empty() && file.back() != '/') file += '/';
+    return file.append(relative);
+}
+}  // namespace
+
+// Without a stream, whose buffer would be allocated anew per file.
+bool ReadFile(const std::filesystem::path& file, std::string& out) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    return fd >= 0 && ReadOpen(fd, out);
 }
 
 void SetRoot(const std::filesystem::path& root) {
@@ -127,14 +150,19 @@ std::optional<std::string> LoadText(const std::string& path) {
 }
 
 bool LoadTextInto(const std::string& path, std::string& text) {
-    static const std::vector<std::string> kEndings = {"", ".txt", ".json", ".bytes"};
-    auto file = Locate(path, kEndings);
-    if (file.empty() || !ReadFile(file, text)) {
-        WarnOnce("text:" + path, Str("Resource not found: '", path, "' under ", store().root.string()));
-        text.clear();
-        return false;
+    // Each ending is opened straight away: a missing file costs one failed open.
+    std::string file = UnderRoot(store().root, path);
+    const size_t stem = file.size();
+    for (const char* ending : {"", ".txt", ".json", ".bytes"}) {
+        file.resize(stem);
+        if (const int fd = OpenRegular(file.append(ending)); fd >= 0) {
+            if (ReadOpen(fd, text)) return true;
+            break;
+        }
     }
-    return true;
+    WarnOnce("text:" + path, Str("Resource not found: '", path, "' under ", store().root.string()));
+    text.clear();
+    return false;
 }
 
 static std::shared_ptr<const nlohmann::json> LoadJsonFile(const std::string& key, const std::filesystem::path& file) {
@@ -337,6 +365,7 @@ std::unique_ptr<SceneObject> BuildTemplate(const std::string& path, const std::s
     auto inner = Resources::LoadTemplate(path);
     if (!inner) return nullptr;
     TemplateContext innerCtx(path + ".prefab.json", nullptr);
+    innerCtx.SetDocument(inner);
     auto obj = BuildNode(*inner, path + ".prefab.json", inner, innerCtx, depth + 1, keep);
     if (!obj) return nullptr;
     innerCtx.SetRoot(obj.get());
@@ -430,8 +459,12 @@ std::unique_ptr<SceneObject> BuildFromNode(const nlohmann::json& node, const std
                                            std::shared_ptr<const nlohmann::json> doc, TemplateContext* ctx,
                                            KeepComponent keep) {
     try {
-        if (ctx) return BuildNode(node, origin, doc, *ctx, 0, keep);
+        if (ctx) {
+            ctx->SetDocument(doc);
+            return BuildNode(node, origin, doc, *ctx, 0, keep);
+        }
         TemplateContext own(origin, nullptr);
+        own.SetDocument(doc);
         auto obj = BuildNode(node, origin, doc, own, 0, keep);
         if (obj) {
             own.SetRoot(obj.get());

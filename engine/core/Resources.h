@@ -58,11 +58,16 @@ public:
     // In a scene file, paths start with a root's name ("Canvas/TopParent").
     void SetScene(class Scene* scene) { mScene = scene; }
     void SetRoot(SceneObject* root) { mRoot = root; }
+    // The shared document the nodes being built live in (null for nodes outside one): while it
+    // lives, a node's place names the same node, so what was read from a node can be kept by it.
+    const std::shared_ptr<const nlohmann::json>& document() const { return mDocument; }
+    void SetDocument(std::shared_ptr<const nlohmann::json> document) { mDocument = std::move(document); }
 
 private:
     std::string mOrigin;
     SceneObject* mRoot;
     class Scene* mScene = nullptr;
+    std::shared_ptr<const nlohmann::json> mDocument;
     std::vector<std::pair<std::string, std::function<void(SceneObject*)>>> mPending;
 };
 

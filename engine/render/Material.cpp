@@ -96,11 +96,16 @@ std::shared_ptr<Material> Material::Load(const std::string& path) {
 namespace {
 // Inline materials are read once: the renderers made from one template entry share its material,
 // as the ones naming a file do. Kept by the entry's place and checked against a copy of it
-// (another document may come to the same place later); an entry that warns, or names a texture
-// (which the assets folder it comes from decides), is read each time.
+// (another document may come to the same place later), unless the document it was read from
+// still lives; an entry that warns, or names a texture (which the assets folder it comes from
+// decides), is read each time.
 struct KeptInline {
     nlohmann::json field;
     std::shared_ptr<Material> material;
+    std::weak_ptr<const nlohmann::json> document;
+    bool From(const std::shared_ptr<const nlohmann::json>& doc) const {
+        return doc && !document.expired() && !document.owner_before(doc) && !doc.owner_before(document);
+    }
 };
 std::unordered_map<const nlohmann::json*, KeptInline>& Inline() {
     static std::unordered_map<const nlohmann::json*, KeptInline> kept;
@@ -108,11 +113,19 @@ std::unordered_map<const nlohmann::json*, KeptInline>& Inline() {
 }
 }  // namespace
 
-std::shared_ptr<Material> Material::FromField(const nlohmann::json& field, const std::string& origin) {
+std::shared_ptr<Material> Material::FromField(const nlohmann::json& field, const std::string& origin,
+                                             const std::shared_ptr<const nlohmann::json>& document) {
     if (field.is_string()) return Load(field.get<std::string>());
     if (field.is_object() && !field.contains("texture")) {
         auto& kept = Inline();
-        if (auto it = kept.find(&field); it != kept.end() && it->second.field == field) return it->second.material;
+        if (auto it = kept.find(&field); it != kept.end()) {
+            KeptInline& entry = it->second;
+            if (entry.From(document)) return entry.material;
+            if (entry.field == field) {
+                if (document) entry.document = document;
+                return entry.material;
+            }
+        }
         bool warned = false;
         std::shared_ptr<Material> m;
         {
@@ -123,7 +136,7 @@ std::shared_ptr<Material> Material::FromField(const nlohmann::json& field, const
             } listening{Log::AddSink([&warned](LogLevel level, const std::string&) { warned |= level >= LogLevel::Warning; })};
             m = FromJson(field, origin);
         }
-        if (!warned) kept[&field] = {field, m};
+        if (!warned) kept[&field] = {field, m, document};
         return m;
     }
     if (field.is_object()) return FromJson(field, origin);

@@ -51,7 +51,10 @@ public:
     // assets/<path>.material.json (cached); a missing file gives a magenta placeholder.
     static std::shared_ptr<Material> Load(const std::string& path);
     // A string is a path to Load, an object is read inline; anything else gives the default.
-    static std::shared_ptr<Material> FromField(const nlohmann::json& field, const std::string& origin);
+    // `document`: the document `field` lives in, if any (a kept entry of it is known by its place
+    // alone while the document lives).
+    static std::shared_ptr<Material> FromField(const nlohmann::json& field, const std::string& origin,
+                                               const std::shared_ptr<const nlohmann::json>& document = nullptr);
     static std::shared_ptr<Material> Default();
     static std::shared_ptr<Material> Placeholder(const std::string& forPath);
     static void ClearCache();

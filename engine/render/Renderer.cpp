@@ -73,7 +73,7 @@ Material* Renderer::material() {
 }
 
 void Renderer::Deserialize(const nlohmann::json& j, TemplateContext& ctx) {
-    if (auto it = j.find("material"); it != j.end()) SetMaterial(Material::FromField(*it, ctx.origin()));
+    if (auto it = j.find("material"); it != j.end()) SetMaterial(Material::FromField(*it, ctx.origin(), ctx.document()));
     if (auto it = j.find("enabled"); it != j.end() && it->is_boolean()) SetEnabled(it->get<bool>());
     sortingOrder = j.value("sortingOrder", sortingOrder);
 }

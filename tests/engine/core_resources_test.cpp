@@ -174,6 +174,28 @@ TEST_F(CoreTemplate, EveryBuildOfAFaultyNodeLogsItsFaultsAlike) {
     EXPECT_FALSE(log.Contains("unknown component type 'CoreLateType'"));
 }
 
+// A text resource is the first of <path>, <path>.txt, <path>.json and <path>.bytes that is a
+// file: a folder of the resource's name is passed over, an absolute path is taken as it is.
+TEST_F(CoreTemplate, ATextIsTheFirstFileOfItsEndings) {
+    Resources::SetRoot(tempDir());
+    WriteFile("Texts/Both", "bare");
+    WriteFile("Texts/Both.txt", "txt");
+    WriteFile("Texts/Folder/inside.txt", "not this");
+    WriteFile("Texts/Folder.json", "json");
+    WriteFile("Texts/Last.bytes", "bytes");
+    WriteFile("Texts/Empty.txt", "");
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"Texts/Both", "bare"},   {"Texts/Folder", "json"},   {"Texts/Last", "bytes"},
+        {"Texts/Empty", ""},      {"Texts/None", std::nullopt}, {(tempDir() / "Texts/Both").string(), "bare"},
+    };
+    std::string kept = "room kept";
+    for (const auto& [path, text] : cases) {
+        EXPECT_EQ(Resources::LoadText(path), text) << path;
+        EXPECT_EQ(Resources::LoadTextInto(path, kept), text.has_value()) << path;
+        EXPECT_EQ(kept, text.value_or("")) << path;
+    }
+}
+
 struct BadCase {
     const char* name;
     std::function<bool()> act;  // true when the result is the safe one (null or empty)

@@ -276,6 +276,20 @@ TEST_F(RenderAssetTest, CopiesOfATemplateShareItsInlineMaterial) {
     EXPECT_EQ(log.Count("material field 'color' is malformed"), 3);
 }
 
+// A kept inline material answers for its template entry only while the template's document
+// lives: a template read again (its file changed) gets the entry's new material.
+TEST_F(RenderAssetTest, AReadAgainTemplateGetsItsNewInlineMaterial) {
+    const std::string ring = R"({"name": "Ring", "components": [{"type": "MeshRenderer", "material": {"color": "#00FF00"}}]})";
+    for (const auto& [text, color] : {std::pair{"#00FF00", Color::green()}, {"#FF0000", Color::red()}, {"#0000FF", Color::blue()}}) {
+        WriteFile("Things/Ring.prefab.json", std::string(ring).replace(ring.find("#00FF00"), 7, text));
+        SceneObject* built = Resources::Instantiate("Things/Ring");
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(built->GetComponent<MeshRenderer>()->sharedMaterial->color, color) << text;
+        DestroyImmediate(built);
+        Resources::ClearCache();  // the next build reads the file again
+    }
+}
+
 // A filter's own mesh to edit drops the shared sphere's lighter versions, which would not show
 // the edits.
 TEST_F(RenderAssetTest, FilterMeshCopyDrawsAsEdited) {
