@@ -23,7 +23,7 @@ void SteadyFrames(benchmark::State& state, bench_support::ShootingScene& shootin
         state.SkipWithError(shooting.error().c_str());
         return;
     }
-    shooting.WarmUp();
+    shooting.WarmUp(bench_support::ShootingScene::kSteadyPoolFrames);
     bench_support::FrameRecord record(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) record.Measure([&] { shooting.Frame(); });
     state.counters["p50_us"] = record.PercentileMicros(50);

@@ -99,8 +99,14 @@ void ShootingScene::Frame() {
     SceneRun::Frame();
 }
 
-void ShootingScene::WarmUp() {
-    for (int i = 0; i < kWarmUpFrames; ++i) Frame();
+void ShootingScene::WarmUp(int steadyPoolFrames) {
+    constexpr int kMostFrames = 300 * 60;
+    size_t pooled = pooledBullets();
+    for (int frame = 0, steady = 0; frame < kWarmUpFrames || (steady < steadyPoolFrames && frame < kMostFrames); ++frame) {
+        Frame();
+        steady = pooledBullets() == pooled ? steady + 1 : 0;
+        pooled = pooledBullets();
+    }
 }
 
 size_t ShootingScene::pooledBullets() const {

@@ -57,12 +57,17 @@ class ShootingScene {
 public:
     // Frames enough for the pools and the lists kept across frames to reach their steady size.
     static constexpr int kWarmUpFrames = 300;
+    // A minute and a half of play with the bullet pool at one size: the bullets resting before
+    // their return peak late on some maps (map 50's after about a minute).
+    static constexpr int kSteadyPoolFrames = 90 * 60;
 
     // Empty when the scene came up ready to fire, else what was missing.
     const std::string& error() const { return mError; }
     GameScene* scene() const;
     void Frame();
-    void WarmUp();
+    // kWarmUpFrames, then on until the bullet pool has kept its size for `steadyPoolFrames`
+    // (at most five minutes of play).
+    void WarmUp(int steadyPoolFrames = 0);
     size_t pooledBullets() const;
     // Bullets kept in flight under Fire::TenInFlight, ten unless set.
     void KeepInFlight(int bullets) { mInFlight = bullets; }
