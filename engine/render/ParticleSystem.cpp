@@ -20,6 +20,16 @@ namespace {
 
 constexpr float kGravity = 9.81f;
 
+// One step of each particle from `p` to `end`: older, moved along, and falling when `kFalls`.
+template <bool kFalls>
+void StepAll(ParticleSystem::Particle* p, ParticleSystem::Particle* end, float dt, Vector3 gravity) {
+    for (; p != end; ++p) {
+        p->age += dt;
+        if constexpr (kFalls) p->velocity += gravity * dt;
+        p->position += p->velocity * dt;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<Material> SoftDotMaterial() {
@@ -138,6 +148,12 @@ void ParticleSystem::Emit(int count) {
             p.position = t.TransformPoint(at);
             p.velocity = t.TransformDirection(p.velocity);
         }
+        if (particleCount() == 0) {
+            mLifetime = p.lifetime;
+            mLifetimesAlike = true;
+        } else if (p.lifetime != mLifetime) {
+            mLifetimesAlike = false;
+        }
         mParticles.push_back(p);
     }
 }
@@ -148,22 +164,16 @@ void ParticleSystem::Simulate(float dt) {
     if (simulationSpace == SimulationSpace::Local) gravity = gameObject().transform().InverseTransformDirection(gravity);
     // Adding no gravity leaves a velocity as it is.
     const bool falls = gravity.x != 0 || gravity.y != 0 || gravity.z != 0;
+    Particle* living = mParticles.data() + mFirst;
+    Particle* end = mParticles.data() + mParticles.size();
+    if (falls) StepAll<true>(living, end, dt, gravity);
+    else StepAll<false>(living, end, dt, gravity);
+    // The dead at the front leave by moving mFirst. With lifetimes alike the oldest die first, so
+    // there are no others; else the rest close up behind the dead among them.
     auto dead = [](const Particle& p) { return p.age >= p.lifetime; };
-    // The dead at the front leave by moving mFirst; only one dead behind a living one (lifetimes
-    // unlike) closes up the rest.
-    size_t front = mFirst;
-    bool scattered = false;
-    for (size_t i = mFirst; i < mParticles.size(); ++i) {
-        Particle& p = mParticles[i];
-        p.age += dt;
-        if (falls) p.velocity += gravity * dt;
-        p.position += p.velocity * dt;
-        if (!dead(p)) continue;
-        if (front == i) ++front;
-        else scattered = true;
-    }
-    mFirst = front;
-    if (scattered) mParticles.erase(std::remove_if(mParticles.begin() + static_cast<long>(mFirst), mParticles.end(), dead), mParticles.end());
+    while (mFirst < mParticles.size() && dead(mParticles[mFirst])) ++mFirst;
+    if (!mLifetimesAlike)
+        mParticles.erase(std::remove_if(mParticles.begin() + static_cast<long>(mFirst), mParticles.end(), dead), mParticles.end());
     if (mFirst == mParticles.size()) ClearParticles();
     if (!mPlaying) return;
 

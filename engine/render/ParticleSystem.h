@@ -103,6 +103,9 @@ private:
     // when lifetimes are alike, and leave by moving mFirst instead of the rest.
     std::vector<Particle> mParticles;
     size_t mFirst = 0;
+    // Every living particle was given mLifetime.
+    bool mLifetimesAlike = true;
+    float mLifetime = 0;
     std::minstd_rand mRng{12345};
     float mTime = 0;         // seconds into the current cycle, delay included
     float mEmitDebt = 0;     // fractional particles owed by the rate
