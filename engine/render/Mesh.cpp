@@ -1,4 +1,5 @@
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshEntry.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -508,6 +510,53 @@ std::shared_ptr<Mesh> Mesh::Load(const std::string& nameOrPath) {
     });
 }
 
-void Mesh::ClearCache() { Cache().Clear(); }
+namespace {
+// What LoadMeshForEntry kept, under the assets root it was loaded from.
+struct KeptMeshes {
+    struct Kept {
+        std::weak_ptr<const nlohmann::json> document;
+        std::shared_ptr<Mesh> mesh;
+    };
+    static constexpr size_t kRoom = 4096;  // past this, the entries of gone documents are dropped
+    std::mutex mutex;
+    std::string root;
+    std::unordered_map<const nlohmann::json*, Kept> byEntry;
+};
+KeptMeshes& Kept() {
+    static KeptMeshes k;
+    return k;
+}
+}  // namespace
+
+std::shared_ptr<Mesh> LoadMeshForEntry(const nlohmann::json& entry, const std::shared_ptr<const nlohmann::json>& document) {
+    const std::string& name = entry.get_ref<const std::string&>();
+    if (!document) return Mesh::Load(name);
+    KeptMeshes& kept = Kept();
+    {
+        std::lock_guard lock(kept.mutex);
+        if (kept.root != Resources::Root().native()) {
+            kept.byEntry.clear();
+            kept.root = Resources::Root().native();
+        }
+        if (auto it = kept.byEntry.find(&entry); it != kept.byEntry.end()) {
+            const std::weak_ptr<const nlohmann::json>& from = it->second.document;
+            if (!from.expired() && !from.owner_before(document) && !document.owner_before(from)) return it->second.mesh;
+        }
+    }
+    std::shared_ptr<Mesh> mesh = Mesh::Load(name);
+    if (mesh && !mesh->isPlaceholder) {
+        std::lock_guard lock(kept.mutex);
+        if (kept.byEntry.size() >= KeptMeshes::kRoom)
+            std::erase_if(kept.byEntry, [](const auto& e) { return e.second.document.expired(); });
+        kept.byEntry[&entry] = {document, mesh};
+    }
+    return mesh;
+}
+
+void Mesh::ClearCache() {
+    Cache().Clear();
+    std::lock_guard lock(Kept().mutex);
+    Kept().byEntry.clear();
+}
 
 }  // namespace engine

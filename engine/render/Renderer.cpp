@@ -6,6 +6,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/MeshEntry.h"
 
 namespace engine {
 
@@ -91,7 +92,7 @@ Mesh* MeshFilter::mesh() {
 void MeshFilter::Deserialize(const nlohmann::json& j, TemplateContext& ctx) {
     auto it = j.find("mesh");
     if (it == j.end()) return;
-    if (it->is_string()) SetMesh(Mesh::Load(it->get<std::string>()));
+    if (it->is_string()) SetMesh(LoadMeshForEntry(*it, ctx.document()));
     else Log::Warning(Str(ctx.origin(), ": MeshFilter 'mesh' must be a name or a path"));
 }
 

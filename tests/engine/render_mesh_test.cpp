@@ -290,6 +290,35 @@ TEST_F(RenderAssetTest, AReadAgainTemplateGetsItsNewInlineMaterial) {
     }
 }
 
+// The copies of a template share the mesh its entry names, as loading it by name would give
+// them: a missing file is looked for again at the next copy, and a cleared mesh cache reads the
+// file again, though the template's document still lives.
+TEST_F(RenderAssetTest, CopiesOfATemplateShareTheMeshItNames) {
+    WriteFile("Things/Tri.prefab.json", R"({"name": "Tri", "components": [{"type": "MeshFilter", "mesh": "Models/Tri"}]})");
+    auto meshOfACopy = [] {
+        SceneObject* copy = Resources::Instantiate("Things/Tri");
+        return copy ? copy->GetComponent<MeshFilter>()->sharedMesh : nullptr;
+    };
+    auto missing = meshOfACopy();
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->isPlaceholder);
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    WriteFile("Models/Tri.obj", triangle);
+    auto first = meshOfACopy();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->isPlaceholder);
+    EXPECT_EQ(first->vertexCount(), 3);
+    EXPECT_EQ(meshOfACopy(), first);
+    EXPECT_EQ(Mesh::Load("Models/Tri"), first);
+    WriteFile("Models/Tri.obj", triangle + "v 1 1 0\nf 2 4 3\n");
+    Mesh::ClearCache();
+    auto reread = meshOfACopy();
+    ASSERT_NE(reread, nullptr);
+    EXPECT_NE(reread, first);
+    EXPECT_EQ(reread->vertexCount(), 4);
+    EXPECT_EQ(meshOfACopy(), reread);
+}
+
 // A filter's own mesh to edit drops the shared sphere's lighter versions, which would not show
 // the edits.
 TEST_F(RenderAssetTest, FilterMeshCopyDrawsAsEdited) {
