@@ -518,6 +518,7 @@ struct KeptMeshes {
         std::shared_ptr<Mesh> mesh;
     };
     static constexpr size_t kRoom = 4096;  // past this, the entries of gone documents are dropped
+    KeptMeshes() { byEntry.reserve(kRoom); }  // the first builds do not grow it entry by entry
     std::mutex mutex;
     std::string root;
     std::unordered_map<const nlohmann::json*, Kept> byEntry;
@@ -548,7 +549,9 @@ std::shared_ptr<Mesh> LoadMeshForEntry(const nlohmann::json& entry, const std::s
         std::lock_guard lock(kept.mutex);
         if (kept.byEntry.size() >= KeptMeshes::kRoom)
             std::erase_if(kept.byEntry, [](const auto& e) { return e.second.document.expired(); });
-        kept.byEntry[&entry] = {document, mesh};
+        KeptMeshes::Kept& slot = kept.byEntry[&entry];
+        slot.document = document;
+        slot.mesh = mesh;
     }
     return mesh;
 }
