@@ -1,13 +1,13 @@
-// The real game played by a scripted finger allocates nothing in a steady frame: the first
-// press of map 1 (its level display built while the scene loaded), aiming (a press and a drag,
-// held), firing (the release and the bullet's flight, also of a bullet fired for the first
-// time), the first hits' coins, effects and sounds (made while the scene loaded), a target
-// breaking into pieces, also the first, the frames between two maps and after the next one has
-// settled, the next map's first press, and the parking lobby with free places and with a full
-// board, its income ticking. Each path is played once, or made ready while the scene loaded,
-// before it is measured, so the pools and the lists kept across frames have reached their size;
-// the lobby's first uses (a drag, a merge's end, its dialogs, a gift box) are measured the first
-// time, the lobby's load having made their room.
+// The real game played by a scripted finger allocates nothing in a steady frame: the home screen
+// waiting for its tap, the first press of map 1 (its level display built while the scene
+// loaded), aiming (a press and a drag, held), firing (the release and the bullet's flight, also
+// of a bullet fired for the first time), the first hits' coins, effects and sounds (made while
+// the scene loaded), a target breaking into pieces, also the first, the frames between two maps
+// and after the next one has settled, the next map's first press, and the parking lobby with
+// free places and with a full board, its income ticking. Each path is played once, or made ready
+// while the scene loaded, before it is measured, so the pools and the lists kept across frames
+// have reached their size; the lobby's first uses (a drag, a merge's end, its dialogs, a gift
+// box) are measured the first time, the lobby's load having made their room.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -173,7 +173,8 @@ const RunCase kRuns[] = {
     {"campaign",
      {},
      kCampaign,
-     {{"map 1's first press: the level starting, its display opening", 1.98, 2.0},
+     {{"the home screen, waiting for the first tap", 1.0, 1.98},
+      {"map 1's first press: the level starting, its display opening", 1.98, 2.0},
       {"map 1's first shot fired", 2.0, 2.02},
       {"map 1's first shot landing: its hit effect's first timed return, the bullet's first pairs", 2.02, 2.26},
       {"map 1's home screen destroyed after its fade", 2.26, 2.27},
