@@ -206,12 +206,15 @@ void GameArchives::LevelTips(int level) {
     }
 }
 
-int GameArchives::MaxHellLevelIndex() { return PlayerPrefs::GetInt("GA-HellLevelIndex", 1); }
+// Read and written at each Hell level won: its text made before play.
+const std::string kHellLevelKey = "GA-HellLevelIndex";
+
+int GameArchives::MaxHellLevelIndex() { return PlayerPrefs::GetInt(kHellLevelKey, 1); }
 
 void GameArchives::SetMaxHellLevelIndex(int max) {
     if (MaxHellLevelIndex() >= max) return;
     SubmitTopScore("Ranking03", max);
-    SetAndSave("GA-HellLevelIndex", max);
+    SetAndSave(kHellLevelKey, max);
 }
 
 int GameArchives::BountyTimes() { return PlayerPrefs::GetInt("GA-BountyTimes", 3); }

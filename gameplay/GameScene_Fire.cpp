@@ -38,6 +38,7 @@
 using namespace engine;
 
 namespace {
+const std::string kHellStartKey = "GA-HellModeStart";  // made before play, not at a run's start
 constexpr int kNoAmmoFullAutomaticMs = 500;
 constexpr int kNoAmmoOtherMs = 2000;
 constexpr int kGodMs = 5000;
@@ -151,7 +152,7 @@ void GameScene::OnTouchDown() {
             // The first press of a run counts it, also at the level a jump took it to.
             if (!IsStartHellModel) {
                 IsStartHellModel = true;
-                const int times = IncrementAndSave("GA-HellModeStart");
+                const int times = IncrementAndSave(kHellStartKey);
                 if (GameApplication* app = GameApplication::Instance())
                     app->EngineAnalyticsCustom("HellModeStart", AnalyticsParams{{"times", times}});
             }

@@ -3,11 +3,12 @@
 // loaded), aiming (a press and a drag, held), firing (the release and the bullet's flight, also
 // of a bullet fired for the first time), the first hits' coins, effects and sounds (made while
 // the scene loaded), a target breaking into pieces, also the first, the frames between two maps
-// and after the next one has settled, the next map's first press, and the parking lobby with
-// free places and with a full board, its income ticking. Each path is played once, or made ready
-// while the scene loaded, before it is measured, so the pools and the lists kept across frames
-// have reached their size; the lobby's first uses (a drag, a merge's end, its dialogs, a gift
-// box) are measured the first time, the lobby's load having made their room.
+// and after the next one has settled, the next map's first press, Hell mode's levels and the
+// moves between them, and the parking lobby with free places and with a full board, its income
+// ticking. Each path is played once, or made ready while the scene loaded, before it is
+// measured, so the pools and the lists kept across frames have reached their size; the lobby's
+// first uses (a drag, a merge's end, its dialogs, a gift box) are measured the first time, the
+// lobby's load having made their room.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -155,6 +156,38 @@ const char* kLobby = R"(
 8.5  tapon NewWeapon/btn_close
 )";
 
+// Hell mode from the parking lobby's Hell button (a store at campaign level 50): three levels
+// won by aimed shots, the second's targets moving on their tracks.
+const char* kHell = R"(
+0.0   seed 1
+3.0   tap  430 60
+6.0   tap  270 240
+8.0   down 270 240
+8.2   move 245 268
+8.4   move 220 297
+10.0  up   220 297
+11.0  down 270 240
+11.2  move 298 270
+11.4  move 326 300
+13.0  up   326 300
+18.0  down 270 240
+18.2  move 245 268
+18.4  move 220 297
+20.0  up   220 297
+21.0  down 270 240
+21.2  move 298 270
+21.4  move 326 300
+23.0  up   326 300
+29.0  down 270 240
+29.2  move 245 268
+29.4  move 220 297
+31.0  up   220 297
+32.0  down 270 240
+32.2  move 298 270
+32.4  move 326 300
+34.0  up   326 300
+)";
+
 // The lobby's first merge: the once-ever events of the tutorial's end and of the gun level
 // reached (their names and texts, the record's copies of them) and the texts of the store's keys
 // it writes first (the store's entries for new keys are made ahead).
@@ -194,6 +227,18 @@ const RunCase kRuns[] = {
       {"map 2's shot onto the backdrop", 26.0, 30.0},
       {"aiming", 30.0, 32.0},
       {"firing", 32.0, 36.0}}},
+    {"hell",
+     {{GameArchives::kCleanKey, 1}, {"GA-LevelIndex", 50}, {"GA-FirstPlayGame", 1}, {"GA-UnlockParkingController", 1}},
+     kHell,
+     {{"the lobby, before its Hell button", 2.2, 2.95},
+      {"Hell's first level up, before its first press", 3.2, 5.9},
+      {"Hell's first level: its first press", 5.9, 6.1},
+      {"Hell's first level: aimed shots, hits and breaks", 6.1, 13.0},
+      {"Hell's first level won: its records written, the camera moving on", 13.0, 17.5},
+      // Not measured between: the next level built.
+      {"Hell's second level: aimed shots, hits, moving targets' stops", 18.0, 23.0},
+      {"Hell's second level won, the camera moving on", 23.0, 28.0},
+      {"Hell's third level", 28.5, 34.0}}},
     {"lobby",
      {{GameArchives::kCleanKey, 1}, {"GA-LevelIndex", 6}, {"GA-FirstPlayGame", 1}},
      kLobby,
