@@ -54,6 +54,21 @@ void BM_BusiestMapFrameUnderAutomaticFire(benchmark::State& state) {
 }
 BENCHMARK(BM_BusiestMapFrameUnderAutomaticFire)->Unit(benchmark::kMicrosecond);
 
+// This thread's CPU time, in microseconds: what a frame cost itself, however busy the machine.
+double ThreadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
+// The value that p percent of `v` stay within (reordered); 0 for none.
+double Percentile(std::vector<double>& v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const auto rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size())));
+    return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
+}
+
 // The weather of a run: drawn as the game draws it, or set (with one scenery every run).
 enum class Weather { AsDrawn, Dry, Rain };
 // A scenery with rain, drawn from this seed.
@@ -91,6 +106,8 @@ void BulletsInFlight(benchmark::State& state, Weather weather) {
     std::vector<int> shots;
     shots.reserve(static_cast<size_t>(state.max_iterations));
     bench_support::FrameRecord record(static_cast<size_t>(state.max_iterations));
+    std::vector<double> cpu;
+    cpu.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
         state.PauseTiming();
         const auto flying = std::count_if(scene->Lis_Warhead.begin(), scene->Lis_Warhead.end(), [](const Ref<Warhead>& w) {
@@ -99,11 +116,17 @@ void BulletsInFlight(benchmark::State& state, Weather weather) {
         });
         shots.push_back(std::max(0, bullets - static_cast<int>(flying)));
         state.ResumeTiming();
+        const double cpuBefore = ThreadCpuMicros();
         record.Measure([&] { map.Frame(); });
+        cpu.push_back(ThreadCpuMicros() - cpuBefore);
     }
     state.counters["p50_us"] = record.PercentileMicros(50);
     state.counters["p99_us"] = record.PercentileMicros(99);
     state.counters["allocs_per_frame"] = record.allocationsPerFrame();
+    // The same in this thread's CPU time: on a busy machine the clock also counts the time the
+    // frame waited for a core.
+    state.counters["p50_cpu_us"] = Percentile(cpu, 50);
+    state.counters["p99_cpu_us"] = Percentile(cpu, 99);
     // The slowest 1 % of frames: how many shots each fired; and the 99th percentile of the
     // frames that fired none.
     std::vector<size_t> order(record.frames());
