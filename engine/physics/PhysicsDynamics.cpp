@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsDynamics.h"
 
+#include <cstring>
+
 namespace engine {
 
 void DynamicsWorld::updateAabbs() {
@@ -37,6 +39,7 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
         const btRigidBody& body = *m_nonStaticRigidBodies[i];
         alone = !body.isActive() || body.isStaticOrKinematicObject() || Alone(body);
     }
+    mSolvedAlone = alone;
     if (!alone) return btDiscreteDynamicsWorld::solveConstraints(info);
     const btScalar dt = info.m_timeStep;
     const btVector3 none(0, 0, 0);
@@ -61,6 +64,51 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
         body.setAngularVelocity(angular + torqueImpulse);
         body.setCompanionId(-1);
     }
+}
+
+void DynamicsWorld::predictUnconstraintMotion(btScalar step) {
+    mSpinAhead.resizeNoInitialize(m_nonStaticRigidBodies.size());
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject()) continue;
+        // The velocities move on in the solver, not here.
+        body->applyDamping(step);
+        mSpinAhead[i] = body->getAngularVelocity();
+        body->predictIntegratedTransform(step, body->getInterpolationWorldTransform());
+    }
+}
+
+void DynamicsWorld::integrateTransforms(btScalar step) {
+    if (!mSolvedAlone || m_applySpeculativeContactRestitution || mSpinAhead.size() != m_nonStaticRigidBodies.size())
+        return btDiscreteDynamicsWorld::integrateTransforms(step);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        // The same bits of spin: a turn of the same pose by the same spin is the same turn.
+        const bool sameSpin = std::memcmp(&body->getAngularVelocity(), &mSpinAhead[i], 3 * sizeof(btScalar)) == 0;
+        if (!sameSpin || !body->isActive() || body->isStaticOrKinematicObject() || body->getCcdSquareMotionThreshold() != 0) {
+            integrateTransformsInternal(&body, 1, step);
+            continue;
+        }
+        body->setHitFraction(1);
+        const btTransform& now = body->getWorldTransform();
+        body->proceedToTransform(btTransform(body->getInterpolationWorldTransform().getBasis(),
+                                             now.getOrigin() + body->getLinearVelocity() * step));
+    }
+}
+
+// Room for a spin per moving body whenever Bullet makes room for more of them.
+void DynamicsWorld::KeepRoom() {
+    if (mSpinAhead.capacity() < m_nonStaticRigidBodies.capacity()) mSpinAhead.reserve(m_nonStaticRigidBodies.capacity());
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body) {
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    KeepRoom();
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    KeepRoom();
 }
 
 }  // namespace engine

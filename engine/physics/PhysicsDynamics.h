@@ -1,6 +1,6 @@
 // Bullet's dynamics world with the work of a step that changes nothing left out: the bounds of
 // objects Bullet does not move itself, the look-ahead for continuous collision when no body asks
-// for it, and the solver when nothing touches.
+// for it, the solver when nothing touches, and a turn worked out twice.
 #pragma once
 #include <btBulletDynamicsCommon.h>
 
@@ -22,6 +22,18 @@ public:
     // and the solver only adds each one's forces to its velocities: that is done here, as the
     // solver does it, body by body (falling cartridges, nothing near them).
     void solveConstraints(btContactSolverInfo& info) override;
+    // As Bullet's own, keeping each body's spin at its look-ahead: when nothing touched the body
+    // since and its spin is still that, the step's turn is the look-ahead's, not worked out again.
+    void predictUnconstraintMotion(btScalar step) override;
+    void integrateTransforms(btScalar step) override;
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+
+private:
+    void KeepRoom();
+
+    btAlignedObjectArray<btVector3> mSpinAhead;  // by place among the moving bodies
+    bool mSolvedAlone = false;                   // this step's solver pass was the one above
 };
 
 }  // namespace engine

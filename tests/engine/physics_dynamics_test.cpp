@@ -69,6 +69,16 @@ TEST(PhysicsDynamicsTest, StepsExactlyAsBulletsOwnWorld) {
              b.setAngularVelocity({1, 2, 3});
          },
          {}, 240, false},
+        {"a ball and a box spinning free, undamped, with no gravity",
+         [](World& w) {
+             for (btCollisionShape* shape : {static_cast<btCollisionShape*>(new btSphereShape(0.5f)), static_cast<btCollisionShape*>(new btBoxShape({0.3f, 0.1f, 0.2f}))}) {
+                 btRigidBody& b = w.Add(1.7f, shape, {static_cast<float>(w.bodies.size()) * 3, 0, 0});
+                 b.setGravity({0, 0, 0});
+                 b.setAngularVelocity({0.5f, -1.5f, 2.5f});
+                 b.setLinearVelocity({0.1f, 0.2f, 0.3f});
+             }
+         },
+         {}, 240, false},
         {"a box pushed and turned with no gravity, spin forces explicit",
          [](World& w) {
              btRigidBody& b = w.Add(0.7f, new btBoxShape({0.2f, 0.4f, 0.1f}), {0, 0, 0});
