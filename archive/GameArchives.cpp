@@ -35,6 +35,8 @@ bool GameArchives::IsParkingOpen() {
 }
 
 namespace {
+// A single-use event's name, made in kept room (nothing that sends one sends another meanwhile).
+std::string gSingleUseName = engine::Log::KeptLine();
 
 const char* const kAchievementNames[] = {
     "gameStart01", "Collector01", "Collector02", "arrive01", "arrive02", "arrive03", "arrive04", "arrive05",
@@ -404,7 +406,8 @@ void GameArchives::SubmitTopScore(const std::string& key, int score) {
 void GameArchives::SendSingleUseData(const std::string& prefix, const std::string& events, const std::string& data,
                                      bool isOnce) {
     CleanStoreOnce();
-    std::string name = prefix + "-" + events;
+    std::string& name = gSingleUseName;
+    name.assign(prefix).append("-").append(events);
     if (isOnce) {
         if (PlayerPrefs::GetInt(name, 0) != 0) return;
         PlayerPrefs::SetInt(name, 1);

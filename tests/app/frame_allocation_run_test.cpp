@@ -191,16 +191,16 @@ const char* kHell = R"(
 // The lobby's first merge: the once-ever events of the tutorial's end and of the gun level
 // reached (their names and texts, the record's copies of them) and the texts of the store's keys
 // it writes first (the store's entries for new keys are made ahead).
-constexpr long kMergeCalls = 8;
+constexpr long kMergeCalls = 7;
 // The lobby's first purchases: the store's first texts too long for their entries (the board's,
 // a price's); the second writes one more.
 constexpr long kFirstBuyCalls = 2;
 constexpr long kSecondBuyCalls = 1;
 // The level bonus's gifts taken: its once-ever event (its name and text, the record's copies)
 // and the names of its store keys.
-constexpr long kLevelGiftsCalls = 7;
-// The new gun claimed: its analytics record's long texts.
-constexpr long kClaimCalls = 2;
+constexpr long kLevelGiftsCalls = 6;
+// The new gun claimed: its analytics record's long text.
+constexpr long kClaimCalls = 1;
 
 const RunCase kRuns[] = {
     {"campaign",
