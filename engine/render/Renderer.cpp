@@ -74,9 +74,17 @@ Material* Renderer::material() {
 }
 
 void Renderer::Deserialize(const nlohmann::json& j, TemplateContext& ctx) {
-    if (auto it = j.find("material"); it != j.end()) SetMaterial(Material::FromField(*it, ctx.origin(), ctx.document()));
-    if (auto it = j.find("enabled"); it != j.end() && it->is_boolean()) SetEnabled(it->get<bool>());
-    sortingOrder = j.value("sortingOrder", sortingOrder);
+    // One pass over the entry's few members instead of a look-up for each field.
+    const nlohmann::json *material = nullptr, *enabled = nullptr, *order = nullptr;
+    if (j.is_object())
+        for (const auto& [key, value] : j.get_ref<const nlohmann::json::object_t&>()) {
+            if (key == "material") material = &value;
+            else if (key == "enabled") enabled = &value;
+            else if (key == "sortingOrder") order = &value;
+        }
+    if (material) SetMaterial(Material::FromField(*material, ctx.origin(), ctx.document()));
+    if (enabled && enabled->is_boolean()) SetEnabled(enabled->get<bool>());
+    if (order) sortingOrder = order->get<int>();
 }
 
 Mesh* MeshFilter::mesh() {

@@ -319,6 +319,35 @@ TEST_F(RenderAssetTest, CopiesOfATemplateShareTheMeshItNames) {
     EXPECT_EQ(meshOfACopy(), reread);
 }
 
+// A renderer's entry gives its material, its enabled flag and its sorting order; a bad order is
+// logged, and what came before it in the entry stays read.
+TEST_F(RenderAssetTest, ARendererReadsItsEntry) {
+    WriteFile("Things/Lamp.prefab.json", R"({"name": "Lamp", "children": [
+        {"name": "All", "components": [{"type": "MeshRenderer", "sortingOrder": 3, "enabled": false,
+                                        "material": {"color": "#FF0000"}}]},
+        {"name": "None", "components": [{"type": "MeshRenderer"}]},
+        {"name": "Bad", "components": [{"type": "MeshRenderer", "material": {"color": "#0000FF"}, "enabled": false,
+                                        "sortingOrder": "high"}]}]})");
+    SceneObject* lamp = Resources::Instantiate("Things/Lamp");
+    ASSERT_NE(lamp, nullptr);
+    struct Case {
+        const char* child;
+        int order;
+        bool enabled;
+        Color color;
+    };
+    for (const Case& c : {Case{"All", 3, false, Color::red()}, Case{"None", 0, true, Material::Default()->color},
+                          Case{"Bad", 0, false, Color::blue()}}) {
+        auto* renderer = lamp->FindChild(c.child)->GetComponent<MeshRenderer>();
+        ASSERT_NE(renderer, nullptr) << c.child;
+        EXPECT_EQ(renderer->sortingOrder, c.order) << c.child;
+        EXPECT_EQ(renderer->enabled(), c.enabled) << c.child;
+        ASSERT_NE(renderer->sharedMaterial, nullptr) << c.child;
+        EXPECT_EQ(renderer->sharedMaterial->color, c.color) << c.child;
+    }
+    EXPECT_EQ(log.Count("MeshRenderer on 'Bad': bad field"), 1);
+}
+
 // A filter's own mesh to edit drops the shared sphere's lighter versions, which would not show
 // the edits.
 TEST_F(RenderAssetTest, FilterMeshCopyDrawsAsEdited) {
