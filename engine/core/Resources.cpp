@@ -50,6 +50,7 @@ struct TemplateExpansion {
 // types' factories found, so a build looks nothing up by key. What is wrong in it is kept as
 // well, and every build logs it the same.
 struct NodePlan {
+    mutable bool built = false;  // a build was made from it
     bool fromTemplate = false;
     std::string templatePath;
     std::optional<std::string> name, tag;
@@ -365,7 +366,6 @@ std::unique_ptr<SceneObject> BuildTemplate(const std::string& path, const std::s
     auto inner = Resources::LoadTemplate(path);
     if (!inner) return nullptr;
     TemplateContext innerCtx(path + ".prefab.json", nullptr);
-    innerCtx.SetDocument(inner);
     auto obj = BuildNode(*inner, path + ".prefab.json", inner, innerCtx, depth + 1, keep);
     if (!obj) return nullptr;
     innerCtx.SetRoot(obj.get());
@@ -423,6 +423,12 @@ std::unique_ptr<SceneObject> BuildPlanned(const NodePlan& plan, const nlohmann::
     if (plan.scale) tr.SetLocalScale(*plan.scale);
     else if (plan.badScale) bad("scale");
     if (plan.transformFault) Log::Warning(Str(origin, ": '", obj->name, "': ", *plan.transformFault));
+    // What the components read is kept by the node's place from its second build on: a node built
+    // once (a scene, the scenery) would pay for keeping it and never use it.
+    static const std::shared_ptr<const nlohmann::json> kNone;
+    const std::shared_ptr<const nlohmann::json>& keepBy = plan.built ? doc : kNone;
+    plan.built = true;
+    if (ctx.document() != keepBy) ctx.SetDocument(keepBy);
     for (const NodePlan::Part& part : plan.components) {
         if (!part.typed) {
             Log::Warning(Str(origin, ": a component of '", obj->name, "' has no \"type\""));
@@ -459,12 +465,8 @@ std::unique_ptr<SceneObject> BuildFromNode(const nlohmann::json& node, const std
                                            std::shared_ptr<const nlohmann::json> doc, TemplateContext* ctx,
                                            KeepComponent keep) {
     try {
-        if (ctx) {
-            ctx->SetDocument(doc);
-            return BuildNode(node, origin, doc, *ctx, 0, keep);
-        }
+        if (ctx) return BuildNode(node, origin, doc, *ctx, 0, keep);
         TemplateContext own(origin, nullptr);
-        own.SetDocument(doc);
         auto obj = BuildNode(node, origin, doc, own, 0, keep);
         if (obj) {
             own.SetRoot(obj.get());

@@ -58,8 +58,9 @@ public:
     // In a scene file, paths start with a root's name ("Canvas/TopParent").
     void SetScene(class Scene* scene) { mScene = scene; }
     void SetRoot(SceneObject* root) { mRoot = root; }
-    // The shared document the nodes being built live in (null for nodes outside one): while it
-    // lives, a node's place names the same node, so what was read from a node can be kept by it.
+    // The shared document of the node whose components are being read, from the node's second
+    // build on (null at its first and for nodes outside one): while the document lives, a node's
+    // place names the same node, so what a component read from it can be kept by that place.
     const std::shared_ptr<const nlohmann::json>& document() const { return mDocument; }
     void SetDocument(std::shared_ptr<const nlohmann::json> document) { mDocument = std::move(document); }
 
