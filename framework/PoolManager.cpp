@@ -100,11 +100,7 @@ void PoolManager::Warm(const std::string& objName, PoolType type, Transform* par
         }, true);
     }
     if (colliders) Collider::KeepRoomToJoin();
-    // The recycle tick's entry made and dropped once, so the first return in play makes none.
-    if (!IsInvoking("UpdateRecycleList")) {
-        InvokeRepeating("UpdateRecycleList", 0.0f, 0.1f);
-        CancelInvoke("UpdateRecycleList");
-    }
+    KeepRoomForInvokes(1);  // the recycle tick, so the first return in play makes no heap call
 }
 
 void PoolManager::RecycleObj(SceneObject* obj) {

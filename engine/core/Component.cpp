@@ -153,6 +153,8 @@ void Component::InvokeRepeating(std::string_view method, float delay, float rate
 
 void Component::CancelInvoke() { mInvokes.clear(); }
 
+void Component::KeepRoomForInvokes(size_t count) { mInvokes.reserve(count); }
+
 void Component::CancelInvoke(std::string_view method) {
     std::erase_if(mInvokes, [&](const InvokeEntry& e) { return MethodOf(e) == method; });
 }

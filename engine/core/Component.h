@@ -124,6 +124,8 @@ public:
     void CancelInvoke(std::string_view method);
     bool IsInvoking() const;
     bool IsInvoking(std::string_view method) const;
+    // Room for `count` delayed calls waiting at once, so the first ones made in play allocate nothing.
+    void KeepRoomForInvokes(size_t count);
 
     // Routines start at once and run until their first wait.
     RoutineId StartRoutine(Routine routine);

@@ -121,11 +121,7 @@ void ObjectTargetController::StartMove() {
     if (!model) return;
     // The timed calls a path makes at each stop (the next leg, and a decoy path's hiding), their
     // room made with the map rather than at the first stop.
-    if (MoveType >= 1 && MoveType <= 4 && !IsInvoking()) {
-        Invoke("MovePath", 0.0f);
-        Invoke("HideSubstitute", 0.0f);
-        CancelInvoke();
-    }
+    if (MoveType >= 1 && MoveType <= 4) KeepRoomForInvokes(2);
     if (MoveType != 0 && Speed <= 0)
         Log::Warning(Str("Level object '", gameObject().name, "': movement type ", MoveType, " with speed ", Speed,
                          "; it stands still"));
