@@ -208,6 +208,8 @@ void GameArchives::LevelTips(int level) {
     }
 }
 
+const std::string GameArchives::kFirstPlayKey = "GA-FirstPlayGame";
+
 // Read and written at each Hell level won: its text made before play.
 const std::string kHellLevelKey = "GA-HellLevelIndex";
 

@@ -44,13 +44,8 @@ constexpr int kNextMapMs = 500;
 
 TimerManager* Timers() { return Singleton<TimerManager>::Instance(); }
 
-// The store keys a won map writes, made before play so the win makes no key text.
-const std::string kFirstPlayKey = "GA-FirstPlayGame";
-std::string gUseKey = [] {
-    std::string room;
-    room.reserve(64);
-    return room;
-}();
+// The gun-use key a won map writes, made in kept room so the win makes no key text.
+std::string gUseKey = Log::KeptLine();
 
 bool TurnsWithRig(int kind) { return kind == 1 || kind == 3; }
 
@@ -195,8 +190,8 @@ void GameScene::LoadNextMapTemp() {
     const std::string gunKey = SkinTemp ? SkinTemp->key : std::string();
     const int uses = IncrementAndSave(gUseKey.assign("GA-UseGunTimes-").append(gunKey));
     const std::string gunText = Str(gunKey, "=", uses);
-    if (PlayerPrefs::GetInt(kFirstPlayKey, 0) == 0) {
-        PlayerPrefs::SetInt(kFirstPlayKey, 1);
+    if (PlayerPrefs::GetInt(GameArchives::kFirstPlayKey, 0) == 0) {
+        PlayerPrefs::SetInt(GameArchives::kFirstPlayKey, 1);
         PlayerPrefs::Save();
     }
 

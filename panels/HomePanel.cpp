@@ -29,7 +29,7 @@ using namespace engine;
 REGISTER_COMPONENT(HomePanel);
 
 namespace {
-bool FirstPlayDone() { return CPlayerPrefs::GetInt("GA-FirstPlayGame", 0) != 0; }
+bool FirstPlayDone() { return CPlayerPrefs::GetInt(GameArchives::kFirstPlayKey, 0) != 0; }
 
 void Show(const Ref<SceneObject>& obj, bool on) {
     if (SceneObject* o = obj.get()) o->SetActive(on);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "archive/GameArchives.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Screen.h"
@@ -30,8 +31,7 @@ using namespace engine;
 REGISTER_COMPONENT(TouchPanel);
 
 namespace {
-// The first game's hints were followed (the keys' texts made once).
-const std::string kFirstPlayKey = "GA-FirstPlayGame";
+// The first game's third hint was followed (the key's text made once).
 const std::string kFirstPlay3Key = "GA-FirstPlayGame3";
 TimerManager& Timers() { return *Singleton<TimerManager>::Instance(); }
 
@@ -74,7 +74,7 @@ void TouchPanel::SuperOnAwake() {
 }
 
 void TouchPanel::SuperOnStart() {
-    IsFirstGame = CPlayerPrefs::GetInt(kFirstPlayKey, 0) == 0;
+    IsFirstGame = CPlayerPrefs::GetInt(GameArchives::kFirstPlayKey, 0) == 0;
     IsFirstGame3 = CPlayerPrefs::GetInt(kFirstPlay3Key, 0) == 0;
     Show(teaching_0, IsFirstGame);
 }
@@ -272,7 +272,7 @@ void TouchPanel::OnMoustUp() {
     Timers().ClearTimer(Handler<>(this, &TouchPanel::OnFier));
     if (IsFirstGame) {
         if (TimeOK) {
-            CPlayerPrefs::SetInt(kFirstPlayKey, 1);
+            CPlayerPrefs::SetInt(GameArchives::kFirstPlayKey, 1);
             CPlayerPrefs::Save();
             IsFirstGame = false;
             Show(teaching_0, false);
