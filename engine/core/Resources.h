@@ -43,6 +43,13 @@ void UnloadUnusedAssets();
 void ClearCache();
 }  // namespace Resources
 
+// Whether `kept` (a document something was read from) is still `document`, alive: what was read
+// by an entry's place in it then stands for the same entry.
+inline bool SameLiveDocument(const std::weak_ptr<const nlohmann::json>& kept,
+                             const std::shared_ptr<const nlohmann::json>& document) {
+    return document && !kept.expired() && !kept.owner_before(document) && !document.owner_before(kept);
+}
+
 // Hands component fields their references while a template is built: paths are relative to
 // the template's root ("" is the root, "Canvas/btn_close" a descendant by child names).
 class TemplateContext {

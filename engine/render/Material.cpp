@@ -103,9 +103,6 @@ struct KeptInline {
     nlohmann::json field;
     std::shared_ptr<Material> material;
     std::weak_ptr<const nlohmann::json> document;
-    bool From(const std::shared_ptr<const nlohmann::json>& doc) const {
-        return doc && !document.expired() && !document.owner_before(doc) && !doc.owner_before(document);
-    }
 };
 std::unordered_map<const nlohmann::json*, KeptInline>& Inline() {
     static std::unordered_map<const nlohmann::json*, KeptInline> kept;
@@ -120,7 +117,7 @@ std::shared_ptr<Material> Material::FromField(const nlohmann::json& field, const
         auto& kept = Inline();
         if (auto it = kept.find(&field); it != kept.end()) {
             KeptInline& entry = it->second;
-            if (entry.From(document)) return entry.material;
+            if (SameLiveDocument(entry.document, document)) return entry.material;
             if (entry.field == field) {
                 if (document) entry.document = document;
                 return entry.material;

@@ -539,10 +539,8 @@ std::shared_ptr<Mesh> LoadMeshForEntry(const nlohmann::json& entry, const std::s
             kept.byEntry.clear();
             kept.root = Resources::Root().native();
         }
-        if (auto it = kept.byEntry.find(&entry); it != kept.byEntry.end()) {
-            const std::weak_ptr<const nlohmann::json>& from = it->second.document;
-            if (!from.expired() && !from.owner_before(document) && !document.owner_before(from)) return it->second.mesh;
-        }
+        if (auto it = kept.byEntry.find(&entry); it != kept.byEntry.end() && SameLiveDocument(it->second.document, document))
+            return it->second.mesh;
     }
     std::shared_ptr<Mesh> mesh = Mesh::Load(name);
     if (mesh && !mesh->isPlaceholder) {
