@@ -167,6 +167,7 @@ public:
     static constexpr size_t kTimerRoom = 64;
     static constexpr size_t kEffectSources = 8;  // the board's sounds played together
     static constexpr size_t kRoutineRoom = 4;    // the board's routines waiting at once
+    static constexpr size_t kTweenRoom = 64;     // the guns' moves, the dialogs, the parachute
     ParkingPlane* PlaneLevelUp(int level, ParkingPlane* plane, bool scaleUp);
     void CacheAndSpawnNewPlane(int level, int count, bool hasBox);
     void UpdateCacheObject();

@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/tween/TweenRoom.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/CPlayerPrefs.h"
 #include "framework/QelUtils.h"
@@ -122,6 +123,7 @@ void ParkingController::WarmSpares() {
     mSavedBoardText.reserve(kBoardTextRoom);
     // A box's opening and each merge wait on a timer.
     Singleton<TimerManager>::Instance()->Reserve(kTimerRoom);
+    ReserveTweens(kTweenRoom);
     for (const char* sound : {"Open", "Merging", "Merge", "Move", "Delete"}) SampleSound2D::Preload(sound);
     Sound2D::ReserveEffectSources(kEffectSources);
     // The dialogs' animations, read now: a dialog's first opening reads none.
