@@ -33,7 +33,7 @@ namespace {
 constexpr int kSpeedGrades = 3;   // a shot's hit effect by its charge
 constexpr size_t kWarmHits = 2;   // a shot through a target hits twice
 constexpr size_t kWarmMarks = 4;  // the score marks of coins landing together
-constexpr size_t kTimerRoom = 32; // cartridges, the level's end, the camera's shakes
+constexpr size_t kTimerRoom = 64; // cartridges, the level's end, the camera's shakes
 constexpr size_t kWarmBullets = 2;
 constexpr size_t kEffectSources = 8;  // sounds played together: a shot, a break, its coins
 constexpr size_t kBulletListRoom = 16;
