@@ -60,7 +60,25 @@ void OpenBigMap(benchmark::State& state, int frames) {
 void BM_EditorOpensABigMap(benchmark::State& state) { OpenBigMap(state, 2); }
 void BM_EditorOpensABigMapAndRuns200Frames(benchmark::State& state) { OpenBigMap(state, 200); }
 
+// The frames of an open 1,000-object map left alone, once it has settled.
+void BM_EditorFrameWithABigMapOpen(benchmark::State& state) {
+    bench_support::SceneRun run("EditScene");
+    bench_support::SceneRun::Frame();
+    const fs::path folder = Application::persistentDataPath() / "maps";
+    SaveBigMap(folder, 1000);
+    EditMapLis* list = SceneObject::FindObjectOfType<EditMapLis>(true);
+    list->OnEndEditPath(folder.string());
+    list->SelectLevel(MapTemplate::Tem("1"));
+    for (int i = 0; i < 300; ++i) bench_support::SceneRun::Frame();
+    bench_support::FrameRecord record(static_cast<size_t>(state.max_iterations));
+    for (auto _ : state) record.Measure([] { bench_support::SceneRun::Frame(); });
+    state.counters["p50_us"] = record.PercentileMicros(50);
+    state.counters["p99_us"] = record.PercentileMicros(99);
+    state.counters["allocs_per_frame"] = record.allocationsPerFrame();
+}
+
 }  // namespace
 
+BENCHMARK(BM_EditorFrameWithABigMapOpen)->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK(BM_EditorOpensABigMap)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EditorOpensABigMapAndRuns200Frames)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
