@@ -173,6 +173,14 @@ void PoolManager::DestroyObj(SceneObject* obj) {
     if (obj->IsAlive()) Destroy(obj);
 }
 
+void PoolManager::DestroyResting(const std::string& objName) {
+    auto it = _poolDic.find(objName);
+    if (it == _poolDic.end()) return;
+    for (auto& r : it->second)
+        if (SceneObject* obj = r.get()) Destroy(obj);
+    it->second.erase_if([](const Ref<SceneObject>&) { return true; });
+}
+
 size_t PoolManager::RestingRoom(const std::string& objName) const {
     auto it = _poolDic.find(objName);
     return it == _poolDic.end() ? 0 : it->second.room();

@@ -76,6 +76,8 @@ public:
     void UpdateRecycleList();
     void DestroyAllObj();
     void DestroyObj(engine::SceneObject* obj);
+    // Destroys the resting objects of objName; the room kept for them stays.
+    void DestroyResting(const std::string& objName);
 
     size_t RestingCount(const std::string& objName) const;
     // The room kept for objName's resting objects.

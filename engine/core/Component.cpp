@@ -89,6 +89,11 @@ bool Component::isActiveAndEnabled() const {
     return mEnabled && mOwner && mOwner->activeInHierarchy() && !mState.destroyed;
 }
 
+void Component::StartAgain() {
+    mState.started = false;
+    if (isActiveAndEnabled() && mState.enabledCalled) Engine::Instance().QueueStart(this);
+}
+
 void Component::SetEnabled(bool enabled) {
     if (mEnabled == enabled) return;
     mEnabled = enabled;

@@ -62,6 +62,10 @@ public:
     // Class name for logs and the template registry.
     virtual const char* TypeName() const;
 
+    // Start runs again before the next Update: at the next start pass when the component is
+    // active, else when it is next enabled. For an object a pool hands out again as new.
+    void StartAgain();
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}

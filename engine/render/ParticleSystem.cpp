@@ -103,6 +103,18 @@ void ParticleSystem::Clear(bool withChildren) {
     ForTree(withChildren, [](ParticleSystem& p) { p.ClearParticles(); });
 }
 
+void ParticleSystem::Rewind() {
+    ClearParticles();
+    mLifetimesAlike = true;
+    mLifetime = 0;
+    mRng.seed(kSeed);
+    mTime = 0;
+    mEmitDebt = 0;
+    mNextBurst = 0;
+    mPlaying = false;
+    mStarted = false;
+}
+
 void ParticleSystem::ClearParticles() {
     mParticles.clear();
     mFirst = 0;

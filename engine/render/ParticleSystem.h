@@ -84,6 +84,9 @@ public:
     float time() const { return mTime; }
     // Advances the system by dt seconds (Update does it with the frame's delta).
     void Simulate(float dt);
+    // Back as built: no particles, its clock and its random picks from the start, played again
+    // on its next enable when it plays on awake (a pooled object reused as new).
+    void Rewind();
 
     void OnEnable() override;
     void Update() override;
@@ -106,7 +109,8 @@ private:
     // Every living particle was given mLifetime.
     bool mLifetimesAlike = true;
     float mLifetime = 0;
-    std::minstd_rand mRng{12345};
+    static constexpr unsigned kSeed = 12345;
+    std::minstd_rand mRng{kSeed};
     float mTime = 0;         // seconds into the current cycle, delay included
     float mEmitDebt = 0;     // fractional particles owed by the rate
     size_t mNextBurst = 0;
