@@ -169,19 +169,15 @@ float RandomBetween(float a, float b) {
     return std::uniform_real_distribution<float>(a, std::nextafter(b, b + 1.0f))(RandomSource());
 }
 
+// One of the "|||"-separated parts, found in place: a pick makes no list of them.
 std::string GetRandomString(const std::string& str) {
-    std::vector<std::string> parts;
+    int parts = 1;
+    for (size_t at = str.find("|||"); at != std::string::npos; at = str.find("|||", at + 3)) ++parts;
+    const int pick = RandomRange(0, parts);
     size_t start = 0;
-    while (true) {
-        size_t at = str.find("|||", start);
-        if (at == std::string::npos) {
-            parts.push_back(str.substr(start));
-            break;
-        }
-        parts.push_back(str.substr(start, at - start));
-        start = at + 3;
-    }
-    return parts[static_cast<size_t>(RandomRange(0, static_cast<int>(parts.size())))];
+    for (int i = 0; i < pick; ++i) start = str.find("|||", start) + 3;
+    const size_t end = str.find("|||", start);
+    return str.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 double GetCurrentTime() { return LocalClock::NowSeconds(); }
