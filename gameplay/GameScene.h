@@ -436,6 +436,9 @@ private:
 
     // Bounty mode.
     void BountyDelayedDestroy(engine::SceneObject* obj);
+    // An object whose time is up: back to its kind's spares while the round goes on, else destroyed.
+    // `life`: the controller's life when its time began (a reused object's old calls find a new one).
+    void RetireBountyObject(engine::SceneObject* obj, int life);
     void BountyModeWin();
     // Stops whatever of a round still runs (spawner, timers, display, overlays, the carnival's
     // palette and gun): a new round starts clean, and a round left for another mode ends.

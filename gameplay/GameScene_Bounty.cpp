@@ -67,11 +67,12 @@ constexpr const char* kPaletteTween = "GameScene.CarnivalPalette";
 // The Bounty wins, which select the level: read on the spawner's every tick, so made once.
 const std::string kWinsKey = "GA-WinBountyMode";
 
+// The paths name each kind's spares in the pool, asked for on every spawn: made once.
 struct BountyKindInfo {
-    const char* path;
+    std::string path;
     const char* name;
 };
-constexpr BountyKindInfo kKinds[] = {
+const BountyKindInfo kKinds[] = {
     {"Entities/Prefabs/Object/Object_Target", "targetS"},
     {"Entities/Prefabs/Object/Object_Boss", "boss01S"},
     {"Entities/Prefabs/Object/Object_GoldTarget", "goldS"},
@@ -199,6 +200,10 @@ void GameScene::BountyModeTimeDownEnd() {
     if (IsInvoking(kSpawner) || sTimdDownPanel) return;  // the count-in ends once
     if (Lis_ScreenCorners.empty()) GetPigScreenCorners();
     InvokeRepeating(kSpawner, 0.0f, kSpawnSeconds);
+    size_t cap = 0;
+    for (const auto& step : GameSetting::Instance()->BountyLevel(BountyLevelIndex()).BountyModeInfos)
+        cap = std::max(cap, static_cast<size_t>(std::max(step.TargetbCount, 0)));
+    Lis_Obj.reserve(cap);  // the live objects at the last step's cap
     if (TimerManager* timers = Timers()) timers->DoLoop(kCTagerMs, kCTagerMs, Handler<>(this, &GameScene::CTager));
     CloseBanner(TimeDownPanel);
     const GameSetting* setting = GameSetting::Instance();
@@ -258,10 +263,29 @@ void GameScene::OnHitBountyModeTarget(SceneObject* obj) {
 
 void GameScene::BountyDelayedDestroy(SceneObject* obj) {
     if (!obj) return;
+    const auto* controller = obj->GetComponent<ObjectTargetController>();
+    const int life = controller ? controller->Life() : 0;
     if (TimerManager* timers = Timers())
-        timers->DoOnce(kLeaveDestroyMs, Handler<>([target = Ref<SceneObject>(obj)] {
-            if (SceneObject* o = target.get()) Destroy(o);
+        timers->DoOnce(kLeaveDestroyMs, Handler<>([self = Ref<GameScene>(this), target = Ref<SceneObject>(obj), life] {
+            SceneObject* o = target.get();
+            if (!o) return;
+            if (GameScene* scene = self.get()) scene->RetireBountyObject(o, life);
+            else Destroy(o);
         }));
+}
+
+void GameScene::RetireBountyObject(SceneObject* obj, int life) {
+    auto* controller = obj->GetComponent<ObjectTargetController>();
+    // Hit after it left, it has two of these calls: the later one finds it resting or reused.
+    if (controller && (controller->Life() != life || !obj->activeSelf())) return;
+    PoolManager* pool = Singleton<PoolManager>::Instance();
+    // Only one whose life ran its course is known to come back as new.
+    if (!controller || !pool || !IsInvoking(kSpawner) || !controller->IsSpent()) {
+        Destroy(obj);
+        return;
+    }
+    pool->RecycleObj(obj);
+    controller->ReadyForReuse();
 }
 
 void GameScene::OnHitBountyModePitfall(SceneObject*) {
@@ -582,6 +606,8 @@ void GameScene::DestroyBountyObjects() {
     for (const Ref<SceneObject>& o : Lis_Obj)
         if (SceneObject* obj = o.get()) Destroy(obj);
     Lis_Obj.clear();
+    if (PoolManager* pool = Singleton<PoolManager>::Instance())
+        for (const BountyKindInfo& kind : kKinds) pool->DestroyResting(kind.path);
 }
 
 void GameScene::EndBountyTimers() {

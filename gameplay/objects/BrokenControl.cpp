@@ -67,3 +67,12 @@ void BrokenControl::Impact() {
     if (auto* fractured = sFracturedObject.get())
         fractured->Impact(chunk, HitPos, ExplosionForce, ExplosionRadius, true);
 }
+
+void BrokenControl::MakeWhole() {
+    IsBroken = false;
+    IsDelayBroken = false;
+    sFracturedChunk = nullptr;
+    for (auto& effect : lis_Effect)
+        if (auto* go = effect.get()) go->SetActive(false);
+    if (auto* fractured = sFracturedObject.get()) fractured->ResetChunks();
+}

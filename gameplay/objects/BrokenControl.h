@@ -36,4 +36,7 @@ public:
     bool CanBreakToPieces(engine::Vector3 hitPoint);
     void DelayBroken(QelApplication::TapticImpactType type);
     void Impact();
+    // Whole again, as built: breakable, its pieces back in place and out of the world, its
+    // break effects off.
+    void MakeWhole();
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "archive/GameArchives.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/JsonFields.h"
 #include "framework/PoolManager.h"
 #include "framework/QelUtils.h"
@@ -46,7 +47,8 @@ void ObjectTargetController::Start() {
 }
 
 void ObjectTargetController::UpdateNew() {
-    if (!LoadObject && !InitObject()) return;
+    if (SceneObject* model = LoadObject.get()) model->SetActive(true);  // reused: its model is kept
+    else if (!InitObject()) return;
     if (InitMove()) StartMove();
 }
 
@@ -110,6 +112,32 @@ void ObjectTargetController::StopMoving() {
     CancelInvoke("MovePath");
     CancelInvoke("HideSubstitute");
     CancelInvoke("RandomPath");
+}
+
+void ObjectTargetController::ReadyForReuse() {
+    StopMoving();
+    mStopped = false;
+    mCrossed = false;
+    ++mLife;
+    ED_OnHitSomething.Clear();
+    ED_OnBountyModeBroken.Clear();
+    ED_OnDeModeBroken.Clear();
+    if (SceneObject* model = LoadObject.get()) {
+        Tween::Kill(&model->transform());
+        // Hidden until Start, as a new object's model is made there.
+        model->SetActive(false);
+        model->transform().SetLocalScale(Vector3::zero());
+        if (auto* broken = model->GetComponent<BrokenControl>()) broken->MakeWhole();
+        model->ForEachInChildren<ParticleSystem>([](ParticleSystem* p) { p->Rewind(); }, true);
+    }
+    StartAgain();
+}
+
+bool ObjectTargetController::IsSpent() const {
+    if (mCrossed) return true;
+    const SceneObject* model = LoadObject.get();
+    const auto* broken = model ? model->GetComponent<BrokenControl>() : nullptr;
+    return broken && broken->IsBroken;
 }
 
 void ObjectTargetController::UpdateNewTarget(FracturedObject* p1, BrokenControl* broken) {

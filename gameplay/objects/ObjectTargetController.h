@@ -68,6 +68,14 @@ public:
     // Reads the line's members; false (logged) when "linepos" is missing or unreadable.
     bool LoadJson(const MapConfigFile::MapNode& line);
     void UpdateNew();
+    // For a pool to hand the object out again (call it once the object is inactive): its model
+    // whole, shrunk and hidden until the next Start, its moves, timed calls and creator's
+    // listeners gone. Its creator sets its fields and listeners again, and Start runs anew.
+    void ReadyForReuse();
+    // Broken, or across the screen: nothing more can happen to it.
+    bool IsSpent() const;
+    // How many times it was readied for reuse: a call meant for one of its lives can tell.
+    int Life() const { return mLife; }
     void StartMove();
     // The movement steps; MovePath, RandomPath and HideSubstitute also run as delayed calls
     // by those names, which a break cancels.
@@ -118,6 +126,8 @@ private:
     std::vector<int> mDrawPool;  // reused by DrawPoint
     std::vector<int> mChosen;    // reused by ShowSubstitute
     bool mStopped = false;       // broken: no further leg starts
+    bool mCrossed = false;       // a crossing's end reached
+    int mLife = 0;
     TrackLeg mLeg;
 };
 

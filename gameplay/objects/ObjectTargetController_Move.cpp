@@ -265,6 +265,8 @@ void ObjectTargetController::DoAcrossScreenMove() {
         .SetId(TweenKey(&part->transform()))
         .OnComplete([self] {
             ObjectTargetController* me = self.get();
-            if (me && me->ED_OnDeModeBroken) me->ED_OnDeModeBroken(&me->gameObject());
+            if (!me) return;
+            me->mCrossed = true;
+            if (me->ED_OnDeModeBroken) me->ED_OnDeModeBroken(&me->gameObject());
         });
 }

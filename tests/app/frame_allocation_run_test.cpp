@@ -5,15 +5,18 @@
 // the scene loaded), a target breaking into pieces, also the first, the frames between two maps
 // and after the next one has settled, the next map's first press, Hell mode's levels and the
 // moves between them, and the parking lobby with free places and with a full board, its income
-// ticking. Each path is played once, or made ready while the scene loaded, before it is
+// ticking, and Bounty mode's sweep once its objects' spares have formed, its carnival and its
+// result. Each path is played once, or made ready while the scene loaded, before it is
 // measured, so the pools and the lists kept across frames have reached their size; the lobby's
 // first uses (a drag, a merge's end, its dialogs, a gift box) are measured the first time, the
 // lobby's load having made their room.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,7 +41,8 @@ constexpr bool kCounted = !kAddressSanitizer;
 // `script` as its finger.
 class ScriptedGame {
 public:
-    ScriptedGame(const std::vector<std::pair<const char*, int>>& store, const std::string& script)
+    ScriptedGame(const std::vector<std::pair<const char*, int>>& store, const std::string& script,
+                 const std::vector<std::pair<const char*, const char*>>& texts = {})
         : mData(std::filesystem::temp_directory_path() / ("goldshot-scripted-" + std::to_string(std::random_device()()))) {
         Engine::Instance().Reset();
         Log::SetEcho(false);
@@ -47,6 +51,7 @@ public:
         Application::SetHeadless(true);
         PlayerPrefs::Open(mData / "prefs.sqlite");
         for (const auto& [key, value] : store) PlayerPrefs::SetInt(key, value);
+        for (const auto& [key, value] : texts) PlayerPrefs::SetString(key, value);
         GameArchives::CleanStoreOnce();
         app::AddScriptActions();
         mOk = Input::PlayScriptText(script, "frame test") && SceneManager::SceneExists(SceneManager::FirstSceneName());
@@ -89,6 +94,7 @@ struct RunCase {
     std::vector<std::pair<const char*, int>> store;
     const char* script;
     std::vector<Stretch> measured;  // in order
+    std::vector<std::pair<const char*, const char*>> texts = {};  // text keys of the store
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
@@ -97,7 +103,7 @@ class ScriptedFrameAllocations : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(ScriptedFrameAllocations, SteadyFramesAllocateNothing) {
     const RunCase& c = GetParam();
-    ScriptedGame game(c.store, c.script);
+    ScriptedGame game(c.store, c.script, c.texts);
     ASSERT_TRUE(game.ok());
     for (const Stretch& s : c.measured) {
         while (game.seconds() < s.from) game.Frame();
@@ -188,6 +194,19 @@ const char* kHell = R"(
 34.0  up   326 300
 )";
 
+std::string ReadScript(const char* name) {
+    std::ifstream in(std::string(GAME_SOURCE_DIR "/tests/app/scripts/") + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Bounty mode from the lobby with a minigun in hand, the round swept row by row to its target,
+// the carnival's pigs shot down and the result shown (tests/app/scripts/bounty_win.txt). Its
+// objects broken or across the screen rest among their kind's spares and come back as new;
+// until each kind has enough of them (about 14.2 s here) a spawn may still build one.
+const std::string kBountyWin = ReadScript("bounty_win.txt");
+
 // The lobby's first merge: the once-ever events of the tutorial's end and of the gun level
 // reached (their names and texts, the record's copies of them) and the texts of the store's keys
 // it writes first (the store's entries for new keys are made ahead).
@@ -256,8 +275,19 @@ const RunCase kRuns[] = {
       {"free places, income ticking", 9.5, 13.0},
       {"gift boxes arriving and opening", 13.0, 20.0},
       {"a full board, income ticking", 20.0, 60.0}}},
+    {"bounty",
+     {{GameArchives::kCleanKey, 1}, {"GA-LevelIndex", 12}, {"GA-FirstPlayGame", 1}, {"GA-UnlockParkingController", 1}},
+     kBountyWin.c_str(),
+     {// Not measured before: the count-in, the first spawns building their objects, the first
+      // hits' effects and the bullets' pool growing under the held trigger.
+      {"the sweep, every kind's spares formed: objects taken again, crossing, broken and resting", 14.25, 15.95},
+      // Not measured between: the carnival's start, its gun, its first hits' effects and coins.
+      {"the carnival: the pigs flying and hit", 25.0, 35.2},
+      {"the round won: its result shown", 35.8, 60.0}},
+     {{"GA-PlayerModel", "1005"}}},
 };
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptedFrameAllocations, ::testing::ValuesIn(kRuns),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
+

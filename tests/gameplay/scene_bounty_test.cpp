@@ -26,6 +26,7 @@
 #include "gameplay/GameScene.h"
 #include "gameplay/GameSetting.h"
 #include "gameplay/objects/BrokenControl.h"
+#include "gameplay/objects/Fracture.h"
 #include "gameplay/objects/ObjectGoldenPig.h"
 #include "gameplay/objects/ObjectTargetController.h"
 #include "panels/PopupTipsPanel.h"
@@ -517,6 +518,123 @@ TEST_F(SceneBounty, ARoundLeavesNothingBehind) {
     EXPECT_EQ(Display(), nullptr);
     EXPECT_FALSE(scene->IsInvoking("BountyModeTargetControl"));
     EXPECT_EQ(Live(), 0);
+}
+
+// What a break or a crossing leaves on an object, to compare a reused one with a new one.
+struct ObjectLook {
+    std::vector<Vector3> pieces;  // local positions of the model's pieces
+    int layer = 0;
+    bool whole = false;  // breakable, its pieces held still and out of the world, its body hit
+};
+
+ObjectLook LookOf(SceneObject* model) {
+    ObjectLook look;
+    look.layer = model->layer();
+    auto* broken = model->GetComponent<BrokenControl>();
+    auto* fractured = model->GetComponent<FracturedObject>();
+    look.whole = broken && fractured && !broken->IsBroken && !broken->IsDelayBroken && !fractured->IsFractured() &&
+                 model->GetComponent<Collider>()->enabled();
+    for (const auto& ref : fractured->ListFracturedChunks) {
+        FracturedChunk* chunk = ref.get();
+        look.pieces.push_back(chunk->transform().localPosition());
+        auto* body = chunk->GetComponent<Rigidbody>();
+        look.whole = look.whole && !chunk->IsDetached() && !chunk->GetComponent<Collider>()->enabled() && body && body->isKinematic();
+    }
+    return look;
+}
+
+bool Break(ObjectTargetController* object) {
+    BrokenControl* broken = object->LoadObject->GetComponent<BrokenControl>();
+    if (!broken->CanBreakToPieces(broken->transform().position())) return false;
+    broken->DelayBroken(QelApplication::TapticImpactType::Light);
+    return broken->IsBroken;
+}
+
+// An object broken or across the screen rests 2 s later among its kind's spares and comes back
+// as new when its kind is drawn again: the same object, its pieces whole and in place, its move
+// and its listeners fresh, and it breaks and frees its place again as a new one does. A pitfall
+// only crosses (its break ends the round); the others break.
+TEST_F(SceneBounty, AReusedObjectComesBackAsANewOne) {
+    struct Case {
+        const char* kind;
+        int target, boss, gold;
+        bool breaks;
+    } cases[] = {{"target", 100, 100, 100, true},
+                 {"boss", -1, 100, 100, true},
+                 {"gold target", -1, -1, 100, true},
+                 {"pitfall", -1, -1, -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        // One at a time, crossing in 1 s when it is not shot.
+        setting()->BountyModeLevelInfos = {MakeLevel(1000, {MakeStep(1000, 1, c.target, c.boss, c.gold, {1, 1})})};
+        Start();
+        ASSERT_TRUE(RunUntil([&] { return Live() == 1 && Object(0)->LoadObject; }, 200));
+        Seconds(0.2);
+        const Ref<SceneObject> first(scene->Lis_Obj[0].get());
+        const Ref<SceneObject> model(Object(0)->LoadObject.get());
+        const ObjectLook fresh = LookOf(model.get());
+        ASSERT_TRUE(fresh.whole);
+        // Its first life ends; the next one, built while it rests, ends the same way.
+        if (c.breaks) {
+            ASSERT_TRUE(Break(Object(0)));
+        }
+        ASSERT_TRUE(RunUntil([&] { return !first || !first->activeSelf(); }, 300));
+        ASSERT_TRUE(first) << "resting, 2 s after";
+        if (c.breaks) {
+            ASSERT_EQ(Live(), 1);
+            ASSERT_NE(scene->Lis_Obj[0].get(), first.get());
+            ASSERT_TRUE(Break(Object(0)));
+        }
+        ASSERT_TRUE(RunUntil([&] { return Live() == 1 && scene->Lis_Obj[0].get() == first.get(); }, 300)) << "taken again";
+        ASSERT_TRUE(model) << "its model is kept";
+        EXPECT_EQ(Object(0)->LoadObject.get(), model.get());
+        Frames(1);  // it starts again
+        EXPECT_TRUE(model->activeInHierarchy());
+        const ObjectLook again = LookOf(model.get());
+        EXPECT_TRUE(again.whole);
+        EXPECT_EQ(again.pieces, fresh.pieces);
+        EXPECT_EQ(again.layer, fresh.layer);
+        EXPECT_TRUE(Object(0)->ScreenCorners.has_value());
+        Seconds(0.4);  // grown, on its way
+        EXPECT_EQ(model->transform().localScale(), Vector3::one());
+        const Vector3 from = Object(0)->ScenePrefab->transform().position();
+        Frames(3);
+        EXPECT_NE(Object(0)->ScenePrefab->transform().position(), from) << "it moves";
+        if (c.breaks) {
+            ASSERT_TRUE(Break(Object(0)));
+            EXPECT_EQ(Live(), 0) << "its break frees its place once";
+            EXPECT_FALSE(LookOf(model.get()).whole);
+        } else {
+            ASSERT_TRUE(RunUntil([&] { return Live() == 0 || scene->Lis_Obj[0].get() != first.get(); }, 120)) << "across again";
+        }
+        EXPECT_EQ(Failure(), nullptr);
+        scene->LoadUI(false, false, Mode::BasicMode);
+        Seconds(2.1);
+        EXPECT_FALSE(first) << "gone with the round, once its time is up";
+    }
+}
+
+// Spares go with the round's objects: at the carnival, and when a round is lost.
+TEST_F(SceneBounty, SparesGoWithTheRound) {
+    for (bool carnival : {true, false}) {
+        SCOPED_TRACE(carnival ? "carnival" : "lost");
+        setting()->BountyModeLevelInfos = {MakeLevel(1000, {MakeStep(1000, 1, 100, 100, 100, {60, 60})})};
+        Start();
+        ASSERT_TRUE(RunUntil([&] { return Live() == 1 && Object(0)->LoadObject; }, 200));
+        Seconds(0.2);
+        const Ref<SceneObject> spare(scene->Lis_Obj[0].get());
+        ASSERT_TRUE(Break(Object(0)));
+        Seconds(2.1);
+        ASSERT_TRUE(spare);
+        EXPECT_FALSE(spare->activeSelf()) << "resting";
+        if (carnival) {
+            ReachTarget();
+        } else {
+            LoseByTime();
+        }
+        Frames(1);
+        EXPECT_FALSE(spare);
+    }
 }
 
 // An overlay named by the string table is a template of "UI/Prefabs/" only: a name that climbs
