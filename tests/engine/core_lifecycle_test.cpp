@@ -100,6 +100,28 @@ const LifeCase kLifeCases[] = {
          frames(1);
      },
      {"A.OnDisable", "A.OnEnable", "A.FixedUpdate", "A.Update", "A.LateUpdate"}},
+    {"StartAgainWhileActive",
+     [](auto&, auto frames) {
+         SceneObject* o = Probed("A");
+         frames(1);
+         Journal().clear();
+         o->GetComponent<CoreProbe>()->StartAgain();
+         frames(1);
+     },
+     {"A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate"}},
+    {"StartAgainOnTheNextEnable",
+     [](auto&, auto frames) {
+         SceneObject* o = Probed("A");
+         frames(1);
+         o->SetActive(false);
+         Journal().clear();
+         o->GetComponent<CoreProbe>()->StartAgain();
+         frames(1);
+         Journal().push_back("--");
+         o->SetActive(true);
+         frames(1);
+     },
+     {"--", "A.OnEnable", "A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate"}},
     {"DeactivateParent",
      [](auto&, auto frames) {
          SceneObject* p = SceneObject::Create("P");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -117,6 +118,31 @@ TEST_F(RenderParticlesTest, StopClearAndChildren) {
     EXPECT_EQ(parent->particleCount(), 0);
     EXPECT_EQ(sub->particleCount(), 0);
     EXPECT_FALSE(sub->isPlaying());
+}
+
+// A rewound system, switched off and on again as a pooled object is, plays on awake as a new one
+// does: the same particles in the same places, its random picks from the start.
+TEST_F(RenderParticlesTest, ARewoundSystemPlaysAsANewOne) {
+    const char* json = R"({"rateOverTime":40,"startLifetime":[0.2,0.6],"startSpeed":[0.5,2],"shape":{"type":"Sphere","radius":1}})";
+    auto run = [](ParticleSystem* p) {
+        for (int i = 0; i < 20; ++i) p->Simulate(1.0f / 60.0f);
+        std::vector<Vector3> at;
+        for (const ParticleSystem::Particle& particle : p->particles()) at.push_back(particle.position);
+        return at;
+    };
+    ParticleSystem* fresh = Make(json);
+    const std::vector<Vector3> expected = run(fresh);
+    ASSERT_FALSE(expected.empty());
+    ParticleSystem* reused = Make(json);
+    run(reused);
+    run(reused);
+    reused->gameObject().SetActive(false);
+    reused->Rewind();
+    EXPECT_EQ(reused->particleCount(), 0);
+    EXPECT_FALSE(reused->isPlaying());
+    reused->gameObject().SetActive(true);
+    EXPECT_TRUE(reused->isPlaying()) << "plays on awake again";
+    EXPECT_EQ(run(reused), expected);
 }
 
 TEST_F(RenderParticlesTest, TrailKeepsRecentPoints) {
