@@ -1,10 +1,12 @@
 // Bounty mode: the timed score round on map row "1180". A count-in ("321goPanel") computes the
 // lanes; then objects of four kinds cross the screen, one spawned every half second up to the
 // step's cap, each kind drawn by the difficulty step's thresholds; hits fill the countdown
-// display's bar. A broken pitfall or the end of the countdown loses the round (the failure
-// overlay offers a free, a gold or a video retry); reaching the target starts the carnival:
-// the pig palette, the carnival gun and golden pigs, whose last death wins and raises the
-// Bounty level. The start code "3" that begins a round is read in GameScene_Maps.cpp.
+// display's bar. An object broken or across the screen rests 2 s later among its kind's spares
+// in the pool, and the next of its kind is taken from there as new. A broken pitfall or the end
+// of the countdown loses the round (the failure overlay offers a free, a gold or a video retry);
+// reaching the target starts the carnival: the pig palette, the carnival gun and golden pigs,
+// whose last death wins and raises the Bounty level. The start code "3" that begins a round is
+// read in GameScene_Maps.cpp.
 #include <algorithm>
 #include "archive/Saturating.h"
 #include <random>
