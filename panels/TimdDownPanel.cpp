@@ -25,6 +25,7 @@ constexpr float kLabelGrowSeconds = 0.5f;
 constexpr float kLabelFlySeconds = 0.5f;
 constexpr float kLabelGrownScale = 1.2f;
 constexpr float kLabelLandedScale = 0.6f;
+constexpr size_t kLabelRoom = 16;  // labels in flight at once under a fast gun
 }  // namespace
 
 void TimdDownPanel::SuperOnAwake() {
@@ -35,6 +36,7 @@ void TimdDownPanel::SuperOnAwake() {
     mAnimator = GetComponent<Animator>();
     uGUISlider = QelUtils::FindComponent<UGUISlider>(root, "btn_god");
     sCanvas = RectTransform::Of(SceneObject::Find("Canvas"));
+    mLandedLabels.reserve(kLabelRoom);
     for (auto [name, found] : {std::pair{"tx_time", !!tx_time}, std::pair{"tx_jd", !!tx_jd}, std::pair{"tx_adds", !!tx_adds},
                                std::pair{"btn_god", !!uGUISlider}})
         if (!found) Log::Error(Str("TimdDownPanel: the template has no \"", name, "\""));
@@ -68,6 +70,18 @@ void TimdDownPanel::SetTime() {
     if (ED_OnTimeOver) ED_OnTimeOver();
 }
 
+SceneObject* TimdDownPanel::TakeLabel(SceneObject& templ) {
+    while (!mLandedLabels.empty()) {
+        SceneObject* landed = mLandedLabels.back().get();
+        mLandedLabels.pop_back();
+        if (!landed) continue;
+        Tween::Kill(&landed->transform());  // the landing scale, should it end after the flight
+        landed->transform().SetLocalScale(templ.transform().localScale());
+        return landed;
+    }
+    return templ.Clone(templ.parent());
+}
+
 float TimdDownPanel::Progress() const { return AllScore > 0 ? nowScore / static_cast<float>(AllScore) : 1.0f; }
 
 void TimdDownPanel::ShowProgress(bool tween) {
@@ -82,7 +96,7 @@ void TimdDownPanel::ShowProgress(bool tween) {
 void TimdDownPanel::AddScore(int add, Vector3 vector) {
     if (Text* label = tx_adds.get()) {
         SceneObject& templ = label->gameObject();
-        SceneObject* clone = templ.Clone(templ.parent());
+        SceneObject* clone = TakeLabel(templ);
         clone->SetActive(true);
         if (auto* text = clone->GetComponent<Text>()) text->SetText("+" + std::to_string(add));
         if (RectTransform* rt = RectTransform::Of(clone)) {
@@ -96,8 +110,12 @@ void TimdDownPanel::AddScore(int add, Vector3 vector) {
         Tween::Scale(t, kLabelGrownScale, kLabelGrowSeconds);
         const Vector3 to = tx_jd ? tx_jd->transform().position() : t.position();
         // The label goes with the panel; its tweens end with it.
-        Tween::Move(t, to, kLabelFlySeconds).SetDelay(kLabelGrowSeconds).OnComplete([label = Ref<SceneObject>(clone)] {
-            if (SceneObject* l = label.get()) Destroy(l);
+        Tween::Move(t, to, kLabelFlySeconds).SetDelay(kLabelGrowSeconds).OnComplete([self = Ref<TimdDownPanel>(this), label = Ref<SceneObject>(clone)] {
+            SceneObject* l = label.get();
+            if (!l) return;
+            l->SetActive(false);
+            if (TimdDownPanel* panel = self.get()) panel->mLandedLabels.emplace_back(l);
+            else Destroy(l);
         });
         Tween::Scale(t, kLabelLandedScale, kLabelFlySeconds).SetDelay(kLabelGrowSeconds);
     }

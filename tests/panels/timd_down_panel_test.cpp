@@ -123,8 +123,30 @@ TEST_F(TimdDownPanelTest, TheLabelFliesFromTheHitToThePercentage) {
     EXPECT_NEAR(label->transform().localScale().x, 1.2f, 0.02f);
     Seconds(0.55);
     Frames(1);
-    EXPECT_EQ(adds->transform().childCount(), 1) << "the label is gone";
+    EXPECT_FALSE(label->activeSelf()) << "the label is gone";
     EXPECT_FALSE(Find("tx_adds")->activeSelf()) << "the template stays hidden";
+
+    // The next hit's label is the landed one, grown again from the template's size.
+    display->AddScore(3, centre);
+    EXPECT_EQ(adds->transform().childCount(), 2);
+    EXPECT_TRUE(label->activeSelf());
+    EXPECT_EQ(label->GetComponent<Text>()->text(), "+3");
+    EXPECT_EQ(label->transform().localScale(), Find("tx_adds")->transform().localScale());
+    Seconds(0.5);
+    EXPECT_NEAR(label->transform().localScale().x, 1.2f, 0.02f);
+}
+
+// Hits while labels fly make more of them; each lands and is taken again.
+TEST_F(TimdDownPanelTest, LabelsInFlightTogetherAreEachKeptWhenTheyLand) {
+    TimdDownPanel* display = Open(60, 100);
+    SceneObject* adds = Find("adds");
+    for (int i = 0; i < 3; ++i) display->AddScore(1, Vector3::zero());
+    ASSERT_EQ(adds->transform().childCount(), 4);
+    Seconds(1.1);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(adds->transform().GetChild(i + 1)->gameObject().activeSelf());
+    for (int i = 0; i < 4; ++i) display->AddScore(1, Vector3::zero());
+    EXPECT_EQ(adds->transform().childCount(), 5) << "three taken again, one made";
+    EXPECT_FLOAT_EQ(display->nowScore, 7.0f);
 }
 
 }  // namespace
