@@ -72,6 +72,25 @@ void Engine::ClearSlot(PhaseList& list, int& index) {
     ++list.holes;
 }
 
+int Engine::PhaseListOf(Component::Phase phase) const {
+    for (int i = 0; i < 3; ++i)
+        if (mPhases[i].phase == phase) return i;
+    return -1;
+}
+
+void Engine::RestFrom(Component* c, Component::Phase phase) {
+    if (const int i = PhaseListOf(phase); i >= 0) ClearSlot(mPhases[i], c->state().phaseIndex[i]);
+}
+
+void Engine::WakeFor(Component* c, Component::Phase phase) {
+    auto& st = c->state();
+    const int i = PhaseListOf(phase);
+    if (i < 0 || st.activeIndex < 0 || st.phaseIndex[i] >= 0 || !c->Implements(phase)) return;
+    PhaseList& list = mPhases[i];
+    st.phaseIndex[i] = static_cast<int>(list.slots.size());
+    list.slots.push_back(c);
+}
+
 void Engine::UnregisterRunning(Component* c) {
     auto& st = c->state();
     if (st.activeIndex < 0) return;

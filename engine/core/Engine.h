@@ -96,6 +96,10 @@ public:
     void UnregisterRunning(Component* c);
     // A running component that has delayed calls or routines waiting (called when one is added).
     void MarkBusy(Component* c);
+    // Takes a running component out of one per-frame call's list while it has nothing to do
+    // (an idle trail), and puts it back at the end of the list; enabling it again also does.
+    void RestFrom(Component* c, Component::Phase phase);
+    void WakeFor(Component* c, Component::Phase phase);
     void QueueStart(Component* c);
     void QueueDestroy(SceneObject* o, Component* c, float delay);
     void RequestSceneLoad(const std::string& name, LoadSceneMode mode, std::shared_ptr<AsyncOperation> op, bool nextFrame);
@@ -159,6 +163,7 @@ private:
         return ok;
     }
     static void ClearSlot(PhaseList& list, int& index);
+    int PhaseListOf(Component::Phase phase) const;
     template <typename F>
     void ForEachSystem(F&& f);
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
@@ -151,10 +152,18 @@ void TrailRenderer::OnEnable() {
     mPoints.clear();
 }
 
+void TrailRenderer::SetEmitting(bool emitting) {
+    mEmitting = emitting;
+    if (emitting) Engine::Instance().WakeFor(this, Phase::LateUpdate);
+}
+
 void TrailRenderer::LateUpdate() {
     float now = Time::time();
     std::erase_if(mPoints, [&](const Point& p) { return now - p.born > time; });
-    if (!emitting) return;
+    if (!mEmitting) {
+        if (mPoints.empty()) Engine::Instance().RestFrom(this, Phase::LateUpdate);
+        return;
+    }
     Vector3 here = gameObject().transform().position();
     if (mPoints.empty() || Vector3::Distance(mPoints.back().position, here) >= minVertexDistance) {
         mPoints.push_back({here, now});
@@ -184,7 +193,7 @@ void TrailRenderer::Deserialize(const nlohmann::json& j, TemplateContext& ctx) {
     style.Read(j, ctx.origin());
     time = j.value("time", time);
     minVertexDistance = j.value("minVertexDistance", minVertexDistance);
-    emitting = j.value("emitting", emitting);
+    SetEmitting(j.value("emitting", mEmitting));
 }
 
 }  // namespace engine

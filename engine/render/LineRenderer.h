@@ -52,8 +52,11 @@ public:
     StripStyle style;
     float time = 5.0f;
     float minVertexDistance = 0.1f;
-    bool emitting = true;
 
+    // Whether it adds points as it moves. A trail that adds none and shows none is left out of
+    // the frame's late calls until it emits again.
+    bool emitting() const { return mEmitting; }
+    void SetEmitting(bool emitting);
     void Clear() { mPoints.clear(); }
     int positionCount() const { return static_cast<int>(mPoints.size()); }
 
@@ -69,6 +72,7 @@ private:
         float born;
     };
     std::vector<Point> mPoints;  // oldest first
+    bool mEmitting = true;
 };
 
 // Triangles of a camera-facing strip through world points with a width and colour per point.

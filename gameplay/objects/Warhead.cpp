@@ -111,7 +111,7 @@ void Warhead::ShowTrail(int grade) {
         if (i == grade)
             if (auto* line = trail->GetComponent<TrailRenderer>()) {
                 line->Clear();
-                line->emitting = true;
+                line->SetEmitting(true);
             }
         trail->SetActive(i == grade);
     }
@@ -397,7 +397,7 @@ void Warhead::StopBody() {
     }
     for (const auto& trail : Obj_Trails)
         if (SceneObject* t = trail.get(); t && t->activeSelf())
-            if (auto* line = t->GetComponent<TrailRenderer>()) line->emitting = false;
+            if (auto* line = t->GetComponent<TrailRenderer>()) line->SetEmitting(false);
 }
 
 void Warhead::Recycle() {

@@ -161,6 +161,48 @@ TEST_F(RenderParticlesTest, TrailKeepsRecentPoints) {
     EXPECT_EQ(trail->positionCount(), 0);
 }
 
+// A trail that emits nothing and shows nothing is left out of the late calls until it emits
+// again, directly or by being switched on; woken, it draws behind its object as it did.
+TEST_F(RenderParticlesTest, IdleTrailRestsUntilItEmitsAgain) {
+    SceneObject* o = SceneObject::Create("Bullet");
+    auto* trail = o->AddComponent<TrailRenderer>();
+    trail->time = 0.1f;
+    trail->minVertexDistance = 0.5f;
+    auto fly = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            o->transform().Translate({0.25f, 0, 0});
+            Frames(1);
+        }
+    };
+    auto resting = [&] { return trail->state().phaseIndex[2] < 0; };  // its slot among the late calls
+    fly(10);
+    const int inFlight = trail->positionCount();
+    ASSERT_GE(inFlight, 3);
+    trail->SetEmitting(false);
+    fly(2);
+    EXPECT_GT(trail->positionCount(), 0);  // fading out, still called
+    EXPECT_FALSE(resting());
+    fly(10);
+    EXPECT_EQ(trail->positionCount(), 0);
+    EXPECT_TRUE(resting());
+
+    trail->Clear();
+    trail->SetEmitting(true);
+    fly(10);
+    EXPECT_FALSE(resting());
+    EXPECT_EQ(trail->positionCount(), inFlight);
+
+    // Told to emit while its object is off (a pooled bullet's trail), it wakes with the object.
+    trail->SetEmitting(false);
+    fly(12);
+    ASSERT_TRUE(resting());
+    o->SetActive(false);
+    trail->SetEmitting(true);
+    o->SetActive(true);
+    fly(10);
+    EXPECT_EQ(trail->positionCount(), inFlight);
+}
+
 TEST(RenderStrip, FacesTheEyeWithItsWidth) {
     std::vector<DynamicVertex> v;
     std::vector<uint32_t> idx;
