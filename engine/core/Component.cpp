@@ -97,6 +97,7 @@ void Component::StartAgain() {
 void Component::SetEnabled(bool enabled) {
     if (mEnabled == enabled) return;
     mEnabled = enabled;
+    SceneObject::NoteSwitch();
     if (!mOwner || mState.destroyed || !mState.awoken || !mOwner->activeInHierarchy()) return;
     Engine& e = Engine::Instance();
     if (enabled && !mState.enabledCalled) {

@@ -207,6 +207,7 @@ void SceneObject::SetActive(bool active) {
     if (mActiveSelf == active) return;
     bool before = activeInHierarchy();
     mActiveSelf = active;
+    ++sSwitchVersion;
     bool after = activeInHierarchy();
     if (before != after) PropagateActivation(after);
 }

@@ -294,6 +294,9 @@ public:
     // Changes whenever any object gets or loses a parent, moves among its siblings, or gains or
     // loses a component: what systems that cache who is below whom, and with what, watch.
     static uint32_t structureVersion() { return sStructureVersion; }
+    // Changes whenever an object's active flag or a component's enabled flag does.
+    static uint32_t switchVersion() { return sSwitchVersion; }
+    static void NoteSwitch() { ++sSwitchVersion; }  // for Component::SetEnabled
     // Called with an object given a new parent (or made a root) by SetParent, for systems that
     // cache who is below whom (physics: which body a collider moves with).
     static inline void (*onParentChanged)(SceneObject& moved) = nullptr;
@@ -326,6 +329,7 @@ private:
     std::shared_ptr<const nlohmann::json> mSourceDoc;
     const nlohmann::json* mSourceNode = nullptr;
     static inline uint32_t sStructureVersion = 0;
+    static inline uint32_t sSwitchVersion = 0;
 };
 
 template <typename T>

@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include <cstring>
+
 #include "engine/core/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -15,11 +17,22 @@ RectTransform* RectTransform::Of(SceneObject& obj) {
     return obj.AddComponent<RectTransform>();
 }
 
-void RectTransform::SetAnchorMin(Vector2 v) { Sync(); mAnchorMin = v; WriteLocal(); }
-void RectTransform::SetAnchorMax(Vector2 v) { Sync(); mAnchorMax = v; WriteLocal(); }
-void RectTransform::SetAnchors(Vector2 min, Vector2 max) { Sync(); mAnchorMin = min; mAnchorMax = max; WriteLocal(); }
-void RectTransform::SetPivot(Vector2 v) { Sync(); mPivot = v; WriteLocal(); }
-void RectTransform::SetSizeDelta(Vector2 v) { Sync(); mSizeDelta = v; WriteLocal(); }
+// Every write of what layout reads goes through here, so the canvases can tell it changed.
+void RectTransform::Store(Vector2& field, Vector2 v) {
+    if (std::memcmp(&field, &v, sizeof v) != 0) UiTree::NoteRectChange();
+    field = v;
+}
+
+void RectTransform::SetAnchorMin(Vector2 v) { Sync(); Store(mAnchorMin, v); WriteLocal(); }
+void RectTransform::SetAnchorMax(Vector2 v) { Sync(); Store(mAnchorMax, v); WriteLocal(); }
+void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
+    Sync();
+    Store(mAnchorMin, min);
+    Store(mAnchorMax, max);
+    WriteLocal();
+}
+void RectTransform::SetPivot(Vector2 v) { Sync(); Store(mPivot, v); WriteLocal(); }
+void RectTransform::SetSizeDelta(Vector2 v) { Sync(); Store(mSizeDelta, v); WriteLocal(); }
 
 Vector2 RectTransform::anchoredPosition() { Sync(); return mAnchored; }
 void RectTransform::SetAnchoredPosition(Vector2 p) {
@@ -47,13 +60,13 @@ Vector2 RectTransform::offsetMax() {
 }
 void RectTransform::SetOffsetMin(Vector2 v) {
     Vector2 d = v - offsetMin();
-    mSizeDelta -= d;
+    Store(mSizeDelta, mSizeDelta - d);
     mAnchored += Vector2::Scale(d, Vector2::one() - mPivot);
     WriteLocal();
 }
 void RectTransform::SetOffsetMax(Vector2 v) {
     Vector2 d = v - offsetMax();
-    mSizeDelta += d;
+    Store(mSizeDelta, mSizeDelta + d);
     mAnchored += Vector2::Scale(d, mPivot);
     WriteLocal();
 }
@@ -81,8 +94,10 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
     Vector2 parentSize;
     if (RectTransform* p = parentRect()) parentSize = p->rect().size();
     Sync();
-    if (axis == 0) mSizeDelta.x = size - parentSize.x * (mAnchorMax.x - mAnchorMin.x);
-    else mSizeDelta.y = size - parentSize.y * (mAnchorMax.y - mAnchorMin.y);
+    Vector2 d = mSizeDelta;
+    if (axis == 0) d.x = size - parentSize.x * (mAnchorMax.x - mAnchorMin.x);
+    else d.y = size - parentSize.y * (mAnchorMax.y - mAnchorMin.y);
+    Store(mSizeDelta, d);
     WriteLocal();
 }
 
@@ -142,6 +157,7 @@ void RectTransform::AddLayoutKey(LayoutKey& key) const {
 
 void RectTransform::Deserialize(const nlohmann::json& f, TemplateContext&) {
     using namespace json_fields;
+    UiTree::NoteRectChange();
     Read(f, "anchorMin", mAnchorMin);
     Read(f, "anchorMax", mAnchorMax);
     Read(f, "pivot", mPivot);

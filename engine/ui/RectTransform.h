@@ -67,6 +67,7 @@ public:
 private:
     Vector2 AnchorReference();
     void WriteLocal();
+    static void Store(Vector2& field, Vector2 v);
 
     // The parent's RectTransform as last looked up, good while the structure stays the same.
     mutable RectTransform* mParentRect = nullptr;

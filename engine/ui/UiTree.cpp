@@ -31,6 +31,7 @@ void UiTree::Update(SceneObject& root) {
     mNodes.clear();
     mParts.clear();
     mWatched.clear();
+    mDirect.clear();
     Add(root, 0);
     // What layout reads: every node's rectangle and activity, the layout components, and the
     // texts a fitter or a group measures.
@@ -47,6 +48,8 @@ void UiTree::Update(SceneObject& root) {
         }
     }
     mKeys.resize(mWatched.size());
+    for (uint32_t i = 0; i < mWatched.size(); ++i)
+        if (mWatched[i].kind != Watched::kNode) mDirect.push_back(i);
 }
 
 LayoutKey UiTree::KeyOf(const Watched& w) const {
@@ -74,15 +77,25 @@ LayoutKey UiTree::KeyOf(const Watched& w) const {
     return k;
 }
 
+bool UiTree::Differs(uint32_t watched) {
+    LayoutKey k = KeyOf(mWatched[watched]);
+    if (k == mKeys[watched]) return false;
+    mKeys[watched] = k;
+    return true;
+}
+
 bool UiTree::LayoutInputsChanged() {
     bool changed = mKeysFresh;
     mKeysFresh = false;
-    for (size_t i = 0; i < mWatched.size(); ++i) {
-        LayoutKey k = KeyOf(mWatched[i]);
-        if (k == mKeys[i]) continue;
-        mKeys[i] = k;
-        changed = true;
+    const bool nodesHold =
+        !changed && mSeenSwitches == SceneObject::switchVersion() && mSeenRects == sRectVersion;
+    mSeenSwitches = SceneObject::switchVersion();
+    mSeenRects = sRectVersion;
+    if (nodesHold) {
+        for (uint32_t i : mDirect) changed |= Differs(i);
+        return changed;
     }
+    for (uint32_t i = 0; i < mWatched.size(); ++i) changed |= Differs(i);
     return changed;
 }
 

@@ -4,7 +4,9 @@
 // (SceneObject::structureVersion). The walks read activity and enabled flags as they go, so
 // switching things on and off needs no rebuild. LayoutInputsChanged() tells whether anything
 // layout reads (rectangles, activity, layout components' fields, the texts they measure, the
-// places of a group's children) changed since it was last asked.
+// places of a group's children) changed since it was last asked. Rectangles and activity change
+// only through setters, which count their changes: while the counts stand, only the rest is
+// compared.
 #pragma once
 #include <array>
 #include <bit>
@@ -56,6 +58,8 @@ public:
     void Update(SceneObject& root);
     // True when the tree was rebuilt or anything layout reads differs from the last call.
     bool LayoutInputsChanged();
+    // Called by RectTransform whenever its anchors, pivot or size change.
+    static void NoteRectChange() { ++sRectVersion; }
     const std::vector<Node>& nodes() const { return mNodes; }
     const Part* parts(const Node& n) const { return mParts.data() + n.firstPart; }
 
@@ -104,6 +108,7 @@ private:
         const Component* component;
     };
     LayoutKey KeyOf(const Watched& w) const;
+    bool Differs(uint32_t watched);  // and keeps the new key
     bool HasGroup(const Node& n) const;
 
     SceneObject* mRoot = nullptr;
@@ -115,6 +120,11 @@ private:
     std::vector<uint32_t> mOpen;
     std::vector<Watched> mWatched;
     std::vector<LayoutKey> mKeys;
+    // The watched entries other than nodes: fields written directly, looked at on every call.
+    std::vector<uint32_t> mDirect;
+    // The counts of switches and rectangle changes when the nodes' keys were last compared.
+    uint32_t mSeenSwitches = 0, mSeenRects = 0;
+    static inline uint32_t sRectVersion = 0;
 };
 
 }  // namespace engine

@@ -180,6 +180,69 @@ TEST_F(UiLayout, LayoutFollowsEveryChangeOfWhatItReads) {
     EXPECT_GT(RectTransform::Of(*label)->rect().width, narrow * 4);
 }
 
+// A row that counts the canvas's layout passes over it.
+class CountedRow : public HorizontalLayoutGroup {
+public:
+    int passes = 0;
+    void SetLayout() override {
+        ++passes;
+        HorizontalLayoutGroup::SetLayout();
+    }
+};
+
+// Whichever way a layout input changes (a setter, a switch, a field written by hand), the canvas
+// lays out again; frames where nothing it reads changed lay out nothing, whatever else moves.
+TEST_F(UiLayout, LaysOutAgainOnlyWhenWhatItReadsChanged) {
+    Build(2, {400, 100}, {50, 40});
+    auto* row = group->gameObject().AddComponent<CountedRow>();
+    auto* element = kids[1]->gameObject().AddComponent<LayoutElement>();
+    auto* label = SceneObject::Create("Label", &group->gameObject())->AddComponent<Text>();
+    label->SetText("ab");
+    RectTransform* other = MakeRect(group->gameObject().parent(), "Other", {100, 100}, {20, 20});
+    auto* tint = other->gameObject().AddComponent<Image>();
+    Frames(3);
+    auto quiet = [&](const char* what) {
+        Frames(2);  // a pass that moved something is followed by one more
+        const int before = row->passes;
+        Frames(3);
+        EXPECT_EQ(row->passes, before) << what;
+    };
+    quiet("nothing changed");
+    other->SetAnchoredPosition({140, 120});  // a place layout does not read
+    other->SetSizeDelta({20, 20});           // the same size again
+    tint->color = Color::red();
+    quiet("only places and colours");
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"anchorMin", [&] { other->SetAnchorMin({0.1f, 0}); }},
+        {"anchorMax", [&] { other->SetAnchorMax({0.2f, 0}); }},
+        {"anchors", [&] { other->SetAnchors({0, 0}, {0, 0}); }},
+        {"pivot", [&] { other->SetPivot({0, 1}); }},
+        {"sizeDelta", [&] { other->SetSizeDelta({30, 20}); }},
+        {"offsetMin", [&] { other->SetOffsetMin(other->offsetMin() - Vector2(5, 0)); }},
+        {"offsetMax", [&] { other->SetOffsetMax(other->offsetMax() + Vector2(0, 5)); }},
+        {"size with the anchors", [&] { other->SetSizeWithCurrentAnchors(1, 44); }},
+        {"an object switched off", [&] { other->gameObject().SetActive(false); }},
+        {"and on", [&] { other->gameObject().SetActive(true); }},
+        {"an element switched off", [&] { element->SetEnabled(false); }},
+        {"an element's field", [&] { element->SetEnabled(true); element->preferredWidth = 80; }},
+        {"the row's field", [&] { row->spacing = 12; }},
+        {"a measured text", [&] { label->SetText("abc"); }},
+        {"its size", [&] { label->fontSize = 30; }},
+        {"a child moved", [&] { kids[0]->transform().Translate({3, 0, 0}); }},
+    };
+    for (const Case& c : cases) {
+        const int before = row->passes;
+        c.change();
+        Frames(1);
+        EXPECT_GT(row->passes, before) << c.what;
+        quiet(c.what);
+    }
+}
+
 class UiText : public testing_support::EngineTest {};
 
 TEST_F(UiText, WrapsAlignsAndTruncates) {
