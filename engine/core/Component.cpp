@@ -97,7 +97,7 @@ void Component::StartAgain() {
 void Component::SetEnabled(bool enabled) {
     if (mEnabled == enabled) return;
     mEnabled = enabled;
-    SceneObject::NoteSwitch();
+    SceneObject::NoteSwitch(mOwner);
     if (!mOwner || mState.destroyed || !mState.awoken || !mOwner->activeInHierarchy()) return;
     Engine& e = Engine::Instance();
     if (enabled && !mState.enabledCalled) {

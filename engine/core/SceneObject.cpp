@@ -207,7 +207,7 @@ void SceneObject::SetActive(bool active) {
     if (mActiveSelf == active) return;
     bool before = activeInHierarchy();
     mActiveSelf = active;
-    ++sSwitchVersion;
+    NoteSwitch(this);
     bool after = activeInHierarchy();
     if (before != after) PropagateActivation(after);
 }

@@ -294,9 +294,13 @@ public:
     // Changes whenever any object gets or loses a parent, moves among its siblings, or gains or
     // loses a component: what systems that cache who is below whom, and with what, watch.
     static uint32_t structureVersion() { return sStructureVersion; }
-    // Changes whenever an object's active flag or a component's enabled flag does.
+    // Changes whenever the active flag of an object that counts its switches changes, or the
+    // enabled flag of one of its components (the UI has its objects counted).
     static uint32_t switchVersion() { return sSwitchVersion; }
-    static void NoteSwitch() { ++sSwitchVersion; }  // for Component::SetEnabled
+    void CountSwitches() { mCountsSwitches = true; }
+    static void NoteSwitch(const SceneObject* o) {  // for Component::SetEnabled
+        if (o && o->mCountsSwitches) ++sSwitchVersion;
+    }
     // Called with an object given a new parent (or made a root) by SetParent, for systems that
     // cache who is below whom (physics: which body a collider moves with).
     static inline void (*onParentChanged)(SceneObject& moved) = nullptr;
@@ -322,6 +326,7 @@ private:
     int mLayer = 0;
     bool mActiveSelf = true;
     bool mConstructing = false;
+    bool mCountsSwitches = false;
     SceneObject* mParent = nullptr;
     Scene* mScene = nullptr;  // set on roots only
     std::vector<std::unique_ptr<SceneObject>> mChildren;

@@ -37,6 +37,7 @@ void UiTree::Update(SceneObject& root) {
     // texts a fitter or a group measures.
     for (uint32_t i = 0; i < mNodes.size(); ++i) {
         const Node& n = mNodes[i];
+        n.object->CountSwitches();
         mWatched.push_back({Watched::kNode, i, nullptr});
         if (n.fitter) mWatched.push_back({Watched::kFitter, i, n.fitter});
         const bool measured = n.fitter || (i > 0 && HasGroup(mNodes[n.parent]));
