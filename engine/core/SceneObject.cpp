@@ -261,6 +261,11 @@ void SceneObject::PropagateActivation(bool nowActive) {
     e.LeaveCall();
 }
 
+void SceneObject::StructureChanged() {
+    ++sStructureVersion;
+    for (SceneObject* o = this; o; o = o->mParent) ++o->mSubtreeVersion;
+}
+
 void SceneObject::CollectSubtree(std::vector<SceneObject*>& out) {
     out.push_back(this);
     for (auto& c : mChildren) c->CollectSubtree(out);
@@ -270,7 +275,7 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->SetOwner(this);
     mComponents.push_back(std::move(c));
-    ++sStructureVersion;
+    StructureChanged();
     if (activeInHierarchy()) {
         Engine::Instance().EnterCall();
         ActivateComponent(raw);
@@ -292,7 +297,7 @@ Component* SceneObject::AddComponent(const std::string& typeName) {
 void SceneObject::RemoveComponentNow(Component* c) {
     for (auto it = mComponents.begin(); it != mComponents.end(); ++it)
         if (it->get() == c) {
-            ++sStructureVersion;
+            StructureChanged();
             mComponents.erase(it);
             return;
         }
@@ -305,7 +310,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
             mChildren.erase(it);
             out->mParent = nullptr;
             out->mTransform.Changed();
-            ++sStructureVersion;
+            StructureChanged();
             return out;
         }
     return nullptr;
@@ -315,7 +320,7 @@ void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child, int index) {
     child->mParent = this;
     child->mScene = nullptr;
     child->mTransform.Changed();
-    ++sStructureVersion;
+    StructureChanged();
     if (index < 0 || index >= childCount()) mChildren.push_back(std::move(child));
     else mChildren.insert(mChildren.begin() + index, std::move(child));
 }
@@ -395,7 +400,7 @@ void SceneObject::SetSiblingIndex(int index) {
     auto self = std::move(list[static_cast<size_t>(cur)]);
     list.erase(list.begin() + cur);
     list.insert(list.begin() + index, std::move(self));
-    ++sStructureVersion;
+    mParent->StructureChanged();
 }
 
 bool SceneObject::BeforeInScenes(const SceneObject& a, const SceneObject& b) {

@@ -294,6 +294,9 @@ public:
     // Changes whenever any object gets or loses a parent, moves among its siblings, or gains or
     // loses a component: what systems that cache who is below whom, and with what, watch.
     static uint32_t structureVersion() { return sStructureVersion; }
+    // The same for what is below this object (itself included): what a cache of one subtree
+    // (a canvas's UI) watches, untouched by changes elsewhere.
+    uint32_t subtreeVersion() const { return mSubtreeVersion; }
     // Changes whenever the active flag of an object that counts its switches changes, or the
     // enabled flag of one of its components (the UI has its objects counted).
     static uint32_t switchVersion() { return sSwitchVersion; }
@@ -321,12 +324,14 @@ private:
             if (includeInactive || (ch->mActiveSelf && !ch->mConstructing)) ch->VisitInChildren<T>(f, includeInactive);
     }
     void ActivateComponent(Component* c);
+    void StructureChanged();  // here and in every parent's subtree
 
     Transform mTransform;
     int mLayer = 0;
     bool mActiveSelf = true;
     bool mConstructing = false;
     bool mCountsSwitches = false;
+    uint32_t mSubtreeVersion = 0;
     SceneObject* mParent = nullptr;
     Scene* mScene = nullptr;  // set on roots only
     std::vector<std::unique_ptr<SceneObject>> mChildren;

@@ -23,9 +23,9 @@ bool UiTree::HasGroup(const Node& n) const {
 }
 
 void UiTree::Update(SceneObject& root) {
-    if (mBuilt && mRoot == &root && mBuiltAt == SceneObject::structureVersion()) return;
+    if (mBuilt && mRoot == &root && mBuiltAt == root.subtreeVersion()) return;
     mRoot = &root;
-    mBuiltAt = SceneObject::structureVersion();
+    mBuiltAt = root.subtreeVersion();
     mBuilt = true;
     mKeysFresh = true;
     mNodes.clear();

@@ -1,7 +1,7 @@
 // A canvas's objects in the order the UI is drawn (each one before the ones below it), with the
 // components the per-frame walks look at (groups, graphics, masks, layout), kept until an object
 // below the canvas is added, removed, re-parented or re-ordered or gains or loses a component
-// (SceneObject::structureVersion). The walks read activity and enabled flags as they go, so
+// (SceneObject::subtreeVersion). The walks read activity and enabled flags as they go, so
 // switching things on and off needs no rebuild. LayoutInputsChanged() tells whether anything
 // layout reads (rectangles, activity, layout components' fields, the texts they measure, the
 // places of a group's children) changed since it was last asked. Rectangles and activity change

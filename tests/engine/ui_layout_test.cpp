@@ -212,6 +212,10 @@ TEST_F(UiLayout, LaysOutAgainOnlyWhenWhatItReadsChanged) {
     other->SetSizeDelta({20, 20});           // the same size again
     tint->color = Color::red();
     quiet("only places and colours");
+    SceneObject* elsewhere = SceneObject::Create("Elsewhere");
+    SceneObject::Create("Child", elsewhere)->AddComponent<Image>();
+    elsewhere->SetActive(false);
+    quiet("objects made and switched outside the canvas");
 
     struct Case {
         const char* what;
@@ -233,6 +237,10 @@ TEST_F(UiLayout, LaysOutAgainOnlyWhenWhatItReadsChanged) {
         {"a measured text", [&] { label->SetText("abc"); }},
         {"its size", [&] { label->fontSize = 30; }},
         {"a child moved", [&] { kids[0]->transform().Translate({3, 0, 0}); }},
+        {"a child added", [&] { MakeRect(&group->gameObject(), "Late", {0, 0}, {10, 10}); }},
+        {"a child put first", [&] { group->gameObject().GetChild(3)->transform().SetAsFirstSibling(); }},
+        {"a component added below", [&] { kids[0]->gameObject().AddComponent<LayoutElement>()->preferredWidth = 90; }},
+        {"a child taken out", [&] { group->gameObject().GetChild(0)->transform().SetParent(&elsewhere->transform()); }},
     };
     for (const Case& c : cases) {
         const int before = row->passes;
