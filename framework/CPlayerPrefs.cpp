@@ -31,7 +31,7 @@ std::string Format(T value) {
 }
 
 template <typename T>
-T ReadNumber(const std::string& key, T defaultValue, const char* kind) {
+T ReadNumber(std::string_view key, T defaultValue, const char* kind) {
     std::string text = PlayerPrefs::GetString(key, Format(defaultValue));
     if (auto v = Parse<T>(text)) return *v;
     engine::Log::Warning(engine::Str("CPlayerPrefs: key '", key, "' holds '", text, "', which is not a ", kind,
@@ -41,38 +41,38 @@ T ReadNumber(const std::string& key, T defaultValue, const char* kind) {
 
 }  // namespace
 
-bool CPlayerPrefs::HasKey(const std::string& key) { return PlayerPrefs::HasKey(key); }
-void CPlayerPrefs::DeleteKey(const std::string& key) { PlayerPrefs::DeleteKey(key); }
+bool CPlayerPrefs::HasKey(std::string_view key) { return PlayerPrefs::HasKey(key); }
+void CPlayerPrefs::DeleteKey(std::string_view key) { PlayerPrefs::DeleteKey(key); }
 void CPlayerPrefs::DeleteAll() { PlayerPrefs::DeleteAll(); }
 void CPlayerPrefs::Save(const char* caller) { PlayerPrefs::Save(caller); }
 
-void CPlayerPrefs::SetInt(const std::string& key, int value) { PlayerPrefs::SetInt(key, value); }
-int CPlayerPrefs::GetInt(const std::string& key, int defaultValue) {
+void CPlayerPrefs::SetInt(std::string_view key, int value) { PlayerPrefs::SetInt(key, value); }
+int CPlayerPrefs::GetInt(std::string_view key, int defaultValue) {
     return PlayerPrefs::HasKey(key) ? PlayerPrefs::GetInt(key, 0) : defaultValue;
 }
 
-void CPlayerPrefs::SetBool(const std::string& key, bool value) { PlayerPrefs::SetInt(key, value ? 1 : 0); }
-bool CPlayerPrefs::GetBool(const std::string& key, bool defaultValue) {
+void CPlayerPrefs::SetBool(std::string_view key, bool value) { PlayerPrefs::SetInt(key, value ? 1 : 0); }
+bool CPlayerPrefs::GetBool(std::string_view key, bool defaultValue) {
     return PlayerPrefs::HasKey(key) ? PlayerPrefs::GetInt(key, 0) == 1 : defaultValue;
 }
 
-void CPlayerPrefs::SetString(const std::string& key, const std::string& value) { PlayerPrefs::SetString(key, value); }
-std::string CPlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
-    return PlayerPrefs::HasKey(key) ? PlayerPrefs::GetString(key, "") : defaultValue;
+void CPlayerPrefs::SetString(std::string_view key, std::string_view value) { PlayerPrefs::SetString(key, value); }
+std::string CPlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+    return PlayerPrefs::HasKey(key) ? PlayerPrefs::GetString(key, "") : std::string(defaultValue);
 }
 
-void CPlayerPrefs::SetLong(const std::string& key, int64_t value) { PlayerPrefs::SetString(key, Format(value)); }
-int64_t CPlayerPrefs::GetLong(const std::string& key, int64_t defaultValue) {
+void CPlayerPrefs::SetLong(std::string_view key, int64_t value) { PlayerPrefs::SetString(key, Format(value)); }
+int64_t CPlayerPrefs::GetLong(std::string_view key, int64_t defaultValue) {
     return ReadNumber<int64_t>(key, defaultValue, "whole number");
 }
 
-void CPlayerPrefs::SetFloat(const std::string& key, float value) { PlayerPrefs::SetString(key, Format(value)); }
-float CPlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
+void CPlayerPrefs::SetFloat(std::string_view key, float value) { PlayerPrefs::SetString(key, Format(value)); }
+float CPlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
     return ReadNumber<float>(key, defaultValue, "number");
 }
 
-void CPlayerPrefs::SetDouble(const std::string& key, double value) { PlayerPrefs::SetString(key, DoubleToString(value)); }
-double CPlayerPrefs::GetDouble(const std::string& key, double defaultValue) {
+void CPlayerPrefs::SetDouble(std::string_view key, double value) { PlayerPrefs::SetString(key, DoubleToString(value)); }
+double CPlayerPrefs::GetDouble(std::string_view key, double defaultValue) {
     std::string text = PlayerPrefs::GetString(key, DoubleToString(defaultValue));
     if (text.empty()) return 0.0;
     return ReadNumber<double>(key, defaultValue, "number");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -24,6 +25,18 @@ using namespace prefs_table;
 // the file until the game writes the key.
 struct Foreign {};
 using Value = std::variant<int, float, std::string, Foreign>;
+
+// Keys are looked up by view: hashed and compared as texts, so no std::string is made of one.
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+using ValueMap = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+void Add(KeySet& keys, std::string_view key) {
+    if (!keys.contains(key)) keys.emplace(key);
+}
 
 // A write that another program's lock holds up gives up after this and is tried again at the
 // next Save, so a frame never waits long for the store.
@@ -46,14 +59,14 @@ struct Store {
     bool readOnly = false;  // db was opened for reading only
     bool writeReady = false;  // db has the table and the journal mode for writing
     std::filesystem::path file;
-    std::unordered_map<std::string, Value> values;
-    std::unordered_set<std::string> dirty;  // changed since the last write; absent from values: deleted
+    ValueMap values;
+    KeySet dirty;  // changed since the last write; absent from values: deleted
     // Keys whose row in the file holds what the game does not write back as it is: another
     // kind, or an int past 32 bits. The row is copied aside before it is first written over.
-    std::unordered_set<std::string> foreign;
-    std::unordered_set<std::string> replacing;  // of those, the ones written over since the last write
-    std::vector<std::unordered_set<std::string>::node_type> spareDirty;
-    std::vector<std::unordered_map<std::string, Value>::node_type> spareValues;  // for keys new to the store
+    KeySet foreign;
+    KeySet replacing;  // of those, the ones written over since the last write
+    std::vector<KeySet::node_type> spareDirty;
+    std::vector<ValueMap::node_type> spareValues;  // for keys new to the store
     bool cleared = false;                   // DeleteAll since the last write
     bool opened = false;
     bool unread = false;   // the file's values could not be read (not damaged: locked, no permission)
@@ -315,22 +328,28 @@ struct Store {
         return false;  // a foreign row is never the same as a value written now
     }
 
-    void Set(const std::string& key, Value v) {
+    void Set(std::string_view key, Value v) {
         Ensure();
         auto it = values.find(key);
         if (it != values.end() && Same(it->second, v)) return;
-        if (it != values.end() && it->second.index() != v.index()) foreign.insert(key);
-        if (!foreign.empty() && foreign.count(key)) replacing.insert(key);
-        if (it == values.end() && !spareValues.empty() && key.size() <= spareValues.back().key().capacity()) {
-            auto entry = std::move(spareValues.back());
-            spareValues.pop_back();
-            entry.key() = key;
-            entry.mapped() = std::move(v);
-            values.insert(std::move(entry));
-        } else {
-            values.insert_or_assign(key, std::move(v));
-        }
+        if (it != values.end() && it->second.index() != v.index()) Add(foreign, key);
+        if (!foreign.empty() && foreign.contains(key)) Add(replacing, key);
+        if (it != values.end()) it->second = std::move(v);
+        else Insert(key, std::move(v));
         MarkDirty(key);
+    }
+
+    // A key new to the store takes an entry made ahead when its name fits the entry's room.
+    void Insert(std::string_view key, Value v) {
+        if (spareValues.empty() || key.size() > spareValues.back().key().capacity()) {
+            values.emplace(key, std::move(v));
+            return;
+        }
+        auto entry = std::move(spareValues.back());
+        spareValues.pop_back();
+        entry.key().assign(key);
+        entry.mapped() = std::move(v);
+        values.insert(std::move(entry));
     }
 
     // Room for keys written for the first time in a run (a level reached, a gun used): entries
@@ -358,35 +377,35 @@ struct Store {
 
     // A text over the text it replaces keeps that one's room: a value stored again and again
     // (a balance, a board) allocates nothing.
-    void SetString(const std::string& key, const std::string& text) {
+    void SetString(std::string_view key, std::string_view text) {
         Ensure();
         auto it = values.find(key);
         auto* old = it == values.end() ? nullptr : std::get_if<std::string>(&it->second);
         if (!old) {
-            Set(key, text);
+            Set(key, std::string(text));
             return;
         }
         if (*old == text) return;
-        *old = text;
+        old->assign(text);
         MarkDirty(key);
     }
 
-    void Remove(const std::string& key) {
+    void Remove(std::string_view key) {
         Ensure();
-        values.erase(key);
+        if (auto it = values.find(key); it != values.end()) values.erase(it);
         MarkDirty(key);
     }
 
     // The dirty set's entries are kept once written, for the next keys that change.
-    void MarkDirty(const std::string& key) {
-        if (dirty.count(key)) return;
+    void MarkDirty(std::string_view key) {
+        if (dirty.contains(key)) return;
         if (spareDirty.empty()) {
-            dirty.insert(key);
+            dirty.emplace(key);
             return;
         }
         auto entry = std::move(spareDirty.back());
         spareDirty.pop_back();
-        entry.value() = key;
+        entry.value().assign(key);
         dirty.insert(std::move(entry));
     }
     void DirtyWritten() {
@@ -498,30 +517,37 @@ Store& store() {
 
 }  // namespace
 
-void PlayerPrefs::SetInt(const std::string& key, int value) { store().Set(key, value); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { store().Set(key, value); }
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { store().SetString(key, value); }
+void PlayerPrefs::SetInt(std::string_view key, int value) { store().Set(key, value); }
+void PlayerPrefs::SetFloat(std::string_view key, float value) { store().Set(key, value); }
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) { store().SetString(key, value); }
 
-// The stored value when the key holds a T, else the default.
+// The stored value when the key holds a T, else none.
 template <typename T>
-static T Read(const std::string& key, const T& d) {
+static const T* Find(std::string_view key) {
     store().Ensure();
     auto it = store().values.find(key);
-    if (it == store().values.end()) return d;
-    auto* v = std::get_if<T>(&it->second);
+    return it == store().values.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+int PlayerPrefs::GetInt(std::string_view key, int d) {
+    const int* v = Find<int>(key);
     return v ? *v : d;
 }
-
-int PlayerPrefs::GetInt(const std::string& key, int d) { return Read(key, d); }
-float PlayerPrefs::GetFloat(const std::string& key, float d) { return Read(key, d); }
-std::string PlayerPrefs::GetString(const std::string& key, const std::string& d) { return Read(key, d); }
-
-bool PlayerPrefs::HasKey(const std::string& key) {
-    store().Ensure();
-    return store().values.count(key) > 0;
+float PlayerPrefs::GetFloat(std::string_view key, float d) {
+    const float* v = Find<float>(key);
+    return v ? *v : d;
+}
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view d) {
+    const std::string* v = Find<std::string>(key);
+    return v ? *v : std::string(d);
 }
 
-void PlayerPrefs::DeleteKey(const std::string& key) { store().Remove(key); }
+bool PlayerPrefs::HasKey(std::string_view key) {
+    store().Ensure();
+    return store().values.contains(key);
+}
+
+void PlayerPrefs::DeleteKey(std::string_view key) { store().Remove(key); }
 
 void PlayerPrefs::DeleteAll() {
     Store& s = store();

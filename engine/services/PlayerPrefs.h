@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -25,15 +26,17 @@ class PlayerPrefs {
 public:
     static constexpr std::chrono::milliseconds kLockWait{10000};
 
-    static void SetInt(const std::string& key, int value);
-    static void SetFloat(const std::string& key, float value);
-    static void SetString(const std::string& key, const std::string& value);
+    // Keys and texts are taken as views: looking up or writing over a key that is there makes
+    // no heap call, whatever its length.
+    static void SetInt(std::string_view key, int value);
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string_view value);
     // A key stored with another type answers the default.
-    static int GetInt(const std::string& key, int defaultValue = 0);
-    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
-    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
-    static bool HasKey(const std::string& key);
-    static void DeleteKey(const std::string& key);
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
     static void DeleteAll();
     // Writes the changes; false when they could not be written (they are kept for the next Save).
     // The commit is named after the calling function (`caller`).

@@ -8,10 +8,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "ScratchDisk.h"
+#include "bench/support/AllocationCounter.h"
+#include "engine/core/AddressSanitizer.h"
 #include "engine/Engine.h"
 #include "support/CommittedStore.h"
 #include "support/EngineTest.h"
@@ -152,6 +155,53 @@ TEST_F(CorePrefs, NewKeysAreWrittenAsTheyCome) {
     EXPECT_EQ(sqlite3_column_int(count, 0), 80);
     sqlite3_finalize(count);
     sqlite3_close(db);
+}
+
+// Heap calls made by `run` on this thread (none counted under AddressSanitizer, whose allocator
+// the counter may miss).
+template <typename F>
+long HeapCalls(F&& run) {
+    const alloc_count::Totals before = alloc_count::ThisThread();
+    run();
+    return kAddressSanitizer ? 0 : alloc_count::ThisThread().allocations - before.allocations;
+}
+
+// Keys longer than a short text's room, given as views: looking one up, writing over it and
+// writing a new one that fits the room made ahead make no heap call; the values are the ones
+// written, also after a reopen.
+TEST_F(CorePrefs, LongKeysAreLookedUpAndWrittenWithoutHeapCalls) {
+    constexpr std::string_view kCount = "a counter whose key is longer than a short text";
+    constexpr std::string_view kName = "the name of the player, kept under a long key";
+    constexpr std::string_view kNew = "a key first written in the measured stretch";
+    constexpr std::string_view kAbsent = "a key that was never written to this store";
+    PlayerPrefs::SetInt(kCount, 1);
+    PlayerPrefs::SetString(kName, "a text of a few words");
+    PlayerPrefs::Save();
+    int count = 0;
+    float otherKind = 0;
+    bool has = false, hasAbsent = true;
+    const long calls = HeapCalls([&] {
+        count = PlayerPrefs::GetInt(kCount);
+        otherKind = PlayerPrefs::GetFloat(kCount, 0.5f);
+        has = PlayerPrefs::HasKey(kName);
+        hasAbsent = PlayerPrefs::HasKey(kAbsent);
+        PlayerPrefs::SetInt(kCount, 2);
+        PlayerPrefs::SetString(kName, "another text, as long");
+        PlayerPrefs::SetFloat(kNew, 0.25f);
+    });
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(otherKind, 0.5f) << "a key of another type answers the default";
+    EXPECT_TRUE(has);
+    EXPECT_FALSE(hasAbsent);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt(kCount), 2);
+    EXPECT_EQ(PlayerPrefs::GetString(kName), "another text, as long");
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(kNew), 0.25f);
+    EXPECT_EQ(PlayerPrefs::GetString(kAbsent, std::string_view("its default")), "its default");
+    PlayerPrefs::DeleteKey(kCount);
+    Reopen();
+    EXPECT_FALSE(PlayerPrefs::HasKey(kCount));
 }
 
 TEST_F(CorePrefs, KeysAndValuesAreDataNotSql) {
