@@ -25,6 +25,9 @@ void SetLeaderboardSupported(std::optional<bool> supported) {
 void EngineAnalyticsCustom(const std::string& name, const AnalyticsParams& params) {
     GameApplication::Instance()->EngineAnalyticsCustom(name, params);
 }
+void EngineAnalyticsCustom(const std::string& name, const std::optional<AnalyticsParams>& params) {
+    GameApplication::Instance()->EngineAnalyticsCustom(name, params);
+}
 
 bool IsAndroid() { return !QelApplicationImp::UsesStandalone(); }
 

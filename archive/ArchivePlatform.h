@@ -11,6 +11,8 @@
 
 namespace ArchivePlatform {
 void EngineAnalyticsCustom(const std::string& name, const engine::AnalyticsParams& params);
+// The same with a map the caller keeps (nothing copied on the way).
+void EngineAnalyticsCustom(const std::string& name, const std::optional<engine::AnalyticsParams>& params);
 bool IsAndroid();
 bool LeaderboardSupported();
 void ReportScoreToLeaderboard(int64_t score, const std::string& identifier);

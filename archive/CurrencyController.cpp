@@ -5,6 +5,7 @@
 #include "archive/LargeNumberController.h"
 #include "archive/Saturating.h"
 #include "engine/core/Log.h"
+#include "engine/services/PlayerPrefs.h"
 #include "framework/CPlayerPrefs.h"
 
 using namespace engine;
@@ -30,6 +31,7 @@ const ScientificCountList& Largest() {
 void CurrencyController::MakeRoom() {
     LargeNumberController::ToScientificCountForFloat(0, tAmount);
     tStoreText.reserve(kStoreTextRoom);
+    engine::PlayerPrefs::KeepRoomForText(kStoreKey, kStoreTextRoom);
     Largest();
 }
 

@@ -37,6 +37,19 @@ bool GameArchives::IsParkingOpen() {
 namespace {
 // A single-use event's name, made in kept room (nothing that sends one sends another meanwhile).
 std::string gSingleUseName = engine::Log::KeptLine();
+// Room for a single-use event's texts: longer than any the game sends.
+constexpr size_t kSingleUseRoom = 64;
+// Its events text when made with a number, and its map, whose one entry is written over in place.
+std::string gSingleUseEvents = [] {
+    std::string made;
+    made.reserve(kSingleUseRoom);
+    return made;
+}();
+std::optional<AnalyticsParams> gSingleUseParams = [] {
+    std::optional<AnalyticsParams> made = AnalyticsParams{{"data", std::string()}};
+    std::get<std::string>(made->front().second).reserve(kSingleUseRoom);
+    return made;
+}();
 
 const char* const kAchievementNames[] = {
     "gameStart01", "Collector01", "Collector02", "arrive01", "arrive02", "arrive03", "arrive04", "arrive05",
@@ -70,7 +83,7 @@ void TouchClass() {
 }
 
 // The save is named after the caller (SetGoldCount, ...).
-void SetAndSave(const std::string& key, int value, const char* caller = __builtin_FUNCTION()) {
+void SetAndSave(std::string_view key, int value, const char* caller = __builtin_FUNCTION()) {
     PlayerPrefs::SetInt(key, value);
     PlayerPrefs::Save(caller);
 }
@@ -195,7 +208,7 @@ void GameArchives::AddLevelIndex() {
     SetAndSave("GA-LevelIndex", next);
     SubmitTopScore("RanKing01", next);
     if (level == 1 || level == 5) {
-        SendSingleUseData("HC", Str("Pass_Level_", level), true);
+        SendSingleUseData("HC", "Pass_Level_", level, true);
         return;
     }
     LevelTips(next);
@@ -210,8 +223,7 @@ void GameArchives::LevelTips(int level) {
 
 const std::string GameArchives::kFirstPlayKey = "GA-FirstPlayGame";
 
-// Read and written at each Hell level won: its text made before play.
-const std::string kHellLevelKey = "GA-HellLevelIndex";
+constexpr const char* kHellLevelKey = "GA-HellLevelIndex";
 
 int GameArchives::MaxHellLevelIndex() { return PlayerPrefs::GetInt(kHellLevelKey, 1); }
 
@@ -405,7 +417,7 @@ void GameArchives::SubmitTopScore(const std::string& key, int score) {
     });
 }
 
-void GameArchives::SendSingleUseData(const std::string& prefix, const std::string& events, const std::string& data,
+void GameArchives::SendSingleUseData(std::string_view prefix, std::string_view events, std::string_view data,
                                      bool isOnce) {
     CleanStoreOnce();
     std::string& name = gSingleUseName;
@@ -414,9 +426,18 @@ void GameArchives::SendSingleUseData(const std::string& prefix, const std::strin
         if (PlayerPrefs::GetInt(name, 0) != 0) return;
         PlayerPrefs::SetInt(name, 1);
     }
-    ArchivePlatform::EngineAnalyticsCustom(name, {{"data", data}});
+    std::get<std::string>(gSingleUseParams->front().second).assign(data);
+    ArchivePlatform::EngineAnalyticsCustom(name, gSingleUseParams);
     thread_local std::string line = engine::Log::KeptLine();
     Log::Info(line.assign(name).append("   =  data = ").append(data));
+}
+
+void GameArchives::SendSingleUseData(std::string_view prefix, std::string_view events, int number, bool isOnce) {
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+    std::string& text = gSingleUseEvents;
+    text.assign(events).append(digits, ec == std::errc() ? end : digits);
+    SendSingleUseData(prefix, text, text, isOnce);
 }
 
 void GameArchives::ShowBanner() { ArchivePlatform::HideBanner(); }

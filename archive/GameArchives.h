@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "archive/Saturating.h"
 
@@ -104,11 +105,12 @@ public:
     static void SendReach(const std::string& stage, const std::string& playerkey);
     static void SubmitTopScore(const std::string& key, int score);
     // Sends prefix + "-" + events with "data"; with isOnce only the first time ever (stored guard).
-    static void SendSingleUseData(const std::string& prefix, const std::string& events, const std::string& data,
-                                  bool isOnce);
-    static void SendSingleUseData(const std::string& prefix, const std::string& events, bool isOnce) {
+    static void SendSingleUseData(std::string_view prefix, std::string_view events, std::string_view data, bool isOnce);
+    static void SendSingleUseData(std::string_view prefix, std::string_view events, bool isOnce) {
         SendSingleUseData(prefix, events, events, isOnce);
     }
+    // The events text ends with `number` ("UnlockedGunLevel=" 3: "UnlockedGunLevel=3"), made in kept room.
+    static void SendSingleUseData(std::string_view prefix, std::string_view events, int number, bool isOnce);
     static void ShowBanner();
 
     // Raised for the screens and the lobby above the record, which listen from the start of the

@@ -59,15 +59,14 @@ void LevelUpBonus::PopupGiftPanel(ParkingLevelTemplate* row) {
 // Also while a video is out: a video that never reports back leaves the gifts to be taken.
 void LevelUpBonus::OnClickFree() {
     if (isClick || !parkingLevelTemplate) return;
-    GameArchives::SendSingleUseData("HC", "PlayerLevelUpFree=" + std::to_string(parkingLevelTemplate->ParkingLevel), true);
+    GameArchives::SendSingleUseData("HC", "PlayerLevelUpFree=", parkingLevelTemplate->ParkingLevel, true);
     isClick = true;
     GetRaw();
 }
 
 void LevelUpBonus::OnVideoFinished() {
     if (parkingLevelTemplate)
-        GameArchives::SendSingleUseData("HC", "PlayerLevelUpPlayAds=" + std::to_string(parkingLevelTemplate->ParkingLevel),
-                                        true);
+        GameArchives::SendSingleUseData("HC", "PlayerLevelUpPlayAds=", parkingLevelTemplate->ParkingLevel, true);
 }
 
 void LevelUpBonus::GetRaw() {

@@ -9,6 +9,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/tween/TweenRoom.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/PlayerPrefs.h"
 #include "framework/CPlayerPrefs.h"
 #include "framework/QelUtils.h"
 #include "framework/SampleSound2D.h"
@@ -34,7 +36,7 @@ constexpr int kBoardBoxLook = 1;
 // A random gift box holds a gun 10 to 12 levels below the highest reached.
 constexpr int kGiftBelowFrom = 10;
 constexpr int kGiftBelowTo = 12;
-const std::string kBoardKey = SaveObject::kStoreKey;  // made with the program: a save builds no key
+constexpr size_t kFirstUseEvents = 16;
 
 // A new T from the template under the parent.
 template <typename T>
@@ -146,6 +148,9 @@ void ParkingController::WarmSpares() {
     ParkingPlayerPrefs::MakeShopTimesKeys(Dic_SkinTemplate.empty() ? 0 : Dic_SkinTemplate.rbegin()->first);
     LargeNumberController::ToScientificCountForFloat(0, mPurchasePrice);
     CurrencyController::MakeRoom();
+    PlayerPrefs::KeepRoomForText(SaveObject::kStoreKey, kBoardTextRoom);
+    // The once-ever events of the lobby's first merges, gifts and guns.
+    Analytics::KeepRoom(kFirstUseEvents);
     // The queued dialogs and the hints wait in routines.
     ReserveRoutineFrames(kRoutineRoom);
     ReserveRoutines(kRoutineRoom);
@@ -294,7 +299,7 @@ void ParkingController::FillSaveObject(SaveObject& save) const {
 void ParkingController::WriteBoard() {
     FillSaveObject(mSavedBoard);
     mSavedBoard.WriteJson(mSavedBoardText);
-    CPlayerPrefs::SetString(kBoardKey, mSavedBoardText);
+    CPlayerPrefs::SetString(SaveObject::kStoreKey, mSavedBoardText);
 }
 
 void ParkingController::SaveGame() {

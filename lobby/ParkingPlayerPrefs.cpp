@@ -107,7 +107,7 @@ int ParkingPlayerPrefs::GetXPPoint() { return CPlayerPrefs::GetInt("e_point", 0)
 
 void ParkingPlayerPrefs::SetUnlockedPlaneLevel(int level) {
     if (level == 3) GameArchives::SendSingleUseData("HC", "Compound3LevelGun", true);
-    GameArchives::SendSingleUseData("HC", Str("UnlockedGunLevel=", level), true);
+    GameArchives::SendSingleUseData("HC", "UnlockedGunLevel=", level, true);
     CPlayerPrefs::SetInt("unlocked_plane", level);
 }
 int ParkingPlayerPrefs::GetUnlockedPlaneLevel() { return CPlayerPrefs::GetInt("unlocked_plane", 1); }

@@ -13,10 +13,15 @@ namespace engine {
 namespace {
 constexpr size_t kKeptEvents = 1000;
 
+// Room made ahead for an event's name and texts (KeepRoom).
+constexpr size_t kNameRoom = 48;
+constexpr size_t kTextRoom = 64;
+
 // The kept events: a ring once full, `oldest` its first, so a new event is written over the
-// oldest one's room.
+// oldest one's room. Until then a new event takes a spare one's room while there is one.
 struct Kept {
     std::vector<AnalyticsEvent> events;
+    std::vector<AnalyticsEvent> spare;
     size_t oldest = 0;
 
     void Clear() {
@@ -57,6 +62,30 @@ void AppendInt(std::string& out, Int v) {
     char buf[24];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, ec == std::errc() ? end : buf);
+}
+
+// Writes an event over `to` entry by entry, so texts that fit the room `to` holds make no heap call.
+void WriteOver(AnalyticsEvent& to, const std::string& name, const std::optional<AnalyticsParams>& parameters) {
+    to.name.assign(name);
+    if (!parameters) {
+        to.parameters.reset();
+        return;
+    }
+    if (!to.parameters) to.parameters.emplace();
+    AnalyticsParams& params = *to.parameters;
+    while (params.size() > parameters->size()) params.pop_back();
+    for (size_t i = 0; i < parameters->size(); ++i) {
+        const auto& [key, value] = (*parameters)[i];
+        if (i == params.size()) {
+            params.emplace_back(key, value);
+            continue;
+        }
+        params[i].first.assign(key);
+        auto* text = std::get_if<std::string>(&value);
+        auto* room = std::get_if<std::string>(&params[i].second);
+        if (text && room) room->assign(*text);
+        else params[i].second = value;
+    }
 }
 }  // namespace
 
@@ -103,13 +132,28 @@ void Analytics::CustomEvent(const std::string& name, const std::optional<Analyti
     }
     Log::Info(line);
     if (kept.events.size() < kKeptEvents) {
-        kept.events.push_back({name, parameters});
+        if (kept.spare.empty()) {
+            kept.events.push_back({name, parameters});
+            return;
+        }
+        kept.events.push_back(std::move(kept.spare.back()));
+        kept.spare.pop_back();
+        WriteOver(kept.events.back(), name, parameters);
         return;
     }
-    AnalyticsEvent& slot = kept.events[kept.oldest];
-    slot.name = name;
-    slot.parameters = parameters;
+    WriteOver(kept.events[kept.oldest], name, parameters);
     kept.oldest = (kept.oldest + 1) % kKeptEvents;
+}
+
+void Analytics::KeepRoom(size_t events) {
+    Kept& kept = KeptEvents();
+    while (kept.spare.size() < events) {
+        AnalyticsEvent& made = kept.spare.emplace_back();
+        made.name.reserve(kNameRoom);
+        made.parameters.emplace();
+        made.parameters->emplace_back(std::string(), std::string());
+        std::get<std::string>(made.parameters->front().second).reserve(kTextRoom);
+    }
 }
 
 const std::vector<AnalyticsEvent>& Analytics::Sent() {

@@ -1,6 +1,7 @@
 // The engine's analytics service: custom events with an ordered map of values. On the desktop
 // each event is one log line and is kept, in order, for tests and tools to read.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +30,9 @@ struct AnalyticsEvent {
 
 namespace Analytics {
 void CustomEvent(const std::string& name, const std::optional<AnalyticsParams>& parameters = std::nullopt);
+// Makes room now for the next `events` events' record (a name and one text entry each), so
+// sending them makes no heap call.
+void KeepRoom(size_t events);
 // Events sent since the last clear (the newest 1000), oldest first. Cleared by an engine reset.
 const std::vector<AnalyticsEvent>& Sent();
 void ClearSent();

@@ -67,6 +67,7 @@ struct Store {
     KeySet replacing;  // of those, the ones written over since the last write
     std::vector<KeySet::node_type> spareDirty;
     std::vector<ValueMap::node_type> spareValues;  // for keys new to the store
+    std::vector<ValueMap::node_type> spareTexts;   // for named keys' first texts (KeepRoomForText)
     bool cleared = false;                   // DeleteAll since the last write
     bool opened = false;
     bool unread = false;   // the file's values could not be read (not damaged: locked, no permission)
@@ -381,6 +382,18 @@ struct Store {
         Ensure();
         auto it = values.find(key);
         auto* old = it == values.end() ? nullptr : std::get_if<std::string>(&it->second);
+        auto room = it != values.end() ? spareTexts.end()
+                                       : std::find_if(spareTexts.begin(), spareTexts.end(),
+                                                      [&](const auto& e) { return e.key() == key; });
+        if (room != spareTexts.end()) {
+            auto entry = std::move(*room);
+            spareTexts.erase(room);
+            std::get<std::string>(entry.mapped()).assign(text);
+            if (!foreign.empty() && foreign.contains(key)) Add(replacing, key);
+            values.insert(std::move(entry));
+            MarkDirty(key);
+            return;
+        }
         if (!old) {
             Set(key, std::string(text));
             return;
@@ -388,6 +401,24 @@ struct Store {
         if (*old == text) return;
         old->assign(text);
         MarkDirty(key);
+    }
+
+    // Room for a text of `size` under `key`: in the text it holds, else in an entry made for
+    // its first text, held apart until that is written.
+    void KeepRoomForText(std::string_view key, size_t size) {
+        Ensure();
+        if (auto it = values.find(key); it != values.end()) {
+            if (auto* text = std::get_if<std::string>(&it->second)) text->reserve(size);
+            return;
+        }
+        for (auto& entry : spareTexts)
+            if (entry.key() == key) {
+                std::get<std::string>(entry.mapped()).reserve(size);
+                return;
+            }
+        auto made = values.try_emplace(std::string(key), std::string()).first;
+        spareTexts.push_back(values.extract(made));
+        std::get<std::string>(spareTexts.back().mapped()).reserve(size);
     }
 
     void Remove(std::string_view key) {
@@ -520,6 +551,7 @@ Store& store() {
 void PlayerPrefs::SetInt(std::string_view key, int value) { store().Set(key, value); }
 void PlayerPrefs::SetFloat(std::string_view key, float value) { store().Set(key, value); }
 void PlayerPrefs::SetString(std::string_view key, std::string_view value) { store().SetString(key, value); }
+void PlayerPrefs::KeepRoomForText(std::string_view key, size_t size) { store().KeepRoomForText(key, size); }
 
 // The stored value when the key holds a T, else none.
 template <typename T>

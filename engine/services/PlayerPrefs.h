@@ -15,6 +15,7 @@
 //     past 32 bits) is copied to the table prefs_replaced before it is first written over.
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -31,6 +32,9 @@ public:
     static void SetInt(std::string_view key, int value);
     static void SetFloat(std::string_view key, float value);
     static void SetString(std::string_view key, std::string_view value);
+    // Makes room now for a text of up to `size` under `key`, so that writing one there (also the
+    // key's first) makes no heap call. Stores nothing.
+    static void KeepRoomForText(std::string_view key, size_t size);
     // A key stored with another type answers the default.
     static int GetInt(std::string_view key, int defaultValue = 0);
     static float GetFloat(std::string_view key, float defaultValue = 0.0f);

@@ -207,19 +207,16 @@ std::string ReadScript(const char* name) {
 // until each kind has enough of them (about 14.2 s here) a spawn may still build one.
 const std::string kBountyWin = ReadScript("bounty_win.txt");
 
-// The lobby's first merge: the once-ever events of the tutorial's end and of the gun level
-// reached (their names and texts, the record's copies of them) and the texts of the store's keys
-// it writes first (the store's entries for new keys are made ahead).
-constexpr long kMergeCalls = 7;
-// The lobby's first purchases: the store's first texts too long for their entries (the board's,
-// a price's); the second writes one more.
-constexpr long kFirstBuyCalls = 2;
-constexpr long kSecondBuyCalls = 1;
-// The level bonus's gifts taken: its once-ever event (its name and text, the record's copies)
-// and the names of its store keys.
-constexpr long kLevelGiftsCalls = 6;
-// The new gun claimed: its analytics record's long text.
-constexpr long kClaimCalls = 1;
+// The lobby's first merge: none; the room of its once-ever events (their names and texts, the
+// record's copies of them) and of the store's first texts is made while the lobby loads.
+constexpr long kMergeCalls = 0;
+// The lobby's first purchases: none; the store's texts of the board and the balance have room.
+constexpr long kFirstBuyCalls = 0;
+constexpr long kSecondBuyCalls = 0;
+// The level bonus's gifts taken: none, likewise.
+constexpr long kLevelGiftsCalls = 0;
+// The new gun claimed: none, its analytics record's text has room.
+constexpr long kClaimCalls = 0;
 
 const RunCase kRuns[] = {
     {"campaign",

@@ -204,6 +204,31 @@ TEST_F(CorePrefs, LongKeysAreLookedUpAndWrittenWithoutHeapCalls) {
     EXPECT_FALSE(PlayerPrefs::HasKey(kCount));
 }
 
+// Room kept for a key's text stores nothing; the key's first text and a longer one after it then
+// make no heap call, and are written. A key holding a text keeps the room in that text.
+TEST_F(CorePrefs, RoomKeptForATextStoresNothingAndTakesItsWritesWithoutHeapCalls) {
+    constexpr std::string_view kBoard = "a board kept under a long key";
+    constexpr std::string_view kHeld = "a text already held under a long key";
+    const std::string first(40, 'a'), longer(200, 'b');
+    PlayerPrefs::SetString(kHeld, "short");
+    PlayerPrefs::KeepRoomForText(kBoard, 256);
+    PlayerPrefs::KeepRoomForText(kHeld, 256);
+    EXPECT_FALSE(PlayerPrefs::HasKey(kBoard));
+    Reopen();
+    EXPECT_FALSE(PlayerPrefs::HasKey(kBoard)) << "nothing is written for room alone";
+    PlayerPrefs::KeepRoomForText(kBoard, 256);
+    PlayerPrefs::KeepRoomForText(kHeld, 256);
+    const long calls = HeapCalls([&] {
+        PlayerPrefs::SetString(kBoard, first);
+        PlayerPrefs::SetString(kBoard, longer);
+        PlayerPrefs::SetString(kHeld, longer);
+    });
+    EXPECT_EQ(calls, 0);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetString(kBoard), longer);
+    EXPECT_EQ(PlayerPrefs::GetString(kHeld), longer);
+}
+
 TEST_F(CorePrefs, KeysAndValuesAreDataNotSql) {
     const std::pair<std::string, std::string> cases[] = {
         {"it's", "say \"hi\""},

@@ -1,7 +1,10 @@
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/support/AllocationCounter.h"
+#include "engine/core/AddressSanitizer.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/LocalClock.h"
 #include "engine/services/Network.h"
@@ -104,6 +107,36 @@ TEST_F(ServicesAnalytics, KeepsTheNewestThousandInOrder) {
             EXPECT_EQ(ParamsText(*e.parameters), ParamsText(params(i)));
         }
     }
+}
+
+// Room kept for the next events: recording a long name and text, an event with no map and one
+// with more entries than the room makes no heap call, and each is recorded as sent.
+TEST_F(ServicesAnalytics, EventsSentIntoKeptRoomAreRecordedWithoutHeapCalls) {
+    const std::string name = "HC-an-event-name-longer-than-a-short-text";
+    const std::optional<AnalyticsParams> text = AnalyticsParams{{"data", std::string("a text longer than a short text's room")}};
+    const std::optional<AnalyticsParams> two = AnalyticsParams{{"time", 12}, {"ok", true}};
+    Analytics::CustomEvent("before");  // the log line and the record made
+    Analytics::KeepRoom(3);
+    // Only the record is measured: the test's log capture keeps its lines.
+    const LogLevel level = Log::MinLevel();
+    Log::SetMinLevel(LogLevel::Warning);
+    const alloc_count::Totals before = alloc_count::ThisThread();
+    Analytics::CustomEvent(name, text);
+    Analytics::CustomEvent(name);
+    Analytics::CustomEvent("short", two);
+    const long calls = alloc_count::ThisThread().allocations - before.allocations;
+    Log::SetMinLevel(level);
+    if (!kAddressSanitizer) {
+        EXPECT_EQ(calls, 0);
+    }
+    const auto& sent = Analytics::Sent();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[1].name, name);
+    ASSERT_TRUE(sent[1].parameters.has_value());
+    EXPECT_EQ(ParamsText(*sent[1].parameters), "data:a text longer than a short text's room ");
+    EXPECT_FALSE(sent[2].parameters.has_value());
+    ASSERT_TRUE(sent[3].parameters.has_value());
+    EXPECT_EQ(ParamsText(*sent[3].parameters), "time:12 ok:True ");
 }
 
 TEST_F(ServicesAnalytics, EngineResetClearsTheRecord) {
