@@ -81,12 +81,10 @@ private:
     int mFrames = 0;
 };
 
-// A measured stretch of a run, in seconds since it started. A stretch with a first use lets one
-// frame make up to `eventCalls` heap calls: the lobby's once-ever events and first store keys.
+// A measured stretch of a run, in seconds since it started.
 struct Stretch {
     const char* what;
     double from, to;
-    long eventCalls = 0;
 };
 
 struct RunCase {
@@ -110,11 +108,10 @@ TEST_P(ScriptedFrameAllocations, SteadyFramesAllocateNothing) {
         bench_support::FrameRecord record(static_cast<size_t>((s.to - s.from) * 60) + 1);
         while (game.seconds() < s.to) record.Measure([&] { game.Frame(); });
         if (!kCounted) continue;
-        EXPECT_LE(record.framesThatAllocated(), s.eventCalls > 0 ? 1 : 0)
+        EXPECT_EQ(record.framesThatAllocated(), 0)
             << s.what << ": " << record.allocationsPerFrame() << " heap calls a frame, up to "
             << record.mostAllocationsInAFrame()
             << " in one; in a debugger, alloc_count::AllocatedInWindow stops at each";
-        EXPECT_LE(record.mostAllocationsInAFrame(), s.eventCalls) << s.what;
     }
 }
 
@@ -195,7 +192,7 @@ const char* kHell = R"(
 )";
 
 std::string ReadScript(const char* name) {
-    std::ifstream in(std::string(GAME_SOURCE_DIR "/tests/app/scripts/") + name);
+    std::ifstream in(std::filesystem::path(GAME_SOURCE_DIR "/tests/app/scripts") / name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -206,17 +203,6 @@ std::string ReadScript(const char* name) {
 // objects broken or across the screen rest among their kind's spares and come back as new;
 // until each kind has enough of them (about 14.2 s here) a spawn may still build one.
 const std::string kBountyWin = ReadScript("bounty_win.txt");
-
-// The lobby's first merge: none; the room of its once-ever events (their names and texts, the
-// record's copies of them) and of the store's first texts is made while the lobby loads.
-constexpr long kMergeCalls = 0;
-// The lobby's first purchases: none; the store's texts of the board and the balance have room.
-constexpr long kFirstBuyCalls = 0;
-constexpr long kSecondBuyCalls = 0;
-// The level bonus's gifts taken: none, likewise.
-constexpr long kLevelGiftsCalls = 0;
-// The new gun claimed: none, its analytics record's text has room.
-constexpr long kClaimCalls = 0;
 
 const RunCase kRuns[] = {
     {"campaign",
@@ -259,14 +245,14 @@ const RunCase kRuns[] = {
      {{GameArchives::kCleanKey, 1}, {"GA-LevelIndex", 6}, {"GA-FirstPlayGame", 1}},
      kLobby,
      {{"the lobby's hint shown", 2.1, 2.9},
-      {"the first buy, which may make only the store's first writes of its keys", 2.9, 3.5, kFirstBuyCalls},
-      {"the second buy, likewise", 3.55, 4.2, kSecondBuyCalls},
+      {"the first buy: the store's first writes of its keys", 2.9, 3.5},
+      {"the second buy, likewise", 3.55, 4.2},
       {"the first drag: the gun picked up and following the finger", 4.3, 4.95},
-      {"the merge, which may make only its analytics events and its first store writes", 4.98, 5.0, kMergeCalls},
+      {"the merge: its once-ever analytics events and its first store writes", 4.98, 5.0},
       {"the merge playing out: the merged gun's new look, the income's first tick", 5.05, 6.45},
-      {"the level bonus's gifts taken", 6.5, 6.51, kLevelGiftsCalls},
+      {"the level bonus's gifts taken", 6.5, 6.51},
       {"the level bonus closing, the new gun's dialog opening for the first time", 6.52, 8.45},
-      {"the new gun claimed", 8.5, 8.51, kClaimCalls},
+      {"the new gun claimed", 8.5, 8.51},
       {"the new gun's dialog closing, the gun chosen", 8.52, 8.84},
       {"the first gift box arriving", 8.85, 9.5},
       {"free places, income ticking", 9.5, 13.0},

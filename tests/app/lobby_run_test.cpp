@@ -138,7 +138,7 @@ TEST_F(LobbyRun, ANewPlayerWhoOnlyBuysAndMergesKeepsGoingForHalfAnHour) {
     // The gold is what came in: 500 for each new highest gun, each level's gold gift.
     const int level = PlayerPrefs::GetInt("player_level", 1);
     int gold = 500 * (PlayerPrefs::GetInt("unlocked_plane", 1) - 1);
-    std::ifstream table(std::string(GAME_SOURCE_DIR) + "/assets/Config/ParkingLevelTemplate.txt");
+    std::ifstream table(GAME_SOURCE_DIR "/assets/Config/ParkingLevelTemplate.txt");
     for (std::string line; std::getline(table, line);) {
         if (line.empty() || line[0] == '#') continue;
         std::vector<std::string> cells;
