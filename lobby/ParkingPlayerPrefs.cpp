@@ -69,7 +69,9 @@ void ParkingPlayerPrefs::SetPrice(int index, float defaultprice) {
 }
 
 void ParkingPlayerPrefs::SetShopTimes(int index) {
-    CPlayerPrefs::SetInt(ShopTimesKey(index), SaturatingAdd(GetShopTimes(index), 1));
+    // Read first: the key's text may be remade by the read, and the store takes it as a view.
+    const int times = SaturatingAdd(GetShopTimes(index), 1);
+    CPlayerPrefs::SetInt(ShopTimesKey(index), times);
 }
 int ParkingPlayerPrefs::GetShopTimes(int index) { return CPlayerPrefs::GetInt(ShopTimesKey(index), 0); }
 
