@@ -178,7 +178,7 @@ void PoolManager::DestroyResting(const std::string& objName) {
     if (it == _poolDic.end()) return;
     for (auto& r : it->second)
         if (SceneObject* obj = r.get()) Destroy(obj);
-    it->second.erase_if([](const Ref<SceneObject>&) { return true; });
+    it->second.clear();
 }
 
 size_t PoolManager::RestingRoom(const std::string& objName) const {

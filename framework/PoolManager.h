@@ -32,6 +32,11 @@ public:
     // destroyed meanwhile (a map's level objects go with their map) no longer count.
     void NoteMade(engine::SceneObject* obj);
     size_t room() const { return mItems.capacity(); }
+    // None resting; the room stays.
+    void clear() {
+        mItems.clear();
+        mHead = 0;
+    }
     template <typename P>
     void erase_if(P pred) {
         mItems.erase(std::remove_if(mItems.begin() + static_cast<long>(mHead), mItems.end(), pred), mItems.end());
