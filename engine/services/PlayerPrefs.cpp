@@ -58,6 +58,7 @@ struct Store {
     sqlite3* db = nullptr;
     bool readOnly = false;  // db was opened for reading only
     bool writeReady = false;  // db has the table and the journal mode for writing
+    bool wal = false;         // db writes ahead while the game runs (OpenForWriting)
     std::filesystem::path file;
     ValueMap values;
     KeySet dirty;  // changed since the last write; absent from values: deleted
@@ -107,13 +108,25 @@ struct Store {
     std::string Error(int rc) const { return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
 
     void CloseDb() {
+        if (db && wal) Exec("PRAGMA journal_mode=TRUNCATE");  // at rest the file needs no side files
         if (db) sqlite3_close_v2(db);
         db = nullptr;
         readOnly = false;
         writeReady = false;
+        wal = false;
     }
 
     int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+    // The journal mode a journal_mode pragma answers ("" when it fails).
+    std::string JournalMode(const char* sql) {
+        std::string mode;
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+            if (const unsigned char* t = sqlite3_column_text(q, 0)) mode = reinterpret_cast<const char*>(t);
+        sqlite3_finalize(q);
+        return mode;
+    }
 
     int OpenDb(const std::string& name, int flags, int waitMs) {
         CloseDb();
@@ -199,10 +212,13 @@ struct Store {
             return false;
         }
         if (rc == SQLITE_OK) {
-            // A rollback journal, so that the file can be read where no side files can be made;
-            // it also turns a store written in WAL mode back. FULL: a commit that returned is on
-            // the disk, and the journal's end is too before the next commit reuses it.
-            Exec("PRAGMA journal_mode=TRUNCATE");
+            // While the game runs the file writes ahead: a commit is one synced append to the
+            // log, where a rollback journal syncs four times. Closing turns it back to a rollback
+            // journal, so that the file at rest can be read where no side files can be made.
+            // Where the log cannot be made the journal is used all along. FULL: a commit that
+            // returned is on the disk.
+            wal = JournalMode("PRAGMA journal_mode=WAL") == "wal";
+            if (!wal) Exec("PRAGMA journal_mode=TRUNCATE");
             Exec("PRAGMA synchronous=FULL");
             rc = MakeWritable(db, why);
         }

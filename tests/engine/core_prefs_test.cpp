@@ -1,6 +1,8 @@
 // The settings store: values survive a reopen, odd keys are data; only a damaged file is set
 // aside, and a locked, full or read-only one is kept and played from.
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -440,6 +442,55 @@ TEST_F(CorePrefsDisk, AStoreWrittenInWalModeIsReadInAReadOnlyFolder) {
     PlayerPrefs::Open(store());
     EXPECT_EQ(PlayerPrefs::GetInt("gems"), 1);
     EXPECT_EQ(PlayerPrefs::GetInt("gold"), 9);
+}
+
+// The journal mode a fresh connection finds in the file.
+std::string JournalModeAtRest(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    std::string mode;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+        mode = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return mode;
+}
+
+// A run writes ahead to a log beside the file; once closed the file needs no side file to be read.
+TEST_F(CorePrefsDisk, AClosedStoreIsReadInAReadOnlyFolderWithoutItsLog) {
+    PlayerPrefs::Open(store());
+    PlayerPrefs::SetInt("gold", 3);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    std::filesystem::path wal = store();
+    wal += "-wal";
+    EXPECT_FALSE(std::filesystem::exists(wal));
+    EXPECT_NE(JournalModeAtRest(store()), "wal");
+    ASSERT_TRUE(disk->SetReadOnly(true));
+    PlayerPrefs::Open(store());
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 3);
+}
+
+// A run that ends without closing the store (killed) keeps every save it made.
+TEST_F(CorePrefs, SavesOutliveARunThatEndsWithoutClosing) {
+    PlayerPrefs::SetInt("gold", 10);
+    PlayerPrefs::Save();
+    PlayerPrefs::Close();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PlayerPrefs::Open(file());
+        PlayerPrefs::SetInt("gold", 11);
+        PlayerPrefs::SetString("board", "placed");
+        _exit(PlayerPrefs::Save() ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    PlayerPrefs::Open(file());
+    EXPECT_EQ(PlayerPrefs::GetInt("gold"), 11);
+    EXPECT_EQ(PlayerPrefs::GetString("board"), "placed");
 }
 
 TEST_F(CorePrefsDisk, ADamagedStoreThatCannotBeMovedAsideIsLeftAsItIs) {
