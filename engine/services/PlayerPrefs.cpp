@@ -291,6 +291,9 @@ struct Store {
                 if (readOnly)
                     Log::Warning(Str(Name(), " can only be read; changes are kept for this run and written when it "
                                              "can be written"));
+                // A file that is there starts writing ahead now, so the run's first save does not
+                // also pay for the change of journal (a new file gets its journal at its first write).
+                else if (fileThere) OpenForWriting(why, kWriteWaitMs);
                 return;
             case Outcome::Unreadable:
                 Log::Error(Str(Name(), " cannot be read (", why, "); it is left as it is and nothing is written ",
