@@ -221,8 +221,6 @@ void GameArchives::LevelTips(int level) {
     }
 }
 
-const std::string GameArchives::kFirstPlayKey = "GA-FirstPlayGame";
-
 constexpr const char* kHellLevelKey = "GA-HellLevelIndex";
 
 int GameArchives::MaxHellLevelIndex() { return PlayerPrefs::GetInt(kHellLevelKey, 1); }

@@ -33,8 +33,8 @@ public:
     static constexpr bool IsDomesticAdChannel() { return false; }
 
     static constexpr const char* kCleanKey = "GA-Clean-2019-9-10";
-    // The first game's hint was followed (read and written in play: its text made once).
-    static const std::string kFirstPlayKey;
+    // The first game's hint was followed.
+    static constexpr const char* kFirstPlayKey = "GA-FirstPlayGame";
 
     // Start-up: Login, ShowBanner, InitInfo; once per run however many scenes start.
     static void Init();

@@ -13,6 +13,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -377,7 +378,7 @@ private:
     PopupScorePanel* ShowComboCounter();
     void HideComboCounter();
     // Adds one to a stored count, saves it at once and gives the new count.
-    static int IncrementAndSave(const std::string& key);
+    static int IncrementAndSave(std::string_view key);
     // How a hit throws its coins: along (x within +-side, y within up, z 0) normalised, times a
     // whole speed from speedMin to speedMax, at `scale` times the coin's own scale.
     struct CoinThrow {

@@ -66,8 +66,8 @@ constexpr int kAdsFrom = 4;
 constexpr const char* kCarnivalGun = "1025";
 constexpr const char* kSpawner = "BountyModeTargetControl";
 constexpr const char* kPaletteTween = "GameScene.CarnivalPalette";
-// The Bounty wins, which select the level: read on the spawner's every tick, so made once.
-const std::string kWinsKey = "GA-WinBountyMode";
+// The Bounty wins, which select the level.
+constexpr const char* kWinsKey = "GA-WinBountyMode";
 
 // The paths name each kind's spares in the pool, asked for on every spawn: made once.
 struct BountyKindInfo {

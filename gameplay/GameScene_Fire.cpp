@@ -38,7 +38,7 @@
 using namespace engine;
 
 namespace {
-const std::string kHellStartKey = "GA-HellModeStart";  // made before play, not at a run's start
+constexpr const char* kHellStartKey = "GA-HellModeStart";
 constexpr int kNoAmmoFullAutomaticMs = 500;
 constexpr int kNoAmmoOtherMs = 2000;
 constexpr int kGodMs = 5000;

@@ -228,8 +228,7 @@ void GameScene::InitGameStartManage() {
 }
 
 int GameScene::CampaignLevel() const {
-    static const std::string kGroupsKey = "GA-OverLevelGroup";
-    return PlayerPrefs::GetInt(kGroupsKey, 0) * kMapsPerGroup + 1 + NowMapIndex;
+    return PlayerPrefs::GetInt("GA-OverLevelGroup", 0) * kMapsPerGroup + 1 + NowMapIndex;
 }
 
 void GameScene::InitOject() {

@@ -59,7 +59,7 @@ bool EveryBroken(const std::vector<Ref<T>>& list) {
 }
 }  // namespace
 
-int GameScene::IncrementAndSave(const std::string& key) {
+int GameScene::IncrementAndSave(std::string_view key) {
     const int value = SaturatingAdd(PlayerPrefs::GetInt(key, 0), 1);
     PlayerPrefs::SetInt(key, value);
     PlayerPrefs::Save();

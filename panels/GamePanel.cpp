@@ -28,7 +28,7 @@ using namespace engine;
 REGISTER_COMPONENT(GamePanel);
 
 namespace {
-const std::string kGuidanceKey = "GA-GuidanceGodPanel";  // the god button's hint was followed
+constexpr const char* kGuidanceKey = "GA-GuidanceGodPanel";  // the god button's hint was followed
 constexpr size_t kStripRoom = 5;  // a level's maps
 
 void ShowFirst(const std::vector<Ref<SceneObject>>& icons, int count) {

@@ -31,8 +31,8 @@ using namespace engine;
 REGISTER_COMPONENT(TouchPanel);
 
 namespace {
-// The first game's third hint was followed (the key's text made once).
-const std::string kFirstPlay3Key = "GA-FirstPlayGame3";
+// The first game's third hint was followed.
+constexpr const char* kFirstPlay3Key = "GA-FirstPlayGame3";
 TimerManager& Timers() { return *Singleton<TimerManager>::Instance(); }
 
 void Show(const Ref<SceneObject>& obj, bool on) {
