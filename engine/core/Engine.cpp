@@ -57,12 +57,14 @@ void Engine::RegisterRunning(Component* c) {
     st.activeIndex = static_cast<int>(mRunning.size());
     mRunning.push_back(c);
     if (c->HasPendingWork()) MarkBusy(c);
-    for (int i = 0; i < 3; ++i) {
-        PhaseList& list = mPhases[i];
-        if (!c->Implements(list.phase)) continue;
-        st.phaseIndex[i] = static_cast<int>(list.slots.size());
-        list.slots.push_back(c);
-    }
+    for (int i = 0; i < 3; ++i)
+        if (c->Implements(mPhases[i].phase)) JoinPhase(c, i);
+}
+
+void Engine::JoinPhase(Component* c, int i) {
+    PhaseList& list = mPhases[i];
+    c->state().phaseIndex[i] = static_cast<int>(list.slots.size());
+    list.slots.push_back(c);
 }
 
 void Engine::ClearSlot(PhaseList& list, int& index) {
@@ -85,10 +87,7 @@ void Engine::RestFrom(Component* c, Component::Phase phase) {
 void Engine::WakeFor(Component* c, Component::Phase phase) {
     auto& st = c->state();
     const int i = PhaseListOf(phase);
-    if (i < 0 || st.activeIndex < 0 || st.phaseIndex[i] >= 0 || !c->Implements(phase)) return;
-    PhaseList& list = mPhases[i];
-    st.phaseIndex[i] = static_cast<int>(list.slots.size());
-    list.slots.push_back(c);
+    if (i >= 0 && st.activeIndex >= 0 && st.phaseIndex[i] < 0 && c->Implements(phase)) JoinPhase(c, i);
 }
 
 void Engine::UnregisterRunning(Component* c) {

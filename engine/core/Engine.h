@@ -164,6 +164,7 @@ private:
     }
     static void ClearSlot(PhaseList& list, int& index);
     int PhaseListOf(Component::Phase phase) const;
+    void JoinPhase(Component* c, int i);  // at the end of phase list i
     template <typename F>
     void ForEachSystem(F&& f);
 

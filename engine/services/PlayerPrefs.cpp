@@ -353,9 +353,14 @@ struct Store {
         auto it = values.find(key);
         if (it != values.end() && Same(it->second, v)) return;
         if (it != values.end() && it->second.index() != v.index()) Add(foreign, key);
-        if (!foreign.empty() && foreign.contains(key)) Add(replacing, key);
         if (it != values.end()) it->second = std::move(v);
         else Insert(key, std::move(v));
+        Written(key);
+    }
+
+    // A key given a new value: written at the next save, its foreign row kept aside first.
+    void Written(std::string_view key) {
+        if (!foreign.empty() && foreign.contains(key)) Add(replacing, key);
         MarkDirty(key);
     }
 
@@ -401,16 +406,12 @@ struct Store {
         Ensure();
         auto it = values.find(key);
         auto* old = it == values.end() ? nullptr : std::get_if<std::string>(&it->second);
-        auto room = it != values.end() ? spareTexts.end()
-                                       : std::find_if(spareTexts.begin(), spareTexts.end(),
-                                                      [&](const auto& e) { return e.key() == key; });
-        if (room != spareTexts.end()) {
+        if (auto room = it != values.end() ? spareTexts.end() : SpareText(key); room != spareTexts.end()) {
             auto entry = std::move(*room);
             spareTexts.erase(room);
             std::get<std::string>(entry.mapped()).assign(text);
-            if (!foreign.empty() && foreign.contains(key)) Add(replacing, key);
             values.insert(std::move(entry));
-            MarkDirty(key);
+            Written(key);
             return;
         }
         if (!old) {
@@ -430,14 +431,18 @@ struct Store {
             if (auto* text = std::get_if<std::string>(&it->second)) text->reserve(size);
             return;
         }
-        for (auto& entry : spareTexts)
-            if (entry.key() == key) {
-                std::get<std::string>(entry.mapped()).reserve(size);
-                return;
-            }
+        if (auto room = SpareText(key); room != spareTexts.end()) {
+            std::get<std::string>(room->mapped()).reserve(size);
+            return;
+        }
         auto made = values.try_emplace(std::string(key), std::string()).first;
         spareTexts.push_back(values.extract(made));
         std::get<std::string>(spareTexts.back().mapped()).reserve(size);
+    }
+
+    // The entry made for `key`'s first text (KeepRoomForText), if any.
+    std::vector<ValueMap::node_type>::iterator SpareText(std::string_view key) {
+        return std::find_if(spareTexts.begin(), spareTexts.end(), [&](const auto& e) { return e.key() == key; });
     }
 
     void Remove(std::string_view key) {
