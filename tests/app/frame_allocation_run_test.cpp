@@ -273,4 +273,3 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptedFrameAllocations, ::testing::ValuesIn(
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
-
