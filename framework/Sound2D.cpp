@@ -41,10 +41,6 @@ AudioSource* Find(const SoundIds& sources, int id) {
     return it == sources.end() ? nullptr : it->second.get();
 }
 
-void Forget(SoundIds& sources, int id) {
-    if (auto it = At(sources, id); it != sources.end()) sources.erase(it);
-}
-
 AudioSource* Playing(const SoundIds& sources, int id) {
     AudioSource* s = Find(sources, id);
     return s && s->isPlaying() ? s : nullptr;
@@ -94,11 +90,12 @@ void DropFinished(SoundIds& sources, OnGone onGone) {
 
 void Sound2D::ReserveEffectSources(size_t count) {
     sAudioEffectSourceBuffer.reserve(count);
-    sAudioEffectSources.reserve(count);  // a source carries one sound's id at a time
+    sEffectIds.reserve(count);
     while (sAudioEffectSourceBuffer.size() < count) {
         AudioSource* source = Host().gameObject().AddComponent<AudioSource>();
         source->playOnAwake = false;
         sAudioEffectSourceBuffer.emplace_back(source);
+        sEffectIds.push_back(0);
     }
 }
 
@@ -111,7 +108,7 @@ void Sound2D::Awake() {
     static const bool hooked = (singleton_detail::OnEngineReset([] {
         sFirstReadSoundEffectMute = sFirstReadBackgroundMute = true;
         sLastClipResName.clear();
-        sAudioEffectSources.clear();
+        sEffectIds.clear();
         sAudioEffectSourceBuffer.clear();
         sNextEffectSource = 0;
         sFading = false;
@@ -124,43 +121,62 @@ void Sound2D::Awake() {
 int Sound2D::PlayEffect(const std::string& clipResName, bool isLoop, float delay, float volume) {
     int id = ++sAutomaticId;
     // Sources are taken in turn, from the one after the last taken: the one that started longest
-    // ago is the likeliest to be done, so a busy moment asks one or two, not every source.
+    // ago is the likeliest to be done, so a busy moment asks one or two, not every source. The
+    // source taken carries the new id from now on, so its earlier ids find nothing.
     AudioSource* source = nullptr;
     const size_t count = sAudioEffectSourceBuffer.size();
     for (size_t k = 0; k < count && !source; ++k) {
         const size_t i = (sNextEffectSource + k) % count;
         if (AudioSource* s = sAudioEffectSourceBuffer[i].get(); s && !s->isPlaying()) {
             source = s;
+            sEffectIds[i] = id;
             sNextEffectSource = i + 1;
         }
     }
-    if (source) {
-        // Ids of the source's earlier sounds must not reach the new one.
-        std::erase_if(sAudioEffectSources, [source](const auto& entry) { return entry.second.get() == source; });
-    } else {
+    if (!source) {
         source = Host().gameObject().AddComponent<AudioSource>();
-        source->playOnAwake = false;
         sAudioEffectSourceBuffer.emplace_back(source);
+        sEffectIds.push_back(id);
     }
-    sAudioEffectSources.emplace_back(id, source);
     source->playOnAwake = false;
     StartSource(*source, clipResName, isLoop, delay, volume, IsSoundEffectMute());
     return id;
 }
 
+size_t Sound2D::SlotOf(int id) {
+    if (id <= 0) return sEffectIds.size();
+    return static_cast<size_t>(std::find(sEffectIds.begin(), sEffectIds.end(), id) - sEffectIds.begin());
+}
+
+AudioSource* Sound2D::SourceOf(int id) {
+    const size_t slot = SlotOf(id);
+    return slot < sEffectIds.size() ? sAudioEffectSourceBuffer[slot].get() : nullptr;
+}
+
 void Sound2D::StopEffect(int id) {
-    if (AudioSource* s = Find(sAudioEffectSources, id)) s->Stop();
-    Forget(sAudioEffectSources, id);
+    const size_t slot = SlotOf(id);
+    if (slot == sEffectIds.size()) return;
+    if (AudioSource* s = sAudioEffectSourceBuffer[slot].get()) s->Stop();
+    sEffectIds[slot] = 0;
 }
 
 void Sound2D::StopAllEffect() {
-    StopAll(sAudioEffectSources);
-    sAudioEffectSources.clear();
+    for (size_t i = 0; i < sEffectIds.size(); ++i) {
+        if (!sEffectIds[i]) continue;
+        if (AudioSource* s = sAudioEffectSourceBuffer[i].get()) s->Stop();
+        sEffectIds[i] = 0;
+    }
 }
 
-bool Sound2D::IsEffectPlaying(int id) { return Playing(sAudioEffectSources, id) != nullptr; }
-float Sound2D::GetEffectTime(int id) { return TimeOf(sAudioEffectSources, id); }
-AudioSource* Sound2D::QueryEffect(int id) { return Playing(sAudioEffectSources, id); }
+bool Sound2D::IsEffectPlaying(int id) { return QueryEffect(id) != nullptr; }
+float Sound2D::GetEffectTime(int id) {
+    AudioSource* s = SourceOf(id);
+    return s ? s->time() : 0.0f;
+}
+AudioSource* Sound2D::QueryEffect(int id) {
+    AudioSource* s = SourceOf(id);
+    return s && s->isPlaying() ? s : nullptr;
+}
 
 void Sound2D::PlayBackground(const std::string& clipResName, float volume, float fadeInDuration) {
     if (!sAudioBackgroundSource) {
@@ -217,7 +233,6 @@ void Sound2D::Update() {
         if (music) music->volume = sFadeTarget * t;
         sFading = music && t < 1.0f;
     }
-    DropFinished(sAudioEffectSources, [](AudioSource*) {});
 }
 
 // ---- Sound3D

@@ -1,7 +1,7 @@
 // The audio sources behind sounds by key, on the run-long application object:
 // Sound2D holds one music source and a growing pool of 2D effect sources, Sound3D plays
-// positional one-shots on objects of their own. Both hand out play ids (from 1, never reused)
-// and forget an id once its sound has ended. Two stored switches, "IsSoundEffectMute" and
+// positional one-shots on objects of their own. Both hand out play ids (from 1, never reused);
+// an id whose sound has ended finds nothing playing. Two stored switches, "IsSoundEffectMute" and
 // "IsBackgroundMute" (1 = muted), apply to every source.
 #pragma once
 #include <string>
@@ -53,14 +53,17 @@ public:
 
 private:
     static Sound2D& Host();
+    // The slot whose source carries `id` (the slot count if none), and that source.
+    static size_t SlotOf(int id);
+    static engine::AudioSource* SourceOf(int id);
 
     static inline engine::Ref<Sound2D> _instance;
     static inline bool sFirstReadSoundEffectMute = true, sIsSoundEffectMute = false;
     static inline bool sFirstReadBackgroundMute = true, sIsBackgroundMute = false;
     static inline engine::Ref<engine::AudioSource> sAudioBackgroundSource;
     static inline std::string sLastClipResName;
-    static inline SoundIds sAudioEffectSources;
     static inline std::vector<engine::Ref<engine::AudioSource>> sAudioEffectSourceBuffer;
+    static inline std::vector<int> sEffectIds;  // the id of each source's last sound (0: none)
     static inline size_t sNextEffectSource = 0;  // where the search for a free source starts
     static inline int sAutomaticId = 0;
     // The music's volume ramp.
