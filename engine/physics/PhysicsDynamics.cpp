@@ -66,13 +66,20 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     }
 }
 
+btScalar DynamicsWorld::Slowing::Of(btScalar d, btScalar s) {
+    if (d != damping || s != step) *this = {d, s, btPow(btScalar(1) - d, s)};
+    return factor;
+}
+
 void DynamicsWorld::predictUnconstraintMotion(btScalar step) {
     mSpinAhead.resizeNoInitialize(m_nonStaticRigidBodies.size());
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         if (body->isStaticOrKinematicObject()) continue;
-        // The velocities move on in the solver, not here.
-        body->applyDamping(step);
+        // Bullet's damping (no body here has its additional damping); the velocities move on in
+        // the solver, not here.
+        body->setLinearVelocity(body->getLinearVelocity() * mLinearSlowing.Of(body->getLinearDamping(), step));
+        body->setAngularVelocity(body->getAngularVelocity() * mAngularSlowing.Of(body->getAngularDamping(), step));
         mSpinAhead[i] = body->getAngularVelocity();
         body->predictIntegratedTransform(step, body->getInterpolationWorldTransform());
     }

@@ -24,6 +24,7 @@ public:
     void solveConstraints(btContactSolverInfo& info) override;
     // As Bullet's own, keeping each body's spin at its look-ahead: when nothing touched the body
     // since and its spin is still that, the step's turn is the look-ahead's, not worked out again.
+    // A damping's slowing over a step is worked out once for the bodies that share it in a row.
     void predictUnconstraintMotion(btScalar step) override;
     void integrateTransforms(btScalar step) override;
     void addRigidBody(btRigidBody* body) override;
@@ -31,9 +32,15 @@ public:
 
 private:
     void KeepRoom();
+    // pow(1 - damping, step), Bullet's slowing of a velocity over a step.
+    struct Slowing {
+        btScalar damping = 0, step = 0, factor = 1;
+        btScalar Of(btScalar d, btScalar s);
+    };
 
     btAlignedObjectArray<btVector3> mSpinAhead;  // by place among the moving bodies
     bool mSolvedAlone = false;                   // this step's solver pass was the one above
+    Slowing mLinearSlowing, mAngularSlowing;     // the last worked out
 };
 
 }  // namespace engine
