@@ -10,6 +10,13 @@ namespace engine {
 
 REGISTER_COMPONENT(Text);
 
+// Room for one line from the start, so that a kept label first shown in play (a pooled pop-up's
+// number) is laid out without a heap call.
+Text::Text() {
+    mWrapped.texts.emplace_back();
+    mLayout.lines.reserve(1);
+}
+
 Font* Text::font() const { return fontName.empty() ? Font::Default() : Font::Find(fontName); }
 
 void Text::LineList::Add(std::string_view line) {

@@ -29,6 +29,8 @@ public:
     bool resizeTextForBestFit = false;
     int resizeTextMinSize = 10, resizeTextMaxSize = 40;
 
+    Text();
+
     virtual const std::string& text() const { return mText; }
     virtual void SetText(const std::string& t) { mText = t; }
 

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "bench/support/AllocationCounter.h"
+#include "engine/core/AddressSanitizer.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/ui_support.h"
@@ -291,4 +293,24 @@ TEST_F(UiText, LongWordBreaksInsideAndNewlinesKeep) {
     std::string joined;
     for (size_t i = 0; i + 1 < l.lines.size(); ++i) joined += l.lines[i].text;
     EXPECT_EQ(joined, "abcdefghijklmnop");
+}
+
+// A kept label's first layout in play (a pooled pop-up's number, one line) makes no heap call
+// once its font is loaded.
+TEST_F(UiText, AKeptLabelsFirstOneLineLayoutMakesNoHeapCall) {
+    Canvas* canvas = MakeCanvas();
+    auto popup = [&] { return MakeRect(&canvas->gameObject(), "Popup", {400, 300}, {200, 40})->gameObject().AddComponent<Text>(); };
+    Text* shown = popup();
+    shown->SetText("+75.9k");
+    shown->Layout();
+    Text* t = popup();
+    const alloc_count::Totals before = alloc_count::ThisThread();
+    t->SetText("+75.9k");
+    const auto& laidOut = t->Layout();
+    const long calls = alloc_count::ThisThread().allocations - before.allocations;
+    ASSERT_EQ(laidOut.lines.size(), 1u);
+    EXPECT_EQ(laidOut.lines[0].text, "+75.9k");
+    if (!kAddressSanitizer) {
+        EXPECT_EQ(calls, 0);
+    }
 }
