@@ -99,10 +99,14 @@ void RenderSystem::DrawCamera(Camera& camera, bool toScreen) {
     std::vector<Item>& items = mItemsInUse ? nested : mItems;
     mItemsInUse = true;
     items.clear();
+    // Room for every renderer the list has room for: a frame that sees more of them than any
+    // before does not grow the list.
+    const std::vector<Renderer*>& renderers = Renderer::Active();
+    items.reserve(renderers.capacity());
     Vector3 eye = view.cameraPosition;
     const Sizing sizing(camera);
     const Frustum frustum(view.projection * view.view);
-    for (Renderer* r : Renderer::Active()) {
+    for (Renderer* r : renderers) {
         if (!((camera.cullingMask >> r->gameObject().layer()) & 1u)) continue;
         const Mesh* mesh = r->batchMesh();
         const bool sorted = r->queue() >= 2500;  // drawn back to front
