@@ -41,15 +41,9 @@ AudioSource* Find(const SoundIds& sources, int id) {
     return it == sources.end() ? nullptr : it->second.get();
 }
 
-AudioSource* Playing(const SoundIds& sources, int id) {
-    AudioSource* s = Find(sources, id);
-    return s && s->isPlaying() ? s : nullptr;
-}
-
-float TimeOf(const SoundIds& sources, int id) {
-    AudioSource* s = Find(sources, id);
-    return s ? s->time() : 0.0f;
-}
+// What an id's source, if any, answers: itself while it plays, and its time (0 without one).
+AudioSource* IfPlaying(AudioSource* s) { return s && s->isPlaying() ? s : nullptr; }
+float TimeOf(const AudioSource* s) { return s ? s->time() : 0.0f; }
 
 void StopAll(const SoundIds& sources) {
     for (auto& [id, ref] : sources)
@@ -169,14 +163,8 @@ void Sound2D::StopAllEffect() {
 }
 
 bool Sound2D::IsEffectPlaying(int id) { return QueryEffect(id) != nullptr; }
-float Sound2D::GetEffectTime(int id) {
-    AudioSource* s = SourceOf(id);
-    return s ? s->time() : 0.0f;
-}
-AudioSource* Sound2D::QueryEffect(int id) {
-    AudioSource* s = SourceOf(id);
-    return s && s->isPlaying() ? s : nullptr;
-}
+float Sound2D::GetEffectTime(int id) { return TimeOf(SourceOf(id)); }
+AudioSource* Sound2D::QueryEffect(int id) { return IfPlaying(SourceOf(id)); }
 
 void Sound2D::PlayBackground(const std::string& clipResName, float volume, float fadeInDuration) {
     if (!sAudioBackgroundSource) {
@@ -272,9 +260,9 @@ void Sound3D::StopEffect(int id) {
 
 void Sound3D::StopAllEffect() { StopAll(sAudioEffectSources); }
 
-bool Sound3D::IsEffectPlaying(int id) { return Playing(sAudioEffectSources, id) != nullptr; }
-float Sound3D::GetEffectTime(int id) { return TimeOf(sAudioEffectSources, id); }
-AudioSource* Sound3D::QueryEffect(int id) { return Playing(sAudioEffectSources, id); }
+bool Sound3D::IsEffectPlaying(int id) { return QueryEffect(id) != nullptr; }
+float Sound3D::GetEffectTime(int id) { return TimeOf(Find(sAudioEffectSources, id)); }
+AudioSource* Sound3D::QueryEffect(int id) { return IfPlaying(Find(sAudioEffectSources, id)); }
 
 void Sound3D::SetAudioListener(SceneObject* obj) {
     for (SceneObject* app : SceneObject::FindAllNamed(kAppObject))
