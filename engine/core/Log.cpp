@@ -31,17 +31,52 @@ const char* Prefix(LogLevel l) {
     }
     return "";
 }
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+// The length of the printable character that starts at text[at]: 1 for printable ASCII, 2 to 4
+// for a well-formed UTF-8 sequence of a character that is not a control (U+0080-U+009F are);
+// 0 when the byte there is to be escaped.
+size_t PrintableAt(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0; };
+    const unsigned char c = byte(0);
+    if (c < 0x80) return c >= 0x20 && c != 0x7f ? 1 : 0;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf;  // the second byte's range
+    if (c >= 0xc2 && c <= 0xdf) length = 2;
+    else if (c >= 0xe0 && c <= 0xef) length = 3;
+    else if (c >= 0xf0 && c <= 0xf4) length = 4;
+    else return 0;
+    if (c == 0xc2) low = 0xa0;       // no C1 control
+    else if (c == 0xe0) low = 0xa0;  // no overlong form
+    else if (c == 0xed) high = 0x9f; // no UTF-16 surrogate
+    else if (c == 0xf0) low = 0x90;  // no overlong form
+    else if (c == 0xf4) high = 0x8f; // nothing past U+10FFFF
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;
+    return length;
+}
+
+bool NeedsEscaping(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t n = PrintableAt(text, at);
+        if (n == 0) return true;
+        at += n;
+    }
+    return false;
+}
 }  // namespace
 
 std::string Escaped(std::string_view text) {
     static const char* kHex = "0123456789abcdef";
     std::string out;
     out.reserve(text.size());
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (!IsControl(c)) out += ch;
-        else if (c == '\n') out += "\\n";
+    for (size_t at = 0; at < text.size();) {
+        if (const size_t n = PrintableAt(text, at); n > 0) {
+            out.append(text.substr(at, n));
+            at += n;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(text[at++]);
+        if (c == '\n') out += "\\n";
         else if (c == '\r') out += "\\r";
         else if (c == '\t') out += "\\t";
         else {
@@ -82,9 +117,7 @@ void Write(LogLevel level, std::string_view message) {
     {
         std::lock_guard lock(s.mutex);
         if (level < s.minLevel) return;
-        bool control = false;
-        for (char c : message) control = control || IsControl(static_cast<unsigned char>(c));
-        if (control) text = Escaped(message);
+        if (NeedsEscaping(message)) text = Escaped(message);
         else text.assign(message);
         if (s.echo) std::fprintf(stderr, "%s%s\n", Prefix(level), text.c_str());
         if (!s.sinks.empty()) sinks = s.sinks;

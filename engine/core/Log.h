@@ -18,7 +18,8 @@ inline void Info(std::string_view m) { Write(LogLevel::Info, m); }
 inline void Warning(std::string_view m) { Write(LogLevel::Warning, m); }
 inline void Error(std::string_view m) { Write(LogLevel::Error, m); }
 
-// Control bytes as \n, \r, \t or \xNN; every line written is escaped so.
+// Every byte that is not part of a printable UTF-8 character (control bytes, C1 controls, bytes
+// of no well-formed sequence) as \n, \r, \t or \xNN; every line written is escaped so.
 std::string Escaped(std::string_view text);
 
 // A line to keep and make again (thread_local), with room for an ordinary line from the start:
