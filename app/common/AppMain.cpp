@@ -122,7 +122,6 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
         return 2;
     }
     Application::SetHeadless(o.headless);
-    Application::SetIsEditor(editor);
     if (!o.dataDir.empty()) Application::SetPersistentDataPath(o.dataDir);
     Resources::SetRoot(FindAssets(o.assetsDir, argv[0]));
     Log::Info(Str(program, ": assets at ", Resources::Root().string(), ", data at ",
@@ -138,6 +137,9 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
     } else if (!why.empty()) {
         Log::Warning(Str(program, ": the data folder ", Application::persistentDataPath().string(), ": ", why));
     }
+    // After the check above: the editor shows the game's texts in Chinese, but the folder-in-use
+    // message is the program's own and reads as in the game, in the player's language.
+    Application::SetIsEditor(editor);
     WatchQuitSignals(program);
     ShowStoreNoticeOnWriteFailure();
 

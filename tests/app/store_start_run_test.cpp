@@ -1,0 +1,89 @@
+// Whole-game runs of the start on a data folder: the folder stays one game's whatever becomes of
+// its game.lock, and the folder-in-use message reads the same from the editor as from the game.
+#include <csignal>
+#include <fstream>
+
+#include "GameProcess.h"
+#include "GameRunTest.h"
+
+namespace {
+
+using engine::PlayerPrefs;
+
+class StoreStart : public GameRunTest {
+protected:
+    // A second program on the folder, run to its end.
+    GameRun Second(const std::string& program, const std::string& extra = "") const {
+        return RunCommand("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + extra + " '" + program +
+                          "' --headless --frames 1400 --data '" + mData.string() + "' --input '" GAME_SOURCE_DIR
+                          "/tests/app/scripts/win_map1.txt'");
+    }
+};
+
+// Two games that each won map 1 on one folder lost one win (the second wrote over the first).
+// Now the first keeps the folder and only its win is credited.
+TEST_F(StoreStart, TwoGamesWithTheLockFileGoneBetweenTheirStarts) {
+    const struct {
+        const char* name;
+        void (*change)(const std::filesystem::path& file);
+    } cases[] = {
+        {"deleted", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
+        {"renamed", [](const std::filesystem::path& file) { std::filesystem::rename(file, file.string() + ".old"); }},
+        {"replaced", [](const std::filesystem::path& file) {
+             std::filesystem::remove(file);
+             std::ofstream(file) << "another file\n";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("game.lock ") + c.name);
+        std::filesystem::remove_all(mData);
+        StoreAtLevel(1);
+        OpenStore();
+        PlayerPrefs::SetInt("GA-GoldCount", 100);
+        PlayerPrefs::Close();
+        BackgroundProcess first({GAME_EXECUTABLE, "--headless", "--data", mData.string(), "--input",
+                                 GAME_SOURCE_DIR "/tests/app/scripts/win_map1.txt"});
+        ASSERT_TRUE(first.WaitForOutput("Map_01 built", 60)) << first.output();
+        c.change(mData / "game.lock");
+        for (const char* program : {GAME_EXECUTABLE, EDITOR_EXECUTABLE}) {
+            GameRun second = Second(program);
+            EXPECT_EQ(second.status, 3) << second.log;
+            EXPECT_TRUE(second.Logged("is in use (another game or editor is playing on it)")) << second.log;
+            EXPECT_FALSE(second.Logged("Scene loaded")) << second.log;
+        }
+        EXPECT_TRUE(first.WaitForOutput("Map_02 built", 60)) << first.output();
+        first.Signal(SIGTERM);
+        EXPECT_EQ(first.Wait().status, 128 + SIGTERM);
+        OpenStore();
+        EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 103) << "one win of map 1, credited once";
+        EXPECT_EQ(PlayerPrefs::GetInt("GA-LevelIndex", 1), 2);
+        PlayerPrefs::Close();
+    }
+}
+
+// The editor shows the game's texts in Chinese; the folder-in-use message is the program's own and
+// reads as the game's, in the player's language.
+TEST_F(StoreStart, TheFolderInUseMessageReadsTheSameFromTheEditor) {
+    StoreAtLevel(1);
+    BackgroundProcess first({GAME_EXECUTABLE, "--headless", "--data", mData.string()});
+    ASSERT_TRUE(first.WaitForOutput("Scene loaded: GameScene", 60)) << first.output();
+    const struct {
+        const char* language;
+        const char* message;
+    } cases[] = {
+        {"en_US", "Goldshot is already running on this player's data"},
+        {"zh_TW", "這個玩家的存檔已有一個遊戲在執行"},
+    };
+    for (const auto& c : cases) {
+        for (const char* program : {GAME_EXECUTABLE, EDITOR_EXECUTABLE}) {
+            SCOPED_TRACE(std::string(program) + " in " + c.language);
+            GameRun second = Second(program, std::string("LANGUAGE=") + c.language);
+            EXPECT_EQ(second.status, 3) << second.log;
+            EXPECT_TRUE(second.Logged(std::string("; not starting: ") + c.message)) << second.log;
+        }
+    }
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait().status, 128 + SIGTERM);
+}
+
+}  // namespace
