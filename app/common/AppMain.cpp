@@ -143,10 +143,12 @@ int Main(int argc, char** argv, const std::string& program, bool editor) {
     WatchQuitSignals(program);
     ShowStoreNoticeOnWriteFailure();
 
-    // The window first, so a wait for another program's lock on the store is seen.
+    // The window first; a store another program holds locked is then waited for on the wait
+    // screen, in short tries, so the window draws and a quit is answered all along.
     StartDisplay(o, program);
     Log::Info(Str(program, ": reading the settings store in ", Application::persistentDataPath().string()));
-    const bool storeRead = PlayerPrefs::IsRead();  // opens it
+    PlayerPrefs::OpenTrying(Application::persistentDataPath() / "prefs.sqlite", StoreWait::kTryWait);
+    const bool storeRead = PlayerPrefs::IsRead();
     // The one-time wipe of an old store comes before anything of the run reads or writes it.
     if (storeRead) GameArchives::CleanStoreOnce();
     AddScriptActions();

@@ -17,19 +17,14 @@ REGISTER_COMPONENT(StoreWait);
 
 namespace {
 constexpr auto kRetryEvery = std::chrono::milliseconds(500);
-// Each try waits this long for a lock, so the screen keeps answering taps.
-constexpr auto kTryWait = std::chrono::milliseconds(250);
 }  // namespace
 
 std::function<void()> StoreWait::onRead;
 
 void StoreWait::Awake() {
-    auto setText = [&](const char* path, const char* key) {
-        SceneObject* o = gameObject().FindChild(path);
-        if (auto* text = o ? o->GetComponent<Text>() : nullptr) text->SetText(StringTemplate::TextOf(key));
-    };
-    setText("tx_message", "@1992");
-    setText("btn_quit/tx_quit", "@1993");
+    if (SceneObject* o = gameObject().FindChild("btn_quit/tx_quit"))
+        if (auto* text = o->GetComponent<Text>()) text->SetText(StringTemplate::TextOf("@1993"));
+    Tell();
     SceneObject* quit = gameObject().FindChild("btn_quit");
     if (auto* button = quit ? quit->GetComponent<Button>() : nullptr)
         button->onClick.Add([] {
@@ -43,10 +38,26 @@ void StoreWait::Update() {
     if (mDone || std::chrono::steady_clock::now() < mNextTry) return;
     if (!PlayerPrefs::ReadAgain(kTryWait)) {
         mNextTry = std::chrono::steady_clock::now() + kRetryEvery;
+        Tell();
         return;
     }
     mDone = true;
     if (onRead) onRead();
+}
+
+void StoreWait::Tell() {
+    const int locked = PlayerPrefs::IsLocked() ? 1 : 0;
+    if (locked == mTold) return;
+    mTold = locked;
+    const std::string store = PlayerPrefs::FilePath().string();
+    if (locked)
+        Log::Info(Str("Settings store ", store, " is locked by another program; waiting for it on screen, trying again ",
+                      "every ", kRetryEvery.count() / 1000.0, " s"));
+    else
+        Log::Error(Str("Settings store ", store, " cannot be read and no wait mends that; the player is told so ",
+                       "and can quit"));
+    SceneObject* o = gameObject().FindChild("tx_message");
+    if (auto* text = o ? o->GetComponent<Text>() : nullptr) text->SetText(StringTemplate::TextOf(locked ? "@1992" : "@1995"));
 }
 
 }  // namespace app

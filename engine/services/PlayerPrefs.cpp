@@ -72,6 +72,7 @@ struct Store {
     bool cleared = false;                   // DeleteAll since the last write
     bool opened = false;
     bool unread = false;   // the file's values could not be read (not damaged: locked, no permission)
+    bool locked = false;   // of those, held by another program's lock at the last try
     bool mayWrite = true;  // false when the file's values were not read: nothing goes over it
     bool failing = false;  // the last write failed; logged once until a write works again
     int failedSaves = 0;
@@ -255,7 +256,8 @@ struct Store {
         if (why.empty()) why = Error(rc);
         CloseDb();
         if (IsDamage(rc)) return Outcome::Damaged;
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+        locked = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        if (locked) {
             why = Str("another program still holds it locked after ", wait / 1000.0, " s");
             return Outcome::Unreadable;
         }
@@ -629,6 +631,11 @@ void PlayerPrefs::Open(const std::filesystem::path& file, std::chrono::milliseco
     s.Open(file, lockWait);
 }
 
+void PlayerPrefs::OpenTrying(const std::filesystem::path& file, std::chrono::milliseconds firstTry) {
+    Open(file, firstTry);
+    store().lockWaitMs = static_cast<int>(kLockWait.count());
+}
+
 void PlayerPrefs::Close() {
     Store& s = store();
     s.Save("PlayerPrefs::Close", s.lockWaitMs);  // at quit another program's lock is waited for as long as at the start
@@ -653,6 +660,8 @@ bool PlayerPrefs::IsRead() {
     store().Ensure();
     return !store().unread;
 }
+
+bool PlayerPrefs::IsLocked() { return !IsRead() && store().locked; }
 
 bool PlayerPrefs::ReadAgain(std::chrono::milliseconds lockWait) {
     store().Ensure();

@@ -59,6 +59,10 @@ public:
     // Opens the store at `file` (the default is <data folder>/prefs.sqlite, opened on first use),
     // waiting up to `lockWait` for another program's lock.
     static void Open(const std::filesystem::path& file, std::chrono::milliseconds lockWait = kLockWait);
+    // As Open(file), but the read waits only `firstTry` for another program's lock (IsLocked then
+    // says so and ReadAgain tries again): a caller whose window must answer meanwhile waits in
+    // short tries of its own. Writes and the close wait as long as after Open(file).
+    static void OpenTrying(const std::filesystem::path& file, std::chrono::milliseconds firstTry);
     // Writes (waiting for another program's lock as long as Open did) and closes; the next use
     // opens the default file again.
     static void Close();
@@ -72,6 +76,9 @@ public:
     // False while the file's values could not be read (locked past the wait, no permission):
     // the game must not play then, for it would play a new player over the old one.
     static bool IsRead();
+    // Of a file that could not be read: true when another program holds it locked (a wait may
+    // mend that), false when no wait can (a folder in its place, no permission, an I/O error).
+    static bool IsLocked();
     // Tries to read such a file again, waiting up to `lockWait`; true once it is read.
     static bool ReadAgain(std::chrono::milliseconds lockWait);
 

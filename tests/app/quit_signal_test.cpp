@@ -1,13 +1,18 @@
 // Ctrl-C, SIGTERM and SIGHUP end a running game through its quit path, headless or in a window: the
 // quit calls run (the lobby stores when the player left) and the store is written. SIGKILL,
-// which no program can catch, shows what the quit path saves.
+// which no program can catch, shows what the quit path saves. While the store is held locked at
+// the start, the wait screen answers a signal or its Quit button at once and writes nothing.
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <memory>
+#include <thread>
 
 #include "GameProcess.h"
 #include "GameRunTest.h"
+#include "StoreLock.h"
 
 namespace {
 
@@ -36,9 +41,19 @@ protected:
         }
         return mDisplay;
     }
+    // The windowed run's environment (headless: none).
+    std::vector<std::pair<std::string, std::string>> Environment(bool headless) {
+        if (headless) return {};
+        // Mesa's driver stays loaded to the end (the X11 path unloads it before the leak
+        // report at exit, which could then not name it for tests/lsan.supp).
+        return {{"DISPLAY", Display()}, {"SDL_VIDEODRIVER", "x11"}, {"LD_PRELOAD", kMesaDriver}};
+    }
     std::unique_ptr<BackgroundProcess> mServer;
     std::string mDisplay;
 };
+
+using Clock = std::chrono::steady_clock;
+double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 TEST_F(QuitSignal, EndsTheRunThroughItsQuitPath) {
     const struct {
@@ -53,16 +68,9 @@ TEST_F(QuitSignal, EndsTheRunThroughItsQuitPath) {
         PlayerPrefs::SetInt("GA-UnlockParkingController", 1);  // the lobby opens by itself
         PlayerPrefs::Close();
         std::vector<std::string> args{GAME_EXECUTABLE, "--data", mData.string()};
-        std::vector<std::pair<std::string, std::string>> environment;
-        if (c.headless) {
-            args.push_back("--headless");
-        } else {
-            ASSERT_FALSE(Display().empty()) << "no X server for the windowed run";
-            // Mesa's driver stays loaded to the end (the X11 path unloads it before the leak
-            // report at exit, which could then not name it for tests/lsan.supp).
-            environment = {{"DISPLAY", Display()}, {"SDL_VIDEODRIVER", "x11"}, {"LD_PRELOAD", kMesaDriver}};
-        }
-        BackgroundProcess game(args, environment);
+        if (c.headless) args.push_back("--headless");
+        else ASSERT_FALSE(Display().empty()) << "no X server for the windowed run";
+        BackgroundProcess game(args, Environment(c.headless));
         if (!game.WaitForOutput("board loaded", 60)) {
             game.Signal(SIGKILL);
             FAIL() << game.Wait().log;
@@ -78,6 +86,57 @@ TEST_F(QuitSignal, EndsTheRunThroughItsQuitPath) {
         PlayerPrefs::DeleteAll();
         PlayerPrefs::Close();
     }
+}
+
+// Another program holds the store from before the start to the end: the wait screen is up from
+// the start (where the whole lock wait once passed with nothing drawn), a SIGTERM 3 s in, or a tap
+// on its Quit button, ends the run at once, and nothing is written over the player's progress.
+TEST_F(QuitSignal, TheWaitForALockedStoreAnswersAtOnce) {
+    const auto quitTap = mData.parent_path() / ("quit_tap_" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(quitTap) << "0.5  tap 50% 36.5%   # the wait screen's Quit button\n";
+    const struct {
+        const char* name;
+        bool headless, tap;
+    } cases[] = {{"SIGTERM, headless", true, false}, {"SIGTERM, in a window", false, false},
+                 {"Quit tapped, headless", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreAtLevel(6);
+        OpenStore();
+        PlayerPrefs::SetInt("GA-GoldCount", 500);
+        PlayerPrefs::Close();
+        StoreLock other(mData / "prefs.sqlite");
+        std::vector<std::string> args{GAME_EXECUTABLE, "--data", mData.string()};
+        if (c.headless) args.push_back("--headless");
+        else ASSERT_FALSE(Display().empty()) << "no X server for the windowed run";
+        if (c.tap) args.insert(args.end(), {"--input", quitTap.string()});
+        const auto start = Clock::now();
+        BackgroundProcess game(args, Environment(c.headless));
+        ProcessRun run;
+        if (c.tap) {
+            run = game.Wait();
+            EXPECT_EQ(run.status, 0) << run.log;
+            EXPECT_TRUE(run.Logged("The player quits before the settings store could be read")) << run.log;
+            EXPECT_LT(SecondsSince(start), 8.0) << "answered before a 10 s wait would end\n" << run.log;
+        } else {
+            std::this_thread::sleep_until(start + std::chrono::seconds(3));
+            game.Signal(SIGTERM);
+            const auto signalled = Clock::now();
+            run = game.Wait();
+            EXPECT_LT(SecondsSince(signalled), 4.0) << "answered well before a 10 s wait would end\n" << run.log;
+            EXPECT_EQ(run.status, 128 + SIGTERM) << run.log;
+            EXPECT_TRUE(run.Logged("; quitting")) << run.log;
+        }
+        EXPECT_TRUE(run.Logged("waiting for it on screen")) << run.log;
+        EXPECT_LT(run.log.find("Scene loaded: StoreWaitScene"), run.log.find("stopped after")) << run.log;
+        EXPECT_FALSE(run.Logged("Scene loaded: GameScene")) << run.log;
+        other.Release();
+        OpenStore();
+        EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 500);
+        EXPECT_FALSE(PlayerPrefs::HasKey("offline_earning_time")) << "nothing was written";
+        PlayerPrefs::Close();
+    }
+    std::filesystem::remove(quitTap);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // Whole-game runs of the store and the process: a second game or the editor on a folder in use
-// does not play on it; a store locked past the start's wait is waited for on screen and the
+// does not play on it; a store locked at the start is waited for on screen and the
 // player's own progress played once it reads; a damaged store moved aside is told on screen.
-#include <sqlite3.h>
-
 #include <csignal>
 #include <fstream>
 
 #include "GameProcess.h"
 #include "GameRunTest.h"
+#include "StoreLock.h"
 
 namespace {
 
@@ -26,25 +25,6 @@ protected:
     std::vector<std::string> GameArgs(const std::string& program = GAME_EXECUTABLE) const {
         return {program, "--headless", "--data", mData.string()};
     }
-};
-
-// Another program holds the store in a write transaction.
-class StoreLock {
-public:
-    explicit StoreLock(const std::filesystem::path& file) {
-        sqlite3_open(file.c_str(), &mDb);
-        sqlite3_exec(mDb, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-    }
-    void Release() {
-        if (!mDb) return;
-        sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(mDb);
-        mDb = nullptr;
-    }
-    ~StoreLock() { Release(); }
-
-private:
-    sqlite3* mDb = nullptr;
 };
 
 TEST_F(StoreRun, ASecondGameOrTheEditorOnAFolderInUseDoesNotPlayOnIt) {
@@ -67,16 +47,17 @@ TEST_F(StoreRun, ASecondGameOrTheEditorOnAFolderInUseDoesNotPlayOnIt) {
     EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 500);
 }
 
-// Held past the start's 10 s wait: the player sees the wait screen (no new game behind it), and
-// the game goes on with the player's own level and gold once the other program lets go.
+// Held at the start: the player sees the wait screen (no new game behind it), and the game goes
+// on with the player's own level and gold once the other program lets go.
 TEST_F(StoreRun, AStoreLockedPastTheWaitIsPlayedOnceItReads) {
     PlayerWithProgress();
     StoreLock other(mData / "prefs.sqlite");
     BackgroundProcess game(GameArgs(), {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
     ASSERT_TRUE(game.WaitForOutput("cannot be read", 40)) << game.output();
     EXPECT_TRUE(game.WaitForOutput("Scene loaded: StoreWaitScene", 10)) << game.output();
+    EXPECT_TRUE(game.WaitForOutput("waiting for it on screen", 10)) << game.output();
     const std::string& log = game.output();
-    EXPECT_LT(log.find("reading the settings store"), log.find("is locked by another program; waiting up to 10 s"));
+    EXPECT_LT(log.find("reading the settings store"), log.find("is locked by another program; waiting for it on screen"));
     EXPECT_EQ(log.find("store wiped once"), std::string::npos) << log;
     other.Release();
     ASSERT_TRUE(game.WaitForOutput("board loaded", 60)) << game.output();

@@ -1,5 +1,6 @@
 // Whole-game runs of the start on a data folder: the folder stays one game's whatever becomes of
-// its game.lock, and the folder-in-use message reads the same from the editor as from the game.
+// its game.lock, the folder-in-use message reads the same from the editor as from the game, and
+// a store no wait can mend is told as such on the wait screen.
 #include <csignal>
 #include <fstream>
 
@@ -84,6 +85,23 @@ TEST_F(StoreStart, TheFolderInUseMessageReadsTheSameFromTheEditor) {
     }
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait().status, 128 + SIGTERM);
+}
+
+// A folder where the store should be: no wait mends it, and the wait screen says so (not that it
+// tries again) with the way to quit; nothing is written. Saves build/screenshots/store_folder.png.
+TEST_F(StoreStart, AStoreThatIsAFolderIsToldAsSuch) {
+    std::filesystem::create_directories(mData / "prefs.sqlite" / "inside");
+    const auto shot = Screenshot("store_folder.png");
+    GameRun run = Game(60, "", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("Scene loaded: StoreWaitScene")) << run.log;
+    EXPECT_TRUE(run.Logged("cannot be read and no wait mends that")) << run.log;
+    EXPECT_FALSE(run.Logged("is locked by another program")) << run.log;
+    EXPECT_FALSE(run.Logged("Scene loaded: GameScene")) << run.log;
+    ExpectPicture(shot, run);
+    EXPECT_TRUE(std::filesystem::is_directory(mData / "prefs.sqlite" / "inside"));
+    for (const char* side : {"prefs.sqlite-journal", "prefs.sqlite-wal"})
+        EXPECT_FALSE(std::filesystem::exists(mData / side)) << side;
 }
 
 }  // namespace
