@@ -18,6 +18,7 @@
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "panels/GemFlyPanel.h"
 #include "panels/GoldPanel.h"
+#include "panels/RewardedVideo.h"
 #include "platform/GameApplication.h"
 
 using namespace engine;
@@ -207,7 +208,10 @@ void HellPanel::OnClickAds() { PlayAds(); }
 void HellPanel::PlayAds() {
     if (mIsDecided || mIsAdsShowing) return;
     GameApplication* app = GameApplication::Instance();
-    if (!app->IsIncentivizedAdAvailable()) return;
+    if (!app->IsIncentivizedAdAvailable()) {
+        RewardedVideo::Toast("@1021");  // the countdown goes on
+        return;
+    }
     StopCountdown();
     mIsAdsShowing = true;
     Ref<HellPanel> self(this);

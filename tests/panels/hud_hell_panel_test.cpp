@@ -9,12 +9,15 @@
 #include "engine/services/PlayerPrefs.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/TimerManager.h"
+#include "framework/tables/StringTemplate.h"
 #include "framework/ui/PanelManager.h"
 #include "panels/GemFlyPanel.h"
 #include "panels/HellPanel.h"
+#include "panels/PopupTipsPanel.h"
 #include "platform/QelApplicationImp.h"
 #include "platform/QelApplicationStandaloneImp.h"
 #include "platform/QelRecordingBridge.h"
@@ -28,6 +31,7 @@ class HudHellPanelTest : public HudStripTest {
 protected:
     void SetUp() override {
         HudStripTest::SetUp();
+        SceneObject::Create("TipsParent", canvas)->AddComponent<engine::RectTransform>();
         QelApplicationStandaloneImp::SetCoin([this] { return videoAvailable; });
         GameApplication::Instance();  // its start-up lines are not the display's
         problems.clear();
@@ -50,6 +54,11 @@ protected:
         return p;
     }
     std::string Label(const char* name) const { return Find(name)->GetComponent<engine::Text>()->text(); }
+    static std::string Toast() {
+        PopupTipsPanel* toast = PopupTipsPanel::mPopupTipsPanel.get();
+        auto* text = toast ? QelUtils::FindComponent<engine::Text>(&toast->gameObject(), "Text") : nullptr;
+        return text ? text->text() : "";
+    }
     bool Shown(const char* name) const { return Find(name)->activeInHierarchy(); }
     void Tap(const char* name) { Find(name)->GetComponent<engine::Button>()->onClick(); }
     int SmallIcons() const {
@@ -187,8 +196,10 @@ TEST_F(HudHellPanelTest, AWatchedVideoRevivesOnceAndStopsTheCountdown) {
     videoAvailable = false;
     Tap("btn_Ads");
     EXPECT_EQ(Sent("rewardedVideo"), 0) << "no video, no offer";
+    EXPECT_EQ(Toast(), StringTemplate::TextOf("@1021")) << "the player is told";
     Until(3.6);
     EXPECT_EQ(Label("tx_mask_time"), "7") << "the countdown goes on";
+    EXPECT_EQ(revived + declined, 0);
 
     videoAvailable = true;
     Tap("btn_Ads");
