@@ -99,13 +99,17 @@ void HellPanel::SuperOnAwake() {
 
 void HellPanel::SuperOnStart() {
     SetNoGodBtn(!IsFullAutomatic);
+    ShowLevelLine();
+    SetGod(Score, false);
+}
+
+void HellPanel::ShowLevelLine() {
     if (HellLEvelIndex > 1) {
         SetLevelTx(HellLEvelIndex);
     } else {
         MaxHellLevel = HellLEvelIndex;
         SetText(tx_level, LevelText("@1029", GameArchives::MaxHellLevelIndex()));
     }
-    SetGod(Score, false);
 }
 
 void HellPanel::OnDestroy() { StopCountdown(); }

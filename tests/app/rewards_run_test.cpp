@@ -6,7 +6,9 @@
 #include <string>
 
 #include "GameRunTest.h"
+#include "engine/render/Texture.h"
 #include "engine/services/LocalClock.h"
+#include "support/EngineTest.h"
 
 namespace {
 
@@ -155,6 +157,32 @@ TEST_F(RewardsRun, ScreenshotOfHellsReviveWithNoVideo) {
     StoreWithLobby(50, 1);
     ::setenv("GOLDSHOT_VIDEO", "never", 1);
     ExpectScreenshot("hell_revive_no_video.png", 800, "hell_revive_never.txt");
+}
+
+// Saves build/screenshots/hell_after_revive.png: the first frame of the display after a revive
+// by video at level 4, its level line already written.
+TEST_F(RewardsRun, ScreenshotOfTheLevelLineOnTheFirstFrameAfterARevive) {
+    StoreWithLobby(50, 0);
+    ::setenv("GOLDSHOT_VIDEO", "always", 1);
+    const auto shot = Screenshot("hell_after_revive.png");
+    GameRun run = Game(3140, "hell_run.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.log;
+    ExpectPicture(shot, run);
+    EXPECT_EQ(run.Count("Analytics event rewardedVideo : action:finish from:hellReset level:4"), 1) << "the revive came just before the last frame\n" << run.log;
+    const std::string png = testing_support::ReadFile(shot);
+    engine::Texture2D picture;
+    ASSERT_TRUE(picture.LoadImage(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
+    // The level line's white letters in the title plate at the top centre.
+    int white = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const int fromTop = picture.height() - 1 - y;
+        if (fromTop < 95 || fromTop > 130) continue;
+        for (int x = 200; x < 340; ++x) {
+            const engine::Color c = picture.GetPixel(x, y);
+            white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+        }
+    }
+    EXPECT_GT(white, 150) << "\"Level 4\" is written";
 }
 
 // The reward panel's icons end their flights on their counters: silver in the lobby at a quick
