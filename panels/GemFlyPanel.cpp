@@ -161,10 +161,12 @@ void GemFlyPanel::Fly(RectTransform* icon, Icon kind, bool spread, const char* s
             if (sound) SampleSound2D::PlayEffect(sound);
             SceneObject* landed = ref.get();
             if (!landed) return;
-            GemFlyPanel* panel = self.get();
-            if (Transform* now = TargetOf(kind); panel && now)
-                panel->Landed(kind, Vector2::Distance(OnScreen(*landed, landed->transform().position()),
-                                                      OnScreen(now->gameObject(), now->position())));
+            if (GemFlyPanel* panel = self.get()) {
+                Transform* now = TargetOf(kind);
+                panel->Landed(kind, now ? Vector2::Distance(OnScreen(*landed, landed->transform().position()),
+                                                            OnScreen(now->gameObject(), now->position()))
+                                        : -1.0f);
+            }
             Destroy(landed);
         });
     }).SetTarget(clone);
