@@ -2,6 +2,7 @@
 // countdown, the rewarded-video revive, the second loss of a run, and a closed display.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/SceneObject.h"
@@ -101,6 +102,18 @@ TEST_F(HudHellPanelTest, TheMenuShowsTheBestLevelUntilPlayStarts) {
     engine::DestroyImmediate(&panel->gameObject());
     Open(4)->GameBullet(3);
     EXPECT_EQ(Label("tx_level"), "Level 4");
+}
+
+// Without the lobby the display carries the menu buttons; the leaderboard's hides where the
+// platform has none (the desktop), as the home menu's does.
+TEST_F(HudHellPanelTest, WithTheLobbyOffTheRankingButtonHidesOnTheDesktop) {
+    ::setenv("GOLDSHOT_PARKING_OPEN", "0", 1);
+    Open(1);
+    ::unsetenv("GOLDSHOT_PARKING_OPEN");
+    EXPECT_TRUE(Shown("btn_model"));
+    EXPECT_TRUE(Shown("btn_achievement"));
+    EXPECT_FALSE(GameApplication::Instance()->leaderboardSupported());
+    EXPECT_FALSE(Shown("btn_ranking"));
 }
 
 TEST_F(HudHellPanelTest, TheBulletCounterFollowsTheShots) {
