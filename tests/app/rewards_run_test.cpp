@@ -88,6 +88,36 @@ TEST_F(RewardsRun, ScreenshotOfTheEmptyBoardsWheel) {
     ExpectScreenshot("wheel_no_income.png", 190, "wheel_empty_board_spins.txt");
 }
 
+// A wheel video that ends after the wheel closed spends its spin and pays its prize, once.
+TEST_F(RewardsRun, ALateWheelVideoPaysItsPrizeOnce) {
+    StoreWithLobby(12, 1);
+    Set("GA-GoldCount", 0);
+    ::setenv("GOLDSHOT_VIDEO", "late:2", 1);
+    GameRun run = Game(420, "wheel_late_video.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.Count("\"WheelSurf\": a video finished after its screen closed; it pays what it was watched for"), 1)
+        << run.log;
+    EXPECT_EQ(run.Count("WheelSurf: prize "), 1) << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("plane_wheelsurf_times", 5), 4);
+    EXPECT_FALSE(PlayerPrefs::HasKey("wheel_prize"));
+}
+
+// Saves build/screenshots/wheel_late_prize.png: the toast saying what the late spin won.
+TEST_F(RewardsRun, ScreenshotOfALateWheelPrize) {
+    StoreWithLobby(12, 1);
+    ::setenv("GOLDSHOT_VIDEO", "late:2", 1);
+    ExpectScreenshot("wheel_late_prize.png", 335, "wheel_late_video.txt");
+}
+
+// Saves build/screenshots/wheel_prize_card.png: the prize card over the whole dial, its names
+// around it included.
+TEST_F(RewardsRun, ScreenshotOfTheWheelsPrizeCard) {
+    StoreWithLobby(12, 1);
+    Set("GA-GoldCount", 600);
+    ExpectScreenshot("wheel_prize_card.png", 720, "lobby_wheel.txt");
+}
+
 // The lobby opened from the home menu with the switch off: the offline gold offer pays the
 // silver three times, as with the lobby on.
 TEST_F(RewardsRun, WithTheLobbyOffTheOfflineGoldOfferPaysItsSilver) {
