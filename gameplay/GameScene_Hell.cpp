@@ -55,6 +55,7 @@ void GameScene::SetUpHellPanel(HellPanel* panel) {
     panel->ED_OnClickAchievement += ED_Void::Listener(this, &GameScene::OnClickOpenAchievementPanel);
     panel->ED_OnClickSkin += ED_Void::Listener(this, &GameScene::OnClickSkin);
     panel->ED_OnClickModel += ED_Void_B::Listener(this, &GameScene::OnClickModel);
+    panel->ShowLevelLine();  // a revive opens it mid-frame, drawn before it starts
 }
 
 void GameScene::OnEndHellModelLevel() { LoadUI(true, false, GameMode::HellMode); }

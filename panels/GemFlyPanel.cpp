@@ -9,6 +9,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/QelUtils.h"
@@ -28,7 +29,25 @@ constexpr float kFlightDelay = 1.0f;
 constexpr float kSpread = 110.0f;
 constexpr float kCountSeconds = 1.0f;
 
-Transform* TargetOf(const Ref<Image>& image) { return image ? &image->gameObject().transform() : nullptr; }
+// The counter an icon of that kind lands on, as it is now (none: the icon does not fly).
+Transform* TargetOf(GemFlyPanel::Icon kind) {
+    Image* image = nullptr;
+    if (kind == GemFlyPanel::Icon::Silver) {
+        if (const ParkingController* lobby = ParkingController::instance.get()) image = lobby->sp_SilverIcon.get();
+    } else if (kind == GemFlyPanel::Icon::Gold) {
+        if (const GoldPanel* counter = GoldPanel::Instance.get()) image = counter->image.get();
+    } else if (const GemPanel* counter = GemPanel::Instance.get()) {
+        image = counter->image.get();
+    }
+    return image ? &image->gameObject().transform() : nullptr;
+}
+
+Vector2 OnScreen(const SceneObject& object, Vector3 world) {
+    const Canvas* canvas = object.GetComponentInParent<Canvas>();
+    return RectTransformUtility::WorldToScreenPoint(canvas ? canvas->eventCamera() : nullptr, world);
+}
+
+constexpr const char* kIconNames[] = {"silver", "gold", "gem"};
 }  // namespace
 
 GemFlyPanel* GemFlyPanel::Open(int goldCount, float silverCount, int gemCount) {
@@ -47,8 +66,9 @@ GemFlyPanel* GemFlyPanel::Open(int goldCount, float silverCount, int gemCount) {
 }
 
 void GemFlyPanel::Credit(int goldCount, float silverCount, int gemCount) {
-    if (GameArchives::IsParkingOpen()) CurrencyController::CreditBalance(0, silverCount);
-    else if (gemCount > 0) GameArchives::AddGem(gemCount);
+    // Silver set by the opener is paid whatever the lobby switch; with it off no silver icon flies.
+    if (GameArchives::IsParkingOpen() || silverCount > 0) CurrencyController::CreditBalance(0, silverCount);
+    if (!GameArchives::IsParkingOpen() && gemCount > 0) GameArchives::AddGem(gemCount);
     if (goldCount > 0) GameArchives::AddGold(goldCount);
 }
 
@@ -107,23 +127,16 @@ void GemFlyPanel::OnDestroy() {
     mGoldHeld = mGemHeld = 0;
 }
 
-void GemFlyPanel::SilverFly() {
-    const ParkingController* lobby = ParkingController::instance.get();
-    Fly(silver.get(), lobby ? TargetOf(lobby->sp_SilverIcon) : nullptr, SilverCount > 1.0f, "Silver_Collect");
-}
+void GemFlyPanel::SilverFly() { Fly(silver.get(), Icon::Silver, SilverCount > 1.0f, "Silver_Collect"); }
 
-void GemFlyPanel::GoldFly() {
-    const GoldPanel* counter = GoldPanel::Instance.get();
-    Fly(gold.get(), counter ? TargetOf(counter->image) : nullptr, GoldCount > 1, "Gold_Collect");
-}
+void GemFlyPanel::GoldFly() { Fly(gold.get(), Icon::Gold, GoldCount > 1, "Gold_Collect"); }
 
-void GemFlyPanel::GemFly() {
-    const GemPanel* counter = GemPanel::Instance.get();
-    Fly(gem.get(), counter ? TargetOf(counter->image) : nullptr, GemCount > 1, nullptr);
-}
+void GemFlyPanel::GemFly() { Fly(gem.get(), Icon::Gem, GemCount > 1, nullptr); }
 
-void GemFlyPanel::Fly(RectTransform* icon, Transform* target, bool spread, const char* sound) {
-    if (!icon || !target) return;
+// The target is read as the icon leaves, a second after the panel opened: by then the screen
+// that opened it is laid out (a lobby opened in the same frame is not yet).
+void GemFlyPanel::Fly(RectTransform* icon, Icon kind, bool spread, const char* sound) {
+    if (!icon || !TargetOf(kind)) return;
     SceneObject* clone = icon->gameObject().Clone(icon->gameObject().parent());
     if (!clone) return;
     if (Animator* a = clone->GetComponent<Animator>()) a->speed = ZebTools::RandomBetween(0.4f, 1.0f);
@@ -132,13 +145,42 @@ void GemFlyPanel::Fly(RectTransform* icon, Transform* target, bool spread, const
                : Vector2::zero();
     if (RectTransform* rt = RectTransform::Of(clone)) rt->SetAnchoredPosition(start);
     Tween::Scale(clone->transform(), 0.5f, ZebTools::RandomBetween(0.0f, 1.0f)).SetDelay(kFlightDelay).SetTarget(clone);
+    const float flight = ZebTools::RandomBetween(0.0f, 1.0f);
+    mFlying[static_cast<int>(kind)] += 1;
     Ref<SceneObject> ref(clone);
-    Tween::Move(clone->transform(), target->position(), ZebTools::RandomBetween(0.0f, 1.0f))
-        .SetDelay(kFlightDelay)
-        .SetTarget(clone)
-        .OnComplete([ref, sound] {
+    Ref<GemFlyPanel> self(this);
+    Tween::DelayedCall(kFlightDelay, [ref, self, kind, flight, sound] {
+        SceneObject* c = ref.get();
+        Transform* target = TargetOf(kind);
+        if (!c || !target) {
+            if (c) Destroy(c);
+            if (GemFlyPanel* panel = self.get()) panel->Landed(kind, -1);
+            return;
+        }
+        Tween::Move(c->transform(), target->position(), flight).SetTarget(c).OnComplete([ref, self, kind, sound] {
             if (sound) SampleSound2D::PlayEffect(sound);
-            if (SceneObject* c = ref.get()) Destroy(c);
+            SceneObject* landed = ref.get();
+            if (!landed) return;
+            if (GemFlyPanel* panel = self.get()) {
+                Transform* now = TargetOf(kind);
+                panel->Landed(kind, now ? Vector2::Distance(OnScreen(*landed, landed->transform().position()),
+                                                            OnScreen(now->gameObject(), now->position()))
+                                        : -1.0f);
+            }
+            Destroy(landed);
         });
+    }).SetTarget(clone);
     clone->SetActive(true);
+}
+
+void GemFlyPanel::Landed(Icon kind, float missPixels) {
+    const int k = static_cast<int>(kind);
+    mFlying[k] -= 1;
+    mLanded[k] += missPixels >= 0;
+    mMiss[k] = std::max(mMiss[k], missPixels);
+    if (mFlying[k] > 0 || mLanded[k] == 0) return;
+    Log::Info(Str("GemFlyPanel: ", mLanded[k], " ", kIconNames[k], " icons landed, the farthest ",
+                  static_cast<int>(std::lround(mMiss[k])), " px from the counter"));
+    mLanded[k] = 0;
+    mMiss[k] = 0;
 }

@@ -1,8 +1,9 @@
 // GemFlyPanel: the reward panel. The opener sets the amounts in its set-up callback; when the
-// panel starts it credits them all at once (silver, gold, and gems while the lobby switch is
+// panel starts it credits them all at once (silver and gold, and gems while the lobby switch is
 // off), so nothing is lost if the game stops during the show, then flies up to twenty icons of
-// each currency to its counter. The gold counters count up to the new balance between the first
-// and the second second. The panel removes itself after 20 s.
+// each currency to its counter (silver icons while the lobby is on, gem icons while it is off),
+// each to where its counter is as the icon leaves. The gold counters count up to the new
+// balance between the first and the second second. The panel removes itself after 20 s.
 //   GemFlyPanel::Open(50);             // 50 gold, under "Canvas"
 #pragma once
 #include "engine/core/Object.h"
@@ -19,6 +20,8 @@ public:
     static constexpr const char* kPrefab = "UI/Prefabs/GemFlyPanel";
     static constexpr int kMaxIcons = 20;
     static constexpr int kLifeMillis = 20000;
+
+    enum class Icon { Silver, Gold, Gem };
 
     int GemCount = 0;
     int GoldCount = 0;
@@ -46,8 +49,12 @@ public:
     static void Credit(int goldCount, float silverCount, int gemCount);
 
 private:
-    // One icon cloned from the template, spread when the amount is above one, flying to target.
-    void Fly(engine::RectTransform* icon, engine::Transform* target, bool spread, const char* sound);
+    // One icon cloned from the template, spread when the amount is above one, flying to its
+    // counter where the counter is as it leaves.
+    void Fly(engine::RectTransform* icon, Icon kind, bool spread, const char* sound);
+    // An icon's flight ended this far from its counter (-1: no counter to land on); logged
+    // once the last icon of its kind is down.
+    void Landed(Icon kind, float missPixels);
     // Counts `amount` into the counters over the second second of the panel's life.
     void CountUp(int amount, int& held, int& total);
 
@@ -55,6 +62,9 @@ private:
     bool mAdded = false;
     int mGoldHeld = 0;  // this panel's part of sGoldInFlight
     int mGemHeld = 0;
+    int mFlying[3] = {};
+    int mLanded[3] = {};
+    float mMiss[3] = {};
     static inline int sGoldInFlight = 0;
     static inline int sGemInFlight = 0;
 };

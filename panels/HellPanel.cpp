@@ -18,6 +18,7 @@
 #include "framework/ui/UGUIAnimationEvent.h"
 #include "panels/GemFlyPanel.h"
 #include "panels/GoldPanel.h"
+#include "panels/RewardedVideo.h"
 #include "platform/GameApplication.h"
 
 using namespace engine;
@@ -98,13 +99,17 @@ void HellPanel::SuperOnAwake() {
 
 void HellPanel::SuperOnStart() {
     SetNoGodBtn(!IsFullAutomatic);
+    ShowLevelLine();
+    SetGod(Score, false);
+}
+
+void HellPanel::ShowLevelLine() {
     if (HellLEvelIndex > 1) {
         SetLevelTx(HellLEvelIndex);
     } else {
         MaxHellLevel = HellLEvelIndex;
         SetText(tx_level, LevelText("@1029", GameArchives::MaxHellLevelIndex()));
     }
-    SetGod(Score, false);
 }
 
 void HellPanel::OnDestroy() { StopCountdown(); }
@@ -207,7 +212,10 @@ void HellPanel::OnClickAds() { PlayAds(); }
 void HellPanel::PlayAds() {
     if (mIsDecided || mIsAdsShowing) return;
     GameApplication* app = GameApplication::Instance();
-    if (!app->IsIncentivizedAdAvailable()) return;
+    if (!app->IsIncentivizedAdAvailable()) {
+        RewardedVideo::Toast("@1021");  // the countdown goes on
+        return;
+    }
     StopCountdown();
     mIsAdsShowing = true;
     Ref<HellPanel> self(this);

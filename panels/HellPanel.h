@@ -55,6 +55,9 @@ public:
     // Spends one bullet; true when none is left.
     bool UseOneBullet();
     void SetLevelTx(int index);
+    // The level line for HellLEvelIndex (the best level at the first). The start shows it; an
+    // opener that opens the display during a frame calls it too, or the line is blank that frame.
+    void ShowLevelLine();
     void SetNoGodBtn(bool isHave);
     void GameEnd();
     void GameLose();

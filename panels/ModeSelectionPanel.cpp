@@ -284,6 +284,7 @@ void ModeSelectionPanel::PlayAds() {
                                                             GameArchives::LevelIndex()).videos] {
                     const std::string key = "GA-ModeAds-" + mode;
                     PlayerPrefs::SetInt(key, std::min(PlayerPrefs::GetInt(key, 0) + 1, need));
+                    RewardedVideo::OpenRewardPanel(1);  // its gem, as a video in time pays
                     PlayerPrefs::Save();
                 });
 }

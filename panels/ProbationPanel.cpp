@@ -80,9 +80,12 @@ void ProbationPanel::PlayAds() {
     mVideo.Show(
         *this, "ProbationPanel", {},
         [model] { GameApplication::Instance()->EngineAnalyticsCustom("TryUse", AnalyticsParams{{"model", model}}); }, {},
-        counts ? std::function<void()>([key = ProbationTemp->key] {
-            if (CountVideo(key)) GameArchives::UnlockModel(key, true);
-        }) : std::function<void()>());
+        // Too late to lend the gun: the video still pays its gem and counts toward the gun.
+        [counts, key = ProbationTemp->key] {
+            RewardedVideo::OpenRewardPanel(1);
+            if (counts && CountVideo(key)) GameArchives::UnlockModel(key, true);
+            PlayerPrefs::Save();
+        });
 }
 
 bool ProbationPanel::CountVideo(const std::string& key) {
@@ -150,9 +153,12 @@ void ProbationBPanel::PlayAds() {
     // A video may end inside Show: a failed one has let go of the press by the time Show returns.
     isClick = true;
     Ref<ProbationBPanel> self(this);
-    const bool started = mVideo.Show(*this, "ProbationBPanel", {}, {}, [self] {
-        if (ProbationBPanel* panel = self.get()) panel->isClick = false;
-    });
+    const bool started = mVideo.Show(
+        *this, "ProbationBPanel", {}, {},
+        [self] {
+            if (ProbationBPanel* panel = self.get()) panel->isClick = false;
+        },
+        [] { RewardedVideo::OpenRewardPanel(1); });  // too late to try the mode: its gem still
     if (!started) isClick = false;
 }
 

@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "framework/ui/PanelManager.h"
 #include "framework/tables/StringTemplate.h"
 #include "panels/GemFlyPanel.h"
 #include "panels/PopupTipsPanel.h"
@@ -47,10 +46,6 @@ bool RewardedVideo::Show(Component& owner, const std::string& from, const Analyt
     return true;
 }
 
-void RewardedVideo::OpenRewardPanel(int gemCount) {
-    PanelManager::Create<GemFlyPanel>(
-        GemFlyPanel::kPrefab, SceneObject::Find("Canvas"),
-        ED_1Param<GemFlyPanel*>([gemCount](GemFlyPanel* panel) { panel->GemCount = gemCount; }));
-}
+void RewardedVideo::OpenRewardPanel(int gemCount) { GemFlyPanel::Open(0, 0, gemCount); }
 
 void RewardedVideo::Toast(const std::string& key) { PopupTipsPanel::PopupTips(StringTemplate::TextOf(key)); }

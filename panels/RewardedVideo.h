@@ -25,7 +25,8 @@ public:
     void Done() { mPending = false; }
     bool pending() const { return mPending; }
 
-    // The reward panel over "Canvas"; with the lobby on its gems are not paid, so it only plays.
+    // The reward panel over "Canvas" (credited in the caller's commit); with the lobby on its
+    // gems are not paid, so it only plays. Late videos open it as the ones in time do.
     static void OpenRewardPanel(int gemCount);
     // The toast with the string-table text of key.
     static void Toast(const std::string& key);

@@ -14,6 +14,7 @@
 #include "framework/tables/SkinTemplate.h"
 #include "framework/tables/StringTemplate.h"
 #include "framework/ui/PanelManager.h"
+#include "panels/GemFlyPanel.h"
 #include "platform/GameApplication.h"
 
 using namespace engine;
@@ -89,9 +90,8 @@ void SharePanel::OnClickShare() {
     }
     if (screenshot) screenshot->SetActive(false);
     app->Share(*picture);
-    // The reward: 5 gems, which are paid only while the lobby is off (with it on, the reward
-    // panel neither shows nor credits gems, so there is nothing to open).
-    if (!GameArchives::IsParkingOpen()) GameArchives::AddGem(5);
+    // The reward panel pays the gems only while the lobby is off; with it on it only plays.
+    GemFlyPanel::Open(0, 0, kShareGems);
     FadeOutAndDestroy({}, 0.3f, Ease::Linear);
 }
 

@@ -18,6 +18,7 @@ class SharePanel : public EffectWidget {
 public:
     static constexpr int kShotWidth = 634;
     static constexpr int kShotHeight = 988;
+    static constexpr int kShareGems = 5;
 
     // Set by the opener: the gun to show and share.
     const SkinTemplate* mSkinTemplate = nullptr;

@@ -168,17 +168,21 @@ void WheelSurf::OpenPlane() {
 void WheelSurf::UpdateTimes() {
     const int spins = ParkingPlayerPrefs::GetWheelSurfTimes();
     ZebTools::SetText(tx_times.get(), ZebTools::Format(StringTemplate::TextOf("@1177"), std::to_string(spins)));
-    // A gold spin on a board that earns nothing could win silver worth nothing: it waits.
+    // A spin on a board that earns nothing could win silver worth nothing: both spins wait.
     const bool earns = BoardEarns();
     if (SceneObject* why = tx_noincome.get()) why->SetActive(!earns);
     if (!mSpinning) {
-        if (Button* b = Btn_ads.get()) b->SetInteractable(spins > 0);
+        if (Button* b = Btn_ads.get()) b->SetInteractable(earns && spins > 0);
         if (Button* b = Btn_gold.get()) b->SetInteractable(earns && GameArchives::GoldCount() >= kGoldPrice);
     }
 }
 
 void WheelSurf::OnClickAds() {
     if (isClick || mSpinning || ParkingPlayerPrefs::GetWheelSurfTimes() <= 0) return;
+    if (!BoardEarns()) {
+        PopupTipsPanel::PopupTips(StringTemplate::TextOf("@1938"));
+        return;
+    }
     PlayVideo("WheelSurf", "event_3", [] { SpinUnseen(); });
 }
 
@@ -187,8 +191,11 @@ void WheelSurf::SpinUnseen() {
     if (left < 0) return;
     ParkingPlayerPrefs::SetWheelSurfTimes(left);
     GameArchives::SendSingleUseData("HC", "WheelSurfPlayAdsTimes=" + std::to_string(kDailySpins - left), false);
-    if (const DialTemplate* row = DrawAward(DialTemplate::Lis(), [](int n) { return ZebTools::RandomRange(0, n); }))
+    if (const DialTemplate* row = DrawAward(DialTemplate::Lis(), [](int n) { return ZebTools::RandomRange(0, n); })) {
+        // No dial turns for it: the toast says what was won, as the prize card would.
+        PopupTipsPanel::PopupTips(StringTemplate::TextOf(row->Description) + " " + AmountText(*row));
         PayAward(*row);
+    }
     PlayerPrefs::Save();
 }
 

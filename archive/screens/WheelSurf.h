@@ -40,17 +40,18 @@ public:
     static std::string AmountText(const DialTemplate& row);
     // The silver a silver prize pays now: seconds of the board's income.
     static float SilverOf(const DialTemplate& row);
-    // The board earns silver (the gold spin is off while it does not).
+    // The board earns silver (both spins wait while it does not).
     static bool BoardEarns();
     // Pays the prize of a spin the game stopped in (the lobby calls it when it starts).
     static void PayPendingPrize();
-    // The spin of a video that finished after the wheel closed: spent, its prize drawn and paid.
+    // The spin of a video that finished after the wheel closed: spent, its prize drawn, paid and
+    // told by the toast.
     static void SpinUnseen();
 
     engine::Ref<engine::Image> awardIcon;
     engine::Ref<engine::Button> Btn_ads, Btn_gold, btn_close;
     engine::Ref<engine::Text> tx_price, tx_explain, tx_times, tx_amount;
-    engine::Ref<engine::SceneObject> tx_noincome;  // why the gold spin is off
+    engine::Ref<engine::SceneObject> tx_noincome;  // why the spins are off
     engine::Ref<engine::SceneObject> AwardDial;  // turned about its z axis
     float TagerAngle = 0;
 

@@ -78,6 +78,8 @@ TEST_F(LateVideo, ACreditIsPaidOnceAfterItsDialogClosed) {
         {"WheelSurf",
          [this] {
              ParkingPlayerPrefs::SetWheelSurfTimes(5);
+             lobby->SpawnAPlane(1, lobby->parkingManager->GetEmptyPlace(), false, false);  // the spins need income
+             lobby->UpdateEarningsSpeed();
              lobby->OnWheelSurfClick();
          },
          [this] {

@@ -40,6 +40,12 @@ protected:
     engine::Button* ButtonOf(const char* name) {
         return QelUtils::FindComponent<engine::Button>(Find("WheelSurf"), name);
     }
+    // A gun on the board: it earns, so the spins are on.
+    void Earning() {
+        if (!lobby) Open();
+        lobby->SpawnAPlane(1, lobby->parkingManager->GetPlace(0), false, false);
+        lobby->UpdateEarningsSpeed();
+    }
     // Until the dial has stopped and the prize is paid.
     bool SpinToTheEnd(WheelSurf* wheel) {
         return RunUntil([&] { return !wheel->IsSpinning(); }, 60 * 12);
@@ -101,6 +107,7 @@ TEST_F(LuckyWheel, EachPrizeTypePaysItsOwnWay) {
 }
 
 TEST_F(LuckyWheel, AVideoSpendsAFreeSpinAndTheDialPaysWhenItStops) {
+    Earning();
     WheelSurf* wheel = OpenWheel();
     EXPECT_EQ(Find("tx_times")->GetComponent<engine::Text>()->text(), ZebTools::Format(TextOf("@1177"), "5"));
     ButtonOf("Btn_ads")->onClick();
@@ -124,6 +131,7 @@ TEST_F(LuckyWheel, AVideoSpendsAFreeSpinAndTheDialPaysWhenItStops) {
 }
 
 TEST_F(LuckyWheel, WithNoFreeSpinLeftTheVideoButtonIsOff) {
+    Earning();
     ParkingPlayerPrefs::SetWheelSurfTimes(0);
     OpenWheel();
     EXPECT_FALSE(ButtonOf("Btn_ads")->interactable());
@@ -160,23 +168,50 @@ TEST_F(LuckyWheel, AGoldSpinCostsFiveHundredAndNeedsThem) {
     EXPECT_TRUE(log.Contains("HC-WheelSurfUseGold"));
 }
 
-// A gold spin on a board that earns nothing could win silver worth nothing; the free spins stay.
-TEST_F(LuckyWheel, WhileTheBoardEarnsNothingTheGoldSpinIsOffAndSaysWhy) {
+// A spin on a board that earns nothing could win silver worth nothing: both spins wait, saying
+// why, and spend neither gold nor a free spin.
+TEST_F(LuckyWheel, WhileTheBoardEarnsNothingBothSpinsAreOffAndSayWhy) {
     GameArchives::AddGold(5000);
     ParkingPlayerPrefs::SetWheelSurfTimes(5);
     WheelSurf* wheel = OpenWheel();
     EXPECT_FALSE(ButtonOf("Btn_gold")->interactable());
+    EXPECT_FALSE(ButtonOf("Btn_ads")->interactable());
     EXPECT_TRUE(wheel->tx_noincome->activeInHierarchy());
-    EXPECT_TRUE(ButtonOf("Btn_ads")->interactable()) << "the day's free spins";
-    wheel->OnClickGold();
-    EXPECT_FALSE(wheel->IsSpinning());
-    EXPECT_EQ(GameArchives::GoldCount(), 5000);
-    EXPECT_EQ(Toast(), StringTemplate::TextOf("@1938"));
-    lobby->SpawnAPlane(1, lobby->parkingManager->GetPlace(0), false, false);
-    lobby->UpdateEarningsSpeed();
+    for (const char* spin : {"gold", "video"}) {
+        SCOPED_TRACE(spin);
+        if (spin[0] == 'g') wheel->OnClickGold();
+        else wheel->OnClickAds();
+        Frames(30);
+        EXPECT_FALSE(wheel->IsSpinning());
+        EXPECT_EQ(Committed("GA-GoldCount"), "5000");
+        EXPECT_EQ(ParkingPlayerPrefs::GetWheelSurfTimes(), 5);
+        EXPECT_EQ(Toast(), StringTemplate::TextOf("@1938"));
+    }
+    EXPECT_EQ(Sent("rewardedVideo"), 0);
+    Earning();
     wheel->UpdateTimes();
     EXPECT_TRUE(ButtonOf("Btn_gold")->interactable());
+    EXPECT_TRUE(ButtonOf("Btn_ads")->interactable());
     EXPECT_FALSE(wheel->tx_noincome->activeInHierarchy());
+}
+
+// A video that ends after the wheel closed spends its spin, pays the drawn prize and tells it.
+TEST_F(LuckyWheel, ALateVideosSpinPaysThePrizeAndTheToastSaysWhatItWas) {
+    Earning();
+    ParkingPlayerPrefs::SetWheelSurfTimes(3);
+    const int gold = GameArchives::GoldCount();
+    ZebTools::RandomSource().seed(1);
+    WheelSurf::SpinUnseen();
+    EXPECT_EQ(ParkingPlayerPrefs::GetWheelSurfTimes(), 2);
+    ASSERT_TRUE(log.Contains("WheelSurf: prize "));
+    const DialTemplate* won = nullptr;
+    for (const DialTemplate* row : DialTemplate::Lis())
+        if (log.Contains("WheelSurf: prize " + row->key + " ")) won = row;
+    ASSERT_NE(won, nullptr);
+    EXPECT_EQ(Toast(), StringTemplate::TextOf(won->Description) + " " + WheelSurf::AmountText(*won));
+    if (won->GiftType == 2) {
+        EXPECT_EQ(GameArchives::GoldCount(), gold + won->GiftValue);
+    }
 }
 
 // The prize card says how much: seconds of income in silver, gold, boost time, boxes.

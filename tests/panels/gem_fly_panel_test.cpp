@@ -2,14 +2,18 @@
 // counter counting up during the second second, the panel gone after 20 s.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "archive/CurrencyController.h"
 #include "archive/GameArchives.h"
 #include "archive/LargeNumberController.h"
 #include "engine/core/SceneObject.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
+#include "framework/ZebTools.h"
 #include "framework/ui/PanelManager.h"
 #include "lobby/ParkingController.h"
 #include "panels/GemFlyPanel.h"
@@ -34,6 +38,7 @@ protected:
         canvas->AddComponent<engine::Canvas>();
     }
     void TearDown() override {
+        ::unsetenv("GOLDSHOT_PARKING_OPEN");
         CurrencyController::ReloadFromStore();
         EngineTest::TearDown();
     }
@@ -112,6 +117,55 @@ TEST_F(RewardPanel, WithNoCountersNothingFliesAndEverythingIsStillCredited) {
     EXPECT_EQ(Committed("GA-GoldCount"), "7");
     EXPECT_EQ(Committed("silver"), "30,0,0,0,0,0,0,0,0,0,0,0");
     EXPECT_EQ(Committed("GA-GemCount").value_or("0"), "0") << "no gems while the lobby is the home screen";
+}
+
+// With the lobby switch off the silver its opener set is still paid, gems are paid and fly to
+// the gem counter, and no silver icon flies (a lobby opened from the home menu is there).
+TEST_F(RewardPanel, WithTheLobbyOffTheSilverIsPaidAndOnlyGemsFly) {
+    ::setenv("GOLDSHOT_PARKING_OPEN", "0", 1);
+    counter = &GoldPanel::Create(canvas)->gameObject();
+    GemPanel::Create(canvas);
+    PanelManager::Create<ParkingController>(ParkingController::kPrefab, canvas);
+    Frames(1);
+    Reward(2, 32000, 3);
+    Frames(1);
+    using testing_support::Committed;
+    EXPECT_EQ(Committed("silver"), "0,32,0,0,0,0,0,0,0,0,0,0");
+    EXPECT_EQ(Committed("GA-GemCount"), "3");
+    EXPECT_EQ(Committed("GA-GoldCount"), "2");
+    EXPECT_EQ(Flying("silver"), 0);
+    EXPECT_EQ(Flying("gem"), 3);
+    EXPECT_EQ(Flying("gold"), 2);
+    Reward(0, 0, 0);
+    Frames(1);
+    EXPECT_EQ(Committed("silver"), "0,32,0,0,0,0,0,0,0,0,0,0") << "no silver set, none paid";
+}
+
+// Each icon flies to where its counter is as it leaves, a second after the panel opened (the
+// screen that opened it is laid out by then), and does not follow a counter that moves later.
+TEST_F(RewardPanel, EachIconFliesToWhereItsCounterIsAsItLeaves) {
+    PanelManager::Create<ParkingController>(ParkingController::kPrefab, canvas);
+    Frames(1);
+    counter = &GoldPanel::Create(canvas)->gameObject();  // after the lobby's: the one the coins fly to
+    Frames(1);
+    SceneObject* silverIcon = &ParkingController::instance->sp_SilverIcon->gameObject();
+    Reward(6, 4);
+    Frames(1);
+    // Laid out after the panel opened.
+    engine::RectTransform::Of(counter)->SetAnchoredPosition({300, 700});
+    engine::RectTransform::Of(silverIcon)->SetAnchoredPosition({-250, 650});
+    ASSERT_TRUE(RunUntil([&] { return Flying("gold") + Flying("silver") == 0; }, 120));
+    EXPECT_TRUE(log.Contains("GemFlyPanel: 6 gold icons landed, the farthest 0 px from the counter"));
+    EXPECT_TRUE(log.Contains("GemFlyPanel: 4 silver icons landed, the farthest 0 px from the counter"));
+
+    log.Clear();
+    ZebTools::RandomSource().seed(3);
+    Reward(3, 0);
+    Frames(63);  // just after they left
+    engine::RectTransform::Of(counter)->SetAnchoredPosition({100, 100});
+    ASSERT_TRUE(RunUntil([&] { return Flying("gold") == 0; }, 120));
+    EXPECT_FALSE(log.Contains("3 gold icons landed, the farthest 0 px")) << "the coins are not steered after they left";
+    EXPECT_TRUE(log.Contains("3 gold icons landed")) << log.lines().back();
 }
 
 }  // namespace

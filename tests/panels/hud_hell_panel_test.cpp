@@ -2,6 +2,7 @@
 // countdown, the rewarded-video revive, the second loss of a run, and a closed display.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/SceneObject.h"
@@ -9,12 +10,15 @@
 #include "engine/services/PlayerPrefs.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/TimerManager.h"
+#include "framework/tables/StringTemplate.h"
 #include "framework/ui/PanelManager.h"
 #include "panels/GemFlyPanel.h"
 #include "panels/HellPanel.h"
+#include "panels/PopupTipsPanel.h"
 #include "platform/QelApplicationImp.h"
 #include "platform/QelApplicationStandaloneImp.h"
 #include "platform/QelRecordingBridge.h"
@@ -28,6 +32,7 @@ class HudHellPanelTest : public HudStripTest {
 protected:
     void SetUp() override {
         HudStripTest::SetUp();
+        SceneObject::Create("TipsParent", canvas)->AddComponent<engine::RectTransform>();
         QelApplicationStandaloneImp::SetCoin([this] { return videoAvailable; });
         GameApplication::Instance();  // its start-up lines are not the display's
         problems.clear();
@@ -50,6 +55,11 @@ protected:
         return p;
     }
     std::string Label(const char* name) const { return Find(name)->GetComponent<engine::Text>()->text(); }
+    static std::string Toast() {
+        PopupTipsPanel* toast = PopupTipsPanel::mPopupTipsPanel.get();
+        auto* text = toast ? QelUtils::FindComponent<engine::Text>(&toast->gameObject(), "Text") : nullptr;
+        return text ? text->text() : "";
+    }
     bool Shown(const char* name) const { return Find(name)->activeInHierarchy(); }
     void Tap(const char* name) { Find(name)->GetComponent<engine::Button>()->onClick(); }
     int SmallIcons() const {
@@ -92,6 +102,18 @@ TEST_F(HudHellPanelTest, TheMenuShowsTheBestLevelUntilPlayStarts) {
     engine::DestroyImmediate(&panel->gameObject());
     Open(4)->GameBullet(3);
     EXPECT_EQ(Label("tx_level"), "Level 4");
+}
+
+// Without the lobby the display carries the menu buttons; the leaderboard's hides where the
+// platform has none (the desktop), as the home menu's does.
+TEST_F(HudHellPanelTest, WithTheLobbyOffTheRankingButtonHidesOnTheDesktop) {
+    ::setenv("GOLDSHOT_PARKING_OPEN", "0", 1);
+    Open(1);
+    ::unsetenv("GOLDSHOT_PARKING_OPEN");
+    EXPECT_TRUE(Shown("btn_model"));
+    EXPECT_TRUE(Shown("btn_achievement"));
+    EXPECT_FALSE(GameApplication::Instance()->leaderboardSupported());
+    EXPECT_FALSE(Shown("btn_ranking"));
 }
 
 TEST_F(HudHellPanelTest, TheBulletCounterFollowsTheShots) {
@@ -187,8 +209,10 @@ TEST_F(HudHellPanelTest, AWatchedVideoRevivesOnceAndStopsTheCountdown) {
     videoAvailable = false;
     Tap("btn_Ads");
     EXPECT_EQ(Sent("rewardedVideo"), 0) << "no video, no offer";
+    EXPECT_EQ(Toast(), StringTemplate::TextOf("@1021")) << "the player is told";
     Until(3.6);
     EXPECT_EQ(Label("tx_mask_time"), "7") << "the countdown goes on";
+    EXPECT_EQ(revived + declined, 0);
 
     videoAvailable = true;
     Tap("btn_Ads");

@@ -129,3 +129,18 @@ TEST_F(Offers, TheBountyOfferTakesOneAcceptance) {
     EXPECT_EQ(events, (std::vector<std::string>{"mode 1002 2", "close"}));
     EXPECT_EQ(Param("rewardedVideo", "from"), Text("ProbationBPanel"));
 }
+
+// With no video the gun offer says so and lends nothing; the offer stays for a later video.
+TEST_F(Offers, WithNoVideoTheGunOfferSaysSoAndLendsNothing) {
+    videoAvailable = false;
+    OpenGun("1021");
+    Tap("Btn_ads");
+    Frames(30);
+    EXPECT_EQ(Toast(), StringTemplate::TextOf("@1021"));
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(GameArchives::IsProbationPlayer);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-AdsTimes1021", 0), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GemCount", 0), 0);
+    EXPECT_EQ(Sent("rewardedVideo"), 0);
+    EXPECT_TRUE(Shown("Btn_ads"));
+}

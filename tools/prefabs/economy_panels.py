@@ -254,8 +254,7 @@ def achievement_panel():
 DIAL_RADIUS = 260
 LABEL_RADIUS = 335  # the prizes' names ring the wheel, off its face
 DIAL_Y = 230  # the dial's centre above the sheet's: clear of the title on the tablet's short sheet
-AWARD = 2 * LABEL_RADIUS + 100
-AWARD_CARD = (600, 520)
+AWARD = 2 * LABEL_RADIUS + 100  # the prize card covers the dial and the names around it
 SECTORS = 8
 
 
@@ -279,11 +278,11 @@ def wheel_surf():
         ld.icon("pointer", (0, y + DIAL_RADIUS + 40), (80, 100), "UI/Parking/sp_dial_pointer"),
         node("AwardDial", [rect((0, y), (d, d)), image("UI/Parking/sp_dial")], [sector(i + 1, i) for i in range(SECTORS)]),
         # The prize won: a card over the wheel with its picture, its kind and how much.
-        node("award", [rect((0, y), AWARD_CARD), image("UI/Parking/sp_card")], [
+        node("award", [rect((0, y), (AWARD, AWARD)), image("UI/Parking/sp_card")], [
             node("sp_light", [rect((0, 120), (300, 300)), image("UI/Parking/sp_light", [1, 1, 1, 0.6])]),
             node("awardIcon", [rect((0, 120), (160, 160)), image("UI/Parking/gift_1")]),
-            label("tx_explain", (0, -60), (AWARD_CARD[0] - 80, 70), "", 50, WHITE),
-            label("tx_amount", (0, -150), (AWARD_CARD[0] - 80, 90), "", 72, GOLD_TEXT),
+            label("tx_explain", (0, -60), (AWARD - 80, 70), "", 50, WHITE),
+            label("tx_amount", (0, -150), (AWARD - 80, 90), "", 72, GOLD_TEXT),
         ], active=False),
         label("tx_times", (0, y - LABEL_RADIUS - 110), (WIDTH - 100, 60), "", 40, WHITE),
         label("tx_noincome", (0, y - LABEL_RADIUS - 330), (WIDTH - 100, 50), "", 30, GREY_TEXT),
@@ -407,10 +406,18 @@ def home_panel(doc):
     old.clear()
     old.update(chest)
     with_badge(find(doc, "btn_achievement"))
-    # The leaderboard button hides itself where the platform has no leaderboards.
-    ranking = find(doc, "btn_ranking")
-    if not any(c["type"] == "RankBtn" for c in ranking["components"]):
-        ranking["components"].append({"type": "RankBtn"})
+    with_rank(find(doc, "btn_ranking"))
+
+
+def with_rank(button):
+    """The leaderboard button hides itself where the platform has no leaderboards."""
+    if not any(c["type"] == "RankBtn" for c in button["components"]):
+        button["components"].append({"type": "RankBtn"})
+
+
+def hell_panel(doc):
+    with_badge(find(doc, "btn_achievement"))
+    with_rank(find(doc, "btn_ranking"))
 
 
 def write():
@@ -423,7 +430,7 @@ def write():
     gift_effects()
     shop_coloured_effect()
     patch("HomePanel", home_panel)
-    patch("HellPanel", lambda doc: with_badge(find(doc, "btn_achievement")))
+    patch("HellPanel", hell_panel)
 
 
 if __name__ == "__main__":
