@@ -3,6 +3,7 @@
 // the three ways of paying for a gun, and the silver earned while away.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "archive/CurrencyBallance.h"
 #include "archive/CurrencyController.h"
@@ -51,6 +52,15 @@ float PrivilegeValue(int gaintype) {
     const PrivilegeTemplate* row = PrivilegeTemplate::Tem(ParkingPlayerPrefs::GetGainLevel(gaintype) - 1);
     return row ? static_cast<float>(row->GainValue) : 0.0f;
 }
+
+// The boost's time left: "mm:ss", and "h:mm:ss" past 59:59 (boosts add up to hours).
+std::string CountdownText(int seconds) {
+    seconds = std::max(0, seconds);
+    char buf[24];
+    if (seconds < 3600) std::snprintf(buf, sizeof buf, "%02d:%02d", seconds / 60, seconds % 60);
+    else std::snprintf(buf, sizeof buf, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return buf;
+}
 }  // namespace
 
 void ParkingController::UpdateEarningsSpeed() {
@@ -88,7 +98,7 @@ void ParkingController::UpdateSpeedUp() {
 void ParkingController::UpdateTime() {
     const double left = ParkingPlayerPrefs::GetActionTime("speed_x2") - ZebTools::GetCurrentTime();
     timeSpeedValue = static_cast<float>(std::max(0.0, left));
-    speedUpTime = ZebTools::TimeText(static_cast<int>(timeSpeedValue));
+    speedUpTime = CountdownText(static_cast<int>(timeSpeedValue));
     SetLabel(tx_SpeedUp, speedUpTime);
     IsGainSpeed = ParkingPlayerPrefs::IsSpeedX2();
     SetLabel(tx_GainSpeed, ZebTools::Format(StringTemplate::TextOf("@1140"), IsGainSpeed ? "200" : "100"));

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -70,7 +71,10 @@ void PrivilegeItem::UpdateShowData(PrivilegeTemplate* row) {
     show(Btn_no, state == State::Later);
 }
 
+void PrivilegeItem::IgnoreTapsFor(float seconds) { mTapsFrom = Time::unscaledTime() + seconds; }
+
 void PrivilegeItem::BuyPlaneClick() {
+    if (Time::unscaledTime() < mTapsFrom) return;
     PrivilegeTemplate* row = mSkinData;
     if (!row || StateOf(*row) != State::Buyable) return;
     if (LargeNumberController::CompareTheSize(CurrencyController::Lis_SilverBalance(), scientificCounts) < 0) {

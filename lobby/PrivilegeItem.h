@@ -31,10 +31,13 @@ public:
     void SetSkinData(PrivilegeTemplate* row);
     void UpdateShowData(PrivilegeTemplate* row);
     void BuyPlaneClick();
+    // Taps are ignored for that long (the rows have just moved under the finger).
+    void IgnoreTapsFor(float seconds);
 
     void Awake() override;
 
 private:
     ScientificCountList scientificCounts;
     PrivilegeTemplate* mSkinData = nullptr;
+    float mTapsFrom = 0;  // unscaled time
 };

@@ -73,6 +73,12 @@ void ShopDialog::UpdatePrivilege() {
     if (ListScrollRect* list = C_privilege.get()) list->UpdateShow();
 }
 
+void ShopDialog::OnPrivilegeBought() {
+    UpdatePrivilege();
+    for (auto& [index, row] : mDic_PrivilegeItem)
+        if (PrivilegeItem* item = row.get()) item->IgnoreTapsFor(kTapPauseSeconds);
+}
+
 void ShopDialog::OnClickFirearms() {
     Show(obj_Left, true);
     Show(obj_Firearms, true);
@@ -112,7 +118,7 @@ Transform* ShopDialog::InstantiateFirearmsItem(int modelIndex, int dataIndex) {
 Transform* ShopDialog::InstantiatePrivilegeItem(int modelIndex, int dataIndex) {
     PrivilegeItem* row = MakeRow(privilegeItem, C_privilege, "PrivilegeItem_" + std::to_string(dataIndex));
     if (!row) return nullptr;
-    row->ED_OnClickGold = ED_Void(this, &ShopDialog::UpdatePrivilege);
+    row->ED_OnClickGold = ED_Void(this, &ShopDialog::OnPrivilegeBought);
     mDic_PrivilegeItem[modelIndex] = row;
     return &row->transform();
 }

@@ -39,6 +39,10 @@ public:
     void OnClickClose();
     // Rows that can be bought now first, then the others, each in table order.
     void UpdatePrivilegeList();
+    // After a purchase the rows re-sort at once; a second tap of a double tap would land on the
+    // row that moved under it, so taps wait this long.
+    static constexpr float kTapPauseSeconds = 0.3f;
+    void OnPrivilegeBought();
 
     engine::Transform* InstantiateFirearmsItem(int modelIndex, int dataIndex);
     engine::Transform* InstantiatePrivilegeItem(int modelIndex, int dataIndex);

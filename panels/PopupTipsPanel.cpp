@@ -4,7 +4,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/QelUtils.h"
 #include "framework/UGUIAtlas.h"
@@ -38,7 +41,10 @@ static void BringHolderToFront(PopupTipsPanel* tips) {
 void PopupTipsPanel::PopupTips(const std::string& txt) {
     if (!mPopupTipsPanel) mPopupTipsPanel = Build("UI/Prefabs/PopupTipsPanel", "Canvas/TipsParent");
     BringHolderToFront(mPopupTipsPanel.get());
-    if (PopupTipsPanel* toast = mPopupTipsPanel.get()) toast->SetText(txt);
+    if (PopupTipsPanel* toast = mPopupTipsPanel.get()) {
+        toast->SetText(txt);
+        toast->PlaceAwayFrom(Vector2(Input::mousePosition().x, Input::mousePosition().y));
+    }
 }
 
 void PopupTipsPanel::PopupTips(const std::string& icon, const std::string& txt) {
@@ -69,6 +75,15 @@ void PopupTipsPanel::SetText(const std::string& txt) {
     if (IsInvoking("OpenAnimator")) CancelInvoke("OpenAnimator");
     Invoke("OpenAnimator", kToastSeconds);
     if (auto* label = QelUtils::FindComponent<Text>(&gameObject(), "Text")) label->SetText(txt);
+}
+
+void PopupTipsPanel::PlaceAwayFrom(Vector2 press) {
+    RectTransform* box = QelUtils::FindComponent<RectTransform>(&gameObject(), "box");
+    if (!box) return;
+    const bool low = press.y >= Screen::height() * 0.5f;  // a press on the upper half
+    box->SetAnchorMin({0.5f, low ? 0.0f : 1.0f});
+    box->SetAnchorMax({0.5f, low ? 0.0f : 1.0f});
+    box->SetAnchoredPosition({0, low ? kLowToastY : -kHighToastY});
 }
 
 void PopupTipsPanel::SetIconText(const std::string& icon, const std::string& txt) {

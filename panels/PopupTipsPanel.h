@@ -8,6 +8,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
 class PopupTipsPanel : public engine::Component {
@@ -20,6 +21,10 @@ public:
     };
 
     static constexpr float kToastSeconds = 2.0f;
+    // Where the toast's box sits: this far (canvas units) above the screen's bottom edge, or
+    // below its top edge; clear of the lobby's dialog cards and of its top and bottom buttons.
+    static constexpr float kLowToastY = 460.0f;
+    static constexpr float kHighToastY = 500.0f;
 
     // The live toast and the live banner; read as none once their objects are gone.
     static inline engine::Ref<PopupTipsPanel> mPopupTipsPanel;
@@ -32,6 +37,9 @@ public:
     static void PopupTips(const std::string& icon, const std::string& txt);
 
     void SetText(const std::string& txt);
+    // The toast takes the half of the screen away from the last press (screen pixels): what it
+    // speaks of is what the finger has just pressed, which stays in view.
+    void PlaceAwayFrom(engine::Vector2 press);
     void SetIconText(const std::string& icon, const std::string& txt);
     void OpenAnimator();
     void DestroyTips();

@@ -177,6 +177,8 @@ void TouchPanel::OnMoustDown(PointerEventData& e) {
             Timers().DoLoop(interval, interval, Handler<>(this, &TouchPanel::AddBulletSpeed));
     }
     OnMoustMove(e);
+    // Aimed now, not at the next physics step: a tap may be released before one runs.
+    AimMarkerAt(StartScreenPoint);
 }
 
 void TouchPanel::OnMoustMove(PointerEventData& e) {
@@ -289,7 +291,10 @@ void TouchPanel::OnMoustUp() {
     if (!IsMoustDown || !IsCanTouch()) return;
     if (ED_OnTouchUp) ED_OnTouchUp();
     ResetSights();
-    if (!isGod && !IsGodTouch && SkinTemp && !SkinTemp->FullAutomatic) OnFier();
+    if (!isGod && !IsGodTouch && SkinTemp && !SkinTemp->FullAutomatic) {
+        AimMarkerAt(StartScreenPoint);  // the shot goes along the ray through the aim point
+        OnFier();
+    }
     ShowCrosshair(false);
     IsMoustDown = false;
     IsGodTouch = false;

@@ -37,6 +37,12 @@ void SetText(const Ref<Text>& text, const std::string& value) {
     if (Text* t = text.get()) t->SetText(value);
 }
 
+// The object right under the canvas that holds `o` (the panel it is part of), or none.
+SceneObject* PanelOf(SceneObject* o, const SceneObject* canvas) {
+    while (o && o->parent() && o->parent() != canvas) o = o->parent();
+    return o && o->parent() == canvas ? o : nullptr;
+}
+
 }  // namespace
 
 bool CommodityItem::IsOwned(const SkinTemplate& gun) {
@@ -171,6 +177,12 @@ void CommodityItem::PlayShopEffect(const char* path, SceneObject* at) {
         Singleton<PoolManager>::Instance()->CreatePool(path, PoolType::Effect, canvas ? &canvas->transform() : nullptr);
     if (!effect) return;
     effect->transform().SetPosition(at->transform().position());
+    // Drawn just over the list, under what the purchase opened on top of it (the new gun's card).
+    SceneObject* panel = PanelOf(at, canvas);
+    if (panel && effect->parent() == canvas) {
+        const int list = panel->GetSiblingIndex();
+        effect->SetSiblingIndex(effect->GetSiblingIndex() < list ? list : list + 1);
+    }
     // The effect goes back to the pool even when the list has closed in the meantime.
     Ref<SceneObject> ref(effect);
     Singleton<TimerManager>::Instance()->DoOnce(kEffectMs, Handler<>([ref] {

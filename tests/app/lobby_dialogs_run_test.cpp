@@ -55,6 +55,42 @@ TEST_F(LobbyDialogsRun, GunsBoughtInTheShopForSilverAndGoldAndABoxUpgradedByVide
     EXPECT_NE(PlayerPrefs::GetString("ads_levelup_time", ""), "") << "the free upgrade rests for 30 s";
 }
 
+// A double tap on the privileges tab's buy button: the first tap buys the income privilege's
+// level 1 (15k), the second, 0.1 s later, finds the re-sorted rows and buys nothing.
+TEST_F(LobbyDialogsRun, ADoubleTapInTheShopsPrivilegesBuysOnce) {
+    StoreWithLobby(7);
+    OpenStore();
+    PlayerPrefs::SetString("silver", "0,100,0,0,0,0,0,0,0,0,0,0");
+    PlayerPrefs::Close();
+    GameRun run = Game(300, "lobby_shop_privilege_double_tap.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("HC-ShopPrivilegeLevelType1=2")) << run.log;
+    EXPECT_FALSE(run.Logged("HC-ShopPrivilegeLevelType1=3")) << run.log;
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("unlocked_gainlevel_1", 0), 1002);
+    EXPECT_GE(Silver(), 85000) << "one level paid";
+    EXPECT_LT(Silver(), 86000) << PlayerPrefs::GetString("silver", "");
+}
+
+// Saves build/screenshots/lobby_x2_past_an_hour.png: the x2 boost with 1:02:05 left, under the
+// speed-up button and in its dialog, whose gold offer finds the boost full.
+TEST_F(LobbyDialogsRun, TheX2CountdownPastAnHourAndAFullBoostsOffer) {
+    StoreWithLobby(3, TwoGuns(1));
+    OpenStore();
+    PlayerPrefs::SetInt("GA-GoldCount", 1000);
+    const double end = engine::LocalClock::NowSeconds() + 3725;
+    PlayerPrefs::SetString("speed_x2_time", std::to_string(end));
+    PlayerPrefs::Close();
+    const auto shot = Screenshot("lobby_x2_past_an_hour.png");
+    GameRun run = Game(200, "lobby_x2_past_an_hour.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_FALSE(run.Logged("HC-SpeedUpUseGold")) << "no room for a step\n" << run.log;
+    ExpectPicture(shot, run);
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 1000);
+    EXPECT_NEAR(std::stod(PlayerPrefs::GetString("speed_x2_time", "0")), end, 1.0) << "the boost as it was";
+}
+
 TEST_F(LobbyDialogsRun, AParachutesSpeedBoostTakenByVideo) {
     StoreWithLobby(3, TwoGuns(1));
     GameRun run = Game(6900, "lobby_parachute_x2.txt");

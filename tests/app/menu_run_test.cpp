@@ -62,6 +62,24 @@ TEST_F(MenuRun, AGunPickedInTheListWinsTheMap) {
     EXPECT_EQ(PlayerPrefs::GetInt("GA-LevelIndex", 1), 2);
 }
 
+// A gun bought for gold in the gun list: its confetti and coins play without an animator warning,
+// under the new gun's share card (build/screenshots/gun_list_purchase.png).
+TEST_F(MenuRun, AGunBoughtForGoldInTheListPlaysItsEffectsUnderTheShareCard) {
+    StoreAtLevel(1);
+    OpenStore();
+    PlayerPrefs::SetInt("GA-GoldCount", 1000);
+    PlayerPrefs::Close();
+    const auto shot = Screenshot("gun_list_purchase.png");
+    GameRun run = Game(215, "gun_list_gold_purchase.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Logged("unlockGun : key:1002")) << run.log;
+    EXPECT_FALSE(run.Logged("animator")) << run.log;
+    ExpectPicture(shot, run);
+    OpenStore();
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), 600);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-Unlock-1002", 0), 1);
+}
+
 // The Buzzsaw, the first gun a video unlocks, picked in the gun list, wins map 13 within its 21
 // bullets (the map's 7, three to a bullet), the brick before the middle target included.
 TEST_F(MenuRun, TheBuzzsawPickedInTheListWinsMapThirteen) {

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
 #include "engine/services/SystemLanguage.h"
 #include "framework/UGUIAtlas.h"
 #include "framework/tables/AchievementTemplate.h"
@@ -166,6 +169,39 @@ bool Exists(const Name& n) {
     return false;
 }
 
+// The curves of every animator in a template whose path names no child below that animator's
+// object (the animator warns and leaves it still), one line each.
+void MissingAnimatedChildren(const SceneObject& o, const std::string& origin, std::vector<std::string>& out) {
+    for (const Animator* a : o.GetComponents<Animator>()) {
+        const auto controller = a->controllerPath().empty() ? nullptr : AnimatorController::Load(a->controllerPath());
+        if (!controller) continue;
+        std::set<std::string> seen;
+        for (const AnimatorState& st : controller->states)
+            if (st.clip)
+                for (const AnimationCurve& curve : st.clip->curves)
+                    if (!curve.path.empty() && seen.insert(curve.path).second && !o.FindChild(curve.path))
+                        out.push_back(origin + ": '" + o.Path() + "' animates '" + curve.path + "' (" + st.clipPath +
+                                      "), which it lacks");
+    }
+    for (const auto& child : o.children()) MissingAnimatedChildren(*child, origin, out);
+}
+
+std::vector<std::string> MissingAnimatedChildren(const std::filesystem::path& root) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string file = entry.path().generic_string();
+        const std::string ending = ".prefab.json";
+        if (file.size() <= ending.size() || file.compare(file.size() - ending.size(), ending.size(), ending) != 0) continue;
+        const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
+        const std::string name = relative.substr(0, relative.size() - ending.size());
+        auto doc = Resources::LoadTemplate(name);
+        if (!doc) continue;
+        const auto onlyAnimators = [](std::string_view type) { return type == "Animator"; };
+        if (auto built = BuildFromNode(*doc, name, doc, nullptr, onlyAnimators)) MissingAnimatedChildren(*built, name, out);
+    }
+    return out;
+}
+
 class FwAssetNames : public testing_support::EngineTest {
 protected:
     void TearDown() override {
@@ -199,6 +235,30 @@ TEST_F(FwAssetNames, AMissingNameOfEachKindIsFound) {
         EXPECT_FALSE(Exists(n)) << KindText(n.kind);
     EXPECT_TRUE(Exists({Kind::Template, "Effect/Shop/gold", ""}));
     EXPECT_TRUE(Exists({Kind::Sound, "click", ""}));
+}
+
+// Every animator of a template finds each child its clips move: a renamed child would sit still.
+TEST_F(FwAssetNames, EveryAnimatedChildIsInTheTemplatesThatAnimateIt) {
+    const std::vector<std::string> missing = MissingAnimatedChildren(Resources::Root());
+    for (const std::string& line : missing) ADD_FAILURE() << line;
+}
+
+TEST_F(FwAssetNames, AnAnimatedChildATemplateLacksIsFound) {
+    Resources::SetRoot(tempDir());
+    WriteFile("Anim/Burst.json", R"({"defaultState": "burst", "states": [{"name": "burst", "clip": "Anim/Burst_Go"}]})");
+    WriteFile("Anim/Burst_Go.json", R"({"length": 1, "curves": [
+        {"path": "coin_0", "property": "alpha", "keys": [[0, 1], [1, 0]]},
+        {"path": "box/coin_1", "property": "alpha", "keys": [[0, 1], [1, 0]]},
+        {"path": "", "property": "alpha", "keys": [[0, 1], [1, 0]]}]})");
+    WriteFile("Effect/Good.prefab.json", R"({"name": "Good", "components": [{"type": "Animator", "controller": "Anim/Burst"}],
+        "children": [{"name": "coin_0"}, {"name": "box", "children": [{"name": "coin_1"}]}]})");
+    WriteFile("Effect/Renamed.prefab.json", R"({"name": "Renamed", "children": [{"name": "fx",
+        "components": [{"type": "Animator", "controller": "Anim/Burst"}],
+        "children": [{"name": "piece_0"}, {"name": "box", "children": [{"name": "coin_1"}]}]}]})");
+    const std::vector<std::string> missing = MissingAnimatedChildren(tempDir());
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_NE(missing[0].find("Effect/Renamed"), std::string::npos) << missing[0];
+    EXPECT_NE(missing[0].find("'coin_0'"), std::string::npos) << missing[0];
 }
 
 }  // namespace

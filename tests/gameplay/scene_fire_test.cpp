@@ -6,6 +6,10 @@
 #include "archive/GameArchives.h"
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/LocalClock.h"
@@ -192,6 +196,29 @@ TEST_F(SceneFire, EmptyMagazinesIgnoreShotsAndUnlimitedOnesNeverRunOut) {
         Seconds(0.6);
         EXPECT_EQ(PoolManager::Instance()->RestingCount("cartridge") > resting, c.fires) << c.count;
     }
+}
+
+// A tap 0.1 s after the level shows, released before any physics step has aimed, fires along the
+// ray through the aim point (the screen's centre), not at wherever the aim marker last was.
+TEST_F(SceneFire, ATapAsTheLevelShowsFiresAlongTheRayThroughTheAimPoint) {
+    Frames(3);
+    scene->BulletCount = 5;
+    const Vector3 stale = scene->Obj_SightTager->transform().position();
+    const Vector2 centre{Screen::width() * 0.5f, Screen::height() * 0.5f};
+    Input::InjectPointer(0, PointerAction::Down, centre);
+    Input::InjectPointer(0, PointerAction::Up, centre);
+    Frames(2);
+    ASSERT_EQ(scene->BulletCount, 4) << "the tap fired";
+    ASSERT_EQ(scene->Lis_Warhead.size(), 1u);
+    const Ray ray = Camera::main()->ScreenPointToRay(centre);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(ray, hit, TouchPanel::kRayLength)) << "map 1's ground is under the centre";
+    const Vector3 marker = scene->Obj_SightTager->transform().position();
+    EXPECT_GT(Vector3::Distance(marker, stale), 1.0f);
+    EXPECT_LT(Vector3::Distance(marker, hit.point), 1e-3f);
+    const Warhead* bullet = scene->Lis_Warhead[0].get();
+    const Vector3 muzzle = bullet->StartPos;
+    EXPECT_LT(Vector3::Distance(bullet->StopVelocity.normalized(), (hit.point - muzzle).normalized()), 1e-3f);
 }
 
 TEST_F(SceneFire, TheFirstPressOpensTheCampaignHudAndStartsTheLevelClock) {

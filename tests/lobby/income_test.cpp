@@ -51,11 +51,19 @@ TEST_F(LobbyIncome, EachTickPaysFourSecondsOfTheBoardUnderItsBoosts) {
 TEST_F(LobbyIncome, TheBoostCountdownShowsMinutesAndSecondsAndStopsAtTheEnd) {
     ParkingPlayerPrefs::SetActionTime("speed_x2", Now() + 3725);
     Open();
-    EXPECT_EQ(lobby->speedUpTime, "02:05");
+    EXPECT_EQ(lobby->speedUpTime, "1:02:05") << "past an hour the hours show";
+    EXPECT_EQ(lobby->tx_SpeedUp->text(), "1:02:05");
     EXPECT_TRUE(lobby->IsGainSpeed);
     EXPECT_FLOAT_EQ(lobby->planeBgMove->VerticalSpeed, 1.0f);
     EXPECT_TRUE(Find("sys_AddSpeed")->activeSelf());
-    LocalClock::Advance(3725);
+    const std::pair<double, const char*> times[] = {
+        {3600, "1:00:00"}, {3599, "59:59"}, {125, "02:05"}, {9 * 3600 + 59, "9:00:59"}, {36000, "10:00:00"}};
+    for (const auto& [left, text] : times) {
+        ParkingPlayerPrefs::SetActionTime("speed_x2", Now() + left);
+        lobby->UpdateTime();
+        EXPECT_EQ(lobby->speedUpTime, text) << left;
+    }
+    LocalClock::Advance(36000);
     Frames(61);
     EXPECT_FALSE(lobby->IsGainSpeed);
     EXPECT_EQ(lobby->speedUpTime, "00:00");

@@ -180,6 +180,7 @@ TEST_F(LobbyShop, PrivilegesBuyTheNextLevelAndTheBuyableRowsComeFirst) {
     // and to the shop's silver rows at once.
     CPlayerPrefs::SetInt("unlocked_plane", 4);
     SetSilver(15000);
+    Frames(20);  // past the pause after the re-sort
     PrivilegeRow(1)->BuyPlaneClick();
     EXPECT_EQ(ParkingPlayerPrefs::GetGainLevel(2), 2002);
     EXPECT_FLOAT_EQ(lobby->Discount, 2);
@@ -189,6 +190,24 @@ TEST_F(LobbyShop, PrivilegesBuyTheNextLevelAndTheBuyableRowsComeFirst) {
     EXPECT_TRUE(ShownIn(Row(2), "Obj_Discount"));
     EXPECT_EQ(TextIn(Row(2), "tx_discount"), "2%");
     EXPECT_EQ(TextIn(Row(2), "tx_price"), "353");
+}
+
+// The rows re-sort at once after a purchase; the second tap of a double tap, 0.1 s later, lands
+// on the next level's button and buys nothing; a tap after the pause buys as before.
+TEST_F(LobbyShop, ADoubleTapOnAPrivilegeBuysOnce) {
+    ShopDialog* shop = OpenShop(7);
+    Tap("ShopDialog", "btn_privilege");
+    SetSilver(100000);
+    PrivilegeRow(0)->Btn_gold->onClick();
+    ASSERT_EQ(ParkingPlayerPrefs::GetGainLevel(1), 1002);
+    ASSERT_EQ(shop->lis_PrivilegeTemplate[0]->key, "1002") << "re-sorted under the finger";
+    Frames(6);
+    PrivilegeRow(0)->Btn_gold->onClick();
+    EXPECT_EQ(ParkingPlayerPrefs::GetGainLevel(1), 1002) << "the second tap of the double tap";
+    EXPECT_EQ(Silver(), SilverOf(85000));
+    Frames(13);
+    PrivilegeRow(0)->Btn_gold->onClick();
+    EXPECT_EQ(ParkingPlayerPrefs::GetGainLevel(1), 1003) << "a tap after the pause";
 }
 
 TEST_F(LobbyShop, WithTheLastLevelBoughtEveryRowOfItsTypeIsOwned) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -45,6 +48,28 @@ TEST_F(HudPopupTipsTest, SecondToastReplacesTheTextAndRestartsTheWait) {
     Seconds(1);
     EXPECT_FALSE(PopupTipsPanel::mPopupTipsPanel);
     EXPECT_EQ(tips->childCount(), 0);
+}
+
+// The toast leaves in view what the finger has just pressed: a press on the lower half puts it
+// below the top edge, one on the upper half above the bottom edge; each new toast looks again.
+TEST_F(HudPopupTipsTest, TheToastTakesTheHalfAwayFromThePress) {
+    const float h = static_cast<float>(engine::Screen::height());
+    struct Case { float pressY; float anchorY, y; };
+    const Case cases[] = {{h * 0.1f, 1, -PopupTipsPanel::kHighToastY}, {h * 0.45f, 1, -PopupTipsPanel::kHighToastY},
+                          {h * 0.55f, 0, PopupTipsPanel::kLowToastY}, {h * 0.9f, 0, PopupTipsPanel::kLowToastY}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pressY);
+        engine::Input::InjectPointer(0, engine::PointerAction::Down, {100, c.pressY});
+        engine::Input::InjectPointer(0, engine::PointerAction::Up, {100, c.pressY});
+        Frames(2);
+        PopupTipsPanel::PopupTips("too little gold");
+        auto* box = QelUtils::FindComponent<engine::RectTransform>(&PopupTipsPanel::mPopupTipsPanel->gameObject(), "box");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->anchorMin().y, c.anchorY);
+        EXPECT_EQ(box->anchorMax().y, c.anchorY);
+        EXPECT_EQ(box->anchoredPosition().y, c.y);
+        EXPECT_EQ(TextOf(tips), "too little gold");
+    }
 }
 
 TEST_F(HudPopupTipsTest, ToastWhileClosingComesBackWithAFreshWait) {

@@ -177,7 +177,7 @@ def challenge_failure():
 
 
 def challenge_result():
-    digits = node("nums", [rect((0, 30), (800, 170)),
+    digits = node("nums", [rect((0, -20), (800, 170)),
                            {"type": "HorizontalLayoutGroup", "childAlignment": "MiddleCenter", "spacing": 4,
                             "childForceExpandWidth": False, "childForceExpandHeight": False}], [
         node("icon_gold", [rect((0, 0), (130, 130)), image("UI/Game/icon_gold")]),
@@ -185,11 +185,11 @@ def challenge_result():
     ])
     return overlay("ChallengeResultPanel", "ChallengePanel", [
         node("bg", [rect(stretch=True), image(color=SHADE, raycast=True)]),
-        node("card", [rect((0, 0), (860, 920)), image(color=CARD)], [
-            label("@1908", (0, 350), (800, 120), "Bounty won!", 80, GOLD),
-            label("@1909", (0, 210), (800, 70), "Coins won", 46),
+        node("card", [rect((0, 0), (860, 820)), image(color=CARD)], [
+            label("@1908", (0, 300), (800, 120), "Bounty won!", 80, GOLD),
+            label("@1909", (0, 160), (800, 70), "Coins won", 46),
             digits,
-            plate_button("Btn_Close", (0, -300), (520, 140), GREEN, [
+            plate_button("Btn_Close", (0, -250), (520, 140), GREEN, [
                 node("@1910", [rect(stretch=True), text("Collect", 56)])]),
         ]),
     ])

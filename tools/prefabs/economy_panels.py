@@ -174,12 +174,12 @@ CONFETTI = [[0.98, 0.33, 0.36, 1], [0.99, 0.78, 0.2, 1], [0.35, 0.8, 0.42, 1], [
 
 
 def shop_coloured_effect():
-    """The confetti over a gun the shop has just unlocked: the coin burst with flat coloured pieces."""
+    """The confetti over a gun the shop has just unlocked: the coin burst with flat coloured pieces.
+    The pieces keep the coins' names: the burst's animator moves its children by name."""
     with open(os.path.join(ASSETS, "Effect", "Shop", "gold.prefab.json"), encoding="utf-8") as f:
         doc = json.load(f)
     doc["name"] = "coloured"
     for i, child in enumerate(doc["children"]):
-        child["name"] = f"piece_{i}"
         for c in child["components"]:
             if c["type"] == "RectTransform":
                 c["sizeDelta"] = [34, 20]

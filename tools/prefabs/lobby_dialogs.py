@@ -197,13 +197,14 @@ def new_weapon():
     return holder("NewWeapon", {"i_GiftGoldCount": 500}, card(SMALL_CARD, [
         node("sp_top_icon", [rect((0, -30), (460, 110), anchor=(0.5, 1), pivot=(0.5, 1)),
                              image("UI/Game/share_title_en")]),
-        node("sp_light", [rect((0, 140), (270, 270)), image("UI/Parking/sp_light", [1, 1, 1, 0.6])]),
-        node("Icon", [rect((0, 140), (220, 220)), image("UI/Game/gun_1")]),
-        label("tx_data", (0, -30), (CARD_WIDTH - 80, 70), "", 44, WHITE),
-        icon("sp_gift", (-60, -105), (70, 70), "UI/Game/icon_gold"),
-        label("tx_gift", (60, -105), (160, 70), "", 48, GOLD_TEXT, "MiddleLeft"),
-        video_button("Btn_ads", (0, -205), (560, 110), "@1284"),
-        text_button("btn_close", (0, -320), (400, 90), "UI/Parking/Btn_grey", "@1285", 40),
+        # The glow stays clear of the banner above it and of the gun's name below it.
+        node("sp_light", [rect((0, 135), (220, 220)), image("UI/Parking/sp_light", [1, 1, 1, 0.6])]),
+        node("Icon", [rect((0, 135), (180, 180)), image("UI/Game/gun_1")]),
+        label("tx_data", (0, -45), (CARD_WIDTH - 80, 70), "", 44, WHITE),
+        icon("sp_gift", (-60, -120), (70, 70), "UI/Game/icon_gold"),
+        label("tx_gift", (60, -120), (160, 70), "", 48, GOLD_TEXT, "MiddleLeft"),
+        video_button("Btn_ads", (0, -218), (560, 110), "@1284"),
+        text_button("btn_close", (0, -325), (400, 90), "UI/Parking/Btn_grey", "@1285", 40),
     ]))
 
 

@@ -52,6 +52,10 @@ protected:
         return out;
     }
     std::string Icon() const { return Find("sp_icon", &cell->gameObject())->GetComponent<Image>()->sprite->name; }
+public:
+    // What the game opens over the list for a new gun (its share card).
+    void OpenCard(const SkinTemplate&) { card = SceneObject::Create("card", canvas); }
+    SceneObject* card = nullptr;
 
     SkinPanel* list = nullptr;
     CommodityItem* cell = nullptr;
@@ -115,6 +119,25 @@ TEST_F(ShopCell, AGoldGunWithExactlyItsPriceIsBoughtAndEquippedByATapOnItsIcon) 
     ASSERT_NE(cell, nullptr);
     EXPECT_TRUE(Shown("is_equip", &cell->gameObject()));
     EXPECT_TRUE(PriceButtons().empty());
+}
+
+// A purchase's confetti and coins play just over the list, under the card the new gun opened.
+TEST_F(ShopCell, APurchasesEffectsPlayOverTheListAndUnderWhatItOpened) {
+    const ED_1Param<const SkinTemplate&>::Listener open(this, &ShopCell::OpenCard);
+    GameArchives::ED_OnNewGun() += open;
+    GameArchives::SetGoldCount(400);
+    Tap("sp_icon", Show("1002"));
+    GameArchives::ED_OnNewGun() -= open;
+    ASSERT_NE(card, nullptr);
+    SceneObject* confetti = Find("Shop/coloured");
+    SceneObject* coins = Find("Shop/gold");
+    ASSERT_TRUE(confetti && coins);
+    ASSERT_EQ(confetti->parent(), canvas);
+    const int listAt = list->gameObject().GetSiblingIndex();
+    EXPECT_GT(confetti->GetSiblingIndex(), listAt);
+    EXPECT_GT(coins->GetSiblingIndex(), listAt);
+    EXPECT_LT(confetti->GetSiblingIndex(), card->GetSiblingIndex());
+    EXPECT_LT(coins->GetSiblingIndex(), card->GetSiblingIndex());
 }
 
 TEST_F(ShopCell, AVideoGunUnlocksAfterItsLastVideoWithoutChargingAnything) {
