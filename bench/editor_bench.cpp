@@ -4,11 +4,10 @@
 // opening stays linear to 20,000 lines (under 7 s and 300 MB).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -24,11 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The memory the process holds now, in MB.
-double ResidentMB() {
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+// The heap in use now, in MB (what a run before left free inside the heap does not count).
+double HeapInUseMB() {
+    const struct mallinfo2 heap = ::mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
 }
 
 // The most memory the process has held, in MB.
@@ -65,7 +63,7 @@ void OpenBigMap(benchmark::State& state, int frames) {
         SaveBigMap(folder, count);
         EditMapLis* list = SceneObject::FindObjectOfType<EditMapLis>(true);
         list->OnEndEditPath(folder.string());
-        const double before = ResidentMB();
+        const double before = HeapInUseMB();
         state.ResumeTiming();
 
         list->SelectLevel(MapTemplate::Tem("1"));
@@ -74,7 +72,7 @@ void OpenBigMap(benchmark::State& state, int frames) {
         state.PauseTiming();
         EditMapEditor* editor = SceneObject::FindObjectOfType<EditMapEditor>(true);
         state.counters["objects"] = editor ? static_cast<double>(editor->Lis_TagerData.size()) : 0;
-        state.counters["opened_mb"] = ResidentMB() - before;
+        state.counters["opened_mb"] = HeapInUseMB() - before;
         state.counters["peak_mb"] = PeakMB();
         state.ResumeTiming();
     }
