@@ -7,6 +7,7 @@
 #include "editor/EditMapEditor.h"
 #include "editor/MapRowView.h"
 #include "engine/core/FileWrite.h"
+#include "engine/physics/Physics.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/JsonFields.h"
@@ -220,11 +221,21 @@ void EditHellMapLis::HandOver(EditMapEditor* editor, HellModeTemplate* row) cons
 template class EditMapListOf<MapTemplate>;
 template class EditMapListOf<HellModeTemplate>;
 
+void EditScene::OnDestroy() {
+    constexpr int pick = EditMoveTargetController::kPickLayer;
+    if (mPickLayerMetItself) Physics::IgnoreLayerCollision(pick, pick, false);
+}
+
 void EditScene::Deserialize(const nlohmann::json& f, TemplateContext&) { json_fields::Read(f, "isHell", isHell); }
 
 void EditScene::Awake() {
     // The application object, made on first use, stays in this scene instead of starting the game.
     GameApplication::StartupScene = "";
+    // The editable objects' colliders are there to be picked, never to meet one another: kept
+    // apart, a big map's thousands of them cost the physics in proportion to their number.
+    constexpr int pick = EditMoveTargetController::kPickLayer;
+    mPickLayerMetItself = !Physics::GetIgnoreLayerCollision(pick, pick);
+    Physics::IgnoreLayerCollision(pick, pick);
     GameArchives::Init();
     SceneObject* canvas = SceneObject::Find("Canvas");
     if (!canvas) {

@@ -82,5 +82,9 @@ class EditScene : public engine::Component {
 public:
     bool isHell = false;
     void Awake() override;
+    void OnDestroy() override;
     void Deserialize(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
+
+private:
+    bool mPickLayerMetItself = true;  // as it was before the scene, for its end
 };

@@ -5,6 +5,7 @@
 #include "EditorFixture.h"
 #include "editor/EditFixation3D.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "gameplay/objects/Fracture.h"
@@ -375,4 +376,17 @@ TEST_F(EditorTest, ABossesPiecesStartAtItsPlaceAndTheNewestAreDroppedFirst) {
     EXPECT_EQ(*dropped, (std::vector<std::string>{names[2], names[1]}));
     ASSERT_EQ(boss->Lis_sEditUnlock.size(), 1u);
     EXPECT_EQ(boss->Lis_sEditUnlock[0]->gameObject().name, names[0]);
+}
+
+// The editable objects' colliders are only picked: while the editor runs they never meet one
+// another (a big map's physics stays in proportion to its objects), and after it they do again.
+TEST_F(EditorTest, ThePickLayerMeetsItselfOnlyOutsideTheEditor) {
+    constexpr int pick = EditMoveTargetController::kPickLayer;
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(pick, pick));
+    LoadEditor();
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(pick, pick));
+    EditScene* scene = SceneObject::FindObjectOfType<EditScene>(true);
+    ASSERT_NE(scene, nullptr);
+    DestroyImmediate(scene);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(pick, pick));
 }
