@@ -1,7 +1,11 @@
-// Level editor costs: opening a big map (every object made with its list row, property panel and
-// point panel) and the frames after it, for maps of 1,000 to 3,000 objects. A 3,000-object map
-// is to open in under a second.
+// Level editor costs: opening a big map (every object made with its list row; panels come at an
+// object's first selection) and the frames after it, counted in map lines (one placed object
+// each). A map of 3,000 lines is to open in under a second of CPU and idle in under 2 ms a frame;
+// opening stays linear to 20,000 lines (under 7 s and 300 MB).
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <optional>
@@ -19,7 +23,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A map of `count` targets in rows of 50, saved where the editor's list reads it.
+// The heap in use now, in MB (what a run before left free inside the heap does not count).
+double HeapInUseMB() {
+    const struct mallinfo2 heap = ::mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The most memory the process has held, in MB.
+double PeakMB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// A map of `count` map lines (targets in rows of 50), saved where the editor's list reads it.
 void SaveBigMap(const fs::path& folder, int count) {
     MapConfigFile::MapDocument doc;
     for (int i = 0; i < count; ++i) {
@@ -46,6 +63,7 @@ void OpenBigMap(benchmark::State& state, int frames) {
         SaveBigMap(folder, count);
         EditMapLis* list = SceneObject::FindObjectOfType<EditMapLis>(true);
         list->OnEndEditPath(folder.string());
+        const double before = HeapInUseMB();
         state.ResumeTiming();
 
         list->SelectLevel(MapTemplate::Tem("1"));
@@ -54,18 +72,20 @@ void OpenBigMap(benchmark::State& state, int frames) {
         state.PauseTiming();
         EditMapEditor* editor = SceneObject::FindObjectOfType<EditMapEditor>(true);
         state.counters["objects"] = editor ? static_cast<double>(editor->Lis_TagerData.size()) : 0;
+        state.counters["opened_mb"] = HeapInUseMB() - before;
+        state.counters["peak_mb"] = PeakMB();
         state.ResumeTiming();
     }
 }  // the last scene goes down outside the timed loop
 void BM_EditorOpensABigMap(benchmark::State& state) { OpenBigMap(state, 2); }
 void BM_EditorOpensABigMapAndRuns200Frames(benchmark::State& state) { OpenBigMap(state, 200); }
 
-// The frames of an open 1,000-object map left alone, once it has settled.
+// The frames of an open 3,000-line map left alone, once it has settled.
 void BM_EditorFrameWithABigMapOpen(benchmark::State& state) {
     bench_support::SceneRun run("EditScene");
     bench_support::SceneRun::Frame();
     const fs::path folder = Application::persistentDataPath() / "maps";
-    SaveBigMap(folder, 1000);
+    SaveBigMap(folder, static_cast<int>(state.range(0)));
     EditMapLis* list = SceneObject::FindObjectOfType<EditMapLis>(true);
     list->OnEndEditPath(folder.string());
     list->SelectLevel(MapTemplate::Tem("1"));
@@ -79,6 +99,12 @@ void BM_EditorFrameWithABigMapOpen(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EditorFrameWithABigMapOpen)->Unit(benchmark::kMicrosecond)->Iterations(600);
-BENCHMARK(BM_EditorOpensABigMap)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_EditorOpensABigMapAndRuns200Frames)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EditorFrameWithABigMapOpen)->ArgName("map_lines")->Arg(3000)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_EditorOpensABigMap)
+    ->ArgName("map_lines")
+    ->Arg(3000)
+    ->Arg(6000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_EditorOpensABigMapAndRuns200Frames)->ArgName("map_lines")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);

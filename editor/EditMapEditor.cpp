@@ -131,13 +131,12 @@ std::string EditMapEditor::OpenMapText(const MapFields& row) {
     const std::string shipped = mHellModeTemplate ? "HellData/MapConfig/" : "MapData/MapConfig/";
     const std::string saved = MapConfig + row.MapConfigName + ".json";
     // A map not saved in the output folder yet opens as the game ships it.
-    std::string from;
-    std::optional<std::string> file = map::LoadMapText(MapConfig, shipped, row.MapConfigName, &from);
+    std::string from, unreadable;
+    std::optional<std::string> file = map::LoadMapText(MapConfig, shipped, row.MapConfigName, &from, &unreadable);
     const bool fromSaved = file && !MapConfig.empty() && from == saved;
     std::string text = file ? map::DecryptText(*file) : "";
     std::string why;
-    std::error_code ec;
-    if (!fromSaved && !MapConfig.empty() && std::filesystem::exists(saved, ec)) why = "cannot be read";
+    if (!unreadable.empty()) why = "cannot be read (" + unreadable + ")";
     else if (fromSaved && text.empty()) why = "does not decrypt (cut short or damaged)";
     else if (fromSaved && !map::ParseRoot(text, saved)) why = "does not parse";
     if (why.empty()) {
@@ -229,11 +228,25 @@ void EditMapEditor::PlaceNew(EditMoveTargetController& obj) {
     Vector3 centre = obj.transform().TransformPoint({0, 0, local.z});
     if (std::abs(ray.direction.z) > 1e-4f && (depth - ray.origin.z) / ray.direction.z > 0)
         centre = ray.GetPoint((depth - ray.origin.z) / ray.direction.z);
-    // Each new object a step on from the last, in a three by three block round the centre.
+    // Each new object a step on from the objects already on the map, in a three by three block
+    // round the centre; each round of the block a little aside from the one before. A spot where
+    // another object stands is passed over.
     constexpr float kOrder[] = {0, 1, -1};
-    const int step = mPlaced++ % 9;
     const Vector3 at = obj.transform().InverseTransformPoint(centre);
-    holder->transform().SetLocalPosition({at.x + kOrder[step % 3] * kNewObjectStep, at.y + kOrder[step / 3] * kNewObjectStep, local.z});
+    auto spot = [&](size_t step) {
+        const float aside = static_cast<float>(step / 9) * kNewObjectStep / 5;
+        return Vector3{at.x + kOrder[step % 3] * kNewObjectStep + aside, at.y + kOrder[step / 3 % 3] * kNewObjectStep + aside, local.z};
+    };
+    auto taken = [&](const Vector3& place) {
+        const Vector3 world = obj.transform().TransformPoint(place);
+        for (const TagerData& r : Lis_TagerData)
+            if (const EditMoveTargetController* c = r.component.get(); c && c != &obj && c->holder())
+                if ((c->holder()->transform().position() - world).magnitude() < 1e-3f) return true;
+        return false;
+    };
+    size_t step = Lis_TagerData.empty() ? 0 : Lis_TagerData.size() - 1;  // the objects before this one
+    while (taken(spot(step))) ++step;
+    holder->transform().SetLocalPosition(spot(step));
 }
 
 EditObstacle* EditMapEditor::InstantiateEditObstacle() {
@@ -419,18 +432,23 @@ void EditMapEditor::OnClickSetLength() {
     if (SceneObject* p = mSetLengthPanel.get()) p->SetActive(!p->activeSelf());
 }
 
-bool EditMapEditor::ReadLength(InputField* field, const std::string& text, float& out, const char* what) {
+bool EditMapEditor::ReadLength(InputField* field, const std::string& text, float& out, const char* what, bool whole) {
     float v = 0;
-    if (map::TryParseDecimal(text, v)) {
+    const bool number = map::TryParseDecimal(text, v);
+    // The game counts its pigs in whole numbers: 2.5 would give a pig level without pigs.
+    if (number && (!whole || v == std::trunc(v))) {
         out = v;
         return true;
     }
-    Log::Warning(Str("EditMapEditor: ", what, " \"", text, "\" is not a number; kept ", map::FormatDecimal(out)));
-    if (field) field->SetTextWithoutNotify(map::FormatDecimal(out));
+    const std::string kept = map::FormatDecimal(out);
+    const char* why = number ? "is not a whole number" : "is not a number";
+    Log::Warning(Str("EditMapEditor: ", what, " \"", text, "\" ", why, "; kept ", kept));
+    if (field) field->SetTextWithoutNotify(kept);
+    Tell(Str("Not taken: ", what, " \"", text, "\" ", why, "; kept ", kept));
     return false;
 }
 
-void EditMapEditor::OnEndEditoStar(const std::string& t) { ReadLength(oStar.get(), t, olength, "the pig count"); }
+void EditMapEditor::OnEndEditoStar(const std::string& t) { ReadLength(oStar.get(), t, olength, "the pig count", true); }
 void EditMapEditor::OnEndEdittStar(const std::string& t) { ReadLength(tStar.get(), t, tlength, "the pig health"); }
 void EditMapEditor::OnEndEditsStar(const std::string& t) { ReadLength(sStar.get(), t, slength, "the third length"); }
 
@@ -570,7 +588,8 @@ void EditMapEditor::SaveSnapshoot() {
 
 void EditMapEditor::Thumbnail() {
     // The map first, then its picture: a map whose picture is missing gets it at the next save.
-    if (mSaveError.empty()) Snapshoot(&mSaveError);
+    std::string thumbnailError;
+    if (mSaveError.empty()) Snapshoot(&thumbnailError);
     if (SceneObject* edit = mEdit.get()) edit->SetActive(true);
     const ED_Void::Listener close(this, &EditMapEditor::OnClickCloseAgain);
     if (!mSaveError.empty()) {
@@ -579,11 +598,21 @@ void EditMapEditor::Thumbnail() {
         Tell("Not saved: " + mSaveError);
         return;
     }
+    // The map is safe: a "Save and close" closes, and says what of the thumbnail was lost.
     const MapFields* row = Row();
-    Tell("Saved " + (row ? row->MapConfigName : std::string()));
+    std::string note = "Saved " + (row ? row->MapConfigName : std::string());
+    if (!thumbnailError.empty()) {
+        Log::Error(Str("EditMapEditor: ", note, "; thumbnail not written: ", thumbnailError));
+        note += "; thumbnail not written: " + thumbnailError;
+    }
+    Tell(note);
+    mCloseNote = note;
     Ref<EditMapEditor> self(this);
     if (OnClickSaveOver) OnClickSaveOver();
-    if (self) self->OnClickSaveOver -= close;
+    if (self) {
+        self->mCloseNote.clear();
+        self->OnClickSaveOver -= close;
+    }
 }
 
 bool EditMapEditor::Snapshoot(std::string* error) {

@@ -120,27 +120,31 @@ public:
     // The saved map file that could not be read, kept until the designer agrees to replace it;
     // empty when there is none.
     const std::string& damagedFile() const { return mDamagedFile; }
+    // While a save closes the panel, what it said ("Saved Map_03", with what of the thumbnail was
+    // lost), for the map list to show; empty for a close without saving.
+    const std::string& closeNote() const { return mCloseNote; }
     engine::Ref<engine::SceneObject> ReplaceTips;
 
 private:
     template <typename T>
     T* Instantiate(TagerType kind, const char* templatePath, const char* namePrefix, TagerType layout);
     void Show(const char* name, bool on);
-    bool ReadLength(engine::InputField* field, const std::string& text, float& out, const char* what);
+    // A typed number into `out` (a whole one when `whole`); a refused one sets the field back and says why.
+    bool ReadLength(engine::InputField* field, const std::string& text, float& out, const char* what, bool whole = false);
 
     // What the designer must know (a save that failed), on the panel itself.
     void Tell(const std::string& text);
     // The text to open: the saved map, or the shipped one when the saved file is damaged.
     std::string OpenMapText(const MapFields& row);
     void StartSave(bool thenClose);
-    // A new object at the view's centre, a step on from the one added before it.
+    // A new object at the view's centre, a step on from the objects on the map, never on one.
     void PlaceNew(EditMoveTargetController& obj);
 
     bool mClosing = false;
     std::string mSaveError;  // why the last save failed; empty after one that worked
+    std::string mCloseNote;
     std::string mDamagedFile, mDamageReason;
     bool mCloseAfterReplace = false;
-    int mPlaced = 0;  // objects added by the buttons
     bool mIndexesDense = true;  // the records hold exactly the indexes 0 to n - 1
     engine::Ref<engine::SceneObject> mScrollTo;  // the list row to bring into view
     std::vector<int> mMaybeSelected;  // indexes of the objects that may show as selected

@@ -6,6 +6,8 @@
 #include "platform/GameApplication.h"
 #include "editor/EditMapEditor.h"
 #include "editor/MapRowView.h"
+#include "engine/core/FileWrite.h"
+#include "engine/physics/Physics.h"
 #include "engine/services/PlayerPrefs.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/JsonFields.h"
@@ -42,6 +44,7 @@ void EditMapListOf<Row>::Awake() {
         if (!row->IsNull) lis_MapTemplate.push_back(row);
     AddMapConfig = PlayerPrefs::GetInt(kAddCountKey, 0);
     for (int i = 0; i < AddMapConfig; ++i) NewMapConfig();
+    if (!path.empty()) RemoveLeftOverTemporaries();
     RegisterMethod("UpdateShow", &EditMapListOf::UpdateShow);
     if (ListScrollRect* list = mListView.get()) {
         list->ED_UpdateItem += [self](int m, int d) { if (self) self->UpdateItemInfo(m, d); };
@@ -66,6 +69,23 @@ void EditMapListOf<Row>::UpdateShow() {
 template <typename Row>
 void EditMapListOf<Row>::Tell(const std::string& text) {
     if (Text* t = QelUtils::FindComponent<Text>(&gameObject(), "tx_tips")) t->SetText(text);
+}
+
+template <typename Row>
+void EditMapListOf<Row>::RemoveLeftOverTemporaries() {
+    // Only what a save of one of these maps cut short leaves: its file's or its thumbnail's
+    // temporary file. Folders and every other file stay as they are.
+    namespace fs = std::filesystem;
+    for (const Row* row : lis_MapTemplate) {
+        if (!MapConfigFile::IsPlainName(row->MapConfigName)) continue;
+        for (const std::string& file : {MapConfig + row->MapConfigName + ".json" + FileWrite::kTempSuffix,
+                                        MapBrief + row->MapConfigName + ".png" + FileWrite::kTempSuffix}) {
+            std::error_code ec;
+            if (!fs::is_regular_file(fs::symlink_status(file, ec))) continue;
+            if (fs::remove(file, ec)) Log::Info(Str(gameObject().name, ": removed ", file, ", left by a save cut short"));
+            else Log::Error(Str(gameObject().name, ": cannot remove ", file, ": ", ec.message()));
+        }
+    }
 }
 
 template <typename Row>
@@ -166,13 +186,17 @@ void EditMapListOf<Row>::OnEndEditPath(const std::string& text) {
     ResourceManager::CreateFile(brief);
     std::error_code ec;
     if (!std::filesystem::is_directory(config, ec) || !std::filesystem::is_directory(brief, ec)) {
-        // The folders in use and the stored one stay as they were.
+        // The folders in use and the stored one stay as they were, and the field shows the one in use.
         Log::Error(Str(gameObject().name, ": cannot make the folders under \"", text, "\""));
         Tell("Cannot make a folder there: " + text);
+        const std::string suffix = "/MapConfig/";
+        const std::string inUse = MapConfig.ends_with(suffix) ? MapConfig.substr(0, MapConfig.size() - suffix.size()) : "";
+        if (InputField* f = input.get()) f->SetTextWithoutNotify(inUse);
         return;
     }
     MapConfig = config;
     MapBrief = brief;
+    RemoveLeftOverTemporaries();
     PlayerPrefs::SetString(kPathKey, text);
     PlayerPrefs::Save();
     Tell("");
@@ -181,9 +205,14 @@ void EditMapListOf<Row>::OnEndEditPath(const std::string& text) {
 
 template <typename Row>
 void EditMapListOf<Row>::CloseMapEditor() {
-    if (EditMapEditor* editor = sEditMapEditor.get()) editor->DirectDestroy();
+    std::string note;
+    if (EditMapEditor* editor = sEditMapEditor.get()) {
+        note = editor->closeNote();
+        editor->DirectDestroy();
+    }
     sEditMapEditor = nullptr;
     gameObject().SetActive(true);
+    Tell(note);
 }
 
 void EditMapLis::HandOver(EditMapEditor* editor, MapTemplate* row) const { editor->mMapTemplate = row; }
@@ -192,11 +221,21 @@ void EditHellMapLis::HandOver(EditMapEditor* editor, HellModeTemplate* row) cons
 template class EditMapListOf<MapTemplate>;
 template class EditMapListOf<HellModeTemplate>;
 
+void EditScene::OnDestroy() {
+    constexpr int pick = EditMoveTargetController::kPickLayer;
+    if (mPickLayerMetItself) Physics::IgnoreLayerCollision(pick, pick, false);
+}
+
 void EditScene::Deserialize(const nlohmann::json& f, TemplateContext&) { json_fields::Read(f, "isHell", isHell); }
 
 void EditScene::Awake() {
     // The application object, made on first use, stays in this scene instead of starting the game.
     GameApplication::StartupScene = "";
+    // The editable objects' colliders are there to be picked, never to meet one another: kept
+    // apart, a big map's thousands of them cost the physics in proportion to their number.
+    constexpr int pick = EditMoveTargetController::kPickLayer;
+    mPickLayerMetItself = !Physics::GetIgnoreLayerCollision(pick, pick);
+    Physics::IgnoreLayerCollision(pick, pick);
     GameArchives::Init();
     SceneObject* canvas = SceneObject::Find("Canvas");
     if (!canvas) {

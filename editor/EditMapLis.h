@@ -55,6 +55,8 @@ protected:
 private:
     // A line on the list itself for what the designer must know (the log alone is not seen).
     void Tell(const std::string& text);
+    // Deletes the temporary files a save of a listed map left in MapConfig/ and MapBrief/.
+    void RemoveLeftOverTemporaries();
     std::vector<std::unique_ptr<Row>> mAdded;  // rows made here; the table is left as it is
 };
 
@@ -80,5 +82,9 @@ class EditScene : public engine::Component {
 public:
     bool isHell = false;
     void Awake() override;
+    void OnDestroy() override;
     void Deserialize(const nlohmann::json& fields, engine::TemplateContext& ctx) override;
+
+private:
+    bool mPickLayerMetItself = true;  // as it was before the scene, for its end
 };

@@ -282,7 +282,9 @@ void EditMoveTargetController::OnEndEditostopTime(const std::string& text) {
     float v = 0;
     if (SelectIndex < 0 || SelectIndex >= static_cast<int>(lis_TrackPoint.size())) return;
     if (!map::TryParseDecimal(text, v)) {
-        Log::Warning(Str(gameObject().name, ": stop time \"", text, "\" is not a number; kept"));
+        const float kept = lis_TrackPoint[static_cast<size_t>(SelectIndex)].StopTime;
+        Log::Warning(Str(gameObject().name, ": stop time \"", text, "\" is not a number; kept ", Number(kept)));
+        if (InputField* f = stopTime.get()) f->SetTextWithoutNotify(Number(kept));
         return;
     }
     lis_TrackPoint[static_cast<size_t>(SelectIndex)].StopTime = v;
@@ -429,6 +431,9 @@ void EditMoveTargetController::OnChanged_Float_4(float v) {
         while (static_cast<int>(Lis_sEditUnlock.size()) < level) {
             EditUnlock* piece = ED_OnTimeDoSomething();
             if (!piece) break;
+            // A new piece starts where its boss stands (its track is made round it at its start).
+            if (SceneObject *mine = mHolder.get(), *its = piece->holder(); mine && its)
+                its->transform().SetPosition(mine->transform().position());
             piece->OnChangeInput01(ObjZ);
             Lis_sEditUnlock.emplace_back(piece);
         }
@@ -458,11 +463,19 @@ void EditMoveTargetController::SetShieldMarker(int level) {
 void EditMoveTargetController::OnChangeDirection(float v) {
     int type = 0;
     const std::string text = Number(v);
+    EditorLis* panel = sEditorLis.get();
     if (!map::TryParseInteger(text, type)) {
         Log::Warning(Str(gameObject().name, ": movement type ", text, " is not a whole number; kept ", MoveType));
+        if (panel) {
+            panel->UpdateLabelDirection(std::to_string(MoveType));
+            panel->Refuse(Str("Movement type ", text, " refused: a whole number; kept ", MoveType));
+        }
         return;
     }
-    if (EditorLis* panel = sEditorLis.get()) panel->UpdateLabelDirection(std::to_string(type));
+    if (panel) {
+        panel->UpdateLabelDirection(std::to_string(type));
+        panel->Refuse("");
+    }
     if (type == MoveType) return;
     MoveType = type;
     if (IsCircle(type)) {
@@ -487,21 +500,28 @@ void EditMoveTargetController::OnChangedName(const std::string& name) {
         if (EditorLis* panel = sEditorLis.get()) panel->UpdateLabelName(name);
         return;
     }
-    if (SceneObject* old = LoadObject.get()) DestroyImmediate(old);
-    LoadObject = nullptr;
     SceneObject* model = nullptr;
     // Typed names pick a template: only a plain name may do that.
     if (mHolder && map::IsPlainName(name))
         model = MakeModel(ObjectPath + name);
     if (!model) {
+        // The model on show and its name stay, and the field shows that name again.
         Log::Warning("没有这个物体");
+        if (EditorLis* panel = sEditorLis.get()) {
+            if (InputField* f = panel->Input("Object_Name")) f->SetTextWithoutNotify(ObjectName);
+            panel->Refuse(Str("No model \"", name, "\"; kept \"", ObjectName, "\""));
+        }
         return;
     }
+    if (SceneObject* old = LoadObject.get()) DestroyImmediate(old);
     model->transform().SetLocalPosition(Vector3::zero());
     model->transform().SetLocalScale(Vector3::one());
     LoadObject = model;
     ObjectName = name;
-    if (EditorLis* panel = sEditorLis.get()) panel->UpdateLabelName(name);
+    if (EditorLis* panel = sEditorLis.get()) {
+        panel->UpdateLabelName(name);
+        panel->Refuse("");
+    }
 }
 
 SceneObject* EditMoveTargetController::MakeModel(const std::string& name) {

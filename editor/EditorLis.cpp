@@ -106,10 +106,12 @@ void EditorLis::SetPlaceholder(InputField* field, const std::string& text) {
 
 void EditorLis::KeepAsPlaceholder(InputField* field, const std::string& text) {
     // An edit that ends with nothing typed (the field left again after its Return) keeps the
-    // value shown: an empty placeholder would show nothing at all.
+    // value shown: an empty placeholder would show nothing at all. Text that is no number
+    // changed nothing, so the placeholder keeps the value that holds.
+    float v = 0;
     if (!field || text.empty()) return;
     field->SetTextWithoutNotify("");
-    SetPlaceholder(field, text);
+    if (MapConfigFile::TryParseDecimal(text, v)) SetPlaceholder(field, text);
 }
 
 void EditorLis::UpdateLabelChangeInput01(float v) { SetPlaceholder(Input("Input_Angle_01"), MapConfigFile::FormatDecimal(v)); }

@@ -1,11 +1,10 @@
 #include "framework/ResourceManager.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -14,12 +13,11 @@ namespace ResourceManager {
 namespace {
 fs::path JsonPath(const std::string& path, const std::string& name) { return fs::path(path + "//" + name + ".json"); }
 
-std::optional<std::string> ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
+std::optional<std::string> ReadAll(const fs::path& file, std::string* error) {
+    std::string text, why;
+    if (Resources::ReadFile(file, text, &why)) return text;
+    if (error) *error = why;
+    return std::nullopt;
 }
 }  // namespace
 
@@ -42,14 +40,17 @@ bool CreateFile(const std::string& path, const std::string& name, const std::str
     return false;
 }
 
-std::optional<std::string> LoadFile(const std::string& path, const std::string& name) {
-    auto text = ReadAll(JsonPath(path, name));
+std::optional<std::string> LoadFile(const std::string& path, const std::string& name, std::string* error) {
+    if (error) error->clear();
+    auto text = ReadAll(JsonPath(path, name), error);
     if (text && text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
     return text;
 }
 
-std::optional<std::vector<unsigned char>> LoadImageByte(const std::string& imagePath, const std::string& name) {
-    auto bytes = ReadAll(fs::path(imagePath + "/" + name + ".png"));
+std::optional<std::vector<unsigned char>> LoadImageByte(const std::string& imagePath, const std::string& name,
+                                                        std::string* error) {
+    if (error) error->clear();
+    auto bytes = ReadAll(fs::path(imagePath + "/" + name + ".png"), error);
     if (!bytes) return std::nullopt;
     return std::vector<unsigned char>(bytes->begin(), bytes->end());
 }

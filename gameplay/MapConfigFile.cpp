@@ -312,20 +312,31 @@ bool IsPlainName(std::string_view name) {
 }
 
 std::optional<std::string> LoadMapText(const std::string& savedFolder, const std::string& shippedFolder,
-                                       const std::string& name, std::string* from) {
+                                       const std::string& name, std::string* from, std::string* error) {
     std::string text;
-    if (!LoadMapText(savedFolder, shippedFolder, name, text, from)) return std::nullopt;
+    if (!LoadMapText(savedFolder, shippedFolder, name, text, from, error)) return std::nullopt;
     return text;
 }
 
 bool LoadMapText(const std::string& savedFolder, const std::string& shippedFolder, const std::string& name,
-                 std::string& text, std::string* from) {
-    if (!savedFolder.empty())
-        if (std::optional<std::string> saved = ResourceManager::LoadFile(savedFolder, name)) {
+                 std::string& text, std::string* from, std::string* error) {
+    if (error) error->clear();
+    if (!savedFolder.empty()) {
+        std::string why;
+        if (std::optional<std::string> saved = ResourceManager::LoadFile(savedFolder, name, &why)) {
             if (from) *from = savedFolder + name + ".json";
             text = std::move(*saved);
             return true;
         }
+        if (!why.empty()) {
+            // A saved map is there but cannot be read: neither it nor the shipped one is played.
+            if (from) *from = savedFolder + name + ".json";
+            if (error) *error = why;
+            else engine::Log::Error(engine::Str("Map file ", savedFolder, name, ".json cannot be read: ", why));
+            text.clear();
+            return false;
+        }
+    }
     const std::string path = shippedFolder + name;
     const bool read = engine::Resources::LoadTextInto(path, text);
     if (read && from) *from = path;

@@ -108,11 +108,13 @@ inline constexpr const char* kEditorFolderKey = "Edit_MapConfigPath";
 
 // The text of map file `name`: the one saved in `savedFolder` (a folder ending in "/", skipped
 // when empty) when there is one, otherwise the game's resource `shippedFolder` + `name`. `from`
-// gets the place it was read from; none when neither can be read.
+// gets the place it was read from; none when neither can be read. A saved file that is there but
+// cannot be read (a folder in its place, a read error) gives none, with `from` naming it and the
+// reason in `error` (logged when `error` is null): the shipped map does not stand in for it.
 std::optional<std::string> LoadMapText(const std::string& savedFolder, const std::string& shippedFolder,
-                                       const std::string& name, std::string* from);
+                                       const std::string& name, std::string* from, std::string* error = nullptr);
 // The same into `text`, which keeps its room from one map to the next; false when neither reads.
 bool LoadMapText(const std::string& savedFolder, const std::string& shippedFolder, const std::string& name,
-                 std::string& text, std::string* from);
+                 std::string& text, std::string* from, std::string* error = nullptr);
 
 }  // namespace MapConfigFile

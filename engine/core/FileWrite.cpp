@@ -63,7 +63,7 @@ bool SyncFolder(const fs::path& folder, std::string& error) {
 
 bool Replace(const fs::path& file, std::string_view bytes, std::string& error) {
     fs::path temp = file;
-    temp += ".tmp";
+    temp += kTempSuffix;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = Reason("cannot write", temp, errno);

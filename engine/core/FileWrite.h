@@ -12,6 +12,9 @@
 
 namespace engine::FileWrite {
 
+// Added to a file's name for the temporary file Replace writes first.
+inline constexpr const char* kTempSuffix = ".tmp";
+
 // Replaces `file` with `bytes` through "<file>.tmp"; false with the reason in `error`, the old
 // file (if any) left as it was.
 bool Replace(const std::filesystem::path& file, std::string_view bytes, std::string& error);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -87,20 +88,27 @@ void ForgetGonePlans() {
 
 namespace Resources {
 namespace {
-// Reads the open file `fd` whole into `out` (which keeps its room) and closes it.
-bool ReadOpen(int fd, std::string& out) {
+// Reads the open file `fd` whole into `out` (which keeps its room) and closes it; false on a
+// read error, with errno's reason in `why` when given.
+bool ReadOpen(int fd, std::string& out, std::string* why = nullptr) {
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && info.st_size >= 0;
+    int err = ok ? 0 : errno;
     out.resize(ok ? static_cast<size_t>(info.st_size) : 0);
     size_t got = 0;
     while (ok && got < out.size()) {
         const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err = errno;
+            ok = false;
+        }
         if (n <= 0) break;  // the file grew shorter meanwhile: what was there
         got += static_cast<size_t>(n);
     }
     ::close(fd);
     out.resize(ok ? got : 0);
+    if (!ok && why) *why = Str("read error: ", std::strerror(err));
     return ok;
 }
 // `file` opened for reading when it is a regular file, else -1: one lookup of the path where a
@@ -122,10 +130,21 @@ std::string UnderRoot(const std::filesystem::path& root, const std::string& rela
 }
 }  // namespace
 
-// Without a stream, whose buffer would be allocated anew per file.
-bool ReadFile(const std::filesystem::path& file, std::string& out) {
+// Without a stream, whose buffer would be allocated anew per file (and whose errors throw).
+bool ReadFile(const std::filesystem::path& file, std::string& out, std::string* why) {
+    out.clear();
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd >= 0 && ReadOpen(fd, out);
+    if (fd < 0) {
+        if (why) *why = errno == ENOENT || errno == ENOTDIR ? "" : Str("cannot open: ", std::strerror(errno));
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (why) *why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a plain file";
+        ::close(fd);
+        return false;
+    }
+    return ReadOpen(fd, out, why);
 }
 
 void SetRoot(const std::filesystem::path& root) {

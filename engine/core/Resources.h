@@ -25,8 +25,10 @@ void SetRoot(const std::filesystem::path& root);
 const std::filesystem::path& Root();
 // The file for a resource path with one of the endings, or empty.
 std::filesystem::path Locate(const std::string& path, const std::vector<std::string>& endings);
-// The whole file into `out`, which keeps its room; false when it cannot be opened.
-bool ReadFile(const std::filesystem::path& file, std::string& out);
+// The whole plain file into `out`, which keeps its room; false (and `out` empty) when it cannot
+// be read. `why` then says why: a folder in its place, an open or read error; it is left empty
+// when no file is there.
+bool ReadFile(const std::filesystem::path& file, std::string& out, std::string* why = nullptr);
 
 std::optional<std::string> LoadText(const std::string& path);
 // The same into `text`, which keeps its room from one call to the next; false when missing.

@@ -26,7 +26,34 @@ void ResolveRef(const nlohmann::json& f, const char* key, TemplateContext& ctx, 
 }
 }  // namespace
 
-bool Selectable::IsInteractable() const { return mInteractable && CanvasGroup::AllowsInteraction(gameObject()); }
+bool Selectable::IsInteractable() const { return mInteractable && GroupsAllowInteraction(); }
+
+bool Selectable::GroupsAllowInteraction() const {
+    const SceneObject& self = gameObject();
+    // Nothing anywhere gained or lost a parent or a component: the groups found still stand.
+    // Otherwise the same holds while this object's root and what is below it stay the same.
+    if (!mGroupsFound || SceneObject::structureVersion() != mGroupsStructure) {
+        const SceneObject* root = &self;
+        while (root->parent()) root = root->parent();
+        if (!mGroupsFound || root != mGroupsRoot || root->subtreeVersion() != mGroupsRootVersion) {
+            mGroups.clear();
+            for (const SceneObject* o = &self; o; o = o->parent())
+                if (auto* g = o->GetComponent<CanvasGroup>()) mGroups.emplace_back(g);
+            mGroupsRoot = root;
+            mGroupsRootVersion = root->subtreeVersion();
+            mGroupsFound = true;
+        }
+        mGroupsStructure = SceneObject::structureVersion();
+    }
+    // As CanvasGroup::AllowsInteraction: enabled groups only, up to one that ignores its parents.
+    for (const Ref<CanvasGroup>& ref : mGroups) {
+        const CanvasGroup* g = ref.get();
+        if (!g || !g->enabled()) continue;
+        if (!g->interactable) return false;
+        if (g->ignoreParentGroups) break;
+    }
+    return true;
+}
 
 void Selectable::Awake() {
     if (!targetGraphic) targetGraphic = GetComponent<Graphic>();

@@ -2,13 +2,17 @@
 // ToggleGroup) and Slider. They take events from the EventSystem.
 //   button->onClick += [this] { Close(); };
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Delegate.h"
+#include "engine/core/InlineVector.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
+
+class CanvasGroup;
 
 struct ColorBlock {
     Color normalColor = Color::white();
@@ -49,7 +53,16 @@ protected:
     void ApplyTint();
 
 private:
+    // What the canvas groups on this object and above it say about interaction, as
+    // CanvasGroup::AllowsInteraction, from groups found once and again only after the objects
+    // above it (or their components) changed.
+    bool GroupsAllowInteraction() const;
+
     bool mInteractable = true, mDown = false, mInside = false, mSelected = false;
+    mutable InlineVector<Ref<CanvasGroup>, 4> mGroups;  // from this object up, the nearest first
+    mutable const SceneObject* mGroupsRoot = nullptr;
+    mutable uint32_t mGroupsRootVersion = 0, mGroupsStructure = 0;
+    mutable bool mGroupsFound = false;
 };
 
 class Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/services/PlayerPrefs.h"
 #include "gameplay/MapConfigFile.h"
@@ -172,6 +173,94 @@ TEST_F(EditorRun, AShieldLevelTypedOverAnOldOneReplacesItAndOnePastTheRangeIsRef
     for (const char* line : {"added Edit_Boss_2", "added Edit_Shield_5", "Shield level 310 refused: 0 to 5"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find("added Edit_Shield_6"), std::string::npos) << "3, then 1: never 31 pieces\n" << log;
+    ASSERT_TRUE(fs::exists(shot)) << log;
+}
+
+// Saves build/screenshots/editor_folder_in_map_place.png: map 1 opened over a folder where its
+// saved file should be, with the file and the reason on screen and the shipped map open.
+TEST_F(EditorRun, AFolderInTheSavedMapsPlaceIsNamedAndTheShippedMapOpens) {
+    fs::create_directories(mData / "maps" / "MapConfig" / "Map_01.json");
+    const fs::path shot = fs::path(SCREENSHOT_DIR) / "editor_folder_in_map_place.png";
+    fs::create_directories(shot.parent_path());
+    fs::remove(shot);
+    const std::string log = Editor(200, "editor_folder_in_map_place.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(mStatus, 0) << log;
+    for (const char* line : {"Map_01.json cannot be read (it is a folder)", "the shipped map is open in its place",
+                             "added Edit_Target_1"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_directory(mData / "maps" / "MapConfig" / "Map_01.json"));
+    ASSERT_TRUE(fs::exists(shot)) << log;
+}
+
+// Saves build/screenshots/editor_playtest_folder_in_map_place.png: the game on map 2 after the
+// play-test skipped map 1, whose saved file is a folder.
+TEST_F(EditorRun, APlayTestSkipsAMapWithAFolderInItsFilesPlace) {
+    const fs::path folder = mData / "maps" / "MapConfig" / "Map_01.json";
+    fs::create_directories(folder);
+    const fs::path shot = fs::path(SCREENSHOT_DIR) / "editor_playtest_folder_in_map_place.png";
+    fs::create_directories(shot.parent_path());
+    fs::remove(shot);
+    const std::string log = Editor(500, "editor_playtest_folder_in_map_place.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(mStatus, 0) << log;
+    const std::string unread = folder.lexically_relative(mData).string() + " cannot be read: it is a folder";
+    for (const std::string& line : std::vector<std::string>{"MapLis: play-test of maps 1, 2, 3, 4, 5", unread,
+                                                             "map row 1 cannot be played", "map MapData/MapConfig/Map_02 built"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find("map MapData/MapConfig/Map_01 built"), std::string::npos) << "the shipped map does not stand in";
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    ASSERT_TRUE(fs::exists(shot)) << log;
+}
+
+// Saves build/screenshots/editor_thumbnail_unwritable.png: the map list after "Save and close",
+// saying the map was saved and its thumbnail not.
+TEST_F(EditorRun, AThumbnailThatCannotBeWrittenLeavesTheMapSavedAndSaveAndCloseCloses) {
+    fs::create_directories(mData / "maps" / "MapBrief" / "Map_01.png.tmp");  // the thumbnail cannot be written
+    const fs::path shot = fs::path(SCREENSHOT_DIR) / "editor_thumbnail_unwritable.png";
+    fs::create_directories(shot.parent_path());
+    fs::remove(shot);
+    const std::string log = Editor(400, "editor_thumbnail_unwritable.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(mStatus, 0) << log;
+    for (const char* line : {"added Edit_Target_2", "Saved Map_01; thumbnail not written: cannot write", "EditMapEditor: Map_01 closed"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    const std::string saved = LastLoggedMap(log, "Map_01 closed");
+    EXPECT_EQ(MapConfigFile::DecryptText(ReadAll(mData / "maps" / "MapConfig" / "Map_01.json")), saved);
+    EXPECT_FALSE(fs::exists(mData / "maps" / "MapBrief" / "Map_01.png"));
+    ASSERT_TRUE(fs::exists(shot)) << log;
+}
+
+// Saves build/screenshots/editor_reopened_map.png: map 1 reopened with a target and a brick added
+// apart from the brick saved before.
+TEST_F(EditorRun, TwoObjectsAddedToAReopenedMapAreSavedApart) {
+    const fs::path shot = fs::path(SCREENSHOT_DIR) / "editor_reopened_map.png";
+    fs::create_directories(shot.parent_path());
+    fs::remove(shot);
+    const std::string log = Editor(540, "editor_reopened_map.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(mStatus, 0) << log;
+    for (const char* line : {"added Edit_Obstacle_2", "opened from maps/MapConfig/Map_01.json", "added Edit_Target_3",
+                             "added Edit_Obstacle_4"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    const auto lines = MapConfigFile::ParseRoot(MapConfigFile::DecryptText(ReadAll(mData / "maps" / "MapConfig" / "Map_01.json")), "map 1");
+    ASSERT_TRUE(lines.has_value());
+    std::vector<std::string> places;
+    for (const auto& line : *lines)
+        if (line.contains("linepos")) places.push_back(MapConfigFile::MemberText(line, "linepos", ""));
+    ASSERT_EQ(places.size(), 5u) << "the shipped two, the brick saved first and the two added after";
+    for (size_t i = 0; i < places.size(); ++i)
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(places[i], places[j]) << i << " on " << j;
+    ASSERT_TRUE(fs::exists(shot)) << log;
+}
+
+// Saves build/screenshots/editor_refused_movetype.png: a target's panel refusing a movement type
+// of 2.5, with the type that holds in its field.
+TEST_F(EditorRun, ARefusedMovementTypeIsSaidOnThePanel) {
+    const fs::path shot = fs::path(SCREENSHOT_DIR) / "editor_refused_movetype.png";
+    fs::create_directories(shot.parent_path());
+    fs::remove(shot);
+    const std::string log = Editor(260, "editor_refused_movetype.txt", "--screenshot '" + shot.string() + "'");
+    EXPECT_EQ(mStatus, 0) << log;
+    for (const char* line : {"added Edit_Target_2", "movement type 2.5 is not a whole number; kept 0"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     ASSERT_TRUE(fs::exists(shot)) << log;
 }
 

@@ -1,9 +1,11 @@
 // The map editor panel: indices, selection, copy and delete, shields and the document it writes.
+#include <memory>
 #include <set>
 
 #include "EditorFixture.h"
 #include "editor/EditFixation3D.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "gameplay/objects/Fracture.h"
@@ -321,4 +323,70 @@ TEST_F(EditorTest, ThePhoneGuideIsDrawnOverThePanels) {
     Frames(1);
     EXPECT_TRUE(guide->activeSelf());
     EXPECT_GT(guide->GetSiblingIndex(), e->gameObject().GetSiblingIndex()) << "still over it after a preview";
+}
+
+// New objects count on from the objects already on the map, after a reopen too: none starts
+// where another stands, and each is read back at its own place.
+TEST_F(EditorTest, ObjectsAddedToAReopenedMapStartApartFromTheOnesThere) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");
+    for (int i = 0; i < 10; ++i) e->OnClickAddObj("test_0");  // a block and one more
+    e->OnClickSaveAgain();
+    Frames(65);
+    ASSERT_EQ(Editor(), nullptr);
+    e = OpenMap("999999");
+    ASSERT_EQ(e->Lis_TagerData.size(), 10u);
+    e->OnClickAddObj("test_0");
+    e->OnClickAddObj("test_1");
+    Frames(2);
+    std::vector<Vector3> at;
+    for (const auto& r : e->Lis_TagerData) at.push_back(r.component->holder()->transform().position());
+    for (size_t i = 0; i < at.size(); ++i)
+        for (size_t j = 0; j < i; ++j) EXPECT_GT(Vector3::Distance(at[i], at[j]), 0.1f) << i << " on " << j;
+    e->OnClickSaveAgain();
+    Frames(65);
+    e = OpenMap("999999");
+    ASSERT_EQ(e->Lis_TagerData.size(), 12u);
+    for (size_t i = 0; i < at.size(); ++i)
+        EXPECT_LT(Vector3::Distance(e->Lis_TagerData[i].component->holder()->transform().position(), at[i]), 1e-3f) << i;
+}
+
+// A boss's new pieces start where it stands, and a lower shield level drops the newest first.
+TEST_F(EditorTest, ABossesPiecesStartAtItsPlaceAndTheNewestAreDroppedFirst) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");
+    e->OnClickAddObj("test_1");
+    e->OnClickAddObj("boss_0");  // a step aside from the centre
+    Frames(2);
+    auto* boss = e->Record(1)->component.get();
+    boss->OnChanged_Float_4(3);
+    Frames(2);
+    ASSERT_EQ(boss->Lis_sEditUnlock.size(), 3u);
+    const Vector3 place = boss->holder()->transform().position();
+    EXPECT_GT(Vector3::Distance(place, e->Record(0)->component->holder()->transform().position()), 1.0f);
+    std::vector<std::string> names;
+    auto dropped = std::make_shared<std::vector<std::string>>();  // heard until the boss goes too
+    for (const Ref<EditUnlock>& p : boss->Lis_sEditUnlock) {
+        EXPECT_LT(Vector3::Distance(p->holder()->transform().position(), place), 1e-3f) << p->gameObject().name;
+        names.push_back(p->gameObject().name);
+        p->ED_DestroySelf += [dropped, name = names.back()] { dropped->push_back(name); };
+    }
+    boss->OnChanged_Float_4(1);
+    Frames(2);
+    EXPECT_EQ(*dropped, (std::vector<std::string>{names[2], names[1]}));
+    ASSERT_EQ(boss->Lis_sEditUnlock.size(), 1u);
+    EXPECT_EQ(boss->Lis_sEditUnlock[0]->gameObject().name, names[0]);
+}
+
+// The editable objects' colliders are only picked: while the editor runs they never meet one
+// another (a big map's physics stays in proportion to its objects), and after it they do again.
+TEST_F(EditorTest, ThePickLayerMeetsItselfOnlyOutsideTheEditor) {
+    constexpr int pick = EditMoveTargetController::kPickLayer;
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(pick, pick));
+    LoadEditor();
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(pick, pick));
+    EditScene* scene = SceneObject::FindObjectOfType<EditScene>(true);
+    ASSERT_NE(scene, nullptr);
+    DestroyImmediate(scene);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(pick, pick));
 }

@@ -167,3 +167,76 @@ TEST_F(EditorTest, NumberFieldsTakeATypedValueShowItGreyedAndRefuseAShieldLevelP
     }
     EXPECT_EQ(e->Lis_TagerData.size(), 1u) << "no piece is left behind";
 }
+
+// A refused entry never looks taken: its field shows the value that holds again, and the reason
+// shows where a panel has a line for it.
+TEST_F(EditorTest, RefusedEntriesSetTheirFieldBackToTheValueThatHolds) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");
+    e->OnClickAddObj("test_1");
+    Frames(2);
+    auto* t = e->Record(0)->component.get();
+    EditorLis* p = t->sEditorLis.get();
+    auto placeholder = [&](const char* field) {
+        return QelUtils::FindComponent<Text>(&p->Input(field)->gameObject(), "Placeholder")->text();
+    };
+    auto refused = [&] {
+        SceneObject* note = QelUtils::FindGameObjectByName(&p->gameObject(), "tx_refused");
+        return note->activeSelf() ? QelUtils::FindComponent<Text>(note, "label")->text() : std::string();
+    };
+    auto tips = [&] { return QelUtils::FindComponent<Text>(&e->gameObject(), "tx_tips")->text(); };
+
+    p->Input("Rotate_direction")->onEndEdit("1");
+    p->Input("Rotate_direction")->onEndEdit("2.5");
+    EXPECT_EQ(t->MoveType, 1);
+    EXPECT_EQ(p->Input("Rotate_direction")->text(), "");
+    EXPECT_EQ(placeholder("Rotate_direction"), "1");
+    EXPECT_EQ(refused(), "Movement type 2.5 refused: a whole number; kept 1");
+    EXPECT_TRUE(log.Contains("movement type 2.5 is not a whole number; kept 1"));
+
+    SceneObject* model = t->LoadObject.get();
+    p->Input("Object_Name")->SetTextWithoutNotify("no_such_model");
+    p->Input("Object_Name")->onEndEdit("no_such_model");
+    EXPECT_EQ(t->LoadObject.get(), model) << "the model on show stays";
+    EXPECT_EQ(t->ObjectName, "target01");
+    EXPECT_EQ(p->Input("Object_Name")->text(), "target01");
+    EXPECT_EQ(refused(), "No model \"no_such_model\"; kept \"target01\"");
+    EXPECT_TRUE(log.Contains("没有这个物体"));
+    p->Input("Rotate_direction")->onEndEdit("0");
+    EXPECT_EQ(refused(), "") << "a value taken clears the reason";
+
+    p->Input("Input_Angle_01")->SetText("abc");
+    p->Input("Input_Angle_01")->onEndEdit("abc");
+    EXPECT_EQ(placeholder("Input_Angle_01"), "10") << "not a number: the depth that holds stays in sight";
+
+    t->OnClickDragTract(t->lis_TrackPoint[1].ObjTrack.get());
+    t->stopTime->SetTextWithoutNotify("soon");
+    t->OnEndEditostopTime("soon");
+    EXPECT_FLOAT_EQ(t->lis_TrackPoint[1].StopTime, 1);
+    EXPECT_EQ(t->stopTime->text(), "1");
+
+    // The pig count is a whole number; other lengths take any number.
+    e->OnEndEditoStar("3");
+    e->oStar->SetTextWithoutNotify("2.5");
+    e->OnEndEditoStar("2.5");
+    EXPECT_FLOAT_EQ(e->olength, 3);
+    EXPECT_EQ(e->oStar->text(), "3");
+    EXPECT_EQ(tips(), "Not taken: the pig count \"2.5\" is not a whole number; kept 3");
+    e->OnEndEdittStar("2.5");
+    EXPECT_FLOAT_EQ(e->tlength, 2.5f);
+    EXPECT_NE(e->GetJson().find("\"one\":\"3\",\"two\":\"2.5\""), std::string::npos) << e->GetJson();
+}
+
+// An output folder that cannot be made leaves the folder in use, and its field shows that one.
+TEST_F(EditorTest, AnOutputFolderThatCannotBeMadeLeavesTheOneInUseInItsField) {
+    LoadEditor();
+    EditMapLis* list = List();
+    list->OnEndEditPath(Folder());
+    WriteFile("a_file", "x");
+    const std::string refused = (tempDir() / "a_file" / "maps").string();
+    list->input->SetTextWithoutNotify(refused);
+    list->OnEndEditPath(refused);
+    EXPECT_EQ(EditMapLis::MapConfig, Folder() + "/MapConfig/");
+    EXPECT_EQ(list->input->text(), Folder());
+    EXPECT_EQ(QelUtils::FindComponent<Text>(&list->gameObject(), "tx_tips")->text(), "Cannot make a folder there: " + refused);
+}

@@ -3,9 +3,11 @@
 #include <array>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "EditorFixture.h"
 #include "editor/EditPreview.h"
+#include "editor/MapRowView.h"
 #include "framework/tables/SkinTemplate.h"
 #include "engine/ui/Text.h"
 #include "framework/PoolManager.h"
@@ -247,4 +249,68 @@ TEST_F(EditorTest, ThePreviewsCartridgesGoBackToTheirPoolAfterThreeSeconds) {
     // A shot after that takes a resting cartridge again instead of making one.
     p->OnTouchFire(0);
     EXPECT_EQ(pool->RestingCount("cartridge"), std::max<size_t>(resting, 2) - 1);
+}
+
+// A folder where the saved map file should be: named on screen with its reason, kept, and the
+// shipped map opens in its place.
+TEST_F(EditorTest, AFolderInTheSavedMapsPlaceIsToldAndTheShippedMapOpens) {
+    fs::create_directories(Folder() + "/MapConfig/Map_01.json");
+    LoadEditor();
+    EditMapEditor* e = OpenMap("1");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Lis_TagerData.size(), 2u) << "the shipped map 1";
+    EXPECT_EQ(e->damagedFile(), Folder() + "/MapConfig/Map_01.json");
+    const std::string tips = QelUtils::FindComponent<Text>(&e->gameObject(), "tx_tips")->text();
+    EXPECT_NE(tips.find("Map_01.json in the output folder cannot be read (it is a folder)"), std::string::npos) << tips;
+    EXPECT_TRUE(fs::is_directory(Folder() + "/MapConfig/Map_01.json"));
+}
+
+// The map file and its thumbnail report apart: a thumbnail that cannot be written leaves the map
+// saved, "Save and close" closes, and the list says what was lost and marks the row.
+TEST_F(EditorTest, AThumbnailThatCannotBeWrittenLeavesTheMapSavedAndSaveAndCloseCloses) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("1");
+    fs::create_directories(Folder() + "/MapBrief/Map_01.png.tmp");  // the thumbnail's temporary name is taken
+    e->OnClickAddObj("test_0");
+    e->OnClickSave();
+    Frames(65);
+    const fs::path map = Folder() + "/MapConfig/Map_01.json";
+    ASSERT_TRUE(fs::exists(map));
+    EXPECT_EQ(MapConfigFile::DecryptText(Read(map)), e->GetJson());
+    const std::string tips = QelUtils::FindComponent<Text>(&e->gameObject(), "tx_tips")->text();
+    EXPECT_EQ(tips.rfind("Saved Map_01; thumbnail not written: cannot write", 0), 0u) << tips;
+    EXPECT_EQ(Editor(), e) << "a plain save does not close";
+
+    e->OnClickClose();
+    QelUtils::FindComponent<Button>(&e->gameObject(), "SaveAgain")->onClick();
+    Frames(65);
+    EXPECT_EQ(Editor(), nullptr) << "the map is safe: it closes";
+    EditMapLis* list = List();
+    ASSERT_TRUE(list->gameObject().activeSelf());
+    const std::string said = QelUtils::FindComponent<Text>(&list->gameObject(), "tx_tips")->text();
+    EXPECT_EQ(said.rfind("Saved Map_01; thumbnail not written: cannot write", 0), 0u) << said;
+    EXPECT_EQ(MapRowView::Label("1", "Map_01", EditMapLis::MapConfig, EditMapLis::MapBrief), "1   (no thumbnail: save it again)");
+    // A close without saving says nothing of an earlier save.
+    OpenMap("1")->OnClickCloseAgain();
+    Frames(2);
+    EXPECT_EQ(QelUtils::FindComponent<Text>(&list->gameObject(), "tx_tips")->text(), "");
+}
+
+// Setting the output folder clears what a save cut short left of the editor's own writing (a
+// listed map's file or thumbnail with the temporary ending), and nothing else.
+TEST_F(EditorTest, SettingTheOutputFolderRemovesTheTemporaryFilesOfACutSave) {
+    LoadEditor();
+    const fs::path config = Folder() + "/MapConfig", brief = Folder() + "/MapBrief";
+    fs::create_directories(config);
+    fs::create_directories(brief);
+    fs::create_directories(config / "Map_02.json.tmp");  // a folder of that name
+    const std::map<std::string, bool> files = {
+        {"MapConfig/Map_01.json.tmp", false}, {"MapBrief/Map_01.png.tmp", false},  {"MapConfig/Map_01.json", true},
+        {"MapConfig/notes.json.tmp", true},   {"MapConfig/Map_01.png.tmp", true}, {"MapBrief/Map_01.json.tmp", true},
+        {"MapBrief/Map_01.png", true},
+    };
+    for (const auto& [file, kept] : files) WriteFile("maps/" + file, "x");
+    List()->OnEndEditPath(Folder());
+    for (const auto& [file, kept] : files) EXPECT_EQ(fs::exists(Folder() + "/" + file), kept) << file;
+    EXPECT_TRUE(fs::is_directory(config / "Map_02.json.tmp"));
 }

@@ -275,6 +275,38 @@ TEST_F(UiEventSystem, ButtonClicksOnlyWhenInteractable) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A button finds the groups above it once and again only when what is above it changes: groups
+// added, switched off, ignoring their parents, removed, and the button moved out and back.
+TEST_F(UiEventSystem, AButtonFollowsTheCanvasGroupsAboveItAsTheyChange) {
+    Canvas* canvas = MakeCanvas();
+    SceneObject* panel = &MakeRect(&canvas->gameObject(), "Panel", {400, 300}, {400, 300})->gameObject();
+    Image* img = MakeImage(panel, "Btn", {200, 150}, {100, 50});
+    auto* button = img->gameObject().AddComponent<Button>();
+    auto disabled = [&] {
+        Frames(1);
+        return img->tint == button->colors.disabledColor;
+    };
+    EXPECT_FALSE(disabled());
+    CanvasGroup* outer = panel->AddComponent<CanvasGroup>();
+    outer->interactable = false;
+    EXPECT_TRUE(disabled()) << "a group added above it";
+    outer->SetEnabled(false);
+    EXPECT_FALSE(disabled()) << "a group switched off";
+    outer->SetEnabled(true);
+    CanvasGroup* own = img->gameObject().AddComponent<CanvasGroup>();
+    own->ignoreParentGroups = true;
+    EXPECT_FALSE(disabled()) << "its own group ignores the ones above";
+    own->ignoreParentGroups = false;
+    EXPECT_TRUE(disabled());
+    DestroyImmediate(own);
+    img->gameObject().SetParent(&canvas->gameObject());
+    EXPECT_FALSE(disabled()) << "moved out from under the group";
+    img->gameObject().SetParent(panel);
+    EXPECT_TRUE(disabled()) << "and back";
+    DestroyImmediate(outer);
+    EXPECT_FALSE(disabled()) << "the group removed";
+}
+
 TEST_F(UiEventSystem, ToggleGroupKeepsOneOn) {
     Canvas* canvas = MakeCanvas();
     auto* g = canvas->gameObject().AddComponent<ToggleGroup>();

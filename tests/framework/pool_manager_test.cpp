@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/Engine.h"
 #include "framework/PoolManager.h"
 #include "framework/ResourceManager.h"
@@ -185,6 +187,33 @@ TEST_F(FwResourceFiles, WriteReadDelete) {
     EXPECT_EQ(ResourceManager::LoadFile(dir, "m1"), std::nullopt);
     EXPECT_FALSE(ResourceManager::DeleteFile(dir, "m1"));
     EXPECT_EQ(ResourceManager::LoadImageByte(dir, "none"), std::nullopt);
+}
+
+// Nothing throws, whatever stands in a file's place: no file reads as none without a reason, a
+// folder as none with one.
+TEST_F(FwResourceFiles, AFolderOrNothingInAFilesPlaceReadsAsNoneAndSaysWhichItWas) {
+    const std::filesystem::path dir = tempDir() / "maps";
+    std::filesystem::create_directories(dir / "folder.json");
+    std::filesystem::create_directories(dir / "folder.png");
+    WriteFile("maps/plain", "not a folder");
+    struct Case {
+        const char* what;
+        std::string path, name;
+        bool image;
+        const char* why;
+    } cases[] = {
+        {"a folder", dir.string(), "folder", false, "it is a folder"},
+        {"a folder for a picture", dir.string(), "folder", true, "it is a folder"},
+        {"no file", dir.string(), "gone", false, ""},
+        {"no folder", (dir / "gone").string(), "m1", true, ""},
+        {"a file for a folder", (dir / "plain").string(), "m1", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string why = "left over";
+        const bool none = c.image ? !ResourceManager::LoadImageByte(c.path, c.name, &why) : !ResourceManager::LoadFile(c.path, c.name, &why);
+        EXPECT_TRUE(none) << c.what;
+        EXPECT_EQ(why, c.why) << c.what;
+    }
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST_F(ScenePlayTest, AMapSavedInTheEditorsFolderIsPlayedFromThere) {
         bool folderStored;
         std::string file;  // of map 1 in the folder; "" for none
         std::string logged;
+        bool folder = false;  // a folder in the file's place
     } cases[] = {
         {"saved", true, true, map::EncryptText(R"({"root":[)" + std::string(kTarget) + "]}"),
          "map " + saved + " built 1 objects, 1 counted targets"},
@@ -89,11 +90,14 @@ TEST_F(ScenePlayTest, AMapSavedInTheEditorsFolderIsPlayedFromThere) {
         {"no folder chosen", true, false, map::EncryptText(R"({"root":[]})"), shipped},
         // A broken save is named, and the next map of the group is played.
         {"a file that does not decrypt", true, true, "not a map", "map file " + saved + " is missing or does not decrypt"},
+        // Neither read nor stood in for by the shipped map: skipped as one that does not decrypt.
+        {"a folder in the file's place", true, true, "", saved + " cannot be read: it is a folder", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(Folder());
         if (!c.file.empty()) WriteFile("maps/MapConfig/Map_01.json", c.file);
+        if (c.folder) std::filesystem::create_directories(saved);
         PlayerPrefs::DeleteAll();
         if (c.folderStored) PlayerPrefs::SetString(map::kEditorFolderKey, Folder());
         GameSetting::Unload();
@@ -102,6 +106,10 @@ TEST_F(ScenePlayTest, AMapSavedInTheEditorsFolderIsPlayedFromThere) {
         ASSERT_NE(Open(), nullptr);
         Frames(3);  // the check after the build
         EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+        if (c.folder) {
+            EXPECT_TRUE(log.Contains("map file " + saved + " is missing or does not decrypt"));
+        }
     }
     EXPECT_TRUE(log.Contains("map MapData/MapConfig/Map_02 built")) << "after the broken save";
+    EXPECT_FALSE(log.Contains("map MapData/MapConfig/Map_01 built")) << "the shipped map does not stand in for it";
 }
