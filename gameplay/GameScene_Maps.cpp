@@ -25,6 +25,7 @@
 #include "gameplay/MapNode.h"
 #include "gameplay/objects/ObjectGoldenPig.h"
 #include "gameplay/objects/ObjectTargetController.h"
+#include "gameplay/objects/Warhead.h"
 #include "panels/HomePanel.h"
 #include "panels/TouchPanel.h"
 
@@ -49,6 +50,7 @@ struct MapBuffers {
     std::string text;
     std::string plain;
     std::vector<MapConfigFile::MapNode> nodes;
+    std::vector<ObjectTargetController*> resting;  // the last map's level objects, as they rest
 };
 MapBuffers& Buffers() {
     static MapBuffers buffers;
@@ -231,8 +233,32 @@ int GameScene::CampaignLevel() const {
     return PlayerPrefs::GetInt("GA-OverLevelGroup", 0) * kMapsPerGroup + 1 + NowMapIndex;
 }
 
+bool GameScene::BulletInFlight() const {
+    for (const Ref<Warhead>& w : Lis_Warhead)
+        if (const Warhead* bullet = w.get(); bullet && bullet->gameObject().activeInHierarchy() && !bullet->IsLoseEfficacy)
+            return true;
+    return false;
+}
+
+void GameScene::RestLevelObjects(SceneObject& root) {
+    if (BulletInFlight()) return;
+    std::vector<ObjectTargetController*>& objects = Buffers().resting;
+    objects.clear();
+    objects.reserve(static_cast<size_t>(root.transform().childCount()));
+    // The ones built from the map's lines (Bounty's, which have none, go their own way).
+    for (int i = 0; i < root.transform().childCount(); ++i)
+        if (auto* object = root.transform().GetChild(i)->gameObject().GetComponent<ObjectTargetController>();
+            object && object->Json_LineData.kind != MapConfigFile::MapNode::Kind::Null)
+            objects.push_back(object);
+    for (ObjectTargetController* object : objects) object->RestAsNew();
+    objects.clear();
+}
+
 void GameScene::InitOject() {
-    if (Transform* old = Tran_ObjParent.get()) DestroyImmediate(&old->gameObject());
+    if (Transform* old = Tran_ObjParent.get()) {
+        RestLevelObjects(old->gameObject());
+        DestroyImmediate(&old->gameObject());
+    }
     Tran_ObjParent = nullptr;
     Lis_BrokenControl.clear();
     Lis_ObjectControl.clear();
@@ -318,7 +344,7 @@ void GameScene::InitOject() {
                 const bool counted = kind->counted && MapConfigFile::MemberInt(line, Key::istarger, -1) == 1;
                 const bool obstacle = name == MapConfigFile::kObstacle;  // `name` goes with the line
                 // The line goes to its object whole: the document is not read again.
-                if (SceneObject* obj = pool->CreatePool(kind->path, PoolType::Object, Tran_ObjParent.get())) {
+                if (SceneObject* obj = pool->TakeAsNew(kind->path, PoolType::Object, Tran_ObjParent.get())) {
                     if (HookLevelObject(obj, std::move(line))) ++built;
                 }
                 if (obstacle) ObjectCount += 1;
