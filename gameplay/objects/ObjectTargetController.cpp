@@ -165,11 +165,10 @@ SceneObject* ObjectTargetController::ReleaseModel() {
 }
 
 void ObjectTargetController::ReadyAsNew() {
-    StopMoving();
+    ReadyForReuse();  // moves, timed calls and the creator's listeners; the model is released
     CancelInvoke();
     StopAllRoutines();
     Tween::Kill(&transform());
-    ++mLife;
     // Its track points (with their decoys) and shield models: made by its last line.
     for (int i = transform().childCount() - 1; i >= 0; --i)
         if (SceneObject* child = &transform().GetChild(i)->gameObject(); child != ScenePrefab.get()) DestroyImmediate(child);
@@ -179,9 +178,6 @@ void ObjectTargetController::ReadyAsNew() {
         part->transform().SetLocalRotation(mPartRotation);
         part->transform().SetLocalScale(mPartScale);
     }
-    ED_OnHitSomething.Clear();
-    ED_OnBountyModeBroken.Clear();
-    ED_OnDeModeBroken.Clear();
     ClearKindEvent();
     ObjectName = mTemplateName;
     Json_LineData = {};
@@ -199,10 +195,7 @@ void ObjectTargetController::ReadyAsNew() {
     ScreenCorners.reset();
     pahtpoint = 0;
     StartD = 0;
-    mStopped = false;
-    mCrossed = false;
     mLeg = TrackLeg{};
-    StartAgain();
 }
 
 bool ObjectTargetController::IsSpent() const {

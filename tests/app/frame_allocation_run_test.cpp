@@ -10,8 +10,8 @@
 // measured, so the pools and the lists kept across frames have reached their size; the lobby's
 // first uses (a drag, a merge's end, its dialogs, a gift box) are measured the first time, the
 // lobby's load having made their room. The store's commits count like any other code (SQLite has
-// memory of its own). A map built after another (campaign map 2, Hell's second level) takes the
-// last map's objects from the pool and makes fewer than 100 heap calls in all.
+// memory of its own). A map tried again takes its objects from the pool: they start with fewer
+// than 100 heap calls in all.
 #include <gtest/gtest.h>
 
 #include <cmath>
