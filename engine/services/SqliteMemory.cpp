@@ -14,7 +14,7 @@
 namespace engine::SqliteMemory {
 namespace {
 
-// Each block starts with a header of this size, which keeps the block's own room 16-aligned.
+// Each block starts with a header of this size; blocks stay 8-aligned, as SQLite asks.
 constexpr size_t kHeader = 16;
 constexpr int kSizes = 29;        // 16, 24, 32, 48 ... 256 KiB
 constexpr uint32_t kHeap = 0xffffffffu;  // the header of a block from the C heap

@@ -2,6 +2,7 @@
 // and store commits that make no heap call at all.
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -36,6 +37,7 @@ TEST_F(ServicesSqliteMemory, BlocksComeInTheArenasSizesAndBigOnesFromTheHeap) {
         ASSERT_NE(p, nullptr) << c.asked;
         EXPECT_EQ(sqlite3_msize(p), static_cast<sqlite3_uint64>(c.size)) << c.asked;
         EXPECT_EQ(SqliteMemory::Usage().heapBlocks - heapBefore, c.fromHeap ? 1 : 0) << c.asked;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u) << c.asked << ": SQLite asks for 8-byte alignment";
         std::memset(p, 0x5a, static_cast<size_t>(c.asked));  // all of it is the block's own
         sqlite3_free(p);
     }
