@@ -51,6 +51,7 @@ struct MapBuffers {
     std::string plain;
     std::vector<MapConfigFile::MapNode> nodes;
     std::vector<ObjectTargetController*> resting;  // the last map's level objects, as they rest
+    std::string path, summary;                     // the map file's name and the build's log line
 };
 MapBuffers& Buffers() {
     static MapBuffers buffers;
@@ -276,7 +277,8 @@ void GameScene::InitOject() {
 
     std::string rowKey;
     const MapFields* row = CurrentMapRow(&rowKey);
-    const std::string folder = Enum_GameMode == GameMode::HellMode ? "HellData/MapConfig/" : "MapData/MapConfig/";
+    static const std::string kHellFolder("HellData/MapConfig/"), kMapFolder("MapData/MapConfig/");
+    const std::string& folder = Enum_GameMode == GameMode::HellMode ? kHellFolder : kMapFolder;
     int built = 0;
     if (row) {
         GameArchives::t_play_map_key = row->MapConfigName;
@@ -308,8 +310,8 @@ void GameScene::InitOject() {
     if (row && !MapConfigFile::IsPlainName(row->MapConfigName)) {
         mMapUnplayable = Str("its file name '", row->MapConfigName, "' is not a plain name");
     } else if (row) {
-        std::string path = folder + row->MapConfigName;
         MapBuffers& buffers = Buffers();
+        std::string& path = buffers.path.assign(folder).append(row->MapConfigName);
         if (!MapConfigFile::LoadMapText(PlayTestFolder(), folder, row->MapConfigName, buffers.text, &path) ||
             !MapConfigFile::DecryptText(buffers.text, buffers.plain) || buffers.plain.empty()) {
             mMapUnplayable = Str("map file ", path, " is missing or does not decrypt");
@@ -355,7 +357,7 @@ void GameScene::InitOject() {
             mMapUnplayable = Str("map file ", path, " does not parse");
         }
         // Joined by hand: a string stream costs more than the rest of a small map's bookkeeping.
-        Log::Info(std::string("GameScene: map ")
+        Log::Info(buffers.summary.assign("GameScene: map ")
                       .append(path)
                       .append(" built ")
                       .append(std::to_string(built))
