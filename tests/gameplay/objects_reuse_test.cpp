@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -67,6 +68,7 @@ struct ReuseCase {
     const char* nextLine;  // the line it starts with again
     bool breakIt;          // broken in its last life
 };
+void PrintTo(const ReuseCase& c, std::ostream* out) { *out << c.what; }
 
 class ObjReuseTest : public LevelObjectTest, public ::testing::WithParamInterface<ReuseCase> {};
 
