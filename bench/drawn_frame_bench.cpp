@@ -57,7 +57,7 @@ void BM_DrawnFrame(benchmark::State& state, Scene scene) {
     state.counters["p50_us"] = record.PercentileMicros(50);
     state.counters["p99_us"] = record.PercentileMicros(99);
     state.counters["allocs_per_frame"] = record.allocationsPerFrame();
-    state.counters["driver_and_store_allocs_per_frame"] = record.foreignAllocationsPerFrame();
+    state.counters["driver_allocs_per_frame"] = record.foreignAllocationsPerFrame();
     state.counters["draw_calls"] = Graphics::stats().drawCalls;
     state.counters["triangles"] = Graphics::stats().triangles;  // of the last frame
     state.counters["most_triangles"] = mostTriangles;             // of the frame that sent the most

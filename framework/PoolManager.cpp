@@ -56,17 +56,32 @@ void PoolManager::Awake() {
 }
 
 SceneObject* PoolManager::CreatePool(const std::string& objName, PoolType type, Transform* parent) {
-    if (auto it = _poolDic.find(objName); it != _poolDic.end()) {
-        auto& resting = it->second;
-        while (!resting.empty()) {
-            SceneObject* obj = resting.front().get();
-            resting.pop_front();
-            if (!obj) continue;  // destroyed while resting
-            obj->SetActive(true);
-            return obj;
-        }
+    if (SceneObject* obj = TakeResting(objName)) {
+        obj->SetActive(true);
+        return obj;
     }
     return Make(objName, type, parent);
+}
+
+SceneObject* PoolManager::TakeAsNew(const std::string& objName, PoolType type, Transform* parent) {
+    if (SceneObject* obj = TakeResting(objName)) {
+        obj->transform().SetParent(parent, false);
+        obj->SetActive(true);
+        return obj;
+    }
+    return Make(objName, type, parent);
+}
+
+SceneObject* PoolManager::TakeResting(const std::string& objName) {
+    auto it = _poolDic.find(objName);
+    if (it == _poolDic.end()) return nullptr;
+    auto& resting = it->second;
+    while (!resting.empty()) {
+        SceneObject* obj = resting.front().get();
+        resting.pop_front();
+        if (obj) return obj;  // else destroyed while resting
+    }
+    return nullptr;
 }
 
 SceneObject* PoolManager::Make(const std::string& objName, PoolType type, Transform* parent) {
@@ -84,6 +99,8 @@ SceneObject* PoolManager::Make(const std::string& objName, PoolType type, Transf
     }
     obj->name = objName;
     _poolDic[objName].NoteMade(obj);
+    const Transform& t = obj->transform();
+    _madePoses.try_emplace(objName, Pose{t.localPosition(), t.localScale(), t.localRotation()});
     return obj;
 }
 
@@ -113,6 +130,18 @@ void PoolManager::RecycleObj(SceneObject* obj) {
         }
     obj->SetActive(false);
     resting.emplace_back(obj);
+}
+
+void PoolManager::RestAsMade(SceneObject* obj) {
+    if (!obj || !obj->IsAlive()) return;
+    obj->SetActive(false);
+    obj->transform().SetParent(nullptr, false);
+    if (auto pose = _madePoses.find(obj->name); pose != _madePoses.end()) {
+        obj->transform().SetLocalPosition(pose->second.position);
+        obj->transform().SetLocalRotation(pose->second.rotation);
+        obj->transform().SetLocalScale(pose->second.scale);
+    }
+    RecycleObj(obj);
 }
 
 SceneObject* PoolManager::PlayEffect(const std::string& objName, Vector3 position, float seconds) {

@@ -70,7 +70,14 @@ public:
     engine::SceneObject* CreatePool(const std::string& objName, engine::Transform* parent) {
         return CreatePool(objName, PoolType::None, parent);
     }
+    // As CreatePool, but a resting object is put under `parent` before it wakes, as a new one
+    // is made there: for objects rested as made (RestAsMade).
+    engine::SceneObject* TakeAsNew(const std::string& objName, PoolType type, engine::Transform* parent);
     void RecycleObj(engine::SceneObject* obj);
+    // Returns an object made as new by its owner (a level object of a map being replaced) at
+    // the scene's root, its own pose as its template made it, so it is handed out as a new one
+    // would be made.
+    void RestAsMade(engine::SceneObject* obj);
     // Makes objects of objName under parent, and rests them, until `count` of them rest: a
     // pool warmed while a scene loads hands them out in play without building any.
     void Warm(const std::string& objName, PoolType type, engine::Transform* parent, size_t count);
@@ -90,12 +97,20 @@ public:
     size_t PendingReturns() const { return _lis_AwaitRecycle.size(); }
 
 private:
+    // The oldest resting object of objName, still inactive and out of its queue; null when none.
+    engine::SceneObject* TakeResting(const std::string& objName);
     // A new object from objName's template; null (logged) when there is none.
     engine::SceneObject* Make(const std::string& objName, PoolType type, engine::Transform* parent);
 
     std::unordered_map<std::string, RestingQueue> _poolDic;
     // Resource path of each name's template; "" when it failed to load.
     std::unordered_map<std::string, std::string> _prefabs;
+    // The pose each name's template gives its root.
+    struct Pose {
+        engine::Vector3 position, scale;
+        engine::Quaternion rotation;
+    };
+    std::unordered_map<std::string, Pose> _madePoses;
     static constexpr size_t kAwaitRoom = 64;  // effects and marks out at once in a busy map
     std::vector<AwaitRecycle> _lis_AwaitRecycle;
     int _cancellation = 0;

@@ -25,6 +25,7 @@
 #include "gameplay/MapNode.h"
 #include "gameplay/objects/ObjectGoldenPig.h"
 #include "gameplay/objects/ObjectTargetController.h"
+#include "gameplay/objects/Warhead.h"
 #include "panels/HomePanel.h"
 #include "panels/TouchPanel.h"
 
@@ -49,6 +50,8 @@ struct MapBuffers {
     std::string text;
     std::string plain;
     std::vector<MapConfigFile::MapNode> nodes;
+    std::vector<ObjectTargetController*> resting;  // the last map's level objects, as they rest
+    std::string path, summary;                     // the map file's name and the build's log line
 };
 MapBuffers& Buffers() {
     static MapBuffers buffers;
@@ -231,8 +234,32 @@ int GameScene::CampaignLevel() const {
     return PlayerPrefs::GetInt("GA-OverLevelGroup", 0) * kMapsPerGroup + 1 + NowMapIndex;
 }
 
+bool GameScene::BulletInFlight() const {
+    for (const Ref<Warhead>& w : Lis_Warhead)
+        if (const Warhead* bullet = w.get(); bullet && bullet->gameObject().activeInHierarchy() && !bullet->IsLoseEfficacy)
+            return true;
+    return false;
+}
+
+void GameScene::RestLevelObjects(SceneObject& root) {
+    if (BulletInFlight()) return;
+    std::vector<ObjectTargetController*>& objects = Buffers().resting;
+    objects.clear();
+    objects.reserve(static_cast<size_t>(root.transform().childCount()));
+    // The ones built from the map's lines (Bounty's, which have none, go their own way).
+    for (int i = 0; i < root.transform().childCount(); ++i)
+        if (auto* object = root.transform().GetChild(i)->gameObject().GetComponent<ObjectTargetController>();
+            object && object->Json_LineData.kind != MapConfigFile::MapNode::Kind::Null)
+            objects.push_back(object);
+    for (ObjectTargetController* object : objects) object->RestAsNew();
+    objects.clear();
+}
+
 void GameScene::InitOject() {
-    if (Transform* old = Tran_ObjParent.get()) DestroyImmediate(&old->gameObject());
+    if (Transform* old = Tran_ObjParent.get()) {
+        RestLevelObjects(old->gameObject());
+        DestroyImmediate(&old->gameObject());
+    }
     Tran_ObjParent = nullptr;
     Lis_BrokenControl.clear();
     Lis_ObjectControl.clear();
@@ -250,7 +277,8 @@ void GameScene::InitOject() {
 
     std::string rowKey;
     const MapFields* row = CurrentMapRow(&rowKey);
-    const std::string folder = Enum_GameMode == GameMode::HellMode ? "HellData/MapConfig/" : "MapData/MapConfig/";
+    static const std::string kHellFolder("HellData/MapConfig/"), kMapFolder("MapData/MapConfig/");
+    const std::string& folder = Enum_GameMode == GameMode::HellMode ? kHellFolder : kMapFolder;
     int built = 0;
     if (row) {
         GameArchives::t_play_map_key = row->MapConfigName;
@@ -282,8 +310,8 @@ void GameScene::InitOject() {
     if (row && !MapConfigFile::IsPlainName(row->MapConfigName)) {
         mMapUnplayable = Str("its file name '", row->MapConfigName, "' is not a plain name");
     } else if (row) {
-        std::string path = folder + row->MapConfigName;
         MapBuffers& buffers = Buffers();
+        std::string& path = buffers.path.assign(folder).append(row->MapConfigName);
         if (!MapConfigFile::LoadMapText(PlayTestFolder(), folder, row->MapConfigName, buffers.text, &path) ||
             !MapConfigFile::DecryptText(buffers.text, buffers.plain) || buffers.plain.empty()) {
             mMapUnplayable = Str("map file ", path, " is missing or does not decrypt");
@@ -318,7 +346,7 @@ void GameScene::InitOject() {
                 const bool counted = kind->counted && MapConfigFile::MemberInt(line, Key::istarger, -1) == 1;
                 const bool obstacle = name == MapConfigFile::kObstacle;  // `name` goes with the line
                 // The line goes to its object whole: the document is not read again.
-                if (SceneObject* obj = pool->CreatePool(kind->path, PoolType::Object, Tran_ObjParent.get())) {
+                if (SceneObject* obj = pool->TakeAsNew(kind->path, PoolType::Object, Tran_ObjParent.get())) {
                     if (HookLevelObject(obj, std::move(line))) ++built;
                 }
                 if (obstacle) ObjectCount += 1;
@@ -329,7 +357,7 @@ void GameScene::InitOject() {
             mMapUnplayable = Str("map file ", path, " does not parse");
         }
         // Joined by hand: a string stream costs more than the rest of a small map's bookkeeping.
-        Log::Info(std::string("GameScene: map ")
+        Log::Info(buffers.summary.assign("GameScene: map ")
                       .append(path)
                       .append(" built ")
                       .append(std::to_string(built))

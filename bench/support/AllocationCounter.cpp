@@ -5,23 +5,18 @@
 #include <cstdlib>
 #include <new>
 
-#include <malloc.h>
-#include <sqlite3.h>
-
 #include "engine/core/AddressSanitizer.h"
 #include "engine/core/ForeignHeap.h"
-
 
 namespace alloc_count {
 namespace {
 // Plain data, so reading it from inside malloc never allocates.
 thread_local Totals tTotals;
 thread_local int tWindows = 0;
-thread_local int tInNew = 0;     // inside operator new: ours, wherever it is called
-thread_local int tInSqlite = 0;  // inside the settings store's SQLite
+thread_local int tInNew = 0;  // inside operator new: ours, wherever it is called
 
 void Count(std::size_t n) {
-    if ((tInSqlite > 0 || engine::ForeignHeap::inside()) && tInNew == 0) {
+    if (engine::ForeignHeap::inside() && tInNew == 0) {
         ++tTotals.foreign;
         return;
     }
@@ -29,31 +24,6 @@ void Count(std::size_t n) {
     tTotals.bytes += static_cast<long>(n);
     if (tWindows > 0) AllocatedInWindow(n);
 }
-}  // namespace
-
-namespace {
-// SQLite's heap through the counter, so its calls are told apart from ours.
-void* SqliteMalloc(int n) {
-    ++tInSqlite;
-    void* p = std::malloc(static_cast<std::size_t>(n));
-    --tInSqlite;
-    return p;
-}
-void SqliteFree(void* p) { std::free(p); }
-void* SqliteRealloc(void* p, int n) {
-    ++tInSqlite;
-    void* q = std::realloc(p, static_cast<std::size_t>(n));
-    --tInSqlite;
-    return q;
-}
-int SqliteSize(void* p) { return static_cast<int>(malloc_usable_size(p)); }
-int SqliteRoundup(int n) { return (n + 7) & ~7; }
-int SqliteInit(void*) { return SQLITE_OK; }
-void SqliteShutdown(void*) {}
-const sqlite3_mem_methods kSqliteHeap = {&SqliteMalloc, &SqliteFree,   &SqliteRealloc,  &SqliteSize,
-                                         &SqliteRoundup, &SqliteInit, &SqliteShutdown, nullptr};
-// Before the first use of SQLite, which is after start-up.
-[[maybe_unused]] const int kSqliteHooked = sqlite3_config(SQLITE_CONFIG_MALLOC, &kSqliteHeap);
 }  // namespace
 
 Totals ThisThread() { return tTotals; }

@@ -15,8 +15,9 @@ namespace alloc_count {
 struct Totals {
     long allocations = 0;
     long bytes = 0;
-    // Heap calls that libraries make on their own behalf, counted apart: the settings store's
-    // SQLite and the GPU driver inside a drawn frame (engine::ForeignHeap).
+    // Heap calls that the GPU driver makes on its own behalf inside a drawn frame, counted apart
+    // (engine::ForeignHeap). SQLite's count as ours: it has an arena of its own
+    // (engine/services/SqliteMemory.h), so a store commit makes none.
     long foreign = 0;
 };
 

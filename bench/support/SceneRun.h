@@ -165,7 +165,7 @@ public:
     double PercentileMicros(double p) const;
     double allocationsPerFrame() const;
     double bytesPerFrame() const;
-    // Heap calls libraries made on their own behalf (SQLite, the GPU driver), counted apart.
+    // Heap calls the GPU driver made on its own behalf in a drawn frame, counted apart.
     double foreignAllocationsPerFrame() const;
     // Frames that allocated at all, and the most one frame allocated.
     int framesThatAllocated() const;

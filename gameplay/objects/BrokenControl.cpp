@@ -76,3 +76,12 @@ void BrokenControl::MakeWhole() {
         if (auto* go = effect.get()) go->SetActive(false);
     if (auto* fractured = sFracturedObject.get()) fractured->ResetChunks();
 }
+
+void BrokenControl::MakeNew() {
+    MakeWhole();
+    ED_OnPieces.Clear();
+    TweenId = nullptr;
+    IsCanBreak = true;
+    HitPos = engine::Vector3::zero();
+    ImpactType = QelApplication::TapticImpactType::Heavy;
+}

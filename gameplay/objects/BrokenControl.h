@@ -39,4 +39,7 @@ public:
     // Whole again, as built: breakable, its pieces back in place and out of the world, its
     // break effects off.
     void MakeWhole();
+    // Whole and as its template made it: also without listeners, tween id or chosen chunk, and
+    // breakable again.
+    void MakeNew();
 };

@@ -69,7 +69,7 @@ void ObjectShield::SuperOnStart() {
     }
     if (!sTextMesh) Log::Warning("没有这shield/" + modelName + "个物体");
     for (const auto& line : Json_LineData) {
-        SceneObject* go = PoolManager::Instance()->CreatePool("Entities/Prefabs/Object/Object_Unlock", PoolType::None,
+        SceneObject* go = PoolManager::Instance()->TakeAsNew("Entities/Prefabs/Object/Object_Unlock", PoolType::None,
                                                               Parent ? &Parent->transform() : nullptr);
         auto* piece = go ? go->GetComponent<ObjectUnlock>() : nullptr;
         if (!piece) continue;

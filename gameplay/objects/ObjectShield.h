@@ -19,6 +19,9 @@ public:
     ED_1Param<ObjectUnlock*> ED_OnBreakieces;
     bool InitObject() override;
     void OnBreakToPieces(FracturedObject* p1, BrokenControl* broken);
+
+protected:
+    void ClearKindEvent() override { ED_OnBreakieces.Clear(); }
 };
 
 class ShieldControl : public engine::Component {

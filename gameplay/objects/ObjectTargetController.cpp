@@ -10,6 +10,7 @@
 #include "framework/SampleSound2D.h"
 #include "framework/tables/SkinTemplate.h"
 #include "gameplay/MapConfigFile.h"
+#include "gameplay/objects/ObjectShield.h"
 
 using namespace engine;
 namespace map = MapConfigFile;
@@ -27,6 +28,12 @@ constexpr float kShieldGrowTime = 0.2f;
 
 void ObjectTargetController::Awake() {
     ScenePrefab = QelUtils::FindGameObjectByName(&gameObject(), "Object");
+    mTemplateName = ObjectName;
+    if (SceneObject* part = ScenePrefab.get()) {
+        mPartPosition = part->transform().localPosition();
+        mPartRotation = part->transform().localRotation();
+        mPartScale = part->transform().localScale();
+    }
     RegisterMethod("MovePath", &ObjectTargetController::MovePath);
     RegisterMethod("RandomPath", &ObjectTargetController::RandomPath);
     RegisterMethod("HideSubstitute", &ObjectTargetController::HideSubstitute);
@@ -86,7 +93,7 @@ SceneObject* ObjectTargetController::LoadModel(const std::string& modelName, boo
         Log::Warning(Str("Level object '", gameObject().name, "': model name \"", ObjectName, "\" is not a plain name"));
         return nullptr;
     }
-    SceneObject* model = PoolManager::Instance()->CreatePool(modelName, PoolType::Object, &transform());
+    SceneObject* model = PoolManager::Instance()->TakeAsNew(modelName, PoolType::Object, &transform());
     if (!model) return nullptr;
     model->transform().SetLocalScale(Vector3::zero());
     LoadObject = model;
@@ -131,6 +138,64 @@ void ObjectTargetController::ReadyForReuse() {
         model->ForEachInChildren<ParticleSystem>([](ParticleSystem* p) { p->Rewind(); }, true);
     }
     StartAgain();
+}
+
+void ObjectTargetController::RestAsNew() {
+    PoolManager* pool = PoolManager::Instance();
+    gameObject().SetActive(false);
+    if (SceneObject* model = ReleaseModel()) pool->RestAsMade(model);
+    ReadyAsNew();
+    pool->RestAsMade(&gameObject());
+}
+
+SceneObject* ObjectTargetController::ReleaseModel() {
+    SceneObject* model = LoadObject.get();
+    if (!model) return nullptr;
+    // A shield hung on the model (InitShield) is the line's, not the model's.
+    for (int i = model->transform().childCount() - 1; i >= 0; --i)
+        if (SceneObject* child = &model->transform().GetChild(i)->gameObject(); child->GetComponent<ObjectShield>())
+            DestroyImmediate(child);
+    if (auto* wall = model->GetComponent<Obstacle>()) wall->MakeNew();
+    else if (auto* broken = model->GetComponent<BrokenControl>()) broken->MakeNew();
+    else return nullptr;
+    Tween::Kill(&model->transform());
+    model->ForEachInChildren<ParticleSystem>([](ParticleSystem* p) { p->Rewind(); }, true);
+    LoadObject = nullptr;
+    return model;
+}
+
+void ObjectTargetController::ReadyAsNew() {
+    ReadyForReuse();  // moves, timed calls and the creator's listeners; the model is released
+    CancelInvoke();
+    StopAllRoutines();
+    Tween::Kill(&transform());
+    // Its track points (with their decoys) and shield models: made by its last line.
+    for (int i = transform().childCount() - 1; i >= 0; --i)
+        if (SceneObject* child = &transform().GetChild(i)->gameObject(); child != ScenePrefab.get()) DestroyImmediate(child);
+    if (SceneObject* part = ScenePrefab.get()) {
+        for (int i = part->transform().childCount() - 1; i >= 0; --i) DestroyImmediate(&part->transform().GetChild(i)->gameObject());
+        part->transform().SetLocalPosition(mPartPosition);
+        part->transform().SetLocalRotation(mPartRotation);
+        part->transform().SetLocalScale(mPartScale);
+    }
+    ClearKindEvent();
+    ObjectName = mTemplateName;
+    Json_LineData = {};
+    LoadObject = nullptr;
+    lis_TrackPoint.clear();
+    lis_Substitute.clear();
+    ObjZ = 10;
+    MoveType = 0;
+    Interval = -1;
+    Delayed = -1;
+    IsTarget = -1;
+    ShieldLevel = 0;
+    Speed = 0;
+    LinePos = Vector3::zero();
+    ScreenCorners.reset();
+    pahtpoint = 0;
+    StartD = 0;
+    mLeg = TrackLeg{};
 }
 
 bool ObjectTargetController::IsSpent() const {

@@ -72,6 +72,12 @@ public:
     // whole, shrunk and hidden until the next Start, its moves, timed calls and creator's
     // listeners gone. Its creator sets its fields and listeners again, and Start runs anew.
     void ReadyForReuse();
+    // For a map's builder: the object and its model rest in the pool as new ones, to be taken
+    // again with PoolManager::TakeAsNew. The object has every field as its template made it, its
+    // track points, decoys and shield models gone, no listener, nothing moving or timed, its
+    // moving part where the template put it; its next creator sets it up and Start runs anew.
+    // A model that cannot be made as built (none of the level models' breakables) goes.
+    void RestAsNew();
     // Broken, or across the screen: nothing more can happen to it.
     bool IsSpent() const;
     // How many times it was readied for reuse: a call meant for one of its lives can tell.
@@ -104,8 +110,14 @@ protected:
     // The gun key the target models are named by.
     static std::string GunKey();
     static std::string GunTargetSound();
+    // The kind's own event, cleared when the object rests as new.
+    virtual void ClearKindEvent() {}
 
 private:
+    // RestAsNew's steps: the model made as built and no longer held (null when it cannot be),
+    // then the object's own fields and children.
+    engine::SceneObject* ReleaseModel();
+    void ReadyAsNew();
     bool ReadTrack();
     bool MakeSubstitutes();
     // The movement type that runs: an unknown one acts as type 0 (logged).
@@ -129,6 +141,10 @@ private:
     bool mCrossed = false;       // a crossing's end reached
     int mLife = 0;
     TrackLeg mLeg;
+    // As the template made them: the model name and the moving part's pose.
+    std::string mTemplateName;
+    engine::Vector3 mPartPosition, mPartScale{1, 1, 1};
+    engine::Quaternion mPartRotation;
 };
 
 // Plain, boss and gold targets share everything but their model folder and break sound.
@@ -140,6 +156,7 @@ public:
     void OnBreakToPieces(FracturedObject* p1, BrokenControl* broken);
 
 protected:
+    void ClearKindEvent() override { ED_OnIsTarget.Clear(); }
     virtual std::string ModelName() const { return "target/" + ObjectName + "_" + GunKey(); }
     virtual std::string MissingLog() const { return "没有这" + ModelName() + "个物体"; }
     virtual std::string BreakSound() const { return GunTargetSound(); }
@@ -176,6 +193,9 @@ public:
     ED_1Param<Obstacle*> ED_OnIsTarget;
     bool InitObject() override;
     void OnBreakToPieces();
+
+protected:
+    void ClearKindEvent() override { ED_OnIsTarget.Clear(); }
 };
 
 class ObjectPitfall : public ObjectTargetController {
@@ -184,4 +204,7 @@ public:
     ED_1Param<BrokenControl*> ED_OnBroken;
     bool InitObject() override;
     void OnBreakToPieces(FracturedObject* p1, BrokenControl* broken);
+
+protected:
+    void ClearKindEvent() override { ED_OnBroken.Clear(); }
 };

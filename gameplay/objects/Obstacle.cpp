@@ -70,3 +70,12 @@ void Obstacle::UpdateBreakLevel(int level) {
     for (size_t i = 0; i < Lis_Models.size(); ++i)
         if (auto* model = Lis_Models[i].get()) model->SetActive(static_cast<int>(i) == level);
 }
+
+void Obstacle::MakeNew() {
+    IsBroken = false;
+    ED_OnBreakToPieces.Clear();
+    for (auto& stage : Lis_Models)
+        if (SceneObject* model = stage.get())
+            if (auto* broken = model->GetComponent<BrokenControl>()) broken->MakeNew();
+    UpdateBreakLevel(0);
+}

@@ -31,6 +31,8 @@ public:
     void HitObstacle(engine::Vector3 hitPoint);
     void UpdateBreakLevel(int level);
     BrokenControl* CurrentBrokenControl() const;
+    // Whole and as its template made it: at its first stage, each stage whole, no listener.
+    void MakeNew();
 
 private:
     bool AtLastStage() const { return BreakLevel >= static_cast<int>(Lis_Models.size()) - 1; }

@@ -9,9 +9,12 @@
 // result. Each path is played once, or made ready while the scene loaded, before it is
 // measured, so the pools and the lists kept across frames have reached their size; the lobby's
 // first uses (a drag, a merge's end, its dialogs, a gift box) are measured the first time, the
-// lobby's load having made their room.
+// lobby's load having made their room. The store's commits count like any other code (SQLite has
+// memory of its own). A map tried again takes its objects from the pool: they start with fewer
+// than 100 heap calls in all.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -81,11 +84,14 @@ private:
     int mFrames = 0;
 };
 
-// A measured stretch of a run, in seconds since it started.
+// A measured stretch of a run, in seconds since it started. A steady one makes no heap call; a
+// map's rebuild (`rebuild`) makes fewer than kRebuildHeapCalls in all, SQLite's included.
 struct Stretch {
     const char* what;
     double from, to;
+    bool rebuild = false;
 };
+constexpr long kRebuildHeapCalls = 100;
 
 struct RunCase {
     const char* what;
@@ -108,6 +114,12 @@ TEST_P(ScriptedFrameAllocations, SteadyFramesAllocateNothing) {
         bench_support::FrameRecord record(static_cast<size_t>((s.to - s.from) * 60) + 1);
         while (game.seconds() < s.to) record.Measure([&] { game.Frame(); });
         if (!kCounted) continue;
+        if (s.rebuild) {
+            const long calls = std::lround(record.allocationsPerFrame() * static_cast<double>(record.frames()));
+            EXPECT_LT(calls, kRebuildHeapCalls) << s.what << ": " << calls << " heap calls, up to "
+                                                << record.mostAllocationsInAFrame() << " in one frame";
+            continue;
+        }
         EXPECT_EQ(record.framesThatAllocated(), 0)
             << s.what << ": " << record.allocationsPerFrame() << " heap calls a frame, up to "
             << record.mostAllocationsInAFrame()
@@ -204,6 +216,10 @@ std::string ReadScript(const char* name) {
 // until each kind has enough of them (about 14.2 s here) a spawn may still build one.
 const std::string kBountyWin = ReadScript("bounty_win.txt");
 
+// Campaign map 1 lost and tried again (tests/app/scripts/lose_retry_map1.txt): the same map is
+// built again from its own objects.
+const std::string kRetry = ReadScript("lose_retry_map1.txt");
+
 const RunCase kRuns[] = {
     {"campaign",
      {},
@@ -229,6 +245,13 @@ const RunCase kRuns[] = {
       {"map 2's shot onto the backdrop", 26.0, 30.0},
       {"aiming", 30.0, 32.0},
       {"firing", 32.0, 36.0}}},
+    {"retry",
+     {},
+     kRetry.c_str(),
+     {// Not measured: the try-again tap's frame, which makes the home screen and the aiming layer
+      // anew and builds the map (its heap calls: tests/gameplay/scene_rebuild_test.cpp).
+      {"map 1's objects starting again, with their models from the pool", 9.02, 10.0, true},
+      {"map 1 again, before its first press", 10.0, 12.0}}},
     {"hell",
      {{GameArchives::kCleanKey, 1}, {"GA-LevelIndex", 50}, {"GA-FirstPlayGame", 1}, {"GA-UnlockParkingController", 1}},
      kHell,
