@@ -30,6 +30,14 @@ bool PairBefore(const Collider* a, const Collider* b, const Collider* a2, const 
     return a != a2 ? a < a2 : b < b2;
 }
 
+// A call the receiver carried out goes to the watcher, if one is set.
+void Watch(const Ref<Component>& receiver, Component::Phase phase, const char* name, const Ref<Collider>& other) {
+    if (!Physics::contactCallWatcher) return;
+    const Component* c = receiver.get();
+    const Collider* o = other.get();
+    if (c && o && c->Implements(phase)) Physics::contactCallWatcher(*c, name, *o);
+}
+
 Vector3 VelocityBefore(Collider* c) {
     Rigidbody* rb = c->attachedRigidbody();
     return rb && rb->record() ? rb->record()->preStepVelocity : Vector3{};
@@ -163,6 +171,7 @@ void PhysicsWorld::Deliver(const Ref<Collider>& selfRef, const Ref<Collider>& ot
                 else if (phase == Phase::Stay) c->OnTriggerStay(*o);
                 else c->OnTriggerExit(*o);
             });
+            Watch(r, triggerPhases[k], triggerNames[k], otherRef);
         }
     } else {
         Collision& col = d.collision;
@@ -183,6 +192,7 @@ void PhysicsWorld::Deliver(const Ref<Collider>& selfRef, const Ref<Collider>& ot
                 else if (phase == Phase::Stay) c->OnCollisionStay(col);
                 else c->OnCollisionExit(col);
             });
+            Watch(r, collisionPhases[k], collisionNames[k], otherRef);
         }
     }
     --mDeliveryDepth;
