@@ -191,23 +191,6 @@ void PhysicsWorld::ReadyToJoin(Collider* c) {
 }
 
 void PhysicsWorld::KeepRoomToJoin() {
-    // The world's own lists, which a switch-on fills at once; the first contact calls' lists,
-    // for calls made from calls too.
-    Grow(mCalls, kContactsPerPiece * mWaitingToJoin);
-    while (mDeliveries.size() < kDeliveryLevels) mDeliveries.push_back(std::make_unique<Delivery>());
-    for (auto& d : mDeliveries) {
-        d->receivers.reserve(kReceiversPerCall);
-        d->collision.contacts.reserve(kPointsPerManifold);
-    }
-    Grow(mReshape, mReshape.size() + mWaitingToJoin);
-    Grow(mColliders, mColliders.size() + mWaitingToJoin);
-    Grow(mWatched, mWatched.size() + mWaitingToJoin);
-    mRoomWanted = true;
-}
-
-void PhysicsWorld::KeepBulletRoom() {
-    if (!mRoomWanted) return;
-    mRoomWanted = false;
     // Each a proxy in the broadphase, and the tree's leaf and branch for it; twice that, as the
     // lists are shared and objects joining for the first time meanwhile (a shot's new bullet and
     // cartridge) take from them too.
@@ -223,12 +206,23 @@ void PhysicsWorld::KeepBulletRoom() {
     if (const int objects = mWorld->getNumCollisionObjects() + 2 * static_cast<int>(mWaitingToJoin); islands.getNumElements() < objects)
         islands.allocate(std::max(objects, 2 * islands.getNumElements()));
     // Lists Bullet grows in its own steps at a first break, each step taking a block of the next
-    // size (up to the largest kept): a tree's first walk of another (its stack), the islands'
-    // bodies and contacts.
+    // size: a tree's first walk of another (its stack), the islands' bodies and contacts.
+    // Only sizes the heap keeps are asked for: asking for larger ones would clear a block as large
+    // as the world's lists every time.
     ReservePhysicsBlocks(btDbvt::DOUBLE_STACKSIZE * sizeof(btDbvt::sStkNN), kFirstWalkedTrees);
     for (size_t n = 1; n <= static_cast<size_t>(bodies + contacts); n *= 2)
         if (!ReservePhysicsBlocks(n * sizeof(void*), kIslandLists)) break;
+    Grow(mCalls, kContactsPerPiece * mWaitingToJoin);
     GrowPairRoom(*mBroadphase->getOverlappingPairCache(), mFilter.get(), *mDispatcher, std::min(contacts, kMostPairsAhead));
+    // The first contact calls' lists, for calls made from calls too; the pieces' shapes built again.
+    while (mDeliveries.size() < kDeliveryLevels) mDeliveries.push_back(std::make_unique<Delivery>());
+    for (auto& d : mDeliveries) {
+        d->receivers.reserve(kReceiversPerCall);
+        d->collision.contacts.reserve(kPointsPerManifold);
+    }
+    Grow(mReshape, mReshape.size() + mWaitingToJoin);
+    Grow(mColliders, mColliders.size() + mWaitingToJoin);
+    Grow(mWatched, mWatched.size() + mWaitingToJoin);
 }
 
 // Colliders on the object or below it may now belong to another body; none below a destroyed

@@ -507,7 +507,6 @@ void PhysicsWorld::Prepare() {
         }
     }
     if (mOwnershipDirty) ResolveOwnership();
-    KeepBulletRoom();
     for (Collider* c : mReshape) BuildShapeOf(c);
     // Records marked since the last look; the ones destroyed (kept spare) or parked since wait.
     if (!mDirty.empty()) {

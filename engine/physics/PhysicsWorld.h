@@ -98,8 +98,6 @@ public:
     // A collider switched off until play switches it on (a breakable's pieces): its shape and
     // its body's Bullet object are made now, and KeepRoomToJoin, called after a batch of them,
     // keeps room for their places in the broadphase, so that switching one on builds nothing.
-    // Bullet's part of that room is kept once, at the world's next look, for every collider made
-    // ready by then: a map's models ready their pieces one after another in one frame.
     void ReadyToJoin(Collider* c);
     void KeepRoomToJoin();
     void MarkOwnershipDirty() { mOwnershipDirty = true; }
@@ -165,7 +163,6 @@ private:
     void Unlink(Transform& t, Collider* c, Rigidbody* rb);
     void ReleaseLink(Transform& t);  // when no collider or body on it is registered
     void MakeSpareLinks();
-    void KeepBulletRoom();  // what KeepRoomToJoin asked for, if anything
     bool ShapeHolds(Collider* c, bool moved, bool edited);
     void Reshape(Collider* c);  // its shape is built again, its record with it
     bool BuildShapeOf(Collider* c);  // at its scale now, noting what it is built from; false: no shape
@@ -206,7 +203,6 @@ private:
     std::vector<BodyRecord*> mDirty;  // records marked to build again since the last look
     bool mUnbuilt = false;        // a collider joined with no shape built yet
     size_t mWaitingToJoin = 0;    // colliders made ready to join and not switched on since
-    bool mRoomWanted = false;     // KeepRoomToJoin was called since the last look
     uint32_t mSeenEdits = 0;      // ShapeEdits::count at the last look at the shapes
     uint32_t mSyncPass = 0;       // pose passes so far (wraps)
     bool mStepping = false;
