@@ -1,8 +1,9 @@
 // The contact calls of a map with breaking bricks (map 50: bricks, targets that break into coins,
-// coins landing on the ground) under fire, step by step, against the record kept in
-// tests/fixtures/gameplay/contact_calls_map_50.txt. Within a step the calls follow the colliders'
-// places in memory, which differ between builds, so a step's calls are compared sorted.
-// CONTACT_CALLS_RECORD=1 writes the record anew from this run.
+// coins landing on the ground) under fire, frame by frame, against the record kept in
+// tests/fixtures/gameplay/contact_calls_map_50_COMPILER.txt. Each compiler's floating-point code
+// moves the pieces a little differently, so each has its record. Within a step the calls follow
+// the colliders' places in memory, which differ between builds, so a frame's calls are compared
+// sorted. CONTACT_CALLS_RECORD=1 writes this compiler's record anew from this run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +26,11 @@ namespace {
 constexpr unsigned kSeed = 5;
 constexpr int kFrames = 900;
 constexpr int kFramesPerShot = 6;
-const char* const kRecord = GAME_SOURCE_DIR "/tests/fixtures/gameplay/contact_calls_map_50.txt";
+#ifdef __clang__
+const char* const kRecord = GAME_SOURCE_DIR "/tests/fixtures/gameplay/contact_calls_map_50_clang.txt";
+#else
+const char* const kRecord = GAME_SOURCE_DIR "/tests/fixtures/gameplay/contact_calls_map_50_gcc.txt";
+#endif
 
 std::vector<std::string>* gCalls = nullptr;
 int gFrame = 0;
