@@ -1,30 +1,30 @@
 // One frame of the busiest campaign map (map 100: a decoy boss behind a shield with four moving
 // unlock pieces, walls and bombs on tracks) while the minigun fires at its own rate over the
-// targets, with the heap allocations of a frame, and with 10, 30 and 100 bullets in flight; and a
-// frame of a pig level of five pigs.
+// targets, with the heap allocations of a frame, and with 10, 30 and 100 bullets in flight; a
+// frame of a pig level of five pigs; and map loads, by map lines and over the campaign.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/support/SceneRun.h"
 #include "engine/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "framework/PoolManager.h"
 #include "framework/QelUtils.h"
 #include "framework/SampleSound2D.h"
-#include "framework/Singleton.h"
 #include "framework/ZebTools.h"
 #include "framework/tables/MapTemplate.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/GameSetting.h"
 #include "gameplay/MapConfigFile.h"
 #include "gameplay/objects/ObjectShield.h"
-#include "gameplay/objects/ObjectTargetController.h"
 #include "gameplay/objects/Warhead.h"
 
 using namespace engine;
@@ -190,99 +190,86 @@ size_t ObjectsBelow(const SceneObject& o) {
     return n;
 }
 
-// A map of about `range(0)` scene objects once built and started, built as the game builds one
-// (each level object taken from the pool with its map line, map 50's lines over and over, every
-// object started and in the physics world after the frames that follow), then taken down: the
-// time of each, per scene object, should stay flat as the map grows. A level object grows at its
-// start (a target builds its shield and pieces), so each line's full size is counted once from a
-// first copy built and started before the clock runs. Each pass over the lines stands aside from
-// the last: copies piled on one spot would measure the physics tree's worst case instead.
+// A map of `range(0)` map lines, each a counted target, loaded as the game loads a map saved by
+// the level editor (the play-test folder) and played until every object has started and readied
+// its pieces, then taken down with the next map's build. The time per map line should stay flat
+// as the map grows. The targets stand on a grid a target's width apart, as a real map's do.
 void BM_MapLoad(benchmark::State& state) {
     bench_support::CampaignUnderFire campaign(1, bench_support::Fire::None);
-    std::string from;
-    const auto text = MapConfigFile::LoadMapText("", "MapData/MapConfig/", "Map_50", &from);
-    const auto lines = text ? MapConfigFile::ParseRoot(MapConfigFile::DecryptText(*text), from) : std::nullopt;
-    if (!campaign.error().empty() || !lines) {
-        state.SkipWithError("map 50 did not load");
+    GameScene* scene = campaign.scene();
+    MapTemplate* row = scene ? scene->Lis_NowMapTemp[0] : nullptr;
+    if (!campaign.error().empty() || !row) {
+        state.SkipWithError("the campaign did not come up");
         return;
     }
-    // The kinds the map builder pools, by map line name.
-    const std::pair<const char*, const char*> kinds[] = {{MapConfigFile::kObstacle, "Object/Object_Obstacle"},
-                                                        {MapConfigFile::kGoldTarget, "Object/Object_GoldTarget"},
-                                                        {MapConfigFile::kTarget, "Object/Object_Target"},
-                                                        {MapConfigFile::kBoss, "Object/Object_Boss"}};
-    auto* pool = Singleton<PoolManager>::Instance();
-    // The level object a line makes, taken from the pool below `parent` (null for other lines).
-    auto take = [&](const nlohmann::ordered_json& line, Transform& parent) -> SceneObject* {
-        const std::string name = MapConfigFile::MemberText(line, "name", "");
-        for (const auto& [kind, path] : kinds) {
-            if (name != kind) continue;
-            SceneObject* obj = pool->CreatePool(path, PoolType::Object, &parent);
-            if (!obj) return nullptr;
-            if (auto* controller = obj->GetComponent<ObjectTargetController>()) controller->Json_LineData = line;
-            return obj;
-        }
-        return nullptr;
-    };
+    const auto lines = static_cast<size_t>(state.range(0));
+    const auto folder = std::filesystem::temp_directory_path() / ("goldshot-map-load-" + std::to_string(std::random_device()()));
+    MapConfigFile::MapDocument doc;
+    constexpr size_t kColumns = 100;
+    constexpr float kSpacing = 3.0f;
+    for (size_t i = 0; i < lines; ++i) {
+        MapConfigFile::MapLine line;
+        line.istarger = 1;
+        line.objname = "target02";
+        line.linepos = {kSpacing * static_cast<float>(i % kColumns), kSpacing * static_cast<float>(i / kColumns)};
+        doc.objects.push_back(std::move(line));
+    }
+    std::string error;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder / "MapConfig", ignored);
+    if (!MapConfigFile::WriteFile(folder / "MapConfig" / (row->MapConfigName + ".json"), doc, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    PlayerPrefs::SetString(MapConfigFile::kEditorFolderKey, folder.string());
+    GameSetting::Instance()->IsEdit = true;
+    // Until every target has its model, its pieces are ready to join (two frames after the
+    // model starts) and the physics world has kept room for them (at its next step).
     auto settle = [] {
-        for (int f = 0; f < 3; ++f) bench_support::SceneRun::Frame();
+        for (int f = 0; f < 6; ++f) bench_support::SceneRun::Frame();
     };
-    std::vector<size_t> lineSize(lines->size(), 0);
-    for (size_t i = 0; i < lines->size(); ++i) {
-        SceneObject* probe = SceneObject::Create("ObjParent");
-        if (take((*lines)[i], probe->transform())) {
-            settle();
-            lineSize[i] = ObjectsBelow(*probe) - 1;
-        }
-        DestroyImmediate(probe);
-        bench_support::SceneRun::Frame();
-    }
-    if (std::all_of(lineSize.begin(), lineSize.end(), [](size_t n) { return n == 0; })) {
-        state.SkipWithError("map 50 has no pooled level objects");
-        return;
-    }
-    const size_t wanted = static_cast<size_t>(state.range(0));
-    constexpr float kRoundSpacing = 60.0f;
-    double loadMs = 0, unloadMs = 0;
+    auto load = [&] {
+        scene->NowMapIndex = 0;
+        PlayerPrefs::DeleteKey("LoadMap-" + row->MapConfigName);
+        scene->InitOject();
+    };
+    using Clock = std::chrono::steady_clock;
+    double loadMs = 0, unloadMs = 0, loadCpuMs = 0;
     size_t objects = 0;
+    int targets = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        SceneObject* root = SceneObject::Create("ObjParent");
-        SceneObject* round = nullptr;
-        for (size_t i = 0, made = 1; made < wanted; ++i) {
-            const size_t line = i % lines->size();
-            if (line == 0) {
-                // Each pass over the lines a step aside, as a big map's objects stand apart.
-                const size_t n = i / lines->size();
-                round = SceneObject::Create("Round", root);
-                round->transform().SetLocalPosition(
-                    {kRoundSpacing * static_cast<float>(n % 32), kRoundSpacing * static_cast<float>(n / 32), 0});
-                ++made;
-            }
-            if (lineSize[line] > 0 && take((*lines)[line], round->transform())) made += lineSize[line];
-        }
+        const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMicros();
+        load();
+        targets = scene->TargetCount;  // counted as built, then down to 0 as each registers
         settle();
-        const auto built = std::chrono::steady_clock::now();
-        objects = ObjectsBelow(*root);
-        DestroyImmediate(root);
+        const auto built = Clock::now();
+        loadCpuMs += (ThreadCpuMicros() - cpuStart) / 1000.0;
+        if (scene->TargetCount != 0) targets = -1;
+        objects = scene->Tran_ObjParent ? ObjectsBelow(scene->Tran_ObjParent->gameObject()) : 0;
+        if (Transform* old = scene->Tran_ObjParent.get()) DestroyImmediate(&old->gameObject());
+        scene->Tran_ObjParent = nullptr;
         bench_support::SceneRun::Frame();
-        const auto end = std::chrono::steady_clock::now();
+        const auto end = Clock::now();
         loadMs += std::chrono::duration<double, std::milli>(built - start).count();
         unloadMs += std::chrono::duration<double, std::milli>(end - built).count();
     }
+    GameSetting::Instance()->IsEdit = false;
+    std::filesystem::remove_all(folder, ignored);
+    if (targets != static_cast<int>(lines)) state.SkipWithError("not every map line built and started its target");
     const double n = static_cast<double>(state.iterations());
-    state.counters["objects"] = static_cast<double>(objects);
+    state.counters["scene_objects"] = static_cast<double>(objects);
     state.counters["load_ms"] = loadMs / n;
+    state.counters["load_cpu_ms"] = loadCpuMs / n;  // this thread's CPU time: less of a busy machine's wait
     state.counters["unload_ms"] = unloadMs / n;
-    state.counters["load_us_per_object"] = 1000.0 * loadMs / n / static_cast<double>(objects);
-    state.counters["unload_us_per_object"] = 1000.0 * unloadMs / n / static_cast<double>(objects);
+    state.counters["load_us_per_line"] = 1000.0 * loadMs / n / static_cast<double>(lines);
+    state.counters["unload_us_per_line"] = 1000.0 * unloadMs / n / static_cast<double>(lines);
 }
 BENCHMARK(BM_MapLoad)
-    ->ArgName("objects")
-    ->Arg(1000)
+    ->ArgName("map_lines")
+    ->Arg(300)
     ->Arg(3000)
     ->Arg(10000)
-    ->Arg(160000)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -98,6 +99,13 @@ public:
     };
     // False once the call has run and turned out to be Component's empty one.
     bool Implements(Phase p) const { return !(mState.lacking & static_cast<uint16_t>(p)); }
+    // The contact calls the component's class overrides, as Phase bits, known before any is
+    // made: every one for a class declared without COMPONENT (it does not say).
+    static constexpr uint16_t kContactCalls = 0x1F8;  // CollisionEnter to TriggerExit
+    virtual uint16_t ContactCalls() const { return kContactCalls; }
+    // Components that take contact calls woken so far, counted so that what listens to an
+    // object's contacts is looked up again only after one wakes.
+    static inline uint32_t contactListenersWoken = 0;
 
     // Reads the component's own fields from a template; references to other objects of the
     // template go through ctx and are resolved once the whole hierarchy exists.
@@ -195,12 +203,32 @@ private:
     RoutineId mNextRoutine = 1;
 };
 
-// Declares a component's type name: COMPONENT(ClassName) inside the class body.
-#define COMPONENT(T) \
-public:              \
-    const char* TypeName() const override { return #T; }
+// Declares a component's type name, and the contact calls its class overrides:
+// COMPONENT(ClassName) inside the class body.
+#define COMPONENT(T)                                                                                  \
+public:                                                                                               \
+    const char* TypeName() const override { return #T; }                                              \
+    uint16_t ContactCalls() const override {                                                          \
+        using Self = std::remove_cvref_t<decltype(*this)>;                                            \
+        return typeid(*this) == typeid(Self) ? ::engine::detail::ContactCallsOf<Self>() : kContactCalls; \
+    }
 
 namespace detail {
+// A call T inherits from Component untouched names Component's own member.
+template <typename T>
+constexpr uint16_t ContactCallsOf() {
+    using P = Component::Phase;
+    using Contact = void (Component::*)(const Collision&);
+    using Trigger = void (Component::*)(Collider&);
+    auto bit = [](bool overridden, P p) { return overridden ? static_cast<uint16_t>(p) : uint16_t{0}; };
+    return bit(!std::is_same_v<decltype(&T::OnCollisionEnter), Contact>, P::CollisionEnter) |
+           bit(!std::is_same_v<decltype(&T::OnCollisionStay), Contact>, P::CollisionStay) |
+           bit(!std::is_same_v<decltype(&T::OnCollisionExit), Contact>, P::CollisionExit) |
+           bit(!std::is_same_v<decltype(&T::OnTriggerEnter), Trigger>, P::TriggerEnter) |
+           bit(!std::is_same_v<decltype(&T::OnTriggerStay), Trigger>, P::TriggerStay) |
+           bit(!std::is_same_v<decltype(&T::OnTriggerExit), Trigger>, P::TriggerExit);
+}
+
 template <typename T>
 T MessageArgAs(const MessageArg& a) {
     if (!a.has_value()) return T{};

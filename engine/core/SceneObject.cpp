@@ -218,6 +218,7 @@ void SceneObject::ActivateComponent(Component* c) {
     Ref<SceneObject> self(this);
     if (!st.awoken) {
         st.awoken = true;
+        if (c->ContactCalls()) ++Component::contactListenersWoken;
         Engine::SafeCall("Awake", c, [c] { c->Awake(); });
         if (!self || st.destroyed || !activeInHierarchy()) return;
     }

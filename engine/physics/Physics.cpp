@@ -377,6 +377,8 @@ Vector3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
 void Physics::SetGravity(Vector3 g) { PhysicsWorld::Get().SetGravity(g); }
 bool Physics::queriesHitTriggers() { return PhysicsWorld::Get().queriesHitTriggers; }
 void Physics::SetQueriesHitTriggers(bool hit) { PhysicsWorld::Get().queriesHitTriggers = hit; }
+Physics::ContactCallWatcher Physics::contactCallWatcher = nullptr;
+
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { PhysicsWorld::Get().SetLayersIgnored(a, b, ignore); }
 bool Physics::GetIgnoreLayerCollision(int a, int b) { return PhysicsWorld::Get().LayersIgnored(a, b); }
 void Physics::SyncTransforms() { PhysicsWorld::Get().Prepare(); }

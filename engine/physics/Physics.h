@@ -16,6 +16,7 @@
 namespace engine {
 
 class Collider;
+class Component;
 class Rigidbody;
 class SceneObject;
 class Transform;
@@ -115,6 +116,12 @@ public:
     static void SyncTransforms();
     // One step of `step` seconds: the engine's fixed step calls it; tools and benchmarks may too.
     static void Simulate(float step);
+
+    // Told of each contact call a component carried out (one it implements) as it returns: the
+    // component, the call's name ("OnCollisionEnter"...) and the other collider. For the tests
+    // that hold the calls and their order. None by default.
+    using ContactCallWatcher = void (*)(const Component& receiver, const char* call, const Collider& other);
+    static ContactCallWatcher contactCallWatcher;
 };
 
 namespace LayerMask {

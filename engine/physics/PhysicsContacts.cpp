@@ -30,6 +30,14 @@ bool PairBefore(const Collider* a, const Collider* b, const Collider* a2, const 
     return a != a2 ? a < a2 : b < b2;
 }
 
+// A call the receiver carried out goes to the watcher, if one is set.
+void Watch(const Ref<Component>& receiver, Component::Phase phase, const char* name, const Ref<Collider>& other) {
+    if (!Physics::contactCallWatcher) return;
+    const Component* c = receiver.get();
+    const Collider* o = other.get();
+    if (c && o && c->Implements(phase)) Physics::contactCallWatcher(*c, name, *o);
+}
+
 Vector3 VelocityBefore(Collider* c) {
     Rigidbody* rb = c->attachedRigidbody();
     return rb && rb->record() ? rb->record()->preStepVelocity : Vector3{};
@@ -62,12 +70,37 @@ void PhysicsWorld::SetLayersIgnored(int a, int b, bool ignore) {
     }
 }
 
+uint16_t PhysicsWorld::Listening(BodyRecord& r) {
+    if (r.listensKnown && r.listenersSeen == Component::contactListenersWoken) return r.listens;
+    uint16_t calls = 0;
+    auto add = [&calls](const SceneObject& o) {
+        for (const auto& c : o.components()) calls |= c->ContactCalls();
+    };
+    if (r.single) add(r.single->gameObject());
+    for (const Collider* c : r.colliders) add(c->gameObject());
+    if (r.owner) add(r.owner->gameObject());
+    r.listens = calls;
+    r.listensKnown = true;
+    r.listenersSeen = Component::contactListenersWoken;
+    return calls;
+}
+
 void PhysicsWorld::GatherContacts() {
+    using P = Component::Phase;
+    constexpr uint16_t kCollisionCalls = uint16_t(P::CollisionEnter) | uint16_t(P::CollisionStay) | uint16_t(P::CollisionExit);
+    constexpr uint16_t kTriggerCalls = uint16_t(P::TriggerEnter) | uint16_t(P::TriggerStay) | uint16_t(P::TriggerExit);
     mRaw.clear();
     uint32_t order = 0;
     int n = mDispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = mDispatcher->getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        // Only the touches some component on either side takes calls of are gathered.
+        auto* r0 = static_cast<BodyRecord*>(m->getBody0()->getUserPointer());
+        auto* r1 = static_cast<BodyRecord*>(m->getBody1()->getUserPointer());
+        if (!r0 || !r1) continue;
+        const uint16_t wanted = Listening(*r0) | Listening(*r1);
+        if (!(wanted & (kCollisionCalls | kTriggerCalls))) continue;
         for (int j = 0; j < m->getNumContacts(); ++j) {
             // Bullet keeps points a hair apart too (within its contact margin): they count,
             // so a touch begins with the speed of the impact, before the solver stops it.
@@ -76,10 +109,12 @@ void PhysicsWorld::GatherContacts() {
             Collider* b = ColliderOf(m->getBody1(), pt.m_index1);
             if (!a || !b || a == b) continue;
             if (LayersIgnored(a->gameObject().layer(), b->gameObject().layer())) continue;
+            const bool trigger = a->isTrigger || b->isTrigger;
+            if (!(wanted & (trigger ? kTriggerCalls : kCollisionCalls))) continue;
             const bool swapped = b < a;
             // The manifold's normal points from body 1 toward body 0.
             const Vector3 normal = FromBt(pt.m_normalWorldOnB);
-            mRaw.push_back({swapped ? b : a, swapped ? a : b, order++, a->isTrigger || b->isTrigger,
+            mRaw.push_back({swapped ? b : a, swapped ? a : b, order++, trigger,
                             FromBt(pt.m_positionWorldOnB), swapped ? -normal : normal, pt.getDistance()});
         }
     }
@@ -163,6 +198,7 @@ void PhysicsWorld::Deliver(const Ref<Collider>& selfRef, const Ref<Collider>& ot
                 else if (phase == Phase::Stay) c->OnTriggerStay(*o);
                 else c->OnTriggerExit(*o);
             });
+            Watch(r, triggerPhases[k], triggerNames[k], otherRef);
         }
     } else {
         Collision& col = d.collision;
@@ -183,6 +219,7 @@ void PhysicsWorld::Deliver(const Ref<Collider>& selfRef, const Ref<Collider>& ot
                 else if (phase == Phase::Stay) c->OnCollisionStay(col);
                 else c->OnCollisionExit(col);
             });
+            Watch(r, collisionPhases[k], collisionNames[k], otherRef);
         }
     }
     --mDeliveryDepth;

@@ -59,21 +59,24 @@ void Release(void* block) {
 }  // namespace
 
 // Makes sure at least `count` blocks wait in the list Bullet takes an object of `size` bytes from;
-// only the ones missing are made, so asking again for as many costs nothing.
-void ReservePhysicsBlocks(size_t size, size_t count) {
+// only the ones missing are made, so asking again for as many costs nothing. False when blocks of
+// that size are not kept (they go straight to malloc and back).
+bool ReservePhysicsBlocks(size_t size, size_t count) {
+    if (size >= kClasses * kStep) return false;  // too large even before Bullet's header is added
     // A block taken and given back tells which list Bullet's ask (its own header added) lands in.
     gLastClass = kClasses;
     void* probe = btAlignedAlloc(static_cast<int>(std::max(size, sizeof(void*))), 16);
-    if (!probe) return;
+    if (!probe) return false;
     const size_t sizeClass = gLastClass;
     btAlignedFree(probe);
-    if (sizeClass >= kClasses) return;  // not kept: such blocks go straight back to malloc
+    if (sizeClass >= kClasses) return false;
     while (gFreeCount[sizeClass] < count) {
         auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + sizeClass * kStep));
         if (!h) break;
         h->sizeClass = sizeClass;
         Release(h + 1);
     }
+    return true;
 }
 
 void InstallPhysicsHeap() {

@@ -207,8 +207,11 @@ void PhysicsWorld::KeepRoomToJoin() {
         islands.allocate(std::max(objects, 2 * islands.getNumElements()));
     // Lists Bullet grows in its own steps at a first break, each step taking a block of the next
     // size: a tree's first walk of another (its stack), the islands' bodies and contacts.
+    // Only sizes the heap keeps are asked for: asking for larger ones would clear a block as large
+    // as the world's lists every time.
     ReservePhysicsBlocks(btDbvt::DOUBLE_STACKSIZE * sizeof(btDbvt::sStkNN), kFirstWalkedTrees);
-    for (size_t n = 1; n <= static_cast<size_t>(bodies + contacts); n *= 2) ReservePhysicsBlocks(n * sizeof(void*), kIslandLists);
+    for (size_t n = 1; n <= static_cast<size_t>(bodies + contacts); n *= 2)
+        if (!ReservePhysicsBlocks(n * sizeof(void*), kIslandLists)) break;
     Grow(mCalls, kContactsPerPiece * mWaitingToJoin);
     GrowPairRoom(*mBroadphase->getOverlappingPairCache(), mFilter.get(), *mDispatcher, std::min(contacts, kMostPairsAhead));
     // The first contact calls' lists, for calls made from calls too; the pieces' shapes built again.

@@ -160,6 +160,7 @@ void PhysicsWorld::Teardown(BodyRecord* r) {
     r->childVersions.clear();
     r->hasShape = false;
     r->loose = r->coasted = false;
+    r->listensKnown = false;
 }
 
 void PhysicsWorld::PendOwner(Collider* c) {

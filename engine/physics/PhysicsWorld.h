@@ -63,6 +63,11 @@ struct BodyRecord {
     std::vector<btTransform> childFrames;
     std::vector<uint32_t> childVersions;  // each compound child's transform version, read with its frame
     Vector3 preStepVelocity;
+    // The contact calls some component on its colliders' objects or its body's object takes
+    // (Component::Phase bits), as known when Component::contactListenersWoken was `listenersSeen`.
+    uint16_t listens = 0;
+    bool listensKnown = false;
+    uint32_t listenersSeen = 0;
     size_t slot = 0;      // place in the world's list of live or of parked records
     bool parked = false;  // its body or collider is switched off
     // Bullet objects taken out of the world, for the record's next build.
@@ -169,6 +174,7 @@ private:
     void PendOwner(Collider* c);
     void MarkOwnersBelow(const SceneObject& object);
     void GatherContacts();
+    uint16_t Listening(BodyRecord& r);
     void DeliverContacts();
     void AddCall(Phase phase, const Pair& pair, const std::vector<ContactPoint>& points);
     void Deliver(const Ref<Collider>& self, const Ref<Collider>& other, bool trigger, Phase phase, uint32_t first,
@@ -216,8 +222,9 @@ private:
 // Bullet's allocations from lists of blocks kept for reuse (PhysicsHeap.cpp); set before Bullet
 // allocates anything, at start-up.
 void InstallPhysicsHeap();
-// At least `count` blocks for Bullet objects of `size` bytes wait in the lists.
-void ReservePhysicsBlocks(size_t size, size_t count);
+// At least `count` blocks for Bullet objects of `size` bytes wait in the lists; false when blocks
+// of that size are not kept.
+bool ReservePhysicsBlocks(size_t size, size_t count);
 
 // The nearest body in the world on the object or above it.
 Rigidbody* FindBodyAbove(const SceneObject& object);

@@ -210,3 +210,49 @@ TEST_F(PhysicsContactTest, QueriesFindCrowdMembersUnderTheirLayerNow) {
 }
 
 }  // namespace
+
+namespace {
+
+class TakesEnterOnly : public Component {
+    COMPONENT(TakesEnterOnly)
+public:
+    void OnCollisionEnter(const Collision&) override {}
+};
+class TakesNone : public Component {
+    COMPONENT(TakesNone)
+};
+// Declared without COMPONENT: its class cannot say what it overrides.
+struct UnsaidRecorder : ContactRecorder {
+    void OnTriggerStay(Collider&) override {}
+};
+
+TEST(ComponentContactCalls, AClassSaysWhichContactCallsItOverrides) {
+    using P = Component::Phase;
+    struct Case {
+        const char* what;
+        std::unique_ptr<Component> component;
+        uint16_t calls;
+    };
+    Case cases[] = {
+        {"all six", std::make_unique<ContactRecorder>(), Component::kContactCalls},
+        {"enter only", std::make_unique<TakesEnterOnly>(), static_cast<uint16_t>(P::CollisionEnter)},
+        {"none", std::make_unique<TakesNone>(), 0},
+        {"a subclass that does not say", std::make_unique<UnsaidRecorder>(), Component::kContactCalls},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.component->ContactCalls(), c.calls) << c.what;
+}
+
+// Touches no component takes calls of are not gathered: a listener added later is told from then on.
+TEST_F(PhysicsContactTest, AListenerAddedToObjectsThatTouchUnheardIsToldOfTheTouch) {
+    Floor();
+    SceneObject* ball = Ball("Ball", {0, 0.5f, 0});
+    Frames(30);
+    auto* rec = ball->AddComponent<ContactRecorder>();
+    Frames(30);
+    EXPECT_GT(rec->enter + rec->stay, 0);
+    ball->transform().SetPosition({0, 3, 0});
+    Frames(2);
+    EXPECT_EQ(rec->exit, 1);
+}
+
+}  // namespace
