@@ -22,10 +22,7 @@ namespace {
 void BM_CampaignMapBuiltAfterTheLast(benchmark::State& state) {
     bench_support::CampaignUnderFire campaign(1, bench_support::Fire::None);
     GameScene* scene = campaign.scene();
-    std::vector<MapTemplate*> rows;
-    for (MapTemplate* row : MapTemplate::Lis())
-        if (!row->IsNull && std::none_of(rows.begin(), rows.end(), [row](const MapTemplate* r) { return r->MapConfigName == row->MapConfigName; }))
-            rows.push_back(row);
+    const std::vector<MapTemplate*> rows = bench_support::CampaignMapsOncePerFile();
     if (!campaign.error().empty() || !scene || rows.empty()) {
         state.SkipWithError("the campaign did not come up");
         return;

@@ -11,6 +11,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
+#include "framework/tables/MapTemplate.h"
 #include "framework/tables/ModeTemplate.h"
 #include "framework/tables/SkinTemplate.h"
 #include "framework/ui/PanelManager.h"
@@ -240,6 +241,14 @@ long FrameRecord::mostAllocationsInAFrame() const {
     long most = 0;
     for (const Frame& f : mFrames) most = std::max(most, f.allocations);
     return most;
+}
+
+std::vector<MapTemplate*> CampaignMapsOncePerFile() {
+    std::vector<MapTemplate*> rows;
+    for (MapTemplate* row : MapTemplate::Lis())
+        if (!row->IsNull && std::none_of(rows.begin(), rows.end(), [row](const MapTemplate* r) { return r->MapConfigName == row->MapConfigName; }))
+            rows.push_back(row);
+    return rows;
 }
 
 }  // namespace bench_support

@@ -16,6 +16,7 @@
 #include "bench/support/AllocationCounter.h"
 
 class GameScene;
+class MapTemplate;
 class ParkingController;
 
 namespace bench_support {
@@ -83,6 +84,9 @@ protected:
     double mSinceShot = 0;  // ms, for the gun's own rate
     std::string mError;
 };
+
+// The campaign's map rows, each map file once, in table order.
+std::vector<MapTemplate*> CampaignMapsOncePerFile();
 
 // The campaign on map `map` (1 to 100) of a player who has won every map before it.
 class CampaignUnderFire : public ShootingScene {
