@@ -200,6 +200,8 @@ struct Store {
                 case KindString: values[r.key] = std::move(r.s); break;
                 default: values[r.key] = Foreign{};
             }
+            if (r.kind == KindInt && r.wide)
+                Log::Warning(Str(Name(), ": \"", r.key, "\" holds ", r.stored, ", past what an int holds; read as 0"));
             if ((r.kind == KindInt && r.wide) || r.kind < KindInt || r.kind > KindString) foreign.insert(r.key);
             else foreign.erase(r.key);
         }, why);

@@ -13,7 +13,8 @@
 //     it can be (IsRead, ReadAgain);
 //   - a file deleted during a run is made again, with every value, at the next Save;
 //   - a value another version wrote in a form this one does not write (another kind, an int
-//     past 32 bits) is copied to the table prefs_replaced before it is first written over.
+//     past 32 bits, which reads as 0) is copied to the table prefs_replaced before it is first
+//     written over.
 #pragma once
 #include <chrono>
 #include <cstddef>
