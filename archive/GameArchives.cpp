@@ -1,5 +1,6 @@
 #include "archive/GameArchives.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,7 @@ void SetAndSave(std::string_view key, int value, const char* caller = __builtin_
 void GameArchives::ResetRun() {
     isInit = false;
     sStoreChecked = false;
+    sLevelTold = sHellLevelTold = sGroupTold = false;
     sGoldCount = sGemCount = sLoginTimes = sTipsUseTimes = sRestartUseTimes = 0;
     sPlayerModel.clear();
     sPlayerName.clear();
@@ -200,11 +202,24 @@ void GameArchives::SetGemCount(int value) {
     SetAndSave("GA-GemCount", value);
 }
 
-int GameArchives::LevelIndex() { return PlayerPrefs::GetInt("GA-LevelIndex", 1); }
+// A stored count read within [lo, hi]: one outside (an edited store, another version's) reads as
+// the nearest sound value, logged once a run (`told`).
+static int StoredWithin(const char* key, int fallback, int lo, int hi, bool& told) {
+    const int stored = PlayerPrefs::GetInt(key, fallback);
+    const int sound = std::clamp(stored, lo, hi);
+    if (sound != stored && !told) {
+        told = true;
+        Log::Warning(Str("GameArchives: ", PlayerPrefs::FilePath().string(), ": \"", key, "\" holds ", stored,
+                         ", outside ", lo, " to ", hi, "; read as ", sound));
+    }
+    return sound;
+}
+
+int GameArchives::LevelIndex() { return StoredWithin("GA-LevelIndex", 1, 1, kMaxLevel, sLevelTold); }
 
 void GameArchives::AddLevelIndex() {
     int level = LevelIndex();
-    const int next = SaturatingAdd(level, 1);
+    const int next = std::min(level + 1, kMaxLevel);
     SetAndSave("GA-LevelIndex", next);
     SubmitTopScore("RanKing01", next);
     if (level == 1 || level == 5) {
@@ -223,13 +238,20 @@ void GameArchives::LevelTips(int level) {
 
 constexpr const char* kHellLevelKey = "GA-HellLevelIndex";
 
-int GameArchives::MaxHellLevelIndex() { return PlayerPrefs::GetInt(kHellLevelKey, 1); }
+int GameArchives::MaxHellLevelIndex() { return StoredWithin(kHellLevelKey, 1, 1, kMaxLevel, sHellLevelTold); }
 
 void GameArchives::SetMaxHellLevelIndex(int max) {
+    max = std::min(max, kMaxLevel);
     if (MaxHellLevelIndex() >= max) return;
     SubmitTopScore("Ranking03", max);
     SetAndSave(kHellLevelKey, max);
 }
+
+constexpr const char* kLevelGroupKey = "GA-OverLevelGroup";
+
+int GameArchives::OverLevelGroup() { return StoredWithin(kLevelGroupKey, 0, 0, kMaxLevelGroup, sGroupTold); }
+
+void GameArchives::AddOverLevelGroup() { PlayerPrefs::SetInt(kLevelGroupKey, std::min(OverLevelGroup() + 1, kMaxLevelGroup)); }
 
 int GameArchives::BountyTimes() { return PlayerPrefs::GetInt("GA-BountyTimes", 3); }
 

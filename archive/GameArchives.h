@@ -7,6 +7,7 @@
 //   GameArchives::SendSingleUseData("HC", "EnterMainPanel", true);   // "HC-EnterMainPanel" once ever
 #pragma once
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -56,11 +57,18 @@ public:
     static void AddGem(int count) { SetGemCount(SaturatingAdd(GemCount(), count)); }
     static bool UseGem(int count);
 
-    // Levels and daily entries, read from the store on each call.
+    // Levels and daily entries, read from the store on each call. A stored level below 1 reads
+    // as 1, one past kMaxLevel (no win could follow it) as kMaxLevel; either is logged once a run.
+    static constexpr int kMaxLevel = INT_MAX - 1;
     static int LevelIndex();
-    static void AddLevelIndex();
+    static void AddLevelIndex();  // stops at kMaxLevel
     static int MaxHellLevelIndex();
     static void SetMaxHellLevelIndex(int max);
+    // The campaign's groups of five maps completed ("GA-OverLevelGroup"): below 0 reads as 0, past
+    // the last group whose maps an int can number as that group.
+    static constexpr int kMaxLevelGroup = (INT_MAX - 5) / 5;
+    static int OverLevelGroup();
+    static void AddOverLevelGroup();  // not flushed: saved with the level that goes with it
     static int BountyTimes();
     static void SetBountyTimes(int value);  // not flushed
 
@@ -141,6 +149,7 @@ private:
     static void LevelTips(int level);
 
     static inline bool isInit = false;
+    static inline bool sLevelTold = false, sHellLevelTold = false, sGroupTold = false;  // an odd stored value logged
     static inline bool sStoreChecked = false;
     static inline int sGoldCount = 0;
     static inline int sGemCount = 0;

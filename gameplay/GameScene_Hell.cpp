@@ -99,7 +99,7 @@ void GameScene::ShowHellJumpOffer() {
     const int jump = HellJumpLevel(best);
     SetLabel(obj, "tx_level", ZebTools::Format(StringTemplate::TextOf("@1107"), std::to_string(best)));
     SetLabel(obj, "tx_jump", ZebTools::Format(StringTemplate::TextOf("@1108"), std::to_string(jump)));
-    SetLabel(obj, "tx_gold", "X" + std::to_string(jump * kJumpGoldPerLevel));
+    SetLabel(obj, "tx_gold", "X" + std::to_string(static_cast<long long>(jump) * kJumpGoldPerLevel));
     offer->SetCallBackEvent("HellJumpPanelClose", ED_Void(this, &GameScene::HellJumpPanelClose));
     if (auto* ads = QelUtils::FindComponent<Button>(obj, "Btn_ads"))
         ads->onClick += Event<>::Listener(this, &GameScene::OnClickHellJumpPanelAds);

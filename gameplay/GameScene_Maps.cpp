@@ -150,7 +150,7 @@ void GameScene::UpdateMapList() {
                 PlayerPrefs::SetInt("GA-OverAllMap", 1);  // saved with the map's load counter
                 InitDicMap();
             }
-            const int g = PlayerPrefs::GetInt("GA-OverLevelGroup", 0);
+            const int g = GameArchives::OverLevelGroup();
             const GameSetting* setting = GameSetting::Instance();
             Lis_NowMapTemp.fill(nullptr);
             if (setting->IsEdit) {
@@ -231,7 +231,7 @@ void GameScene::InitGameStartManage() {
 }
 
 int GameScene::CampaignLevel() const {
-    return PlayerPrefs::GetInt("GA-OverLevelGroup", 0) * kMapsPerGroup + 1 + NowMapIndex;
+    return GameArchives::OverLevelGroup() * kMapsPerGroup + 1 + NowMapIndex;
 }
 
 bool GameScene::BulletInFlight() const {
@@ -476,7 +476,7 @@ void GameScene::SkipMap(const std::string& reason) {
     if (Enum_GameMode == GameMode::BasicMode) {
         // The broken map counts as passed: progress stays in step with the board.
         const bool groupDone = NowMapIndex >= kMapsPerGroup;
-        if (groupDone) PlayerPrefs::SetInt("GA-OverLevelGroup", SaturatingAdd(PlayerPrefs::GetInt("GA-OverLevelGroup", 0), 1));
+        if (groupDone) GameArchives::AddOverLevelGroup();
         PlayerPrefs::SetInt(kGroupPlaceKey, groupDone ? 0 : NowMapIndex);
         GameArchives::AddLevelIndex();
         LoadUI(!groupDone, false, GameMode::BasicMode);

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "archive/GameArchives.h"
+#include "archive/Saturating.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -280,7 +281,7 @@ void GameScene::RandomTryUse() {
     if (level >= setting->TryPlayPigModel && level >= PlayerPrefs::GetInt("GA-FreeBountyMode", 0)) {
         const bool isFree = PlayerPrefs::GetInt("GA-OpenBountyMode", 0) == 0;
         if (isFree || ZebTools::RandomRange(0, 100) < setting->TryPlayPigModelProbability) {
-            PlayerPrefs::SetInt("GA-FreeBountyMode", level + setting->TryPlayPigModelInterval);
+            PlayerPrefs::SetInt("GA-FreeBountyMode", SaturatingAdd(level, setting->TryPlayPigModelInterval));
             PlayerPrefs::Save();
             Ref<GameScene> self(this);
             sProbationOffer = PanelManager::Create<ProbationBPanel>(

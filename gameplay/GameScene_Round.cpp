@@ -213,7 +213,7 @@ void GameScene::LoadNextMapTemp() {
         // The place of the next map (and a finished group) reach the store with the level, so a
         // restart goes on with the map that comes next.
         const int next = NowMapIndex + 1;
-        if (next >= kMapsPerGroup) PlayerPrefs::SetInt("GA-OverLevelGroup", SaturatingAdd(PlayerPrefs::GetInt("GA-OverLevelGroup", 0), 1));
+        if (next >= kMapsPerGroup) GameArchives::AddOverLevelGroup();
         PlayerPrefs::SetInt(kGroupPlaceKey, next < kMapsPerGroup ? next : 0);
         GameArchives::AddLevelIndex();
         std::string key;

@@ -1,10 +1,14 @@
 #include "engine/services/PlayerPrefs.h"
 
 #include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -57,6 +61,7 @@ bool IsDamage(int rc) {
 struct Store {
     sqlite3* db = nullptr;
     bool readOnly = false;  // db was opened for reading only
+    bool readCopy = false;  // the file was read from a private copy: its folder cannot be written
     bool writeReady = false;  // db has the table and the journal mode for writing
     bool wal = false;         // db writes ahead while the game runs (OpenForWriting)
     std::filesystem::path file;
@@ -195,6 +200,8 @@ struct Store {
                 case KindString: values[r.key] = std::move(r.s); break;
                 default: values[r.key] = Foreign{};
             }
+            if (r.kind == KindInt && r.wide)
+                Log::Warning(Str(Name(), ": \"", r.key, "\" holds ", r.stored, ", past what an int holds; read as 0"));
             if ((r.kind == KindInt && r.wide) || r.kind < KindInt || r.kind > KindString) foreign.insert(r.key);
             else foreign.erase(r.key);
         }, why);
@@ -232,24 +239,81 @@ struct Store {
         return false;
     }
 
-    // Reads the file: read-write when it can, else read-only, else (a WAL file in a folder where
-    // its side files cannot be made) as an unchanging file.
+    // A journal to roll back or a log to replay, beside a file whose folder cannot be written,
+    // keeps SQLite from reading it there. The file and those side files are copied to a private
+    // folder and read there, where SQLite mends the copy; the originals are only read, and are
+    // mended by the first write that works. The index of the log (-shm) is made again from the log.
+    int ReadPrivateCopy(int waitMs, std::string& why) {
+        std::error_code ec;
+        std::string folder = (std::filesystem::temp_directory_path(ec) / "goldshot-prefs-XXXXXX").string();
+        if (ec || !::mkdtemp(folder.data())) {
+            why = Str("no private folder for it (", ec ? ec.message() : std::strerror(errno), ")");
+            return SQLITE_CANTOPEN;
+        }
+        const std::filesystem::path copy = std::filesystem::path(folder) / file.filename();
+        int rc = SQLITE_OK;
+        for (const char* suffix : {"", "-journal", "-wal"}) {
+            std::filesystem::path from = file, to = copy;
+            from += suffix;
+            to += suffix;
+            if (*suffix && !std::filesystem::exists(from, ec)) continue;
+            if (!std::filesystem::copy_file(from, to, ec)) {
+                why = Str("it cannot be copied (", from.filename().string(), ": ", ec.message(), ")");
+                rc = SQLITE_CANTOPEN;
+                break;
+            }
+        }
+        if (rc == SQLITE_OK) rc = OpenDb(copy.string(), SQLITE_OPEN_READWRITE, waitMs);
+        if (rc == SQLITE_OK) rc = ReadRows(why);
+        if (rc != SQLITE_OK && why.empty()) why = Error(rc);
+        CloseDb();
+        std::filesystem::remove_all(folder, ec);
+        return rc;
+    }
+
+    // A journal or a log beside a file whose folder cannot be written: SQLite would have to
+    // write to read it (and tries a log's index for seconds before it says it cannot).
+    bool NeedsAWriteToRead() const {
+        std::error_code ec;
+        std::filesystem::path journal = file, wal = file;
+        journal += "-journal";
+        wal += "-wal";
+        const bool sides = std::filesystem::file_size(journal, ec) > 0 || std::filesystem::exists(wal, ec);
+        return sides && ::access(file.parent_path().empty() ? "." : file.parent_path().c_str(), W_OK) != 0;
+    }
+
+    // Reads the file: read-write when it can, else read-only, else (what a kill left beside it
+    // needs a write to be read) from a private copy.
     Outcome Read(std::chrono::milliseconds lockWait, std::string& why) {
         const int wait = static_cast<int>(lockWait.count());
         std::error_code ec;
         const bool exists = std::filesystem::exists(file, ec);
-        int rc = OpenDb(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, wait);
-        if (rc == SQLITE_OK) rc = ReadRows(why);
-        if (rc != SQLITE_OK && !IsDamage(rc) && (rc & 0xff) != SQLITE_BUSY && exists) {
-            rc = OpenDb(file.string(), SQLITE_OPEN_READONLY, wait);
+        readCopy = false;
+        // Read, damaged or held by another program: nothing a copy would change.
+        auto settled = [](int rc) {
+            return rc == SQLITE_OK || IsDamage(rc) || (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        };
+        int rc = SQLITE_CANTOPEN;
+        std::string direct = "its folder cannot be written";
+        if (!exists || !NeedsAWriteToRead()) {
+            rc = OpenDb(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, wait);
             if (rc == SQLITE_OK) rc = ReadRows(why);
-            std::filesystem::path wal = file;
-            wal += "-wal";
-            const auto walSize = std::filesystem::file_size(wal, ec);
-            // Read as unchanging only when no write waits in the WAL file: it would be missed.
-            if ((rc & 0xff) == SQLITE_CANTOPEN && (ec || walSize == 0)) {
-                rc = OpenDb("file:" + file.string() + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, wait);
+            if (!settled(rc) && exists) {
+                why.clear();
+                rc = OpenDb(file.string(), SQLITE_OPEN_READONLY, wait);
                 if (rc == SQLITE_OK) rc = ReadRows(why);
+            }
+            direct = why.empty() ? Error(rc) : why;
+        }
+        if (!settled(rc) && exists) {
+            why.clear();
+            rc = ReadPrivateCopy(wait, why);
+            if (rc == SQLITE_OK) {
+                readCopy = true;
+                Log::Info(Str(Name(), " is read from a private copy: a run that stopped left a journal or a log ",
+                              "beside it that only a write can settle (", direct, ")"));
+            } else {
+                why = Str(direct, "; a private copy: ", why.empty() ? Error(rc) : why);
             }
         }
         if (rc == SQLITE_OK) return Outcome::Read;
@@ -290,7 +354,7 @@ struct Store {
         KeepRoomForNewKeys();
         switch (outcome) {
             case Outcome::Read:
-                if (readOnly)
+                if (readOnly || readCopy)
                     Log::Warning(Str(Name(), " can only be read; changes are kept for this run and written when it "
                                              "can be written"));
                 // A file that is there starts writing ahead now, so the run's first save does not

@@ -4,7 +4,8 @@
 // Faults never start a player over:
 //   - a file is moved aside (a log line says where) only when SQLite reports it damaged;
 //   - a file locked by another program is waited for, then read;
-//   - a file in a read-only folder is read (the journal needs no side files to read), and one
+//   - a file in a read-only folder is read, from a private copy when what a killed run left
+//     beside it (a journal to roll back, a log to replay) needs a write to be read; and one
 //     that cannot be written (read-only, full disk) is played from: the first failed write of a
 //     run of them is logged and reported to the write-failure handler, and the changes are
 //     written at the first Save that works again;
@@ -12,7 +13,8 @@
 //     it can be (IsRead, ReadAgain);
 //   - a file deleted during a run is made again, with every value, at the next Save;
 //   - a value another version wrote in a form this one does not write (another kind, an int
-//     past 32 bits) is copied to the table prefs_replaced before it is first written over.
+//     past 32 bits, which reads as 0) is copied to the table prefs_replaced before it is first
+//     written over.
 #pragma once
 #include <chrono>
 #include <cstddef>

@@ -33,10 +33,11 @@ bool Columns(sqlite3* db, std::set<std::string>& names, bool& keyed, int& rc) {
     return !names.empty();
 }
 
+// A value past the int's range reads as 0: its nearest limit (a balance of minus two billion, a
+// level no win can follow) would be played and written back as if it were the player's.
 int ToInt(sqlite3_int64 v, bool& wide) {
-    constexpr auto lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-    wide = v < lo || v > hi;
-    return static_cast<int>(v < lo ? lo : v > hi ? hi : v);
+    wide = v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max();
+    return wide ? 0 : static_cast<int>(v);
 }
 
 float ToFloat(double v) {
@@ -73,7 +74,9 @@ int ReadRows(sqlite3* db, const std::function<void(Row&)>& row, std::string& why
         r.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), sqlite3_column_bytes(q, 0));
         bool odd = false;
         r.kind = sqlite3_column_type(q, 1) == SQLITE_INTEGER ? ToInt(sqlite3_column_int64(q, 1), odd) : -1;
-        r.i = ToInt(sqlite3_column_int64(q, 2), r.wide);
+        if (odd) r.kind = -1;  // a kind past 32 bits is no kind this build knows
+        r.stored = sqlite3_column_int64(q, 2);
+        r.i = ToInt(r.stored, r.wide);
         r.f = ToFloat(sqlite3_column_double(q, 3));
         const unsigned char* t = sqlite3_column_text(q, 4);
         r.s.assign(t ? reinterpret_cast<const char*>(t) : "", t ? sqlite3_column_bytes(q, 4) : 0);

@@ -15,12 +15,13 @@ namespace engine::prefs_table {
 
 enum Kind { KindInt = 0, KindFloat = 1, KindString = 2 };
 
-// One row as read: `kind` as stored; an int is taken to the int's nearest limit (`wide` says it
-// was past it), a float to the float's.
+// One row as read: `kind` as stored; an int past the int's range reads as 0 (`wide` says it
+// was), a float past the float's is taken to its nearest limit.
 struct Row {
     std::string key;
     int kind = KindString;
     bool wide = false;
+    long long stored = 0;  // the int as stored (past the int's range when wide)
     int i = 0;
     float f = 0.0f;
     std::string s;

@@ -1,12 +1,16 @@
 // Whole-game runs of the store and the process: a second game or the editor on a folder in use
 // does not play on it; a store locked at the start is waited for on screen and the
-// player's own progress played once it reads; a damaged store moved aside is told on screen.
+// player's own progress played once it reads; a damaged store moved aside is told on screen;
+// whatever a killed game left, a restart from a read-only folder plays the player's progress.
 #include <csignal>
 #include <fstream>
+#include <memory>
 
+#include "../engine/ScratchDisk.h"
 #include "GameProcess.h"
 #include "GameRunTest.h"
 #include "StoreLock.h"
+#include "support/CommittedStore.h"
 
 namespace {
 
@@ -97,5 +101,55 @@ TEST_F(StoreRun, ADamagedStoreMovedAsideIsToldOnScreen) {
     EXPECT_TRUE(run.Logged("Notice: Damaged save kept aside")) << run.log;
     ExpectPicture(shot, run);
 }
+
+// A game killed at any moment of its writes, restarted from a folder that has become read-only
+// (a full or failing card remounted, a backup restored read-only): the player's own progress is
+// played, the player is told nothing can be saved, and the run's changes are written once the
+// folder can be written again.
+class ReadOnlyRestart : public StoreRun, public ::testing::WithParamInterface<testing_support::KilledAt> {
+protected:
+    void TearDown() override {
+        PlayerPrefs::Close();
+        disk.reset();
+        StoreRun::TearDown();
+    }
+    std::unique_ptr<ScratchDisk> disk;
+};
+
+TEST_P(ReadOnlyRestart, PlaysThePlayersProgressAndWritesItOnceItCan) {
+    PlayerWithProgress();
+    disk = std::make_unique<ScratchDisk>(mData / "disk", 4 << 20);
+    if (!disk->ok()) GTEST_SKIP() << disk->why();
+    const bool seen = testing_support::LeaveKilled(mData, disk->folder(), GetParam(),
+                                                   "UPDATE prefs SET ivalue = 503 WHERE key = 'GA-GoldCount'");
+    ASSERT_TRUE(disk->SetReadOnly(true));
+    BackgroundProcess game({GAME_EXECUTABLE, "--headless", "--data", disk->folder().string()},
+                           {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_TRUE(game.WaitForOutput("board loaded", 60)) << game.output();
+    EXPECT_TRUE(game.WaitForOutput("Notice: Cannot save progress now", 30)) << game.output();
+    ASSERT_TRUE(disk->SetReadOnly(false));
+    game.Signal(SIGTERM);
+    GameRun run = game.Wait();
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.log;
+    EXPECT_FALSE(run.Logged("cannot be read")) << run.log;
+    EXPECT_FALSE(run.Logged("StoreWaitScene")) << run.log;
+    EXPECT_FALSE(run.Logged("store wiped once")) << run.log;
+    PlayerPrefs::Open(disk->folder() / "prefs.sqlite");
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-LevelIndex", 1), 6);
+    EXPECT_EQ(PlayerPrefs::GetInt("GA-GoldCount", 0), seen ? 503 : 500);
+    EXPECT_TRUE(PlayerPrefs::HasKey("offline_earning_time")) << "the run's own changes, written at its quit";
+}
+
+std::string KilledName(const ::testing::TestParamInfo<testing_support::KilledAt>& info) {
+    const char* names[] = {"InAWrite", "EmptyLog", "LogHeaderOnly", "LogWithFrames", "LogWithFramesNoIndex"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Killed, ReadOnlyRestart,
+                         ::testing::Values(testing_support::KilledAt::InAWrite, testing_support::KilledAt::EmptyLog,
+                                           testing_support::KilledAt::LogHeaderOnly,
+                                           testing_support::KilledAt::LogWithFrames,
+                                           testing_support::KilledAt::LogWithFramesNoIndex),
+                         KilledName);
 
 }  // namespace

@@ -159,11 +159,52 @@ TEST_F(ArchiveProfile, LevelAndExperienceStopAtTheLargestInt) {
     constexpr int kMax = std::numeric_limits<int>::max();
     engine::PlayerPrefs::SetInt("GA-LevelIndex", kMax);
     GameArchives::AddLevelIndex();
-    EXPECT_EQ(GameArchives::LevelIndex(), kMax);
+    EXPECT_EQ(GameArchives::LevelIndex(), GameArchives::kMaxLevel) << "the last level a win can follow";
+    EXPECT_EQ(Int("GA-LevelIndex"), GameArchives::kMaxLevel);
     GameArchives::AddExp(kMax - 1);
     GameArchives::AddExp(10);
     EXPECT_EQ(GameArchives::PlayerExp, kMax);
     EXPECT_EQ(Int("GA-PlayerExp"), kMax);
+}
+
+// Levels stored out of range (an edited store, another version's) read as the nearest level
+// that plays, and a win goes on from there; values in range read as stored.
+TEST_F(ArchiveProfile, StoredLevelsOutOfRangeReadAsTheNearestThatPlays) {
+    GameArchives::Init();
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const struct {
+        const char* key;
+        int stored, reads, afterWin;  // afterWin: what is stored after the next win
+    } cases[] = {
+        {"GA-LevelIndex", -5, 1, 2},
+        {"GA-LevelIndex", 0, 1, 2},
+        {"GA-LevelIndex", kMin, 1, 2},
+        {"GA-LevelIndex", 99999, 99999, 100000},
+        {"GA-LevelIndex", kMax, GameArchives::kMaxLevel, GameArchives::kMaxLevel},
+        {"GA-HellLevelIndex", -5, 1, 2},
+        {"GA-HellLevelIndex", 40, 40, 41},
+        {"GA-HellLevelIndex", kMax, GameArchives::kMaxLevel, kMax},  // not above the best: nothing stored
+        {"GA-OverLevelGroup", -3, 0, 1},
+        {"GA-OverLevelGroup", 51, 51, 52},
+        {"GA-OverLevelGroup", kMax, GameArchives::kMaxLevelGroup, GameArchives::kMaxLevelGroup},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.stored);
+        engine::PlayerPrefs::SetInt(c.key, c.stored);
+        const std::string key = c.key;
+        auto read = [&] {
+            return key == "GA-LevelIndex"       ? GameArchives::LevelIndex()
+                   : key == "GA-HellLevelIndex" ? GameArchives::MaxHellLevelIndex()
+                                                : GameArchives::OverLevelGroup();
+        };
+        EXPECT_EQ(read(), c.reads);
+        if (key == "GA-LevelIndex") GameArchives::AddLevelIndex();
+        else if (key == "GA-HellLevelIndex") GameArchives::SetMaxHellLevelIndex(SaturatingAdd(read(), 1));
+        else GameArchives::AddOverLevelGroup();
+        EXPECT_EQ(Int(c.key), c.afterWin);
+    }
+    EXPECT_EQ(log.Count("\"GA-LevelIndex\" holds -5, outside 1 to 2147483646; read as 1"), 1) << "logged once a run";
+    EXPECT_EQ(log.Count("\"GA-LevelIndex\" holds"), 1);
 }
 
 TEST_F(ArchiveProfile, LevelsAndLeaderboards) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -470,6 +471,69 @@ TEST_F(CorePrefsDisk, AClosedStoreIsReadInAReadOnlyFolderWithoutItsLog) {
     ASSERT_TRUE(disk->SetReadOnly(true));
     PlayerPrefs::Open(store());
     EXPECT_EQ(PlayerPrefs::GetInt("gold"), 3);
+}
+
+// What a run killed at any moment leaves beside the store, in a folder that is read-only at the
+// next start: the store is read as SQLite would settle it, played, and written once the folder
+// can be written. The originals stay as they are until then.
+TEST_F(CorePrefsDisk, WhatAKilledRunLeftIsReadInAReadOnlyFolder) {
+    using testing_support::KilledAt;
+    const struct {
+        const char* name;
+        KilledAt at;
+    } cases[] = {
+        {"a rollback journal of a write under way", KilledAt::InAWrite},
+        {"an empty log", KilledAt::EmptyLog},
+        {"a log of its header alone", KilledAt::LogHeaderOnly},
+        {"a log with the last write", KilledAt::LogWithFrames},
+        {"a log with the last write and no index", KilledAt::LogWithFramesNoIndex},
+    };
+    const auto built = tempDir() / "built";
+    // The private copies are made in a temporary folder of the test's own, to see them gone.
+    const auto privateFolders = tempDir() / "tmp";
+    std::filesystem::create_directories(privateFolders);
+    struct TempFolder {
+        std::string was;
+        bool set = false;
+        explicit TempFolder(const std::filesystem::path& folder) {
+            if (const char* tmp = std::getenv("TMPDIR")) {
+                was = tmp;
+                set = true;
+            }
+            ::setenv("TMPDIR", folder.c_str(), 1);
+        }
+        ~TempFolder() {
+            if (set) ::setenv("TMPDIR", was.c_str(), 1);
+            else ::unsetenv("TMPDIR");
+        }
+    } tempFolder(privateFolders);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerPrefs::Open(built / "prefs.sqlite");
+        PlayerPrefs::SetInt("gold", 5);
+        PlayerPrefs::SetString("name", "Ann");
+        PlayerPrefs::Close();
+        const bool seen = testing_support::LeaveKilled(built, disk->folder(), c.at,
+                                                       "UPDATE prefs SET ivalue = 7 WHERE key = 'gold'");
+        ASSERT_TRUE(disk->SetReadOnly(true));
+        log.Clear();
+        failures = 0;
+        PlayerPrefs::Open(store());
+        EXPECT_TRUE(PlayerPrefs::IsRead()) << ::testing::PrintToString(log.lines());
+        EXPECT_EQ(PlayerPrefs::GetInt("gold"), seen ? 7 : 5);
+        EXPECT_EQ(PlayerPrefs::GetString("name"), "Ann");
+        PlayerPrefs::SetInt("gold", 9);
+        EXPECT_FALSE(PlayerPrefs::Save());
+        EXPECT_EQ(failures, 1) << "the player is told";
+        ASSERT_TRUE(disk->SetReadOnly(false));
+        EXPECT_TRUE(PlayerPrefs::Save());
+        Reopen();
+        EXPECT_EQ(PlayerPrefs::GetInt("gold"), 9);
+        EXPECT_EQ(PlayerPrefs::GetString("name"), "Ann");
+        EXPECT_FALSE(log.Contains("damaged"));
+        PlayerPrefs::Close();
+        EXPECT_TRUE(std::filesystem::is_empty(privateFolders)) << "the private copy is gone";
+    }
 }
 
 // A run that ends without closing the store (killed) keeps every save it made.

@@ -1,5 +1,6 @@
 // The settings store and files other versions wrote: values of another kind or size are read as
-// the store's typed reads allow and kept in prefs_replaced before they are first written over;
+// the store's typed reads allow (an int past 32 bits as 0: no nearest limit is played as the
+// player's) and kept in prefs_replaced before they are first written over;
 // a table without its key or a value column is mended; a deleted file is made again; the quit
 // waits for a lock as long as the start; a folder lock keeps a second process off the folder.
 #include <sqlite3.h>
@@ -71,9 +72,11 @@ TEST_F(PrefsVersions, AValueOfAnotherKindOrSizeIsKeptBeforeItIsWrittenOver) {
         {"a text", "2, NULL, NULL, '100'", -1, "100"},
         {"a float", "1, NULL, 100.5, NULL", -1, "100.5"},
         {"a kind this build does not know", "7, 100, NULL, NULL", -1, "100"},
-        {"a 64-bit int", "0, 1099511627776, NULL, NULL", INT_MAX, "1099511627776"},
-        {"a level of 2^31", "0, 2147483648, NULL, NULL", INT_MAX, "2147483648"},
-        {"a 64-bit negative", "0, -1099511627776, NULL, NULL", INT_MIN, "-1099511627776"},
+        {"a 64-bit int", "0, 1099511627776, NULL, NULL", 0, "1099511627776"},
+        {"a level of 2^31", "0, 2147483648, NULL, NULL", 0, "2147483648"},
+        {"a 64-bit negative", "0, -1099511627776, NULL, NULL", 0, "-1099511627776"},
+        {"the int's limits", "0, -2147483648, NULL, NULL", INT_MIN, ""},
+        {"a kind past 32 bits", "4294967296, 100, NULL, NULL", -1, "100"},
         {"a negative balance", "0, -50, NULL, NULL", -50, ""},
         {"an int", "0, 100, NULL, NULL", 100, ""},
     };
@@ -83,6 +86,8 @@ TEST_F(PrefsVersions, AValueOfAnotherKindOrSizeIsKeptBeforeItIsWrittenOver) {
                  "INSERT INTO prefs VALUES ('other', 9, 1, NULL, NULL);"));
         EXPECT_EQ(PlayerPrefs::GetInt("gold", -1), c.readsAs);
         EXPECT_TRUE(PlayerPrefs::HasKey("gold"));
+        // A value past the int's range is told, as it stood, once it is read.
+        EXPECT_EQ(log.Contains("past what an int holds; read as 0"), c.readsAs == 0);
         log.Clear();
         PlayerPrefs::SetInt("gold", 3);
         ASSERT_TRUE(PlayerPrefs::Save());
