@@ -123,11 +123,14 @@ void PoolManager::Warm(const std::string& objName, PoolType type, Transform* par
 void PoolManager::RecycleObj(SceneObject* obj) {
     if (!obj || !obj->IsAlive()) return;
     auto& resting = _poolDic[obj->name];
-    for (auto& r : resting)
-        if (r.get() == obj) {
-            Log::Warning(Str("PoolManager: '", obj->name, "' returned twice; it rests once"));
-            return;
-        }
+    // Only a switched-off object can be resting already: an active one skips the walk of the
+    // queue, which holds every bullet resting after a burst of fire.
+    if (!obj->activeSelf())
+        for (auto& r : resting)
+            if (r.get() == obj) {
+                Log::Warning(Str("PoolManager: '", obj->name, "' returned twice; it rests once"));
+                return;
+            }
     obj->SetActive(false);
     resting.emplace_back(obj);
 }

@@ -1,4 +1,11 @@
 // Contact and trigger calls, and the layer collision matrix.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/PhysicsWorld.h"
 #include "support/EngineTest.h"
 #include "tests/engine/physics_support.h"
 
@@ -190,6 +197,46 @@ TEST_F(PhysicsContactTest, ACrowdThatIgnoresItselfStillMeetsEverythingElse) {
         EXPECT_EQ(crowd[0]->others.back(), "enter:Dropped");
         DestroyImmediate(dropped);
     }
+}
+
+// The names of the objects in each pair of Bullet's pair cache (the pairs its narrowphase tests).
+std::vector<std::pair<std::string, std::string>> PairedNames() {
+    std::vector<std::pair<std::string, std::string>> names;
+    auto name = [](const btBroadphaseProxy* proxy) {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* r = static_cast<const BodyRecord*>(object->getUserPointer());
+        const SceneObject* o = !r ? nullptr : r->rigidbody ? &r->rigidbody->gameObject() : r->single ? &r->single->gameObject() : nullptr;
+        return o ? o->name : std::string("?");
+    };
+    const btBroadphasePairArray& pairs = PhysicsWorld::Get().world().getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) names.emplace_back(name(pairs[i].m_pProxy0), name(pairs[i].m_pProxy1));
+    return names;
+}
+
+// Spent cartridges falling in a heap, on a layer that ignores itself: the broadphase never pairs
+// two of them, falling or at rest in the pool, while each is paired with the floor it lands on.
+TEST_F(PhysicsContactTest, ACrowdThatIgnoresItselfIsNeverPairedWithItself) {
+    Floor();
+    Physics::IgnoreLayerCollision(9, 9);
+    std::vector<SceneObject*> crowd;
+    for (int i = 0; i < 12; ++i) crowd.push_back(Ball("Crowd", {0.1f * static_cast<float>(i), 2, 0}, 0.5f, 9));
+    size_t withFloor = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        Frames(1);
+        for (const auto& [a, b] : PairedNames()) {
+            EXPECT_FALSE(a == "Crowd" && b == "Crowd") << "frame " << frame;
+            if (frame == 89) withFloor += (a == "Floor") != (b == "Floor");
+        }
+    }
+    EXPECT_EQ(withFloor, crowd.size());
+    // Rested as the pool rests them: still in the broadphase, in no pair.
+    for (SceneObject* o : crowd) o->SetActive(false);
+    Ball("Dropped", {0, 2, 0});
+    for (int frame = 0; frame < 60; ++frame) {
+        Frames(1);
+        for (const auto& [a, b] : PairedNames()) EXPECT_TRUE(a != "Crowd" && b != "Crowd") << "frame " << frame;
+    }
+    for (SceneObject* o : crowd) EXPECT_NE(o->GetComponent<Collider>()->worldState().record->object->getBroadphaseHandle(), nullptr);
 }
 
 // Queries for one layer pass by the trees kept for crowds of others, yet a crowd member given
