@@ -62,6 +62,13 @@ protected:
         EXPECT_EQ(std::string(magic + 1, 3), "PNG");
         EXPECT_GT(std::filesystem::file_size(shot), 10000u) << "a frame with content, not an empty image";
     }
+    // Saves build/screenshots/NAME: the last frame of a run of `frames` frames of `script`.
+    void ExpectScreenshot(const std::string& name, int frames, const std::string& script) {
+        const auto shot = Screenshot(name);
+        GameRun run = Game(frames, script, "--screenshot '" + shot.string() + "'");
+        EXPECT_EQ(run.status, 0) << run.log;
+        ExpectPicture(shot, run);
+    }
 
     // Opens the store the runs use (to read what a run left, or to set one up before it).
     void OpenStore() { engine::PlayerPrefs::Open(mData / "prefs.sqlite"); }

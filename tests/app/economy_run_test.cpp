@@ -32,13 +32,6 @@ protected:
         PlayerPrefs::SetString("saved_list_planes", R"({"listPlanes":[)" + gun + "0}," + gun + R"(1}],"listBoxes":[],"listCaches":[]})");
         PlayerPrefs::Close();
     }
-    // Saves build/screenshots/NAME: the last frame of a run of `frames` frames of `script`.
-    void ExpectScreenshot(const std::string& name, int frames, const std::string& script) {
-        const auto shot = Screenshot(name);
-        GameRun run = Game(frames, script, "--screenshot '" + shot.string() + "'");
-        EXPECT_EQ(run.status, 0) << run.log;
-        ExpectPicture(shot, run);
-    }
     // A player at level 3 without the lobby, whose first gift of the chest is ready in `seconds`.
     void StoreWithTheFirstGiftIn(double seconds) {
         LobbyOff();

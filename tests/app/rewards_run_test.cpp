@@ -46,12 +46,6 @@ protected:
         PlayerPrefs::SetString("offline_earning_time", std::to_string(Now() - seconds));
         PlayerPrefs::Close();
     }
-    void ExpectScreenshot(const std::string& name, int frames, const std::string& script) {
-        const auto shot = Screenshot(name);
-        GameRun run = Game(frames, script, "--screenshot '" + shot.string() + "'");
-        EXPECT_EQ(run.status, 0) << run.log;
-        ExpectPicture(shot, run);
-    }
     // Every landing the reward panel logged: the kinds seen, each within `pixels` of its counter.
     static std::string Landings(const GameRun& run, int pixels) {
         static const std::regex line(R"(GemFlyPanel: (\d+) (\w+) icons landed, the farthest (\d+) px)");
