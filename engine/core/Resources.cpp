@@ -112,12 +112,17 @@ bool ReadOpen(int fd, std::string& out, std::string* why = nullptr) {
     return ok;
 }
 // `file` opened for reading when it is a regular file, else -1: one lookup of the path where a
-// test for the file and then its opening would take two.
-int OpenRegular(const std::string& file) {
+// test for the file and then its opening would take two. `why`, when given, says what is there
+// instead: empty when nothing is.
+int OpenRegular(const std::string& file, std::string* why = nullptr) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        if (why) *why = errno == ENOENT || errno == ENOTDIR ? "" : Str("cannot open: ", std::strerror(errno));
+        return -1;
+    }
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return fd;
+    if (why) *why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a plain file";
     ::close(fd);
     return -1;
 }
@@ -133,18 +138,8 @@ std::string UnderRoot(const std::filesystem::path& root, const std::string& rela
 // Without a stream, whose buffer would be allocated anew per file (and whose errors throw).
 bool ReadFile(const std::filesystem::path& file, std::string& out, std::string* why) {
     out.clear();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (why) *why = errno == ENOENT || errno == ENOTDIR ? "" : Str("cannot open: ", std::strerror(errno));
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (why) *why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a plain file";
-        ::close(fd);
-        return false;
-    }
-    return ReadOpen(fd, out, why);
+    const int fd = OpenRegular(file.native(), why);
+    return fd >= 0 && ReadOpen(fd, out, why);
 }
 
 void SetRoot(const std::filesystem::path& root) {
