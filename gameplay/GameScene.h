@@ -425,8 +425,8 @@ private:
     void SetUpTouchPanel(TouchPanel* panel);
     bool HookLevelObject(engine::SceneObject* obj, MapConfigFile::MapNode line);
     // The level objects of the map's lines under `root` (the map being replaced) and their models
-    // rest in the pool as new ones for the next map; the rest goes with the root. Not while a bullet flies: the
-    // hits it has still to make hold the objects it saw, and must find them gone.
+    // rest in the pool as new ones for the next map; the rest goes with the root. Not while a
+    // bullet flies: the hits it has still to make hold the objects it saw, and must find them gone.
     void RestLevelObjects(engine::SceneObject& root);
     bool BulletInFlight() const;
     void BuildPigs(int health);
