@@ -1,14 +1,28 @@
 // Every campaign map built in play, after the one before it, as the game builds the next map: the
 // last map's objects rest in the pool as new ones and the next map takes those of the same kinds.
 // An iteration builds each map file once, in campaign order (a map's first play: its objects of
-// load level 0), with the frames in which its objects start; reported are the heap calls of a
-// map's build with those frames (its store commit included), its median time on the clock, and
-// the maps. Under scripts/bench-instructions an iteration's instructions over "maps" are a map's.
+// load level 0), with the frames in which its objects start. Under scripts/bench-instructions an
+// iteration's instructions over "maps" are a map's:
+//   BM_CampaignMapBuiltAfterTheLast  the whole of it: the old map rested, the build, its store
+//                                    commit and the 3 frames in which its objects start
+//   BM_CampaignMapOwnLoad            the map's own load alone: InitOject up to its store commit
+//                                    (the old map rested, the file read, decrypted and parsed, the
+//                                    level objects taken and hooked); the commit, held and written
+//                                    after as it would have been, and the frames run uncounted
+// Each reports the heap calls and the median time on the clock of what it counts, and the maps.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define GAME_CALLGRIND_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define GAME_CALLGRIND_TOGGLE() ((void)0)
+#endif
 
 #include "bench/support/SceneRun.h"
 #include "engine/services/PlayerPrefs.h"
@@ -19,7 +33,26 @@ using namespace engine;
 
 namespace {
 
-void BM_CampaignMapBuiltAfterTheLast(benchmark::State& state) {
+constexpr int kStartFrames = 3;  // its objects started, their models loaded and ready
+
+// Under callgrind, while one lives, only what runs inside Count is counted.
+class CountedOnly {
+public:
+    CountedOnly() { GAME_CALLGRIND_TOGGLE(); }
+    ~CountedOnly() { GAME_CALLGRIND_TOGGLE(); }
+    CountedOnly(const CountedOnly&) = delete;
+    CountedOnly& operator=(const CountedOnly&) = delete;
+    template <typename F>
+    static void Count(F&& work) {
+        GAME_CALLGRIND_TOGGLE();
+        work();
+        GAME_CALLGRIND_TOGGLE();
+    }
+};
+
+enum class Counted { Whole, OwnLoad };
+
+void BuildEveryMapAfterTheLast(benchmark::State& state, Counted counted) {
     bench_support::CampaignUnderFire campaign(1, bench_support::Fire::None);
     GameScene* scene = campaign.scene();
     const std::vector<MapTemplate*> rows = bench_support::CampaignMapsOncePerFile();
@@ -27,20 +60,31 @@ void BM_CampaignMapBuiltAfterTheLast(benchmark::State& state) {
         state.SkipWithError("the campaign did not come up");
         return;
     }
-    constexpr int kStartFrames = 3;  // its objects started, their models loaded and ready
     long calls = 0;
     std::vector<double> ms;
     for (auto _ : state) {
+        std::optional<CountedOnly> only;
+        if (counted == Counted::OwnLoad) only.emplace();
         for (MapTemplate* row : rows) {
             scene->Lis_NowMapTemp[0] = row;
             scene->NowMapIndex = 0;
             PlayerPrefs::DeleteKey("LoadMap-" + row->MapConfigName);
+            std::optional<PlayerPrefs::SaveTogether> held;
+            if (counted == Counted::OwnLoad) held.emplace("GameScene::InitOject");
             const alloc_count::Totals before = alloc_count::ThisThread();
             const auto start = std::chrono::steady_clock::now();
-            scene->InitOject();
-            for (int f = 0; f < kStartFrames; ++f) bench_support::SceneRun::Frame();
+            if (counted == Counted::OwnLoad) {
+                CountedOnly::Count([scene] { scene->InitOject(); });
+            } else {
+                scene->InitOject();
+                for (int f = 0; f < kStartFrames; ++f) bench_support::SceneRun::Frame();
+            }
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             calls += alloc_count::ThisThread().allocations - before.allocations;
+            if (counted == Counted::OwnLoad) {
+                held.reset();
+                for (int f = 0; f < kStartFrames; ++f) bench_support::SceneRun::Frame();
+            }
         }
     }
     const double builds = static_cast<double>(state.iterations()) * static_cast<double>(rows.size());
@@ -49,6 +93,11 @@ void BM_CampaignMapBuiltAfterTheLast(benchmark::State& state) {
     state.counters["heap_calls_per_map"] = static_cast<double>(calls) / builds;
     state.counters["median_ms_per_map"] = ms[ms.size() / 2];
 }
+
+void BM_CampaignMapBuiltAfterTheLast(benchmark::State& state) { BuildEveryMapAfterTheLast(state, Counted::Whole); }
 BENCHMARK(BM_CampaignMapBuiltAfterTheLast)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_CampaignMapOwnLoad(benchmark::State& state) { BuildEveryMapAfterTheLast(state, Counted::OwnLoad); }
+BENCHMARK(BM_CampaignMapOwnLoad)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
