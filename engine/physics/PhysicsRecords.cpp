@@ -226,13 +226,19 @@ void PhysicsWorld::KeepRoomToJoin() {
 }
 
 // Colliders on the object or below it may now belong to another body; none below a destroyed
-// object (its colliders go with it).
+// object (its colliders go with it). Only switched-on colliders are in the world: below an object
+// switched off there are none but those being switched off with it, which leave by themselves, so
+// a map's models going back to the pool are not walked.
 void PhysicsWorld::MarkOwnersBelow(const SceneObject& object) {
     mOwnershipDirty = true;
-    if (!object.IsAlive()) return;
+    if (object.IsAlive() && object.activeInHierarchy()) MarkSwitchedOnBelow(object);
+}
+
+void PhysicsWorld::MarkSwitchedOnBelow(const SceneObject& object) {
     for (const auto& component : object.components())
         if (Collider* c = CastComponent<Collider>(component.get()); c && c->worldState().registered) PendOwner(c);
-    for (const auto& child : object.children()) MarkOwnersBelow(*child);
+    for (const auto& child : object.children())
+        if (child->activeSelf()) MarkSwitchedOnBelow(*child);
 }
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {

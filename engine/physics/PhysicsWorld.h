@@ -173,6 +173,7 @@ private:
     void ResolveOne(Collider* c);
     void PendOwner(Collider* c);
     void MarkOwnersBelow(const SceneObject& object);
+    void MarkSwitchedOnBelow(const SceneObject& object);  // MarkOwnersBelow's walk of an object switched on
     void GatherContacts();
     uint16_t Listening(BodyRecord& r);
     void DeliverContacts();
