@@ -169,6 +169,49 @@ TEST_F(PhysicsPoolingTest, CollidersGoneBeforeTheFirstStepLeaveTheOthersWithThei
     EXPECT_EQ(hit.rigidbody(), body);
 }
 
+// A pooled object is moved while off (back to the root when it rests, under its next parent when
+// taken again): switched on, its colliders move with the body above them then, and with none
+// when there is none.
+TEST_F(PhysicsPoolingTest, CollidersMovedWhileOffJoinTheBodyAboveThemWhenBackOn) {
+    struct Case {
+        const char* what;
+        bool bodyOnPart;    // the moved part has a body of its own
+        bool underCrate;    // where it is switched on again: under the crate (a body), or at the root
+        const char* mover;  // the body it should move with: "Part", "Crate" or none
+    };
+    const Case cases[] = {{"a part without a body, from the root under the crate", false, true, "Crate"},
+                          {"a part without a body, from under the crate to the root", false, false, nullptr},
+                          {"a part with its body, under the crate", true, true, "Part"},
+                          {"a part with its body, at the root", true, false, "Part"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Instance().Reset();
+        SceneObject* crate = SceneObject::Create("Crate");
+        crate->transform().SetPosition({0, 3, 0});
+        crate->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        SceneObject* part = SceneObject::Create("Part", c.underCrate ? nullptr : crate);
+        part->transform().SetPosition({2, 3, 0});
+        if (c.bodyOnPart) part->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        Box("Side", {2, 3, 0}, Vector3::one(), 0, part);
+        Frames(2);
+        part->SetActive(false);
+        part->transform().SetParent(nullptr, true);
+        if (c.underCrate) part->transform().SetParent(&crate->transform(), true);
+        part->SetActive(true);
+        Frames(1);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Ray({2, 10, 0}, {0, -1, 0}), hit, 20));
+        EXPECT_EQ(hit.collider->gameObject().name, "Side");
+        Rigidbody* mover = hit.rigidbody();
+        if (c.mover) {
+            ASSERT_NE(mover, nullptr);
+            EXPECT_EQ(mover->gameObject().name, c.mover);
+        } else {
+            EXPECT_EQ(mover, nullptr);
+        }
+    }
+}
+
 TEST_F(PhysicsPoolingTest, ObjectsDestroyedWhileOffLeaveNothingBehind) {
     struct Case {
         const char* what;
