@@ -10,10 +10,13 @@
 //                                    level objects taken and hooked); the commit, held and written
 //                                    after as it would have been, and the frames run uncounted
 // Each reports the heap calls and the median time on the clock of what it counts, and the maps.
+// BM_CampaignMapTwoAfterMapOne: map 2 coming up after map 1 is won (the only count under
+// callgrind), with the heap calls of its parts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -99,5 +102,46 @@ BENCHMARK(BM_CampaignMapBuiltAfterTheLast)->Iterations(3)->Unit(benchmark::kMill
 
 void BM_CampaignMapOwnLoad(benchmark::State& state) { BuildEveryMapAfterTheLast(state, Counted::OwnLoad); }
 BENCHMARK(BM_CampaignMapOwnLoad)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Campaign map 2 after map 1 is won, as play brings it once the camera has moved on: the level's
+// end (OnEndLevel: the home screen and the aiming layer made anew, the map built) and the frames
+// in which its objects start. Map 2 has a target model and a level object map 1 lacks: their
+// templates are read and their first objects built. Only those are counted under callgrind. One
+// iteration, run alone, is a run's first map 2: caches kept across runs make later ones cheaper.
+void BM_CampaignMapTwoAfterMapOne(benchmark::State& state) {
+    constexpr int kFrames = 5;
+    long ending = 0, frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto campaign = std::make_unique<bench_support::CampaignUnderFire>(1, bench_support::Fire::None);
+        GameScene* scene = campaign->scene();
+        if (!campaign->error().empty() || !scene) {
+            state.SkipWithError("the campaign did not come up");
+            return;
+        }
+        for (int f = 0; f < kFrames; ++f) campaign->Frame();
+        state.ResumeTiming();
+        CountedOnly only;
+        const alloc_count::Totals before = alloc_count::ThisThread();
+        CountedOnly::Count([&] {
+            scene->NowMapIndex = 1;
+            scene->OnEndLevel();
+        });
+        const alloc_count::Totals ended = alloc_count::ThisThread();
+        CountedOnly::Count([&] {
+            for (int f = 0; f < kFrames; ++f) campaign->Frame();
+        });
+        ending += ended.allocations - before.allocations;
+        frames += alloc_count::ThisThread().allocations - ended.allocations;
+        state.PauseTiming();
+        campaign.reset();
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["heap_calls"] = static_cast<double>(ending + frames) / n;
+    state.counters["heap_calls_level_end"] = static_cast<double>(ending) / n;  // panels made, map built
+    state.counters["heap_calls_start_frames"] = static_cast<double>(frames) / n;
+}
+BENCHMARK(BM_CampaignMapTwoAfterMapOne)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
