@@ -68,11 +68,11 @@ MapTemplate* FirstRowWithIndex(int mapIndex) {
 
 struct LevelObjectKind {
     const char* line;
-    const char* path;
-    bool counted;  // reads "istarger"
+    std::string path;  // made once: the pool takes it as a string for every line
+    bool counted;      // reads "istarger"
     bool extraBullet;
 };
-constexpr LevelObjectKind kKinds[] = {
+const LevelObjectKind kKinds[] = {
     {MapConfigFile::kObstacle, "Object/Object_Obstacle", false, true},
     {MapConfigFile::kGoldTarget, "Object/Object_GoldTarget", true, true},
     {MapConfigFile::kTarget, "Object/Object_Target", true, true},

@@ -1,5 +1,6 @@
 #include "gameplay/MapConfigFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -57,21 +58,20 @@ bool TryParseDecimal(std::string_view t, float& out) {
     return true;
 }
 
-static std::vector<std::string_view> Split(std::string_view text, char sep) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == sep) {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return parts;
+// The text up to the next `sep` (all of it when there is none); `text` moves past the field and
+// its separator. Fields are read in place: a map's lines are parsed with no heap call.
+static std::string_view TakeField(std::string_view& text, char sep) {
+    const size_t at = text.find(sep);
+    const std::string_view field = text.substr(0, at);
+    text.remove_prefix(at == std::string_view::npos ? text.size() : at + 1);
+    return field;
 }
 
 bool ParseLinePos(std::string_view text, Vector2& out) {
-    auto parts = Split(text, '|');
+    if (text.find('|') == std::string_view::npos) return false;
+    const std::string_view xs = TakeField(text, '|'), ys = TakeField(text, '|');
     float x, y;
-    if (parts.size() < 2 || !TryParseDecimal(parts[0], x) || !TryParseDecimal(parts[1], y)) return false;
+    if (!TryParseDecimal(xs, x) || !TryParseDecimal(ys, y)) return false;
     out = {x, y};
     return true;
 }
@@ -79,10 +79,12 @@ bool ParseLinePos(std::string_view text, Vector2& out) {
 std::vector<Vector3> ParseTrack(std::string_view text) {
     std::vector<Vector3> points;
     if (text.empty()) return points;
-    auto parts = Split(text, '|');
-    for (size_t i = 0; i + 2 < parts.size(); i += 3) {
+    const size_t fields = static_cast<size_t>(std::count(text.begin(), text.end(), '|')) + 1;
+    points.reserve(fields / 3);
+    for (size_t i = 0; i + 2 < fields; i += 3) {
+        const std::string_view xs = TakeField(text, '|'), ys = TakeField(text, '|'), ts = TakeField(text, '|');
         float x, y, t;
-        if (!TryParseDecimal(parts[i], x) || !TryParseDecimal(parts[i + 1], y) || !TryParseDecimal(parts[i + 2], t)) break;
+        if (!TryParseDecimal(xs, x) || !TryParseDecimal(ys, y) || !TryParseDecimal(ts, t)) break;
         points.push_back({x, y, t});
     }
     return points;

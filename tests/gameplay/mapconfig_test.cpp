@@ -80,6 +80,24 @@ TEST(MapConfigFormat, LinePosNeedsBothParts) {
     EXPECT_FALSE(ParseLinePos("a|2", p));
 }
 
+// Fields past the second are left unread; an empty one reads as nothing.
+TEST(MapConfigFormat, LinePosReadsItsFirstTwoFields) {
+    struct Case {
+        const char* text;
+        bool read;
+        float x, y;
+    } cases[] = {{"1|2|3", true, 1, 2}, {"-0.5|4|", true, -0.5f, 4}, {"1|", false, 0, 0}, {"|2", false, 0, 0},
+                 {"", false, 0, 0}, {"1||2", false, 0, 0}};
+    for (const auto& c : cases) {
+        engine::Vector2 p{9, 9};
+        EXPECT_EQ(ParseLinePos(c.text, p), c.read) << c.text;
+        if (c.read) {
+            EXPECT_EQ(p.x, c.x) << c.text;
+            EXPECT_EQ(p.y, c.y) << c.text;
+        }
+    }
+}
+
 TEST(MapConfigFile, EncryptedRoundTrip) {
     MapDocument doc;
     doc.guide = true;
