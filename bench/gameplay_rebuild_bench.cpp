@@ -112,6 +112,7 @@ void BM_CampaignMapTwoAfterMapOne(benchmark::State& state) {
     constexpr int kFrames = 5;
     long ending = 0, frames = 0;
     for (auto _ : state) {
+        CountedOnly only;
         state.PauseTiming();
         auto campaign = std::make_unique<bench_support::CampaignUnderFire>(1, bench_support::Fire::None);
         GameScene* scene = campaign->scene();
@@ -121,7 +122,6 @@ void BM_CampaignMapTwoAfterMapOne(benchmark::State& state) {
         }
         for (int f = 0; f < kFrames; ++f) campaign->Frame();
         state.ResumeTiming();
-        CountedOnly only;
         const alloc_count::Totals before = alloc_count::ThisThread();
         CountedOnly::Count([&] {
             scene->NowMapIndex = 1;
