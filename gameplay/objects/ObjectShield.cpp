@@ -32,7 +32,7 @@ void ObjectUnlock::OnBreakToPieces(FracturedObject*, BrokenControl*) {
 
 void ObjectTargetController::InitShield() {
     if (ShieldLevel < 0 || !LoadObject) return;
-    SceneObject* go = PoolManager::Instance()->CreatePool("Entities/Prefabs/Object/Object_Shield", PoolType::None, &LoadObject->transform());
+    SceneObject* go = PoolManager::Instance()->TakeAsNew("Entities/Prefabs/Object/Object_Shield", PoolType::None, &LoadObject->transform());
     auto* shield = go ? go->GetComponent<ObjectShield>() : nullptr;
     if (!shield) {
         Log::Warning("Level object: no shield template \"Object/Object_Shield\"");
@@ -52,7 +52,7 @@ void ObjectShield::SuperOnAwake() {
 void ObjectShield::SuperOnStart() {
     std::string modelName = ShieldLevel >= 1 ? "Shield_1" : ShieldLevel == 0 ? "Shield_0" : "";
     SceneObject* model = nullptr;
-    if (ScenePrefab) model = PoolManager::Instance()->CreatePool("shield/" + modelName, PoolType::Object, &ScenePrefab->transform());
+    if (ScenePrefab) model = PoolManager::Instance()->TakeAsNew("shield/" + modelName, PoolType::Object, &ScenePrefab->transform());
     if (model) {
         LoadObject = model;
         model->transform().SetLocalPosition(Vector3::zero());
@@ -66,6 +66,7 @@ void ObjectShield::SuperOnStart() {
         }
         if (SceneObject* mesh = QelUtils::FindGameObjectByName(model, "@" + modelName + " (single mesh)"))
             sTextMesh = QelUtils::FindComponent<Text>(mesh, "Number");
+        if (Text* text = sTextMesh.get()) mTextMeshOn = text->gameObject().activeSelf();
     }
     if (!sTextMesh) Log::Warning("没有这shield/" + modelName + "个物体");
     for (const auto& line : Json_LineData) {
@@ -83,6 +84,32 @@ void ObjectShield::SuperOnStart() {
     // Nothing to unlock: the shield must not keep the boss safe for ever.
     if (Lis_ObjectUnlock.empty())
         if (BrokenControl* broken = sBrokenControl.get()) broken->IsCanBreak = true;
+}
+
+void ObjectShield::RestAsNew() {
+    PoolManager* pool = PoolManager::Instance();
+    gameObject().SetActive(false);
+    Tween::Kill(&transform());
+    if (SceneObject* model = LoadObject.get()) {
+        Tween::Kill(&model->transform());
+        if (Text* text = sTextMesh.get()) text->gameObject().SetActive(mTextMeshOn);  // a burst turned it off
+        if (auto* broken = model->GetComponent<BrokenControl>()) {
+            broken->MakeNew();
+            pool->RestAsMade(model);
+        } else {
+            DestroyImmediate(model);
+        }
+    }
+    Json_LineData.clear();
+    Parent = nullptr;
+    ShieldLevel = -1;
+    LoadObject = nullptr;
+    Lis_ObjectUnlock.clear();
+    sBrokenControl = nullptr;
+    sTextMesh = nullptr;
+    mTextMeshOn = true;
+    StartAgain();
+    pool->RestAsMade(&gameObject());
 }
 
 void ObjectShield::ShowCount() {

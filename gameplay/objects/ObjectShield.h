@@ -42,6 +42,10 @@ public:
 
     void SuperOnAwake() override;
     void SuperOnStart() override;
+    // For its owner's model going back to the pool: the shield and its model rest there as new
+    // ones (its fields, its counter and its model as their templates made them), to be taken
+    // again with PoolManager::TakeAsNew; its next owner sets it up and SuperOnStart runs anew.
+    void RestAsNew();
     void OnBreakiecesMinor(ObjectUnlock* objectUnlock);
     // The shield burst: its counter goes with it.
     void OnBurst(FracturedObject* pieces, BrokenControl* broken);
@@ -52,5 +56,6 @@ private:
     std::vector<engine::Ref<ObjectUnlock>> Lis_ObjectUnlock;
     engine::Ref<BrokenControl> sBrokenControl;
     engine::Ref<engine::Text> sTextMesh;
+    bool mTextMeshOn = true;  // whether the model's counter was on as its template made it
     void ShowCount();
 };

@@ -151,10 +151,9 @@ void ObjectTargetController::RestAsNew() {
 SceneObject* ObjectTargetController::ReleaseModel() {
     SceneObject* model = LoadObject.get();
     if (!model) return nullptr;
-    // A shield hung on the model (InitShield) is the line's, not the model's.
+    // A shield hung on the model (InitShield) is the line's, not the model's: it rests apart.
     for (int i = model->transform().childCount() - 1; i >= 0; --i)
-        if (SceneObject* child = &model->transform().GetChild(i)->gameObject(); child->GetComponent<ObjectShield>())
-            DestroyImmediate(child);
+        if (auto* shield = model->transform().GetChild(i)->gameObject().GetComponent<ObjectShield>()) shield->RestAsNew();
     if (auto* wall = model->GetComponent<Obstacle>()) wall->MakeNew();
     else if (auto* broken = model->GetComponent<BrokenControl>()) broken->MakeNew();
     else return nullptr;

@@ -1,6 +1,6 @@
 // A level object that rests in the pool as new (a map replaced by the next) starts as a new one
 // of its template does: the same objects, poses, flags and fields once it has started with its
-// next line, whatever its last life did (moved, broken, decoys, a shield).
+// next line, whatever its last life did (moved, broken, decoys, a shield, burst or whole).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,6 +67,7 @@ struct ReuseCase {
     const char* lastLine;  // the line of its last life
     const char* nextLine;  // the line it starts with again
     bool breakIt;          // broken in its last life
+    bool burstShield = false;  // its shield burst in its last life
 };
 void PrintTo(const ReuseCase& c, std::ostream* out) { *out << c.what; }
 
@@ -88,6 +89,15 @@ TEST_P(ObjReuseTest, ARestedObjectStartsAsANewOneDoes) {
             broken->DelayBroken(QelApplication::TapticImpactType::Heavy);
         }
         Frames(20);  // its pieces flying
+    }
+    if (c.burstShield) {
+        auto* shield = last->LoadObject ? last->LoadObject->GetComponentInChildren<ObjectShield>() : nullptr;
+        BrokenControl* face = shield ? shield->brokenControl() : nullptr;
+        ASSERT_NE(face, nullptr);
+        face->IsCanBreak = true;  // as when its last unlock piece breaks
+        ASSERT_TRUE(face->CanBreakToPieces(face->transform().position()));
+        face->DelayBroken(QelApplication::TapticImpactType::Heavy);
+        Frames(20);
     }
     last->ED_OnHitSomething += [] {};
     SceneObject* rested = &last->gameObject();
@@ -158,6 +168,10 @@ const ReuseCase kCases[] = {
     {"a_shielded_boss_unshielded", "Object_Boss",
      R"({"istarger":"1","objname":"boss01","linepos":"0|3","shieldlevel":"1","unlock":[{"name":"Edit_Unlock","linepos":"-3|1"}]})",
      R"({"istarger":"1","objname":"boss01","linepos":"0|2","shieldlevel":"-1"})", false},
+    {"a_shielded_boss_shielded_again_after_its_shield_burst", "Object_Boss",
+     R"({"istarger":"1","objname":"boss01","linepos":"0|3","shieldlevel":"1","unlock":[{"name":"Edit_Unlock","linepos":"-3|1"}]})",
+     R"({"istarger":"1","objname":"boss01","linepos":"0|2","shieldlevel":"0","unlock":[{"name":"Edit_Unlock","linepos":"3|1"}]})",
+     false, true},
     {"a_gold_target_turning", "Object_GoldTarget", R"({"istarger":"1","objname":"gold01","linepos":"0|0"})",
      R"({"istarger":"1","movetype":"5","speed":"30","objname":"gold01","linepos":"1|0","vec":"0|0|0|"})", true},
 };
