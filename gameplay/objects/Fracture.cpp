@@ -96,7 +96,9 @@ void FracturedObject::Impact(FracturedChunk* chunk, Vector3 position, float forc
 
 void FracturedObject::ResetChunks() {
     mFractured = false;
+    // A piece never broken loose is as it was made (held still, its collider off, at its place):
+    // a whole model going back to the pool resets none.
     for (auto& ref : ListFracturedChunks)
-        if (auto* c = ref.get()) c->ResetChunk();
+        if (auto* c = ref.get(); c && c->IsDetached()) c->ResetChunk();
     SetIntactColliders(true);
 }
