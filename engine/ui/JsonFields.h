@@ -55,7 +55,7 @@ inline void Read(const nlohmann::json& j, const char* key, Color& out) {
     if (!v) return;
     if (v->is_string()) {
         Color c;
-        if (Color::TryParseHtml(v->get<std::string>().c_str(), c)) out = c;
+        if (Color::TryParseHtml(v->get_ref<const std::string&>().c_str(), c)) out = c;
         return;
     }
     float f[4] = {0, 0, 0, 1};
@@ -72,8 +72,10 @@ void ReadEnum(const nlohmann::json& j, const char* key, const char* const (&name
         return;
     }
     if (!v->is_string()) return;
+    // Compared as the string it holds: a comparison with the json would make a json of each name.
+    const std::string& name = v->get_ref<const std::string&>();
     for (size_t i = 0; i < N; ++i)
-        if (*v == names[i]) { out = static_cast<E>(i); return; }
+        if (name == names[i]) { out = static_cast<E>(i); return; }
 }
 
 }  // namespace engine::json_fields
