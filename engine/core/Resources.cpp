@@ -443,6 +443,8 @@ std::unique_ptr<SceneObject> BuildPlanned(const NodePlan& plan, const nlohmann::
     const std::shared_ptr<const nlohmann::json>& keepBy = plan.built ? doc : kNone;
     plan.built = true;
     if (ctx.document() != keepBy) ctx.SetDocument(keepBy);
+    obj->KeepRoom(obj->components().size() + plan.components.size(),
+                  obj->children().size() + (plan.children ? plan.children->size() : 0));
     for (const NodePlan::Part& part : plan.components) {
         if (!part.typed) {
             Log::Warning(Str(origin, ": a component of '", obj->name, "' has no \"type\""));

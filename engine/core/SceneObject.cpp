@@ -1,6 +1,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <bit>
 
 #include <nlohmann/json.hpp>
 
@@ -315,6 +316,11 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
             return out;
         }
     return nullptr;
+}
+
+void SceneObject::KeepRoom(size_t components, size_t children) {
+    if (components > mComponents.capacity()) mComponents.reserve(std::bit_ceil(components));
+    if (children > mChildren.capacity()) mChildren.reserve(std::bit_ceil(children));
 }
 
 void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child, int index) {

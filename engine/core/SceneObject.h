@@ -195,6 +195,9 @@ public:
     int childCount() const { return static_cast<int>(mChildren.size()); }
     SceneObject* GetChild(int index) const;
     void SetParent(SceneObject* parent, bool worldPositionStays = true);
+    // Room for `components` components and `children` children in all, the room adding them one by
+    // one would end with: a template's build grows neither list as it goes.
+    void KeepRoom(size_t components, size_t children);
     // A direct child path "a/b"; inactive objects included.
     SceneObject* FindChild(std::string_view path) const;
     // The first object named `name` anywhere below this one (itself excluded), inactive included.
