@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsDynamics.h"
 
 #include <cstring>
+#include <limits>
 
 namespace engine {
 
@@ -22,6 +23,8 @@ void DynamicsWorld::createPredictiveContacts(btScalar step) {
 namespace {
 
 const btVector3 kOne(1, 1, 1);
+// The look-ahead's spin of a body left out of it: no spin has these bits.
+const btVector3 kNotAhead(std::numeric_limits<btScalar>::quiet_NaN(), 0, 0);
 
 // A body the solver would only push by its own forces: awake, moved by Bullet, free along
 // every axis, and not about to fall asleep (the island pass puts such a body to sleep first).
@@ -76,6 +79,12 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar step) {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         if (body->isStaticOrKinematicObject()) continue;
+        // A body at rest asleep (or parked) keeps its pose and its look-ahead: nothing moves it
+        // until it wakes, and a wake in this step goes through Bullet's own integration.
+        if (!body->isActive() && body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero()) {
+            mSpinAhead[i] = kNotAhead;
+            continue;
+        }
         // Bullet's damping (no body here has its additional damping); the velocities move on in
         // the solver, not here.
         body->setLinearVelocity(body->getLinearVelocity() * mLinearSlowing.Of(body->getLinearDamping(), step));
