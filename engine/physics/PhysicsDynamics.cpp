@@ -2,8 +2,63 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace engine {
+
+namespace {
+bool InIslands(const btCollisionObject& o) {
+    return !o.isStaticOrKinematicObject() && o.getActivationState() != DISABLE_SIMULATION;
+}
+}  // namespace
+
+// As Bullet's own, with InIslands for its test of what is not static.
+void IslandManager::updateActivationState(btCollisionWorld* world, btDispatcher*) {
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    int index = 0;
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* o = objects[i];
+        o->setIslandTag(InIslands(*o) ? index++ : -1);
+        o->setCompanionId(-1);
+        o->setHitFraction(1);
+    }
+    initUnionFind(index);
+    btOverlappingPairCache* pairs = world->getPairCache();
+    const btBroadphasePair* pair = pairs->getOverlappingPairArrayPtr();
+    for (int i = 0; i < pairs->getNumOverlappingPairs(); ++i, ++pair) {
+        const auto* a = static_cast<const btCollisionObject*>(pair->m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair->m_pProxy1->m_clientObject);
+        if (a && b && a->mergesSimulationIslands() && b->mergesSimulationIslands() && a->getIslandTag() >= 0 &&
+            b->getIslandTag() >= 0)
+            getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
+    }
+}
+
+void IslandManager::storeIslandActivationState(btCollisionWorld* world) {
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    int index = 0;
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* o = objects[i];
+        if (InIslands(*o)) {
+            o->setIslandTag(getUnionFind().find(index));
+            getUnionFind().getElement(index).m_sz = i;  // the object's place, for the island pass
+            o->setCompanionId(-1);
+            ++index;
+        } else {
+            o->setIslandTag(-1);
+            o->setCompanionId(-2);
+        }
+    }
+}
+
+DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                             btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+    // Bullet frees the world's island manager as it made it: aligned, by its base's destructor.
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    m_islandManager = new (btAlignedAlloc(sizeof(IslandManager), 16)) IslandManager();
+}
 
 void DynamicsWorld::updateAabbs() {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {

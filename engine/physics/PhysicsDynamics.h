@@ -2,13 +2,25 @@
 // objects Bullet does not move itself, the look-ahead for continuous collision when no body asks
 // for it, the solver when nothing touches, and a turn worked out twice.
 #pragma once
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 namespace engine {
 
+// Bullet's islands with the bodies it does not simulate (parked: switched off, kept in the world)
+// left out as it leaves static ones out: they touch nothing, and each step's sort of the bodies
+// into islands would sort them too.
+class IslandManager : public btSimulationIslandManager {
+public:
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+    void storeIslandActivationState(btCollisionWorld* world) override;
+};
+
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // Its islands leave parked bodies out (IslandManager below).
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* config);
 
     // Bullet refreshes the bounds of every awake object before a step. Static and kinematic ones
     // move only when their pose is pushed, which refreshes their bounds then, and a body with no
