@@ -90,15 +90,29 @@ bool Alone(const btRigidBody& body) {
 
 }  // namespace
 
-void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
-    bool alone = m_constraints.size() == 0 && m_dispatcher1->getNumManifolds() == 0 &&
-                 m_broadphasePairCache->getOverlappingPairCache()->getNumOverlappingPairs() == 0;
-    for (int i = 0; alone && i < m_nonStaticRigidBodies.size(); ++i) {
+bool DynamicsWorld::EachAwakeBodyAlone() {
+    if (m_constraints.size() != 0 || m_predictiveManifolds.size() != 0) return false;
+    // Bullet's islands join what overlaps, touching or not: asleep on both sides, nothing wakes.
+    btOverlappingPairCache* pairs = m_broadphasePairCache->getOverlappingPairCache();
+    const btBroadphasePair* pair = pairs->getOverlappingPairArrayPtr();
+    for (int i = 0; i < pairs->getNumOverlappingPairs(); ++i, ++pair)
+        if (static_cast<const btCollisionObject*>(pair->m_pProxy0->m_clientObject)->isActive() ||
+            static_cast<const btCollisionObject*>(pair->m_pProxy1->m_clientObject)->isActive())
+            return false;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         const btRigidBody& body = *m_nonStaticRigidBodies[i];
-        alone = !body.isActive() || body.isStaticOrKinematicObject() || Alone(body);
+        if (body.isActive() && !body.isStaticOrKinematicObject() && !Alone(body)) return false;
     }
-    mSolvedAlone = alone;
-    if (!alone) return btDiscreteDynamicsWorld::solveConstraints(info);
+    return true;
+}
+
+void DynamicsWorld::calculateSimulationIslands() {
+    mSolvedAlone = EachAwakeBodyAlone();
+    if (!mSolvedAlone) btDiscreteDynamicsWorld::calculateSimulationIslands();
+}
+
+void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+    if (!mSolvedAlone) return btDiscreteDynamicsWorld::solveConstraints(info);
     const btScalar dt = info.m_timeStep;
     const btVector3 none(0, 0, 0);
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {

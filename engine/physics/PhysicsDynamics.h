@@ -30,9 +30,11 @@ public:
     // Bullet looks ahead along every moving body's step for the ones with a motion threshold for
     // continuous collision; none has one unless set, and then a step asks nothing of the others.
     void createPredictiveContacts(btScalar step) override;
-    // With no pair of objects near each other and no joint, every body is an island of its own
-    // and the solver only adds each one's forces to its velocities: that is done here, as the
-    // solver does it, body by body (falling cartridges, nothing near them).
+    // With no joint and no pair of objects near each other that has an awake one in it (piles
+    // asleep on the ground, falling cartridges nowhere near them), every awake body is an island
+    // of its own and the solver only adds each one's forces to its velocities: that is done here,
+    // as the solver does it, body by body, and the island pass that would find so is left out.
+    void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& info) override;
     // As Bullet's own, keeping each body's spin at its look-ahead: when nothing touched the body
     // since and its spin is still that, the step's turn is the look-ahead's, not worked out again.
@@ -44,6 +46,7 @@ public:
 
 private:
     void KeepRoom();
+    bool EachAwakeBodyAlone();
     // pow(1 - damping, step), Bullet's slowing of a velocity over a step.
     struct Slowing {
         btScalar damping = 0, step = 0, factor = 1;
