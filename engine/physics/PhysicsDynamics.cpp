@@ -181,6 +181,29 @@ void DynamicsWorld::integrateTransforms(btScalar step) {
     }
 }
 
+void DynamicsWorld::updateActivationState(btScalar step) {
+    const bool sleeps = !gDisableDeactivation && gDeactivationTime != 0;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        const int state = body->getActivationState();
+        if (state == DISABLE_SIMULATION) continue;
+        if (state == ISLAND_SLEEPING && sleeps && body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero())
+            continue;
+        body->updateDeactivation(step);
+        if (!body->wantsSleeping()) {
+            if (body->getActivationState() != DISABLE_DEACTIVATION) body->setActivationState(ACTIVE_TAG);
+        } else if (body->isStaticOrKinematicObject()) {
+            body->setActivationState(ISLAND_SLEEPING);
+        } else {
+            if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+            if (body->getActivationState() == ISLAND_SLEEPING) {
+                body->setAngularVelocity(btVector3(0, 0, 0));
+                body->setLinearVelocity(btVector3(0, 0, 0));
+            }
+        }
+    }
+}
+
 // Room for a spin per moving body whenever Bullet makes room for more of them.
 void DynamicsWorld::KeepRoom() {
     if (mSpinAhead.capacity() < m_nonStaticRigidBodies.capacity()) mSpinAhead.reserve(m_nonStaticRigidBodies.capacity());
