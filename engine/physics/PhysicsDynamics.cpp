@@ -78,7 +78,7 @@ void DynamicsWorld::createPredictiveContacts(btScalar step) {
 namespace {
 
 const btVector3 kOne(1, 1, 1);
-// The look-ahead's spin of a body left out of it: no spin has these bits.
+// The look-ahead's spin of a body left out of it, which no body's spin matches.
 const btVector3 kNotAhead(std::numeric_limits<btScalar>::quiet_NaN(), 0, 0);
 
 // A body the solver would only push by its own forces: awake, moved by Bullet, free along

@@ -1,6 +1,7 @@
 // Bullet's dynamics world with the work of a step that changes nothing left out: the bounds of
 // objects Bullet does not move itself, the look-ahead for continuous collision when no body asks
-// for it, the solver when nothing touches, and a turn worked out twice.
+// for it, the solver and its islands when nothing awake touches, a turn worked out twice, and the
+// bodies asleep or parked in the passes that would leave them as they are.
 #pragma once
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
@@ -18,7 +19,7 @@ public:
 
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
-    // Its islands leave parked bodies out (IslandManager below).
+    // Its islands leave parked bodies out (IslandManager above).
     DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                   btCollisionConfiguration* config);
 
