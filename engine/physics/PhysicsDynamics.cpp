@@ -182,13 +182,9 @@ void DynamicsWorld::integrateTransforms(btScalar step) {
 }
 
 void DynamicsWorld::updateActivationState(btScalar step) {
-    const bool sleeps = !gDisableDeactivation && gDeactivationTime != 0;
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
-        const int state = body->getActivationState();
-        if (state == DISABLE_SIMULATION) continue;
-        if (state == ISLAND_SLEEPING && sleeps && body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero())
-            continue;
+        if (body->getActivationState() == DISABLE_SIMULATION) continue;
         body->updateDeactivation(step);
         if (!body->wantsSleeping()) {
             if (body->getActivationState() != DISABLE_DEACTIVATION) body->setActivationState(ACTIVE_TAG);

@@ -42,8 +42,9 @@ public:
     // A damping's slowing over a step is worked out once for the bodies that share it in a row.
     void predictUnconstraintMotion(btScalar step) override;
     void integrateTransforms(btScalar step) override;
-    // As Bullet's own, passing over the bodies it would leave as they are: asleep and still, or
-    // parked (whose time at rest only would grow; a parked body's return sets it to zero).
+    // As Bullet's own, passing over parked bodies: only their time at rest would grow, and a
+    // parked body's return sets it to zero. (A sleeping body is not passed over: Bullet sets its
+    // velocities to zero there, a negative zero included.)
     void updateActivationState(btScalar step) override;
     void addRigidBody(btRigidBody* body) override;
     void addRigidBody(btRigidBody* body, int group, int mask) override;
