@@ -334,7 +334,7 @@ void PhysicsWorld::DestroyRecord(BodyRecord* r) {
     spare->single = nullptr;
     spare->colliders.clear();
     spare->dirty = true;
-    spare->trigger = spare->dynamic = spare->parked = false;
+    spare->trigger = spare->dynamic = spare->parked = spare->lost = false;
     spare->pos = {};
     spare->rot = {};
     spare->version = 0;

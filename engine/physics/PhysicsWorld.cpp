@@ -43,6 +43,11 @@ constexpr int kQuietGroup = 1 << 30;
 // Contact manifolds and pair algorithms kept in Bullet's own pools.
 constexpr int kManifoldPool = 1024;
 int QuietMark(const BodyRecord& r) { return r.dynamic || r.trigger ? 0 : kQuietGroup; }
+// A body falling past this height has left the map for good (a piece knocked off the ground's
+// edge, past the cameras' far plane): it falls asleep there, out of every pair, instead of
+// falling on for the rest of the round. A push or a move wakes it as any sleeping body.
+constexpr float kFallLimit = -1000.0f;
+bool Lost(const BodyRecord& r) { return r.lost && !r.object->isActive(); }
 
 // The marks an object joins the broadphase with: objects of a layer that never meets itself are
 // kept apart from one another there.
@@ -58,6 +63,7 @@ struct PairFilter : btOverlapFilterCallback {
         BodyRecord* r0 = RecordOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         BodyRecord* r1 = RecordOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!r0 || !r1 || r0 == r1 || !r0->hasShape || !r1->hasShape || r0->parked || r1->parked) return false;
+        if (Lost(*r0) || Lost(*r1)) return false;
         if (r0->owner && r0->owner == r1->owner) return false;  // parts of one body
         const bool meet = r0->dynamic || r1->dynamic || ((r0->trigger || r1->trigger) && (r0->owner || r1->owner));
         return meet && !PhysicsWorld::Get().LayersIgnored(r0->layer(), r1->layer());
@@ -159,7 +165,7 @@ void PhysicsWorld::Teardown(BodyRecord* r) {
     r->childFrames.clear();
     r->childVersions.clear();
     r->hasShape = false;
-    r->loose = r->coasted = false;
+    r->loose = r->coasted = r->lost = false;
     r->listensKnown = false;
 }
 
@@ -570,6 +576,7 @@ void PhysicsWorld::Step(float dt) {
     WriteBack();
     mStepping = false;
     DeliverContacts();
+    LoseFallen();
 }
 
 // A step of Bullet's own for a body out of its world: gravity and forces, damping, then the move.
@@ -604,6 +611,27 @@ void PhysicsWorld::WriteBack() {
         r->pos = t.position();
         r->rot = t.rotation();
         r->version = t.version();
+        r->lost = false;
+        if (!r->loose && frame.getOrigin().y() < kFallLimit) ++mFallen;
+    }
+}
+
+// After the step's contact calls, so the last contacts of a body that fell past the limit are
+// still delivered; one on its way back up (pushed) is left to fall back.
+void PhysicsWorld::LoseFallen() {
+    if (mFallen == 0) return;
+    mFallen = 0;
+    for (auto& r : mRecords) {
+        auto* body = r->dynamic && !r->loose && r->object ? static_cast<btRigidBody*>(r->object.get()) : nullptr;
+        if (!body || !body->isActive() || body->getWorldTransform().getOrigin().y() >= kFallLimit ||
+            body->getLinearVelocity().y() > 0)
+            continue;
+        r->lost = true;
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+        body->setActivationState(ISLAND_SLEEPING);
+        if (btBroadphaseProxy* proxy = body->getBroadphaseHandle())
+            mBroadphase->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, mDispatcher.get());
     }
 }
 

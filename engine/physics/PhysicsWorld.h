@@ -63,6 +63,7 @@ struct BodyRecord {
     std::vector<btTransform> childFrames;
     std::vector<uint32_t> childVersions;  // each compound child's transform version, read with its frame
     Vector3 preStepVelocity;
+    bool lost = false;  // put asleep past the fall limit: meets nothing until it wakes
     // The contact calls some component on its colliders' objects or its body's object takes
     // (Component::Phase bits), as known when Component::contactListenersWoken was `listenersSeen`.
     uint16_t listens = 0;
@@ -168,6 +169,7 @@ private:
     bool BuildShapeOf(Collider* c);  // at its scale now, noting what it is built from; false: no shape
     void SyncPose(BodyRecord* r);
     void WriteBack();
+    void LoseFallen();  // bodies past the fall limit asleep where they are, out of their pairs
     // Returns whether it only slid (no force, gravity, drag or spin: its turn is left as it was).
     static bool MoveLoose(btRigidBody& body, float dt);
     void ResolveOne(Collider* c);
@@ -207,6 +209,7 @@ private:
     uint32_t mSeenEdits = 0;      // ShapeEdits::count at the last look at the shapes
     uint32_t mSyncPass = 0;       // pose passes so far (wraps)
     bool mStepping = false;
+    size_t mFallen = 0;  // bodies the last write-back found past the fall limit
     std::vector<Collider*> mPendingOwners;  // colliders whose body is to be looked up again
     // Contacts: the pairs touching after the last step, and the ones gathered from this step.
     std::vector<Pair> mTouching, mGathered, mPendingExits;

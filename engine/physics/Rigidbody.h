@@ -2,6 +2,8 @@
 // Dynamic bodies write their pose back to the transform after each step; setting the
 // transform of a body teleports it. Kinematic bodies follow their transform and push
 // dynamic ones. Values set before the body enters the world are kept and applied then.
+// A dynamic body that falls below y = -1000 (off the map) falls asleep there and meets nothing
+// until a push or a move wakes it.
 #pragma once
 #include <memory>
 

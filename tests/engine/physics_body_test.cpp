@@ -144,6 +144,31 @@ TEST_F(PhysicsBodyTest, AKinematicBodyWithNothingToCollideJoinsWhenItGetsAShape)
     EXPECT_GT(piece->transform().position().x, 0.1f) << "with the speed it was given";
 }
 
+// A piece knocked off the map: past the fall limit (1000 below) it falls asleep where it is, and
+// another one falling onto it passes through; a push moves it on, and it sleeps again.
+TEST_F(PhysicsBodyTest, ABodyFallenFarBelowTheMapSleepsThereAndMeetsNothing) {
+    SceneObject* first = Ball("First", {0, -990, 0});
+    SceneObject* second = Ball("Second", {0.2f, -950, 0});
+    auto* a = first->GetComponent<Rigidbody>();
+    auto* b = second->GetComponent<Rigidbody>();
+    auto* calls = first->AddComponent<ContactRecorder>();
+    Frames(120);
+    const float rest = first->transform().position().y;
+    EXPECT_TRUE(a->IsSleeping());
+    EXPECT_LT(rest, -1000.0f);
+    EXPECT_GT(rest, -1001.0f) << "stopped as it passed the limit";
+    EXPECT_FALSE(b->IsSleeping()) << "still above the limit";
+    Frames(120);
+    EXPECT_TRUE(b->IsSleeping());
+    EXPECT_LT(std::abs(second->transform().position().y - rest), 1.0f) << "the two overlap";
+    EXPECT_EQ(first->transform().position().y, rest);
+    EXPECT_EQ(calls->enter, 0);
+    a->AddForce({0, -5, 0}, ForceMode::VelocityChange);
+    Frames(2);
+    EXPECT_LT(first->transform().position().y, rest);
+    EXPECT_TRUE(a->IsSleeping());
+}
+
 // A shot: a body with no collider flies on its velocity, and a collider added on the way is
 // found where the body is then.
 TEST_F(PhysicsBodyTest, ABodyWithoutCollidersFliesAndIsFoundOnceItGetsOne) {

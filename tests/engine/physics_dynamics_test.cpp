@@ -1,5 +1,6 @@
 // The engine's dynamics world steps exactly as Bullet's own: the same bits, step by step, for
-// bodies flying free, pushed and turned, landing, and falling asleep.
+// bodies flying free, pushed and turned, landing, falling asleep and woken, and let out of the
+// simulation and back in.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -21,6 +22,7 @@ struct World {
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
+    int steps = 0;  // taken so far
 
     explicit World(bool ours) {
         world = ours ? std::make_unique<engine::DynamicsWorld>(&dispatcher, &broadphase, &solver, &config)
@@ -96,6 +98,26 @@ TEST(PhysicsDynamicsTest, StepsExactlyAsBulletsOwnWorld) {
              for (int i = 0; i < 3; ++i) w.Add(0.3f, new btBoxShape({0.2f, 0.1f, 0.2f}), {i * 2.0f, 3.0f + i, 0});
          },
          {}, 900, true},
+        {"a pile asleep on a floor, woken by a box dropped on it from high above",
+         [](World& w) {
+             w.Add(0, new btBoxShape({20, 0.5f, 20}), {0, -0.5f, 0}, btQuaternion::getIdentity());
+             for (int i = 0; i < 3; ++i)
+                 w.Add(0.3f, new btBoxShape({0.2f, 0.1f, 0.2f}), {0.05f * i, 0.1f + 0.2f * i, 0}, btQuaternion::getIdentity());
+             w.Add(0.5f, new btBoxShape({0.2f, 0.2f, 0.2f}), {0.1f, 60, 0});
+         },
+         {}, 900, true},
+        {"a body out of the simulation beside a falling one, let back in to fall onto the floor",
+         [](World& w) {
+             w.Add(0, new btBoxShape({20, 0.5f, 20}), {0, -0.5f, 0}, btQuaternion::getIdentity());
+             w.Add(0.3f, new btBoxShape({0.2f, 0.1f, 0.2f}), {0, 3, 0});
+             w.Add(0.4f, new btSphereShape(0.3f), {5, 4, 0}).forceActivationState(DISABLE_SIMULATION);
+         },
+         [](World& w) {
+             if (w.steps != 200) return;
+             w.bodies.back()->forceActivationState(ACTIVE_TAG);
+             w.bodies.back()->setDeactivationTime(0);
+         },
+         900, true},
         {"a body at rest in the air falling asleep",
          [](World& w) { w.Add(1.3f, new btSphereShape(0.5f), {0, 5, 0}).setGravity({0, 0, 0}); }, {}, 300, true},
     };
@@ -107,6 +129,7 @@ TEST(PhysicsDynamicsTest, StepsExactlyAsBulletsOwnWorld) {
             for (World* w : {&bullet, &ours}) {
                 if (c.beforeStep) c.beforeStep(*w);
                 w->world->stepSimulation(1.0f / 60.0f, 0);
+                ++w->steps;
             }
             for (size_t i = 0; i < bullet.bodies.size(); ++i)
                 ASSERT_EQ(State(*ours.bodies[i]), State(*bullet.bodies[i])) << c.what << ", body " << i << ", step " << step;
