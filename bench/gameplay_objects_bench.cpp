@@ -18,8 +18,6 @@
 #include "engine/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "framework/QelUtils.h"
-#include "framework/SampleSound2D.h"
-#include "framework/ZebTools.h"
 #include "framework/tables/MapTemplate.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameSetting.h"
@@ -79,23 +77,15 @@ constexpr unsigned kWeatherSeed = 1;
 
 void BulletsInFlight(benchmark::State& state, Weather weather) {
     // The scenery is drawn at random too: a set weather comes with the same scenery each run.
-    if (weather != Weather::AsDrawn) ZebTools::RandomSource().seed(kWeatherSeed);
+    if (weather != Weather::AsDrawn) bench_support::SeedTheGame(kWeatherSeed);
     bench_support::CampaignUnderFire map(100);
     if (!map.error().empty()) {
         state.SkipWithError(map.error().c_str());
         return;
     }
-    if (weather != Weather::AsDrawn) {
-        // As the game sets it when the scenery comes up.
-        GameScene* s = map.scene();
-        SceneObject* fx = s->MapModel ? QelUtils::FindGameObjectByName(s->MapModel.get(), "FX_Rain") : nullptr;
-        if (!fx) {
-            state.SkipWithError("the scenery has no rain");
-            return;
-        }
-        fx->SetActive(weather == Weather::Rain);
-        if (weather == Weather::Rain) SampleSound2D::PlayBackground("rain", 0.0f);
-        else SampleSound2D::StopBackground();
+    if (weather != Weather::AsDrawn && !map.SetRain(weather == Weather::Rain)) {
+        state.SkipWithError("the scenery has no rain");
+        return;
     }
     const int bullets = static_cast<int>(state.range(0));
     map.KeepInFlight(bullets);

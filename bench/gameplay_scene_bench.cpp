@@ -34,11 +34,24 @@ void SteadyFrames(benchmark::State& state, bench_support::ShootingScene& shootin
     state.counters["pooled_bullets"] = static_cast<double>(shooting.pooledBullets());
 }
 
+// The scenery and its weather are drawn at random: each run here draws them from one seed, then
+// sets the rain on or off (rain's particles are a frame's costliest effect).
+constexpr unsigned kSceneSeed = 1;
+
 void CampaignFrame(benchmark::State& state) {
+    bench_support::SeedTheGame(kSceneSeed);
     bench_support::CampaignUnderFire campaign(static_cast<int>(state.range(0)));
+    if (campaign.error().empty() && !campaign.SetRain(state.range(1) != 0)) {
+        state.SkipWithError("the scenery has no rain");
+        return;
+    }
     SteadyFrames(state, campaign);
 }
-BENCHMARK(CampaignFrame)->Name("BM_CampaignFrameUnderAutomaticFire")->ArgName("map")->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CampaignFrame)
+    ->Name("BM_CampaignFrameUnderAutomaticFire")
+    ->ArgNames({"map", "rain"})
+    ->ArgsProduct({{1, 50}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_HellFrameUnderAutomaticFire(benchmark::State& state) {
     bench_support::HellUnderFire hell;

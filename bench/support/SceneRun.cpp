@@ -11,6 +11,9 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
+#include "framework/QelUtils.h"
+#include "framework/SampleSound2D.h"
+#include "framework/ZebTools.h"
 #include "framework/tables/MapTemplate.h"
 #include "framework/tables/ModeTemplate.h"
 #include "framework/tables/SkinTemplate.h"
@@ -109,6 +112,18 @@ void ShootingScene::WarmUp(int steadyPoolFrames) {
         pooled = pooledBullets();
     }
 }
+
+bool ShootingScene::SetRain(bool rain) {
+    GameScene* s = scene();
+    SceneObject* fx = s && s->MapModel ? QelUtils::FindGameObjectByName(s->MapModel.get(), "FX_Rain") : nullptr;
+    if (!fx) return false;
+    fx->SetActive(rain);
+    if (rain) SampleSound2D::PlayBackground("rain", 0.0f);
+    else SampleSound2D::StopBackground();
+    return true;
+}
+
+void SeedTheGame(unsigned seed) { ZebTools::RandomSource().seed(seed); }
 
 size_t ShootingScene::pooledBullets() const {
     GameScene* s = scene();

@@ -72,6 +72,9 @@ public:
     size_t pooledBullets() const;
     // Bullets kept in flight under Fire::TenInFlight, ten unless set.
     void KeepInFlight(int bullets) { mInFlight = bullets; }
+    // Rain on the scenery or none, as the game sets it when the scenery comes up; false when the
+    // scenery has no rain to set.
+    bool SetRain(bool rain);
 
 protected:
     ShootingScene(std::initializer_list<std::pair<const char*, int>> store, Fire fire);
@@ -84,6 +87,9 @@ protected:
     double mSinceShot = 0;  // ms, for the gun's own rate
     std::string mError;
 };
+
+// The game's random picks (the scenery and its weather among them) from `seed`: the same each run.
+void SeedTheGame(unsigned seed);
 
 // The campaign's map rows, each map file once, in table order.
 std::vector<MapTemplate*> CampaignMapsOncePerFile();
