@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -20,13 +21,40 @@ namespace {
 
 constexpr float kGravity = 9.81f;
 
-// One step of each particle from `p` to `end`: older, moved along, and falling when `kFalls`.
-template <bool kFalls>
-void StepAll(ParticleSystem::Particle* p, ParticleSystem::Particle* end, float dt, Vector3 gravity) {
-    for (; p != end; ++p) {
-        p->age += dt;
-        if constexpr (kFalls) p->velocity += gravity * dt;
-        p->position += p->velocity * dt;
+// Four floats stepped as one (the compilers' vector extension: SSE here, NEON on a phone).
+using Float4 = float __attribute__((vector_size(16)));
+
+Float4 Load4(const float* at) {
+    Float4 v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+void Store4(float* at, Float4 v) { std::memcpy(at, &v, sizeof v); }
+
+// row[i] += step from `from` to `end`, four at a time (gravity on the velocities).
+void AddToEach(float* row, size_t from, size_t end, float step) {
+    size_t i = from;
+    for (; i + 4 <= end; i += 4) Store4(row + i, Load4(row + i) + step);
+    for (; i < end; ++i) row[i] += step;
+}
+
+// A step of dt from `from` to `end`: each particle older and moved along its velocity, four at a
+// time.
+void StepAlong(float* age, float* x, float* y, float* z, const float* vx, const float* vy, const float* vz, size_t from,
+               size_t end, float dt) {
+    size_t i = from;
+    for (; i + 4 <= end; i += 4) {
+        Store4(age + i, Load4(age + i) + dt);
+        Store4(x + i, Load4(x + i) + Load4(vx + i) * dt);
+        Store4(y + i, Load4(y + i) + Load4(vy + i) * dt);
+        Store4(z + i, Load4(z + i) + Load4(vz + i) * dt);
+    }
+    for (; i < end; ++i) {
+        age[i] += dt;
+        x[i] += vx[i] * dt;
+        y[i] += vy[i] * dt;
+        z[i] += vz[i] * dt;
     }
 }
 
@@ -116,8 +144,13 @@ void ParticleSystem::Rewind() {
 }
 
 void ParticleSystem::ClearParticles() {
-    mParticles.clear();
+    mRows.ForEach([](auto& row) { row.clear(); });
     mFirst = 0;
+}
+
+ParticleSystem::Particle ParticleSystem::ParticleAt(size_t i) const {
+    const Rows& r = mRows;
+    return {{r.x[i], r.y[i], r.z[i]}, {r.vx[i], r.vy[i], r.vz[i]}, r.age[i], r.lifetime[i], r.size[i], r.color[i]};
 }
 
 float ParticleSystem::Pick(const MinMax& m) {
@@ -127,14 +160,20 @@ float ParticleSystem::Pick(const MinMax& m) {
 
 void ParticleSystem::Emit(int count) {
     std::uniform_real_distribution<float> u(-1, 1);
-    const Transform& t = gameObject().transform();
-    // The dead left at the front give their room back before the list would grow.
-    if (mFirst > 0 && mParticles.size() + static_cast<size_t>(std::max(0, count)) > mParticles.capacity()) {
-        mParticles.erase(mParticles.begin(), mParticles.begin() + static_cast<long>(mFirst));
+    // The dead left at the front give their room back before the rows would grow.
+    if (mFirst > 0 && mRows.age.size() + static_cast<size_t>(std::max(0, count)) > mRows.age.capacity()) {
+        mRows.ForEach([this](auto& row) { row.erase(row.begin(), row.begin() + static_cast<long>(mFirst)); });
         mFirst = 0;
     }
+    const size_t from = mRows.age.size();
+    const size_t made = static_cast<size_t>(std::max(0, std::min(count, maxParticles - particleCount())));
+    if (made == 0) return;
+    mRows.ForEach([end = from + made](auto& row) { row.resize(end); });
+    const Matrix4x4& toWorld = gameObject().transform().localToWorldMatrix();
+    const Quaternion turn = gameObject().transform().rotation();
     const float a = std::tan(shapeAngle * Mathf::Deg2Rad);
-    for (int i = 0; i < count && particleCount() < maxParticles; ++i) {
+    Rows& r = mRows;
+    for (size_t i = from; i < from + made; ++i) {
         // Direction and start point in the system's own space: cones open along +Z, hemispheres toward +Z.
         Vector3 dir, at;
         if (shape == ParticleShape::Cone) {
@@ -150,43 +189,58 @@ void ParticleSystem::Emit(int count) {
             if (shape == ParticleShape::Hemisphere && dir.z < 0) dir.z = -dir.z;
             at = dir * (shapeRadius * std::uniform_real_distribution<float>(0, 1)(mRng));
         }
-        Particle p;
-        p.lifetime = std::max(0.001f, Pick(startLifetime));
-        p.size = Pick(startSize);
-        p.color = startColor;
-        p.position = at;
-        p.velocity = dir * Pick(startSpeed);
+        const float lifetime = std::max(0.001f, Pick(startLifetime));
+        r.lifetime[i] = lifetime;
+        r.size[i] = Pick(startSize);
+        r.color[i] = startColor;
+        r.age[i] = 0;
+        Vector3 velocity = dir * Pick(startSpeed);
         if (simulationSpace == SimulationSpace::World) {
-            p.position = t.TransformPoint(at);
-            p.velocity = t.TransformDirection(p.velocity);
+            at = toWorld.MultiplyPoint3x4(at);
+            velocity = turn * velocity;
         }
-        if (particleCount() == 0) {
-            mLifetime = p.lifetime;
+        r.x[i] = at.x;
+        r.y[i] = at.y;
+        r.z[i] = at.z;
+        r.vx[i] = velocity.x;
+        r.vy[i] = velocity.y;
+        r.vz[i] = velocity.z;
+        if (i == mFirst) {
+            mLifetime = lifetime;
             mLifetimesAlike = true;
-        } else if (p.lifetime != mLifetime) {
+        } else if (lifetime != mLifetime) {
             mLifetimesAlike = false;
         }
-        mParticles.push_back(p);
     }
 }
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0) return;
-    Vector3 gravity = Vector3::down() * (kGravity * gravityModifier);
-    if (simulationSpace == SimulationSpace::Local) gravity = gameObject().transform().InverseTransformDirection(gravity);
+    Rows& r = mRows;
+    const size_t end = r.age.size();
     // Adding no gravity leaves a velocity as it is.
-    const bool falls = gravity.x != 0 || gravity.y != 0 || gravity.z != 0;
-    Particle* living = mParticles.data() + mFirst;
-    Particle* end = mParticles.data() + mParticles.size();
-    if (falls) StepAll<true>(living, end, dt, gravity);
-    else StepAll<false>(living, end, dt, gravity);
+    if (gravityModifier != 0) {
+        Vector3 gravity = Vector3::down() * (kGravity * gravityModifier);
+        if (simulationSpace == SimulationSpace::Local) gravity = gameObject().transform().InverseTransformDirection(gravity);
+        const Vector3 fall = gravity * dt;
+        AddToEach(r.vx.data(), mFirst, end, fall.x);
+        AddToEach(r.vy.data(), mFirst, end, fall.y);
+        AddToEach(r.vz.data(), mFirst, end, fall.z);
+    }
+    StepAlong(r.age.data(), r.x.data(), r.y.data(), r.z.data(), r.vx.data(), r.vy.data(), r.vz.data(), mFirst, end, dt);
     // The dead at the front leave by moving mFirst. With lifetimes alike the oldest die first, so
     // there are no others; else the rest close up behind the dead among them.
-    auto dead = [](const Particle& p) { return p.age >= p.lifetime; };
-    while (mFirst < mParticles.size() && dead(mParticles[mFirst])) ++mFirst;
-    if (!mLifetimesAlike)
-        mParticles.erase(std::remove_if(mParticles.begin() + static_cast<long>(mFirst), mParticles.end(), dead), mParticles.end());
-    if (mFirst == mParticles.size()) ClearParticles();
+    while (mFirst < end && r.age[mFirst] >= r.lifetime[mFirst]) ++mFirst;
+    if (!mLifetimesAlike) {
+        size_t kept = mFirst;
+        for (size_t i = mFirst; i < end; ++i) {
+            if (r.age[i] >= r.lifetime[i]) continue;
+            if (kept != i) r.ForEach([kept, i](auto& row) { row[kept] = row[i]; });
+            ++kept;
+        }
+        r.ForEach([kept](auto& row) { row.resize(kept); });
+    }
+    if (mFirst == r.age.size()) ClearParticles();
     if (!mPlaying) return;
 
     float before = mTime;
@@ -220,7 +274,8 @@ void ParticleSystem::Simulate(float dt) {
 void ParticleSystem::KeepRoom() {
     double room = std::ceil(static_cast<double>(std::max(0.0f, rateOverTime)) * std::max(0.0f, startLifetime.max));
     for (const Burst& b : bursts) room += std::max(0, b.count);
-    mParticles.reserve(2 * static_cast<size_t>(std::clamp(room, 0.0, static_cast<double>(std::max(0, maxParticles)))));
+    const size_t kept = 2 * static_cast<size_t>(std::clamp(room, 0.0, static_cast<double>(std::max(0, maxParticles))));
+    mRows.ForEach([kept](auto& row) { row.reserve(kept); });
 }
 
 void ParticleSystem::OnEnable() {

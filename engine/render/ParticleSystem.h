@@ -12,7 +12,6 @@
 // long as it is wide (rain, sparks).
 #pragma once
 #include <random>
-#include <span>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -62,10 +61,32 @@ public:
     Color colorOverLifetimeStart = Color::white(), colorOverLifetimeEnd = Color::white();
     float lengthScale = 0.0f;  // 0: round; above 0: streaks along the velocity
 
+    // One particle as read: where it is and how it moves (in the simulation space), its age,
+    // lifetime, size and colour.
     struct Particle {
-        Vector3 position, velocity;  // in the simulation space
+        Vector3 position, velocity;
         float age = 0, lifetime = 1, size = 1;
         Color color;
+    };
+    // The live particles, oldest first, read by value: `for (const Particle& p : particles())`.
+    class Particles {
+    public:
+        class iterator {
+        public:
+            iterator(const ParticleSystem* s, size_t i) : mSystem(s), mIndex(i) {}
+            Particle operator*() const { return mSystem->ParticleAt(mIndex); }
+            iterator& operator++() { ++mIndex; return *this; }
+            bool operator!=(const iterator& o) const { return mIndex != o.mIndex; }
+        private:
+            const ParticleSystem* mSystem;
+            size_t mIndex;
+        };
+        explicit Particles(const ParticleSystem* s) : mSystem(s) {}
+        iterator begin() const { return {mSystem, mSystem->mFirst}; }
+        iterator end() const { return {mSystem, mSystem->mRows.age.size()}; }
+        Particle operator[](size_t i) const { return mSystem->ParticleAt(mSystem->mFirst + i); }
+    private:
+        const ParticleSystem* mSystem;
     };
 
     void Play(bool withChildren = true);
@@ -76,11 +97,19 @@ public:
     // Emitting, or particles still alive.
     bool isPlaying() const { return mPlaying || particleCount() > 0; }
     bool isEmitting() const { return mPlaying; }
-    int particleCount() const { return static_cast<int>(mParticles.size() - mFirst); }
-    // The live particles, oldest first.
-    std::span<const Particle> particles() const { return std::span(mParticles).subspan(mFirst); }
-    // The live particles for a component that moves them itself (after the system's Update).
-    std::span<Particle> mutableParticles() { return std::span(mParticles).subspan(mFirst); }
+    int particleCount() const { return static_cast<int>(mRows.age.size() - mFirst); }
+    Particles particles() const { return Particles(this); }
+    // For a component that moves the live particles itself (after the system's Update): each
+    // one's position set to `to(position, age)`.
+    template <typename F>
+    void MoveParticles(F&& to) {
+        for (size_t i = mFirst; i < mRows.age.size(); ++i) {
+            const Vector3 at = to(Vector3{mRows.x[i], mRows.y[i], mRows.z[i]}, mRows.age[i]);
+            mRows.x[i] = at.x;
+            mRows.y[i] = at.y;
+            mRows.z[i] = at.z;
+        }
+    }
     float time() const { return mTime; }
     // Advances the system by dt seconds (Update does it with the frame's delta).
     void Simulate(float dt);
@@ -102,9 +131,21 @@ private:
     Vector3 ToWorld(Vector3 p) const;
     void KeepRoom();
 
-    // The live particles are those from mFirst on, in the order emitted: the oldest die first
-    // when lifetimes are alike, and leave by moving mFirst instead of the rest.
-    std::vector<Particle> mParticles;
+    Particle ParticleAt(size_t i) const;
+
+    // The particles a row per value, so that a step runs down each row. The live ones are those
+    // from mFirst on, in the order emitted: the oldest die first when lifetimes are alike, and
+    // leave by moving mFirst instead of the rest.
+    struct Rows {
+        std::vector<float> x, y, z, vx, vy, vz, age, lifetime, size;
+        std::vector<Color> color;
+        template <typename F>
+        void ForEach(F&& f) {
+            for (std::vector<float>* row : {&x, &y, &z, &vx, &vy, &vz, &age, &lifetime, &size}) f(*row);
+            f(color);
+        }
+    };
+    Rows mRows;
     size_t mFirst = 0;
     // Every living particle was given mLifetime.
     bool mLifetimesAlike = true;

@@ -85,8 +85,7 @@ void ParticleSystemTarget::LateUpdate() {
     if (!system || !target || !system->isPlaying()) return;
     const Vector3 world = target->transform().position();
     const Vector3 point = system->simulationSpace == SimulationSpace::Local ? transform().InverseTransformPoint(world) : world;
-    for (ParticleSystem::Particle& p : system->mutableParticles())
-        p.position = Vector3::Lerp(p.position, point, std::pow(p.age, SpeedSmoothness) * Speed);
+    system->MoveParticles([&](Vector3 at, float age) { return Vector3::Lerp(at, point, std::pow(age, SpeedSmoothness) * Speed); });
 }
 
 void ButtonEffect::Deserialize(const nlohmann::json& fields, TemplateContext&) {
