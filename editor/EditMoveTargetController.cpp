@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "editor/EditModelLook.h"
 #include "engine/ui/JsonFields.h"
 #include "engine/ui/Text.h"
 #include "framework/PoolManager.h"
@@ -37,7 +38,8 @@ void SetIndexLabel(SceneObject* point, int index) {
 
 // A model in the editor is only looked at and moved: it is built without the bodies, colliders
 // and breaking parts the game shoots it to pieces with (a target has 26 pieces, each a body,
-// which made a big map's physics world and their building the bulk of opening it).
+// which made a big map's physics world and their building the bulk of opening it), and its
+// pieces are drawn as one mesh (EditModelLook).
 bool PartOfTheLook(std::string_view type) {
     return !type.ends_with("Collider") && type != "Rigidbody" && type != "FracturedChunk" && type != "FracturedObject" &&
            type != "BrokenControl";
@@ -526,10 +528,7 @@ void EditMoveTargetController::OnChangedName(const std::string& name) {
 
 SceneObject* EditMoveTargetController::MakeModel(const std::string& name) {
     const std::string path = PoolTypePrefix(PoolType::Object) + name;
-    auto doc = Resources::LoadTemplate(path);
-    std::unique_ptr<SceneObject> built = doc ? BuildFromNode(*doc, path + ".prefab.json", doc, nullptr, PartOfTheLook) : nullptr;
-    if (!built) return nullptr;
-    SceneObject* model = AttachBuilt(std::move(built), mHolder.get(), false);
+    SceneObject* model = EditModelLook::Make(path, mHolder.get(), PartOfTheLook);
     if (model) model->name = name;
     return model;
 }

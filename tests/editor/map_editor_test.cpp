@@ -44,8 +44,9 @@ TEST_F(EditorTest, MapOneOpensFromTheGameWithItsLastObjectSelected) {
     EXPECT_EQ(e->GetJson(), MapConfigFile::DecryptText(*shipped));
 }
 
-// A model is there to be seen and moved: it keeps every mesh the game draws but none of the
-// bodies and breaking parts (the gizmo picks the object by its holder).
+// A model is there to be seen and moved: it draws every piece the game draws but has none of the
+// bodies and breaking parts (the gizmo picks the object by its holder). The game's model keeps one
+// renderer per piece, as it breaks along them; the editor's draws its pieces as one mesh.
 TEST_F(EditorTest, AModelKeepsItsLookWithoutTheBodiesItBreaksWith) {
     LoadEditor();
     EditMapEditor* e = OpenMap("1");
@@ -55,8 +56,16 @@ TEST_F(EditorTest, AModelKeepsItsLookWithoutTheBodiesItBreaksWith) {
     ASSERT_NE(model, nullptr);
     SceneObject* game = Resources::Instantiate("Entities/Prefabs/" + first->ObjectPath + first->ObjectName);
     ASSERT_NE(game, nullptr);
-    EXPECT_GT(game->GetComponentsInChildren<Rigidbody>(true).size(), 0u) << "the game's model breaks";
-    EXPECT_EQ(model->GetComponentsInChildren<MeshRenderer>(true).size(), game->GetComponentsInChildren<MeshRenderer>(true).size());
+    const auto pieces = game->GetComponentsInChildren<MeshRenderer>(true);
+    EXPECT_GT(pieces.size(), 1u);
+    EXPECT_EQ(game->GetComponentsInChildren<Rigidbody>(true).size(), pieces.size()) << "the game's model breaks along its renderers";
+    auto triangles = [](SceneObject* o) {
+        int n = 0;
+        for (MeshFilter* f : o->GetComponentsInChildren<MeshFilter>(true)) n += f->sharedMesh ? f->sharedMesh->triangleCount() : 0;
+        return n;
+    };
+    EXPECT_EQ(triangles(model), triangles(game));
+    EXPECT_EQ(model->GetComponentsInChildren<MeshRenderer>(true).size(), 1u);
     EXPECT_TRUE(model->GetComponentsInChildren<Rigidbody>(true).empty());
     EXPECT_TRUE(model->GetComponentsInChildren<Collider>(true).empty());
     EXPECT_EQ(model->GetComponentInChildren<FracturedObject>(true), nullptr);
