@@ -57,6 +57,7 @@ void Engine::RegisterRunning(Component* c) {
     st.activeIndex = static_cast<int>(mRunning.size());
     mRunning.push_back(c);
     if (c->HasPendingWork()) MarkBusy(c);
+    st.lacking |= static_cast<uint16_t>(Component::kFrameCalls & ~c->FrameCalls());
     for (int i = 0; i < 3; ++i)
         if (c->Implements(mPhases[i].phase)) JoinPhase(c, i);
 }
