@@ -1,6 +1,6 @@
 #include "editor/EditModelLook.h"
 
-#include <cmath>
+#include <algorithm>
 #include <memory>
 #include <typeinfo>
 #include <unordered_map>
@@ -14,21 +14,27 @@ using namespace engine;
 
 namespace {
 
-// What copies of one template are built from: its root alone and the mesh of all its pieces, or
-// (no root) the whole template, for a model whose pieces do more than draw one look.
+// The pieces that draw alike (one material but for its colour, one layer) as one mesh.
+struct Group {
+    std::string name;
+    int layer = 0;
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Material> material;
+};
+
+// What copies of one template are built from: its root alone and a mesh for each group of its
+// pieces, or (no root) the whole template, for a model whose pieces do more than draw a mesh.
 struct Look {
     std::shared_ptr<const nlohmann::json> doc;   // the template it was made from
     std::shared_ptr<const nlohmann::json> root;  // the root node without its children
-    std::string piecesName;
-    int piecesLayer = 0;
-    std::shared_ptr<Mesh> mesh;
-    std::shared_ptr<Material> material;
+    std::vector<Group> groups;
 };
 
 struct Piece {
     const Mesh* mesh;
     const Material* material;
     Matrix4x4 model;  // from the piece to the model's root
+    int layer;
 };
 
 bool DrawAlike(const Material& a, const Material& b) {
@@ -44,8 +50,8 @@ bool Mirrors(const Matrix4x4& m) {
 }
 
 // The pieces below `node` (whose pose from the root is `above`), or false when one of them does
-// more than draw an opaque mesh in the look of the others on the layer of the others.
-bool CollectPieces(const SceneObject& node, const Matrix4x4& above, std::vector<Piece>& out, int& layer) {
+// more than draw an opaque mesh.
+bool CollectPieces(const SceneObject& node, const Matrix4x4& above, std::vector<Piece>& out) {
     for (const auto& child : node.children()) {
         const SceneObject& c = *child;
         if (!c.activeSelf()) return false;
@@ -62,14 +68,13 @@ bool CollectPieces(const SceneObject& node, const Matrix4x4& above, std::vector<
             if (!filter || !renderer || !renderer->enabled() || !filter->sharedMesh || !renderer->sharedMaterial) return false;
             const Mesh& mesh = *filter->sharedMesh;
             const Material& material = *renderer->sharedMaterial;
+            // A round piece is drawn lighter when small, which a mesh of many pieces is not.
             if (mesh.isPlaceholder || !mesh.lighter.empty() || material.isPlaceholder || material.transparent() ||
                 Mirrors(model) || !mesh.Validate())
                 return false;
-            if (out.empty()) layer = c.layer();
-            else if (c.layer() != layer || !DrawAlike(material, *out.front().material)) return false;
-            out.push_back({&mesh, &material, model});
+            out.push_back({&mesh, &material, model, c.layer()});
         }
-        if (!CollectPieces(c, model, out, layer)) return false;
+        if (!CollectPieces(c, model, out)) return false;
     }
     return true;
 }
@@ -112,13 +117,24 @@ std::shared_ptr<const Look> MakeLook(const std::shared_ptr<const nlohmann::json>
     for (const auto& comp : whole->components())
         if (typeid(*comp) == typeid(MeshFilter) || typeid(*comp) == typeid(MeshRenderer)) return look;
     std::vector<Piece> pieces;
-    int layer = 0;
-    if (!CollectPieces(*whole, Matrix4x4::identity(), pieces, layer) || pieces.empty()) return look;
-    look->piecesName = whole->name + "_pieces";
-    look->piecesLayer = layer;
-    look->mesh = Merge(pieces, look->piecesName);
-    look->material = pieces.front().material->Clone();
-    look->material->color = Color::white();  // each piece's colour is in the mesh
+    if (!CollectPieces(*whole, Matrix4x4::identity(), pieces) || pieces.empty()) return look;
+    std::vector<std::vector<Piece>> alike;
+    for (const Piece& p : pieces) {
+        auto same = std::find_if(alike.begin(), alike.end(), [&](const std::vector<Piece>& g) {
+            return g.front().layer == p.layer && DrawAlike(*g.front().material, *p.material);
+        });
+        if (same == alike.end()) alike.emplace_back(1, p);
+        else same->push_back(p);
+    }
+    for (const std::vector<Piece>& g : alike) {
+        Group group;
+        group.name = whole->name + "_pieces" + (look->groups.empty() ? "" : std::to_string(look->groups.size()));
+        group.layer = g.front().layer;
+        group.mesh = Merge(g, group.name);
+        group.material = g.front().material->Clone();
+        group.material->color = Color::white();  // each piece's colour is in the mesh
+        look->groups.push_back(std::move(group));
+    }
     auto root = std::make_shared<nlohmann::json>(*doc);
     root->erase("children");
     look->root = std::move(root);
@@ -155,17 +171,19 @@ SceneObject* Make(const std::string& path, SceneObject* parent, KeepComponent ke
     if (!look->root) return AttachBuilt(BuildFromNode(*doc, origin, doc, nullptr, keep), parent, false);
     std::unique_ptr<SceneObject> model = BuildFromNode(*look->root, origin, look->root, nullptr, keep);
     if (!model) return nullptr;
-    auto pieces = std::make_unique<SceneObject>(look->piecesName);
-    pieces->SetConstructing(true);  // nothing wakes before the model is in place
-    pieces->SetLayer(look->piecesLayer);
-    auto filter = std::make_unique<MeshFilter>();
-    filter->SetMesh(std::shared_ptr<Mesh>(look, look->mesh.get()));
-    pieces->AttachComponent(std::move(filter));
-    auto renderer = std::make_unique<MeshRenderer>();
-    renderer->SetMaterial(std::shared_ptr<Material>(look, look->material.get()));
-    pieces->AttachComponent(std::move(renderer));
-    pieces->SetConstructing(false);
-    model->AdoptChild(std::move(pieces));
+    for (const Group& group : look->groups) {
+        auto pieces = std::make_unique<SceneObject>(group.name);
+        pieces->SetConstructing(true);  // nothing wakes before the model is in place
+        pieces->SetLayer(group.layer);
+        auto filter = std::make_unique<MeshFilter>();
+        filter->SetMesh(std::shared_ptr<Mesh>(look, group.mesh.get()));
+        pieces->AttachComponent(std::move(filter));
+        auto renderer = std::make_unique<MeshRenderer>();
+        renderer->SetMaterial(std::shared_ptr<Material>(look, group.material.get()));
+        pieces->AttachComponent(std::move(renderer));
+        pieces->SetConstructing(false);
+        model->AdoptChild(std::move(pieces));
+    }
     return AttachBuilt(std::move(model), parent, false);
 }
 
