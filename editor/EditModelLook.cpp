@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 
 using namespace engine;
@@ -37,16 +38,12 @@ struct Piece {
     int layer;
 };
 
+// Whether two pieces can share a draw: the same material but for its colour (which goes in the
+// mesh), so what the render system batches by and the emission it gives each copy.
 bool DrawAlike(const Material& a, const Material& b) {
     return a.mainTexture == b.mainTexture && a.mainTextureScale == b.mainTextureScale &&
            a.mainTextureOffset == b.mainTextureOffset && a.blend == b.blend && a.lit == b.lit &&
            a.smoothness == b.smoothness && a.queue() == b.queue() && a.emission == b.emission;
-}
-
-bool Mirrors(const Matrix4x4& m) {
-    const Vector3 c0{m.at(0, 0), m.at(1, 0), m.at(2, 0)}, c1{m.at(0, 1), m.at(1, 1), m.at(2, 1)},
-        c2{m.at(0, 2), m.at(1, 2), m.at(2, 2)};
-    return Vector3::Dot(c0, Vector3::Cross(c1, c2)) <= 0;
 }
 
 // The pieces below `node` (whose pose from the root is `above`), or false when one of them does
@@ -70,7 +67,7 @@ bool CollectPieces(const SceneObject& node, const Matrix4x4& above, std::vector<
             const Material& material = *renderer->sharedMaterial;
             // A round piece is drawn lighter when small, which a mesh of many pieces is not.
             if (mesh.isPlaceholder || !mesh.lighter.empty() || material.isPlaceholder || material.transparent() ||
-                Mirrors(model) || !mesh.Validate())
+                Graphics::Mirrors(model) || !mesh.Validate())
                 return false;
             out.push_back({&mesh, &material, model, c.layer()});
         }
