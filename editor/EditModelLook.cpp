@@ -107,8 +107,8 @@ std::shared_ptr<const Look> MakeLook(const std::shared_ptr<const nlohmann::json>
                                      KeepComponent keep) {
     auto look = std::make_shared<Look>();
     look->doc = doc;
-    const auto children = doc->find("children");
-    if (!doc->is_object() || doc->contains("template") || children == doc->end() || !children->is_array()) return look;
+    if (!doc->is_object() || doc->contains("template")) return look;
+    if (const auto children = doc->find("children"); children == doc->end() || !children->is_array()) return look;
     const std::unique_ptr<SceneObject> whole = BuildFromNode(*doc, origin, doc, nullptr, keep);
     if (!whole) return look;
     for (const auto& comp : whole->components())
