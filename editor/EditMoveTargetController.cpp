@@ -64,7 +64,12 @@ void EditMoveTargetController::Awake() {
     mHolder = QelUtils::FindGameObjectByName(&gameObject(), "Object");
     if (SceneObject* track = QelUtils::FindGameObjectByName(&gameObject(), "Track")) {
         Track = track->GetComponent<LineRenderer>();
-        TrackPoint = QelUtils::FindGameObjectByName(track, "TrackPoint");
+        // A big map holds thousands of objects: each keeps the point's template node, not an
+        // inactive copy of it.
+        if (SceneObject* point = QelUtils::FindGameObjectByName(track, "TrackPoint")) {
+            TrackPoint = ClonePattern(*point);
+            if (TrackPoint) DestroyImmediate(point);
+        }
     }
     if (!mHolder || !Track || !TrackPoint)
         Log::Error(Str("Editable object ", gameObject().name, ": its template lacks \"Object\", \"Track\" or \"TrackPoint\""));
@@ -157,9 +162,8 @@ void EditMoveTargetController::MakePointPanel() {
 }
 
 SceneObject* EditMoveTargetController::NewPoint(Vector3 local, float stop) {
-    SceneObject* proto = TrackPoint.get();
-    if (!proto || !Track) return nullptr;
-    SceneObject* point = proto->Clone(&Track->gameObject());
+    SceneObject* point = Track ? TrackPoint.Clone(&Track->gameObject()) : nullptr;
+    if (!point) return nullptr;
     point->name = gameObject().name + "_" + std::to_string(lis_TrackPoint.size());
     point->SetActive(true);
     point->transform().SetLocalPosition(local);
