@@ -31,11 +31,6 @@ constexpr float kCircleStep = 360.0f / 179.0f;  // 179 steps make one whole turn
 
 bool IsCircle(int moveType) { return moveType == 5 || moveType == 6; }
 
-void SetIndexLabel(SceneObject* point, int index) {
-    if (!point) return;
-    if (Text* t = QelUtils::FindComponent<Text>(point, "tx_index")) t->SetText(std::to_string(index));
-}
-
 // A model in the editor is only looked at and moved: it is built without the bodies, colliders
 // and breaking parts the game shoots it to pieces with (a target has 26 pieces, each a body,
 // which made a big map's physics world and their building the bulk of opening it), and its
@@ -65,9 +60,10 @@ void EditMoveTargetController::Awake() {
     if (SceneObject* track = QelUtils::FindGameObjectByName(&gameObject(), "Track")) {
         Track = track->GetComponent<LineRenderer>();
         // A big map holds thousands of objects: each keeps the point's template node, not an
-        // inactive copy of it.
+        // inactive copy of it, and its points are made without their labels until shown.
         if (SceneObject* point = QelUtils::FindGameObjectByName(track, "TrackPoint")) {
-            TrackPoint = ClonePattern(*point);
+            TrackPoint = ClonePattern(*point, false);
+            for (const auto& part : point->children()) mPointParts.emplace_back(*part);
             if (TrackPoint) DestroyImmediate(point);
         }
     }
@@ -167,9 +163,23 @@ SceneObject* EditMoveTargetController::NewPoint(Vector3 local, float stop) {
     point->name = gameObject().name + "_" + std::to_string(lis_TrackPoint.size());
     point->SetActive(true);
     point->transform().SetLocalPosition(local);
-    SetIndexLabel(point, static_cast<int>(lis_TrackPoint.size()));
-    lis_TrackPoint.push_back({0, Ref<SceneObject>(point), stop});
+    const int index = static_cast<int>(lis_TrackPoint.size());
+    lis_TrackPoint.push_back({0, Ref<SceneObject>(point), stop, index});
+    if (mPointsDressed) DressPoint(lis_TrackPoint.back());
     return point;
+}
+
+void EditMoveTargetController::DressPoint(TrackData& t) {
+    SceneObject* point = t.ObjTrack.get();
+    if (!point) return;
+    for (const ClonePattern& part : mPointParts) part.Clone(point);
+    SetIndexLabel(t, t.LabelIndex);
+}
+
+void EditMoveTargetController::SetIndexLabel(TrackData& t, int index) {
+    t.LabelIndex = index;
+    if (SceneObject* point = t.ObjTrack.get(); point && mPointsDressed)
+        if (Text* label = QelUtils::FindComponent<Text>(point, "tx_index")) label->SetText(std::to_string(index));
 }
 
 void EditMoveTargetController::LoadJson(const nlohmann::ordered_json& line) {
@@ -254,7 +264,15 @@ void EditMoveTargetController::SetIsSelect(bool on) {
 }
 
 void EditMoveTargetController::ShowTrack() {
-    if (LineRenderer* line = Track.get()) line->gameObject().SetActive(IsCircle(MoveType) || (isSelect && MoveType != 0));
+    LineRenderer* line = Track.get();
+    if (!line) return;
+    const bool on = IsCircle(MoveType) || (isSelect && MoveType != 0);
+    // Most objects of a big map never show their track: its points get their labels here.
+    if (on && !mPointsDressed) {
+        mPointsDressed = true;
+        for (TrackData& t : lis_TrackPoint) DressPoint(t);
+    }
+    line->gameObject().SetActive(on);
 }
 
 void EditMoveTargetController::ShowPointPanel(bool on) {
@@ -343,7 +361,7 @@ void EditMoveTargetController::UpdateLineRender() {
             Vector3 w = p->transform().position();
             p->transform().SetPosition({w.x, w.y, ObjZ});
             line->SetPosition(static_cast<int>(i), p->transform().position());
-            SetIndexLabel(p, static_cast<int>(i));
+            SetIndexLabel(lis_TrackPoint[i], static_cast<int>(i));
         }
         return;
     }

@@ -540,7 +540,7 @@ SceneObject* ClonePattern::Clone(SceneObject* parent) const {
     if (!mNode) return nullptr;
     const auto name = mNode->find("name");
     const std::string origin = "clone of " + (name != mNode->end() && name->is_string() ? name->get<std::string>() : "an object");
-    return AttachBuilt(BuildFromNode(*mNode, origin, mDoc), parent, false);
+    return AttachBuilt(BuildFromNode(*mNode, origin, mDoc, nullptr, nullptr, mWithChildren), parent, false);
 }
 
 // ---- destroy helpers -------------------------------------------------------------------

@@ -354,12 +354,13 @@ T* Component::GetComponentInChildren(bool includeInactive) const {
 
 // What Clone copies an object left as built from, kept without the object: its template node.
 // A holder of copies keeps this instead of an inactive original (empty: the object was built
-// from no template, and only Clone copies it).
+// from no template, and only Clone copies it). Without `withChildren`, copies leave out the
+// children the node lists (their holder may add them later from patterns of their own).
 class ClonePattern {
 public:
     ClonePattern() = default;
-    explicit ClonePattern(const SceneObject& original)
-        : mDoc(original.sourceDocument()), mNode(original.sourceNode()) {}
+    explicit ClonePattern(const SceneObject& original, bool withChildren = true)
+        : mDoc(original.sourceDocument()), mNode(original.sourceNode()), mWithChildren(withChildren) {}
     explicit operator bool() const { return mNode != nullptr; }
     // A fresh copy under parent (null when empty).
     SceneObject* Clone(SceneObject* parent) const;
@@ -367,6 +368,7 @@ public:
 private:
     std::shared_ptr<const nlohmann::json> mDoc;
     const nlohmann::json* mNode = nullptr;
+    bool mWithChildren = true;
 };
 
 // Destroy at the end of the frame (after `delay` seconds of game time when given).

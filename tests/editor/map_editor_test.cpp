@@ -333,6 +333,31 @@ TEST_F(EditorTest, TrackPointsAreAddedBesideTheSelectedOneAndNeverBelowNone) {
     EXPECT_EQ(t->lis_TrackPoint[0].ObjTrack->transform().localPosition(), (Vector3{1.5f, -0.5f, 10}));
 }
 
+// A track's points get their labels the first time it shows, numbered as they stand then; a
+// point added after that is labelled at once.
+TEST_F(EditorTest, TrackPointLabelsAreMadeWhenTheTrackFirstShows) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");
+    e->OnClickAddObj("test_1");
+    Frames(2);
+    auto* t = e->Record(0)->component.get();
+    t->OnClickDragTract(t->lis_TrackPoint[0].ObjTrack.get());
+    t->OnClickLeftAdd();  // movement type 0: the track is hidden
+    ASSERT_EQ(t->lis_TrackPoint.size(), 3u);
+    auto label = [&](size_t i) { return QelUtils::FindComponent<Text>(t->lis_TrackPoint[i].ObjTrack.get(), "tx_index"); };
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(label(i), nullptr) << i;
+    t->OnChangeDirection(1);
+    Frames(1);
+    t->OnClickRightAdd();
+    ASSERT_EQ(t->lis_TrackPoint.size(), 4u);
+    Frames(1);
+    for (size_t i = 0; i < 4; ++i) {
+        ASSERT_NE(label(i), nullptr) << i;
+        EXPECT_EQ(label(i)->text(), std::to_string(i));
+        EXPECT_TRUE(label(i)->gameObject().activeInHierarchy());
+    }
+}
+
 TEST_F(EditorTest, TheGuideAndLengthsAreWrittenAndBadEntriesKeepTheirValues) {
     LoadEditor();
     EditMapEditor* e = OpenMap("999999");
