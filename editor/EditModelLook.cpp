@@ -57,8 +57,9 @@ bool CollectPieces(const SceneObject& node, const Matrix4x4& above, std::vector<
         const MeshFilter* filter = nullptr;
         const MeshRenderer* renderer = nullptr;
         for (const auto& comp : c.components()) {
-            if (typeid(*comp) == typeid(MeshFilter)) filter = static_cast<const MeshFilter*>(comp.get());
-            else if (typeid(*comp) == typeid(MeshRenderer)) renderer = static_cast<const MeshRenderer*>(comp.get());
+            const Component& one = *comp;
+            if (typeid(one) == typeid(MeshFilter)) filter = static_cast<const MeshFilter*>(&one);
+            else if (typeid(one) == typeid(MeshRenderer)) renderer = static_cast<const MeshRenderer*>(&one);
             else return false;
         }
         if (filter || renderer) {
@@ -111,8 +112,10 @@ std::shared_ptr<const Look> MakeLook(const std::shared_ptr<const nlohmann::json>
     if (const auto children = doc->find("children"); children == doc->end() || !children->is_array()) return look;
     const std::unique_ptr<SceneObject> whole = BuildFromNode(*doc, origin, doc, nullptr, keep);
     if (!whole) return look;
-    for (const auto& comp : whole->components())
-        if (typeid(*comp) == typeid(MeshFilter) || typeid(*comp) == typeid(MeshRenderer)) return look;
+    for (const auto& comp : whole->components()) {
+        const Component& one = *comp;
+        if (typeid(one) == typeid(MeshFilter) || typeid(one) == typeid(MeshRenderer)) return look;
+    }
     std::vector<Piece> pieces;
     if (!CollectPieces(*whole, Matrix4x4::identity(), pieces) || pieces.empty()) return look;
     std::vector<std::vector<Piece>> alike;
