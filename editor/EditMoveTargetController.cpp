@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "editor/EditModelLook.h"
 #include "engine/ui/JsonFields.h"
 #include "engine/ui/Text.h"
 #include "framework/PoolManager.h"
@@ -30,14 +31,10 @@ constexpr float kCircleStep = 360.0f / 179.0f;  // 179 steps make one whole turn
 
 bool IsCircle(int moveType) { return moveType == 5 || moveType == 6; }
 
-void SetIndexLabel(SceneObject* point, int index) {
-    if (!point) return;
-    if (Text* t = QelUtils::FindComponent<Text>(point, "tx_index")) t->SetText(std::to_string(index));
-}
-
 // A model in the editor is only looked at and moved: it is built without the bodies, colliders
 // and breaking parts the game shoots it to pieces with (a target has 26 pieces, each a body,
-// which made a big map's physics world and their building the bulk of opening it).
+// which made a big map's physics world and their building the bulk of opening it), and its
+// pieces are drawn as one mesh (EditModelLook).
 bool PartOfTheLook(std::string_view type) {
     return !type.ends_with("Collider") && type != "Rigidbody" && type != "FracturedChunk" && type != "FracturedObject" &&
            type != "BrokenControl";
@@ -62,7 +59,13 @@ void EditMoveTargetController::Awake() {
     mHolder = QelUtils::FindGameObjectByName(&gameObject(), "Object");
     if (SceneObject* track = QelUtils::FindGameObjectByName(&gameObject(), "Track")) {
         Track = track->GetComponent<LineRenderer>();
-        TrackPoint = QelUtils::FindGameObjectByName(track, "TrackPoint");
+        // A big map holds thousands of objects: each keeps the point's template node, not an
+        // inactive copy of it, and its points are made without their labels until shown.
+        if (SceneObject* point = QelUtils::FindGameObjectByName(track, "TrackPoint")) {
+            TrackPoint = ClonePattern(*point, false);
+            for (const auto& part : point->children()) mPointParts.emplace_back(*part);
+            if (TrackPoint) DestroyImmediate(point);
+        }
     }
     if (!mHolder || !Track || !TrackPoint)
         Log::Error(Str("Editable object ", gameObject().name, ": its template lacks \"Object\", \"Track\" or \"TrackPoint\""));
@@ -155,15 +158,28 @@ void EditMoveTargetController::MakePointPanel() {
 }
 
 SceneObject* EditMoveTargetController::NewPoint(Vector3 local, float stop) {
-    SceneObject* proto = TrackPoint.get();
-    if (!proto || !Track) return nullptr;
-    SceneObject* point = proto->Clone(&Track->gameObject());
+    SceneObject* point = Track ? TrackPoint.Clone(&Track->gameObject()) : nullptr;
+    if (!point) return nullptr;
     point->name = gameObject().name + "_" + std::to_string(lis_TrackPoint.size());
     point->SetActive(true);
     point->transform().SetLocalPosition(local);
-    SetIndexLabel(point, static_cast<int>(lis_TrackPoint.size()));
-    lis_TrackPoint.push_back({0, Ref<SceneObject>(point), stop});
+    const int index = static_cast<int>(lis_TrackPoint.size());
+    lis_TrackPoint.push_back({0, Ref<SceneObject>(point), stop, index});
+    if (mPointsDressed) DressPoint(lis_TrackPoint.back());
     return point;
+}
+
+void EditMoveTargetController::DressPoint(TrackData& t) {
+    SceneObject* point = t.ObjTrack.get();
+    if (!point) return;
+    for (const ClonePattern& part : mPointParts) part.Clone(point);
+    SetIndexLabel(t, t.LabelIndex);
+}
+
+void EditMoveTargetController::SetIndexLabel(TrackData& t, int index) {
+    t.LabelIndex = index;
+    if (SceneObject* point = t.ObjTrack.get(); point && mPointsDressed)
+        if (Text* label = QelUtils::FindComponent<Text>(point, "tx_index")) label->SetText(std::to_string(index));
 }
 
 void EditMoveTargetController::LoadJson(const nlohmann::ordered_json& line) {
@@ -248,7 +264,15 @@ void EditMoveTargetController::SetIsSelect(bool on) {
 }
 
 void EditMoveTargetController::ShowTrack() {
-    if (LineRenderer* line = Track.get()) line->gameObject().SetActive(IsCircle(MoveType) || (isSelect && MoveType != 0));
+    LineRenderer* line = Track.get();
+    if (!line) return;
+    const bool on = IsCircle(MoveType) || (isSelect && MoveType != 0);
+    // Most objects of a big map never show their track: its points get their labels here.
+    if (on && !mPointsDressed) {
+        mPointsDressed = true;
+        for (TrackData& t : lis_TrackPoint) DressPoint(t);
+    }
+    line->gameObject().SetActive(on);
 }
 
 void EditMoveTargetController::ShowPointPanel(bool on) {
@@ -337,7 +361,7 @@ void EditMoveTargetController::UpdateLineRender() {
             Vector3 w = p->transform().position();
             p->transform().SetPosition({w.x, w.y, ObjZ});
             line->SetPosition(static_cast<int>(i), p->transform().position());
-            SetIndexLabel(p, static_cast<int>(i));
+            SetIndexLabel(lis_TrackPoint[i], static_cast<int>(i));
         }
         return;
     }
@@ -526,10 +550,7 @@ void EditMoveTargetController::OnChangedName(const std::string& name) {
 
 SceneObject* EditMoveTargetController::MakeModel(const std::string& name) {
     const std::string path = PoolTypePrefix(PoolType::Object) + name;
-    auto doc = Resources::LoadTemplate(path);
-    std::unique_ptr<SceneObject> built = doc ? BuildFromNode(*doc, path + ".prefab.json", doc, nullptr, PartOfTheLook) : nullptr;
-    if (!built) return nullptr;
-    SceneObject* model = AttachBuilt(std::move(built), mHolder.get(), false);
+    SceneObject* model = EditModelLook::Make(path, mHolder.get(), PartOfTheLook);
     if (model) model->name = name;
     return model;
 }

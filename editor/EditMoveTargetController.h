@@ -1,11 +1,12 @@
 // The editable objects of the map editor: one component per kind of map line on a template
 // under "Entities/Prefabs/Edit/" with the children "Object" (the model holder, whose local x and
 // y are the line's "linepos") and "Track" (a line renderer holding the track points, copies of
-// its inactive child "TrackPoint"). The holder and every point carry a collider on layer 10, so
-// the placement gizmo can pick them. Each object reads and writes its map line through
-// MapConfigFile's one writer, shows its property panel (EditorLis) and its point panel while
-// selected (both made at its first selection), draws its track, shows a shield marker and, for a
-// boss, owns its unlock pieces.
+// its inactive child "TrackPoint", which is dropped once its template node is kept; a point's
+// label is made the first time its track shows). The holder and every point carry a collider on
+// layer 10, so the placement gizmo can pick them. Each object
+// reads and writes its map line through MapConfigFile's one writer, shows its property panel
+// (EditorLis) and its point panel while selected (both made at its first selection), draws its
+// track, shows a shield marker and, for a boss, owns its unlock pieces.
 //   auto* target = obj->GetComponent<EditTarget>();   // wired by EditMapEditor, then started
 //   std::string body = target->ToJson();                // the line without its braces
 #pragma once
@@ -34,6 +35,7 @@ public:
         int Index = 0;  // never set
         engine::Ref<engine::SceneObject> ObjTrack;
         float StopTime = 0;
+        int LabelIndex = 0;  // what its label shows
     };
 
     std::string ObjectPath;  // folder of this kind's models under the pool's object folder
@@ -46,7 +48,7 @@ public:
     TagerType PanelLayout = TagerType::None;  // the property panel's layout
     engine::Ref<EditorLis> sEditorLis;        // made with the point panel at the first selection
     engine::Ref<engine::SceneObject> LoadObject;
-    engine::Ref<engine::SceneObject> TrackPoint;
+    engine::ClonePattern TrackPoint;
     engine::Ref<engine::LineRenderer> Track;
     engine::Ref<engine::SceneObject> sPointEditPanel;
     engine::Ref<engine::InputField> stopTime;
@@ -123,10 +125,15 @@ private:
     engine::SceneObject* MakeModel(const std::string& name);
     void SubscribeToPanel();
     void MakePointPanel();
+    // The point's children (its label) from the template, once its track has shown.
+    void DressPoint(TrackData& point);
+    void SetIndexLabel(TrackData& point, int index);
 
     bool isSelect = true;
     bool mStarted = false;
     bool mPanelsMade = false;
+    bool mPointsDressed = false;
+    std::vector<engine::ClonePattern> mPointParts;
     engine::Ref<engine::SceneObject> mHolder;
     engine::Ref<EditShield> sEditShield;
     int SelectIndex = 0;

@@ -112,25 +112,32 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
+Component::Calls& Component::calls() {
+    if (!mCalls) mCalls = std::make_unique<Calls>();
+    return *mCalls;
+}
+
 void Component::RegisterMessage(const std::string& name, std::function<void(const MessageArg&)> fn) {
     auto handler = std::make_shared<const std::function<void(const MessageArg&)>>(std::move(fn));
-    for (auto& [n, f] : mMessages)
+    auto& messages = calls().messages;
+    for (auto& [n, f] : messages)
         if (n == name) { f = std::move(handler); return; }
-    if (mMessages.capacity() == 0) mMessages.reserve(4);  // a component registers a few
-    mMessages.emplace_back(name, std::move(handler));
+    if (messages.capacity() == 0) messages.reserve(4);  // a component registers a few
+    messages.emplace_back(name, std::move(handler));
 }
 
 int Component::FindMessage(std::string_view name) const {
-    for (size_t i = 0; i < mMessages.size(); ++i)
-        if (mMessages[i].first == name) return static_cast<int>(i);
+    if (!mCalls) return -1;
+    for (size_t i = 0; i < mCalls->messages.size(); ++i)
+        if (mCalls->messages[i].first == name) return static_cast<int>(i);
     return -1;
 }
 
 bool Component::HasMessage(std::string_view name) const { return FindMessage(name) >= 0; }
 
 bool Component::CallMessage(size_t index, const MessageArg& arg) {
-    auto fn = mMessages[index].second;  // the handler may register more messages
-    Engine::SafeCall(mMessages[index].first.c_str(), this, [&] { (*fn)(arg); });
+    auto fn = mCalls->messages[index].second;  // the handler may register more messages
+    Engine::SafeCall(mCalls->messages[index].first.c_str(), this, [&] { (*fn)(arg); });
     return true;
 }
 
@@ -140,12 +147,12 @@ bool Component::ReceiveMessage(std::string_view name, const MessageArg& arg) {
 }
 
 std::string_view Component::MethodOf(const InvokeEntry& e) const {
-    return e.message >= 0 ? std::string_view(mMessages[static_cast<size_t>(e.message)].first) : std::string_view(e.method);
+    return e.message >= 0 ? std::string_view(mCalls->messages[static_cast<size_t>(e.message)].first) : std::string_view(e.method);
 }
 
 void Component::AddInvoke(std::string_view method, double due, float rate, bool repeating) {
     const int message = FindMessage(method);
-    mInvokes.push_back({message, message >= 0 ? std::string() : std::string(method), due, rate, repeating});
+    calls().invokes.push_back({message, message >= 0 ? std::string() : std::string(method), due, rate, repeating});
     Engine::Instance().MarkBusy(this);
 }
 
@@ -157,29 +164,33 @@ void Component::InvokeRepeating(std::string_view method, float delay, float rate
     AddInvoke(method, Engine::Instance().clock().time + delay, rate, rate > 0.0f);
 }
 
-void Component::CancelInvoke() { mInvokes.clear(); }
-
-void Component::KeepRoomForInvokes(size_t count) { mInvokes.reserve(count); }
-
-void Component::CancelInvoke(std::string_view method) {
-    std::erase_if(mInvokes, [&](const InvokeEntry& e) { return MethodOf(e) == method; });
+void Component::CancelInvoke() {
+    if (mCalls) mCalls->invokes.clear();
 }
 
-bool Component::IsInvoking() const { return !mInvokes.empty(); }
+void Component::KeepRoomForInvokes(size_t count) { calls().invokes.reserve(count); }
+
+void Component::CancelInvoke(std::string_view method) {
+    if (mCalls) std::erase_if(mCalls->invokes, [&](const InvokeEntry& e) { return MethodOf(e) == method; });
+}
+
+bool Component::IsInvoking() const { return mCalls && !mCalls->invokes.empty(); }
 
 bool Component::IsInvoking(std::string_view method) const {
-    for (auto& e : mInvokes)
+    if (!mCalls) return false;
+    for (auto& e : mCalls->invokes)
         if (MethodOf(e) == method) return true;
     return false;
 }
 
 void Component::RunInvokes() {
-    if (mInvokes.empty()) return;
+    if (!mCalls || mCalls->invokes.empty()) return;
+    auto& invokes = mCalls->invokes;
     const double now = Engine::Instance().clock().time;
     Ref<Component> self(this);
     // Entries are examined by index: a call may add or cancel invokes.
-    for (size_t i = 0; i < mInvokes.size();) {
-        InvokeEntry& e = mInvokes[i];
+    for (size_t i = 0; i < invokes.size();) {
+        InvokeEntry& e = invokes[i];
         if (e.due > now) { ++i; continue; }
         // A method registered after the call was asked for is found now.
         int message = e.message >= 0 ? e.message : FindMessage(e.method);
@@ -190,7 +201,7 @@ void Component::RunInvokes() {
             if (e.due <= now) e.due = now + e.rate;
             ++i;
         } else {
-            mInvokes.erase(mInvokes.begin() + static_cast<long>(i));
+            invokes.erase(invokes.begin() + static_cast<long>(i));
         }
         if (message >= 0) CallMessage(static_cast<size_t>(message), {});
         else Log::Warning(Str("Invoke: ", TypeName(), " on '", mOwner->name, "' has no method '", missing, "'"));
@@ -208,22 +219,27 @@ RoutineId Component::StartRoutine(Routine routine) {
     RoutineEntry entry{id, std::move(routine), false};
     Ref<Component> self(this);
     if (!StepRoutine(entry) || !self) return id;
-    mRoutines.push_back(std::move(entry));
+    calls().routines.push_back(std::move(entry));
     Engine::Instance().MarkBusy(this);
     return id;
 }
 
+void Component::ReserveRoutines(size_t count) { calls().routines.reserve(count); }
+
 void Component::StopRoutine(RoutineId id) {
-    for (auto& r : mRoutines)
+    if (!mCalls) return;
+    for (auto& r : mCalls->routines)
         if (r.id == id) { r.stopped = true; r.routine.Reset(); }
 }
 
 void Component::StopAllRoutines() {
-    for (auto& r : mRoutines) { r.stopped = true; r.routine.Reset(); }
+    if (!mCalls) return;
+    for (auto& r : mCalls->routines) { r.stopped = true; r.routine.Reset(); }
 }
 
 bool Component::IsRoutineRunning(RoutineId id) const {
-    for (auto& r : mRoutines)
+    if (!mCalls) return false;
+    for (auto& r : mCalls->routines)
         if (r.id == id) return !r.routine.done();
     return false;
 }
@@ -247,11 +263,12 @@ bool Component::StepRoutine(RoutineEntry& r) {
 }
 
 void Component::RunRoutines() {
-    if (mRoutines.empty()) return;
+    if (!mCalls || mCalls->routines.empty()) return;
+    auto& routines = mCalls->routines;
     Ref<Component> self(this);
     const auto& clock = Engine::Instance().clock();
-    for (size_t i = 0; i < mRoutines.size(); ++i) {
-        auto h = mRoutines[i].routine.handle();
+    for (size_t i = 0; i < routines.size(); ++i) {
+        auto h = routines[i].routine.handle();
         if (!h || h.done()) continue;
         const RoutineWait& w = h.promise().wait;
         if (w.kind != WaitKind::None && w.frame >= clock.frameCount) continue;
@@ -266,13 +283,13 @@ void Component::RunRoutines() {
         }
         if (!ready) continue;
         // Move out while it runs: the routine may start others (which appends).
-        Routine running = std::move(mRoutines[i].routine);
-        RoutineEntry tmp{mRoutines[i].id, std::move(running), false};
+        Routine running = std::move(routines[i].routine);
+        RoutineEntry tmp{routines[i].id, std::move(running), false};
         bool alive = StepRoutine(tmp);
         if (!self) return;
-        if (alive && !mRoutines[i].stopped) mRoutines[i].routine = std::move(tmp.routine);
+        if (alive && !routines[i].stopped) routines[i].routine = std::move(tmp.routine);
     }
-    std::erase_if(mRoutines, [](const RoutineEntry& r) { return r.routine.done(); });
+    std::erase_if(routines, [](const RoutineEntry& r) { return r.routine.done(); });
 }
 
 }  // namespace engine

@@ -103,6 +103,10 @@ public:
     // made: every one for a class declared without COMPONENT (it does not say).
     static constexpr uint16_t kContactCalls = 0x1F8;  // CollisionEnter to TriggerExit
     virtual uint16_t ContactCalls() const { return kContactCalls; }
+    // The per-frame phases (FixedUpdate, Update, LateUpdate) the class overrides, known from its
+    // type where COMPONENT says it: the engine lists a component only for those.
+    static constexpr uint16_t kFrameCalls = 0x7;
+    virtual uint16_t FrameCalls() const { return kFrameCalls; }
     // Components that take contact calls woken so far, counted so that what listens to an
     // object's contacts is looked up again only after one wakes.
     static inline uint32_t contactListenersWoken = 0;
@@ -142,7 +146,7 @@ public:
     // Routines start at once and run until their first wait.
     RoutineId StartRoutine(Routine routine);
     // Room for `count` routines running at once, made now.
-    void ReserveRoutines(size_t count) { mRoutines.reserve(count); }
+    void ReserveRoutines(size_t count);
     void StopRoutine(RoutineId id);
     void StopAllRoutines();
     bool IsRoutineRunning(RoutineId id) const;
@@ -169,7 +173,7 @@ public:
     void SetOwner(SceneObject* owner) { mOwner = owner; }
     void RunRoutines();
     void RunInvokes();
-    bool HasPendingWork() const { return !mRoutines.empty() || !mInvokes.empty(); }
+    bool HasPendingWork() const { return mCalls && (!mCalls->routines.empty() || !mCalls->invokes.empty()); }
 
 private:
     void Lacks(Phase p) { mState.lacking |= static_cast<uint16_t>(p); }
@@ -178,7 +182,7 @@ private:
         Routine routine;
         bool stopped = false;
     };
-    // A delayed call names a registered method by its place in mMessages (which only grows),
+    // A delayed call names a registered method by its place in the messages (which only grows),
     // else by name, looked up when it is due.
     struct InvokeEntry {
         int message;
@@ -197,9 +201,15 @@ private:
     bool mEnabled = true;
     State mState;
     // Shared so a call can hold its handler while the handler registers more.
-    std::vector<std::pair<std::string, std::shared_ptr<const std::function<void(const MessageArg&)>>>> mMessages;
-    std::vector<RoutineEntry> mRoutines;
-    std::vector<InvokeEntry> mInvokes;
+    // Messages by name, invokes and routines: what only some components have, made on first use
+    // so the others (most of a scene) do without the room.
+    struct Calls {
+        std::vector<std::pair<std::string, std::shared_ptr<const std::function<void(const MessageArg&)>>>> messages;
+        std::vector<RoutineEntry> routines;
+        std::vector<InvokeEntry> invokes;
+    };
+    Calls& calls();
+    std::unique_ptr<Calls> mCalls;
     RoutineId mNextRoutine = 1;
 };
 
@@ -211,6 +221,10 @@ public:                                                                         
     uint16_t ContactCalls() const override {                                                          \
         using Self = std::remove_cvref_t<decltype(*this)>;                                            \
         return typeid(*this) == typeid(Self) ? ::engine::detail::ContactCallsOf<Self>() : kContactCalls; \
+    }                                                                                                 \
+    uint16_t FrameCalls() const override {                                                            \
+        using Self = std::remove_cvref_t<decltype(*this)>;                                            \
+        return typeid(*this) == typeid(Self) ? ::engine::detail::FrameCallsOf<Self>() : kFrameCalls;  \
     }
 
 namespace detail {
@@ -227,6 +241,16 @@ constexpr uint16_t ContactCallsOf() {
            bit(!std::is_same_v<decltype(&T::OnTriggerEnter), Trigger>, P::TriggerEnter) |
            bit(!std::is_same_v<decltype(&T::OnTriggerStay), Trigger>, P::TriggerStay) |
            bit(!std::is_same_v<decltype(&T::OnTriggerExit), Trigger>, P::TriggerExit);
+}
+
+template <typename T>
+constexpr uint16_t FrameCallsOf() {
+    using P = Component::Phase;
+    using Call = void (Component::*)();
+    auto bit = [](bool overridden, P p) { return overridden ? static_cast<uint16_t>(p) : uint16_t{0}; };
+    return bit(!std::is_same_v<decltype(&T::FixedUpdate), Call>, P::FixedUpdate) |
+           bit(!std::is_same_v<decltype(&T::Update), Call>, P::Update) |
+           bit(!std::is_same_v<decltype(&T::LateUpdate), Call>, P::LateUpdate);
 }
 
 template <typename T>

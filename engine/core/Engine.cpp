@@ -24,8 +24,8 @@ Engine::Engine() {
     mRunning.reserve(1024);
     mBusy.reserve(256);
     for (PhaseList& list : mPhases) list.slots.reserve(1024);
-    mStartQueue.reserve(256);
-    mStartBatch.reserve(256);
+    mStartQueue.reserve(kStartRoom);
+    mStartBatch.reserve(kStartRoom);
     mDestroyQueue.reserve(256);
 }
 
@@ -57,6 +57,7 @@ void Engine::RegisterRunning(Component* c) {
     st.activeIndex = static_cast<int>(mRunning.size());
     mRunning.push_back(c);
     if (c->HasPendingWork()) MarkBusy(c);
+    st.lacking |= static_cast<uint16_t>(Component::kFrameCalls & ~c->FrameCalls());
     for (int i = 0; i < 3; ++i)
         if (c->Implements(mPhases[i].phase)) JoinPhase(c, i);
 }
@@ -174,6 +175,12 @@ void Engine::RunStarts() {
             SafeCall("Start", c, [c] { c->Start(); });
         }
         mStartBatch.clear();
+        // A batch far past the usual room (a big map's objects, all made in one frame) gives
+        // back what it took rather than holding it for the rest of the run.
+        if (mStartBatch.capacity() > kStartRoomKept) {
+            std::vector<Ref<Component>>().swap(mStartBatch);
+            mStartBatch.reserve(kStartRoom);
+        }
     }
 }
 

@@ -205,6 +205,7 @@ private:
     PhaseList mPhases[3] = {{Component::Phase::FixedUpdate, "FixedUpdate", {}},
                             {Component::Phase::Update, "Update", {}},
                             {Component::Phase::LateUpdate, "LateUpdate", {}}};
+    static constexpr size_t kStartRoom = 256, kStartRoomKept = 8192;
     std::vector<Ref<Component>> mStartQueue, mStartBatch;
     std::vector<PendingDestroy> mDestroyQueue;
     std::vector<PendingLoad> mPendingLoads;

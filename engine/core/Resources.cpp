@@ -368,7 +368,7 @@ const NodePlan& PlanFor(const nlohmann::json& node, const std::shared_ptr<const 
 
 std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::string& origin,
                                        const std::shared_ptr<const nlohmann::json>& doc, TemplateContext& ctx,
-                                       int depth, KeepComponent keep);
+                                       int depth, KeepComponent keep, bool withChildren);
 
 // "template": build from another template; the caller applies its node's overrides.
 std::unique_ptr<SceneObject> BuildTemplate(const std::string& path, const std::string& origin, int depth, KeepComponent keep) {
@@ -380,7 +380,7 @@ std::unique_ptr<SceneObject> BuildTemplate(const std::string& path, const std::s
     auto inner = Resources::LoadTemplate(path);
     if (!inner) return nullptr;
     TemplateContext innerCtx(path + ".prefab.json", nullptr);
-    auto obj = BuildNode(*inner, path + ".prefab.json", inner, innerCtx, depth + 1, keep);
+    auto obj = BuildNode(*inner, path + ".prefab.json", inner, innerCtx, depth + 1, keep, true);
     if (!obj) return nullptr;
     innerCtx.SetRoot(obj.get());
     innerCtx.ResolveNow();
@@ -408,7 +408,7 @@ void AddBuiltComponent(SceneObject& obj, std::unique_ptr<Component> comp, const 
 void AddBuiltChildren(SceneObject& obj, const nlohmann::json& children, const std::string& origin,
                       const std::shared_ptr<const nlohmann::json>& doc, TemplateContext& ctx, int depth, KeepComponent keep) {
     for (const auto& ch : children)
-        if (auto c = BuildNode(ch, origin, doc, ctx, depth + 1, keep)) {
+        if (auto c = BuildNode(ch, origin, doc, ctx, depth + 1, keep, true)) {
             c->SetConstructing(false);  // the parent still is
             obj.AdoptChild(std::move(c));
         }
@@ -416,7 +416,7 @@ void AddBuiltChildren(SceneObject& obj, const nlohmann::json& children, const st
 
 std::unique_ptr<SceneObject> BuildPlanned(const NodePlan& plan, const nlohmann::json& node, const std::string& origin,
                                           const std::shared_ptr<const nlohmann::json>& doc, TemplateContext& ctx,
-                                          int depth, KeepComponent keep) {
+                                          int depth, KeepComponent keep, bool withChildren) {
     // "template": build from another template, then apply this node's overrides.
     std::unique_ptr<SceneObject> obj =
         plan.fromTemplate ? BuildTemplate(plan.templatePath, origin, depth, keep) : std::make_unique<SceneObject>();
@@ -456,14 +456,14 @@ std::unique_ptr<SceneObject> BuildPlanned(const NodePlan& plan, const nlohmann::
         AddBuiltComponent(*obj, factory ? ComponentRegistry::CreateWith(*factory, part.type) : nullptr, part.type,
                           *part.fields, ctx, origin);
     }
-    if (plan.children) AddBuiltChildren(*obj, *plan.children, origin, doc, ctx, depth, keep);
+    if (plan.children && withChildren) AddBuiltChildren(*obj, *plan.children, origin, doc, ctx, depth, keep);
     obj->SetSourceNode(doc, &node);
     return obj;
 }
 
 std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::string& origin,
                                        const std::shared_ptr<const nlohmann::json>& doc, TemplateContext& ctx,
-                                       int depth, KeepComponent keep) {
+                                       int depth, KeepComponent keep, bool withChildren) {
     if (!node.is_object()) {
         Log::Warning(Str(origin, ": an object entry is not a JSON object"));
         return nullptr;
@@ -472,18 +472,19 @@ std::unique_ptr<SceneObject> BuildNode(const nlohmann::json& node, const std::st
         Log::Warning(Str(origin, ": hierarchy too deep"));
         return nullptr;
     }
-    if (doc) return BuildPlanned(PlanFor(node, doc), node, origin, doc, ctx, depth, keep);
-    return BuildPlanned(MakePlan(node), node, origin, doc, ctx, depth, keep);  // a node outside any shared document
+    if (doc) return BuildPlanned(PlanFor(node, doc), node, origin, doc, ctx, depth, keep, withChildren);
+    // a node outside any shared document
+    return BuildPlanned(MakePlan(node), node, origin, doc, ctx, depth, keep, withChildren);
 }
 }  // namespace
 
 std::unique_ptr<SceneObject> BuildFromNode(const nlohmann::json& node, const std::string& origin,
                                            std::shared_ptr<const nlohmann::json> doc, TemplateContext* ctx,
-                                           KeepComponent keep) {
+                                           KeepComponent keep, bool withChildren) {
     try {
-        if (ctx) return BuildNode(node, origin, doc, *ctx, 0, keep);
+        if (ctx) return BuildNode(node, origin, doc, *ctx, 0, keep, withChildren);
         TemplateContext own(origin, nullptr);
-        auto obj = BuildNode(node, origin, doc, own, 0, keep);
+        auto obj = BuildNode(node, origin, doc, own, 0, keep, withChildren);
         if (obj) {
             own.SetRoot(obj.get());
             own.ResolveNow();

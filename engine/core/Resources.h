@@ -91,11 +91,12 @@ bool Has(const std::string& name);
 
 // Builds an object tree from a template node (name, active, layer, tag, transform,
 // components, children) without running any lifecycle call; the caller attaches it. With
-// `keep`, only the components whose type name it accepts are made.
+// `keep`, only the components whose type name it accepts are made; without `withChildren`, none
+// of the children the node lists.
 using KeepComponent = bool (*)(std::string_view type);
 std::unique_ptr<SceneObject> BuildFromNode(const nlohmann::json& node, const std::string& origin,
                                            std::shared_ptr<const nlohmann::json> doc, TemplateContext* ctx = nullptr,
-                                           KeepComponent keep = nullptr);
+                                           KeepComponent keep = nullptr, bool withChildren = true);
 // Attaches a built tree under parent (or as a root of the active scene) and wakes it.
 SceneObject* AttachBuilt(std::unique_ptr<SceneObject> built, SceneObject* parent, bool worldPositionStays);
 

@@ -542,6 +542,13 @@ SceneObject* SceneObject::Clone(SceneObject* parent) const {
     return copy ? AttachBuilt(std::move(copy), parent, false) : nullptr;
 }
 
+SceneObject* ClonePattern::Clone(SceneObject* parent) const {
+    if (!mNode) return nullptr;
+    const auto name = mNode->find("name");
+    const std::string origin = "clone of " + (name != mNode->end() && name->is_string() ? name->get<std::string>() : "an object");
+    return AttachBuilt(BuildFromNode(*mNode, origin, mDoc, nullptr, nullptr, mWithChildren), parent, false);
+}
+
 // ---- destroy helpers -------------------------------------------------------------------
 
 void Destroy(SceneObject* o, float delay) {

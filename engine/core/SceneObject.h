@@ -278,6 +278,9 @@ public:
     // with the same name, pose and component types.
     SceneObject* Clone(SceneObject* parent = nullptr) const;
     std::unique_ptr<SceneObject> CloneDetached() const;
+    // The template node it was built from (null for an object built from none) and its document.
+    const nlohmann::json* sourceNode() const { return mSourceNode; }
+    const std::shared_ptr<const nlohmann::json>& sourceDocument() const { return mSourceDoc; }
 
     // Engine bookkeeping.
     void AttachComponent(std::unique_ptr<Component> c);
@@ -351,6 +354,25 @@ template <typename T>
 T* Component::GetComponentInChildren(bool includeInactive) const {
     return mOwner ? mOwner->GetComponentInChildren<T>(includeInactive) : nullptr;
 }
+
+// What Clone copies an object left as built from, kept without the object: its template node.
+// A holder of copies keeps this instead of an inactive original (empty: the object was built
+// from no template, and only Clone copies it). Without `withChildren`, copies leave out the
+// children the node lists (their holder may add them later from patterns of their own).
+class ClonePattern {
+public:
+    ClonePattern() = default;
+    explicit ClonePattern(const SceneObject& original, bool withChildren = true)
+        : mDoc(original.sourceDocument()), mNode(original.sourceNode()), mWithChildren(withChildren) {}
+    explicit operator bool() const { return mNode != nullptr; }
+    // A fresh copy under parent (null when empty).
+    SceneObject* Clone(SceneObject* parent) const;
+
+private:
+    std::shared_ptr<const nlohmann::json> mDoc;
+    const nlohmann::json* mNode = nullptr;
+    bool mWithChildren = true;
+};
 
 // Destroy at the end of the frame (after `delay` seconds of game time when given).
 void Destroy(SceneObject* object, float delay = 0.0f);

@@ -1,4 +1,8 @@
 // The map editor panel: indices, selection, copy and delete, shields and the document it writes.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -7,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Renderer.h"
 #include "gameplay/objects/Fracture.h"
 #include "engine/ui/Text.h"
@@ -44,8 +49,9 @@ TEST_F(EditorTest, MapOneOpensFromTheGameWithItsLastObjectSelected) {
     EXPECT_EQ(e->GetJson(), MapConfigFile::DecryptText(*shipped));
 }
 
-// A model is there to be seen and moved: it keeps every mesh the game draws but none of the
-// bodies and breaking parts (the gizmo picks the object by its holder).
+// A model is there to be seen and moved: it draws every piece the game draws but has none of the
+// bodies and breaking parts (the gizmo picks the object by its holder). The game's model keeps one
+// renderer per piece, as it breaks along them; the editor's draws its pieces as one mesh.
 TEST_F(EditorTest, AModelKeepsItsLookWithoutTheBodiesItBreaksWith) {
     LoadEditor();
     EditMapEditor* e = OpenMap("1");
@@ -55,12 +61,81 @@ TEST_F(EditorTest, AModelKeepsItsLookWithoutTheBodiesItBreaksWith) {
     ASSERT_NE(model, nullptr);
     SceneObject* game = Resources::Instantiate("Entities/Prefabs/" + first->ObjectPath + first->ObjectName);
     ASSERT_NE(game, nullptr);
-    EXPECT_GT(game->GetComponentsInChildren<Rigidbody>(true).size(), 0u) << "the game's model breaks";
-    EXPECT_EQ(model->GetComponentsInChildren<MeshRenderer>(true).size(), game->GetComponentsInChildren<MeshRenderer>(true).size());
+    const auto pieces = game->GetComponentsInChildren<MeshRenderer>(true);
+    EXPECT_GT(pieces.size(), 1u);
+    EXPECT_EQ(game->GetComponentsInChildren<Rigidbody>(true).size(), pieces.size()) << "the game's model breaks along its renderers";
+    auto triangles = [](SceneObject* o) {
+        int n = 0;
+        for (MeshFilter* f : o->GetComponentsInChildren<MeshFilter>(true)) n += f->sharedMesh ? f->sharedMesh->triangleCount() : 0;
+        return n;
+    };
+    EXPECT_EQ(triangles(model), triangles(game));
+    EXPECT_EQ(model->GetComponentsInChildren<MeshRenderer>(true).size(), 1u);
     EXPECT_TRUE(model->GetComponentsInChildren<Rigidbody>(true).empty());
     EXPECT_TRUE(model->GetComponentsInChildren<Collider>(true).empty());
     EXPECT_EQ(model->GetComponentInChildren<FracturedObject>(true), nullptr);
     DestroyImmediate(game);
+}
+
+// What a model draws in each colour: how many corners, their middle and their box, from the
+// model's root.
+struct Drawn {
+    int corners = 0;
+    Vector3 sum, lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+};
+std::map<std::array<long, 4>, Drawn> DrawnByColour(SceneObject& model) {
+    std::map<std::array<long, 4>, Drawn> out;
+    const Matrix4x4 toModel = model.transform().worldToLocalMatrix();
+    for (MeshRenderer* r : model.GetComponentsInChildren<MeshRenderer>()) {
+        auto* filter = r->GetComponent<MeshFilter>();
+        if (!r->enabled() || !filter || !filter->sharedMesh) continue;
+        const Mesh& mesh = *filter->sharedMesh;
+        const Matrix4x4 at = toModel * r->transform().localToWorldMatrix();
+        for (uint32_t i : mesh.triangles) {
+            const Vector3 p = at.MultiplyPoint3x4(mesh.vertices[i]);
+            const Color c = (i < mesh.colors.size() ? mesh.colors[i] : Color::white()) * r->sharedMaterial->color;
+            Drawn& d = out[{std::lround(c.r * 255), std::lround(c.g * 255), std::lround(c.b * 255), std::lround(c.a * 255)}];
+            ++d.corners;
+            d.sum += p;
+            d.lo = {std::min(d.lo.x, p.x), std::min(d.lo.y, p.y), std::min(d.lo.z, p.z)};
+            d.hi = {std::max(d.hi.x, p.x), std::max(d.hi.y, p.y), std::max(d.hi.z, p.z)};
+        }
+    }
+    return out;
+}
+
+// Every kind's model, a shield piece's too, draws in the editor what it draws in the game, and
+// keeps its texts and shadow.
+TEST_F(EditorTest, EveryKindsModelDrawsWhatTheGameDraws) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");
+    for (const char* add : {"test_0", "test_1", "test_2", "test_3", "boss_0"}) e->OnClickAddObj(add);
+    Frames(2);
+    e->Record(4)->component->OnChanged_Float_4(1);  // the boss gets a shield piece
+    Frames(2);
+    ASSERT_EQ(e->Lis_TagerData.size(), 6u);
+    for (const auto& record : e->Lis_TagerData) {
+        EditMoveTargetController* object = record.component.get();
+        ASSERT_NE(object, nullptr);
+        SCOPED_TRACE(object->ObjectPath + object->ObjectName);
+        SceneObject* model = object->LoadObject.get();
+        ASSERT_NE(model, nullptr);
+        SceneObject* game = Resources::Instantiate("Entities/Prefabs/" + object->ObjectPath + object->ObjectName);
+        ASSERT_NE(game, nullptr);
+        const auto drawn = DrawnByColour(*game), shown = DrawnByColour(*model);
+        EXPECT_FALSE(drawn.empty());
+        ASSERT_EQ(shown.size(), drawn.size());
+        for (auto d = drawn.begin(), m = shown.begin(); d != drawn.end(); ++d, ++m) {
+            EXPECT_EQ(m->first, d->first);
+            EXPECT_EQ(m->second.corners, d->second.corners);
+            EXPECT_LT((m->second.sum / static_cast<float>(m->second.corners) - d->second.sum / static_cast<float>(d->second.corners)).magnitude(), 1e-4f);
+            EXPECT_LT((m->second.lo - d->second.lo).magnitude() + (m->second.hi - d->second.hi).magnitude(), 1e-4f);
+        }
+        EXPECT_EQ(model->GetComponentsInChildren<Text>(true).size(), game->GetComponentsInChildren<Text>(true).size());
+        EXPECT_EQ(model->GetComponentsInChildren<BlobShadow>(true).size(), game->GetComponentsInChildren<BlobShadow>(true).size());
+        EXPECT_TRUE(model->GetComponentsInChildren<Collider>(true).empty());
+        DestroyImmediate(game);
+    }
 }
 
 // An object's panels are made when it is first selected, showing its values as they stand then.
@@ -256,6 +331,31 @@ TEST_F(EditorTest, TrackPointsAreAddedBesideTheSelectedOneAndNeverBelowNone) {
     t->OnClickRightAdd();
     ASSERT_EQ(t->lis_TrackPoint.size(), 1u);
     EXPECT_EQ(t->lis_TrackPoint[0].ObjTrack->transform().localPosition(), (Vector3{1.5f, -0.5f, 10}));
+}
+
+// A track's points get their labels the first time it shows, numbered as they stand then; a
+// point added after that is labelled at once.
+TEST_F(EditorTest, TrackPointLabelsAreMadeWhenTheTrackFirstShows) {
+    LoadEditor();
+    EditMapEditor* e = OpenMap("999999");
+    e->OnClickAddObj("test_1");
+    Frames(2);
+    auto* t = e->Record(0)->component.get();
+    t->OnClickDragTract(t->lis_TrackPoint[0].ObjTrack.get());
+    t->OnClickLeftAdd();  // movement type 0: the track is hidden
+    ASSERT_EQ(t->lis_TrackPoint.size(), 3u);
+    auto label = [&](size_t i) { return QelUtils::FindComponent<Text>(t->lis_TrackPoint[i].ObjTrack.get(), "tx_index"); };
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(label(i), nullptr) << i;
+    t->OnChangeDirection(1);
+    Frames(1);
+    t->OnClickRightAdd();
+    ASSERT_EQ(t->lis_TrackPoint.size(), 4u);
+    Frames(1);
+    for (size_t i = 0; i < 4; ++i) {
+        ASSERT_NE(label(i), nullptr) << i;
+        EXPECT_EQ(label(i)->text(), std::to_string(i));
+        EXPECT_TRUE(label(i)->gameObject().activeInHierarchy());
+    }
 }
 
 TEST_F(EditorTest, TheGuideAndLengthsAreWrittenAndBadEntriesKeepTheirValues) {

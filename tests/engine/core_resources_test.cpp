@@ -56,6 +56,27 @@ TEST_F(CoreTemplate, CloneAndParent) {
     EXPECT_EQ(copy->GetComponent<CoreRefHolder>()->button.get(), copy->FindChild("Frame/Button"));
 }
 
+// A pattern outlives its original and makes what Clone made of it; an object built from no
+// template gives none.
+TEST_F(CoreTemplate, APatternCopiesAsCloneDidOnceItsOriginalIsGone) {
+    SceneObject* holder = SceneObject::Create("Holder");
+    SceneObject* p = Resources::Instantiate("Core/Panel", holder);
+    ASSERT_NE(p, nullptr);
+    const ClonePattern pattern(*p->FindChild("Frame"));
+    ASSERT_TRUE(pattern);
+    SceneObject* fromClone = p->FindChild("Frame")->Clone(holder);
+    DestroyImmediate(p);
+    SceneObject* copy = pattern.Clone(holder);
+    ASSERT_TRUE(copy && fromClone);
+    EXPECT_EQ(copy->parent(), holder);
+    EXPECT_EQ(copy->name, fromClone->name);
+    EXPECT_EQ(copy->activeSelf(), fromClone->activeSelf());
+    EXPECT_EQ(copy->transform().localPosition(), fromClone->transform().localPosition());
+    EXPECT_NE(copy->FindChild("Button"), nullptr);
+    EXPECT_FALSE(ClonePattern(*holder));
+    EXPECT_EQ(ClonePattern(*holder).Clone(holder), nullptr);
+}
+
 TEST_F(CoreTemplate, SceneReferencesStartAtARoot) {
     SceneManager::LoadScene("CoreLife");
     Scene* s = SceneManager::GetActiveScene();
