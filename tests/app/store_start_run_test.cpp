@@ -2,10 +2,10 @@
 // its game.lock, the folder-in-use message reads the same from the editor as from the game, and
 // a store no wait can mend is told as such on the wait screen.
 #include <csignal>
-#include <fstream>
 
 #include "GameProcess.h"
 #include "GameRunTest.h"
+#include "support/LockFileChanges.h"
 
 namespace {
 
@@ -24,18 +24,7 @@ protected:
 // Two games that each won map 1 on one folder lost one win (the second wrote over the first).
 // Now the first keeps the folder and only its win is credited.
 TEST_F(StoreStart, TwoGamesWithTheLockFileGoneBetweenTheirStarts) {
-    const struct {
-        const char* name;
-        void (*change)(const std::filesystem::path& file);
-    } cases[] = {
-        {"deleted", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
-        {"renamed", [](const std::filesystem::path& file) { std::filesystem::rename(file, file.string() + ".old"); }},
-        {"replaced", [](const std::filesystem::path& file) {
-             std::filesystem::remove(file);
-             std::ofstream(file) << "another file\n";
-         }},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : testing_support::LockFileChanges()) {
         SCOPED_TRACE(std::string("game.lock ") + c.name);
         std::filesystem::remove_all(mData);
         StoreAtLevel(1);

@@ -4,10 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <vector>
 
 #include "engine/services/DataFolderLock.h"
 #include "support/EngineTest.h"
+#include "support/LockFileChanges.h"
 
 using namespace engine;
 
@@ -33,18 +34,9 @@ protected:
 TEST_F(DataFolderLockTest, TheFolderStaysLockedWhateverBecomesOfItsLockFile) {
     const auto folder = tempDir() / "data";
     const auto lockFile = folder / "game.lock";
-    const struct {
-        const char* name;
-        void (*change)(const std::filesystem::path& file);
-    } cases[] = {
-        {"left as it is", [](const std::filesystem::path&) {}},
-        {"deleted", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
-        {"renamed", [](const std::filesystem::path& file) { std::filesystem::rename(file, file.string() + ".old"); }},
-        {"replaced", [](const std::filesystem::path& file) {
-             std::filesystem::remove(file);
-             std::ofstream(file) << "another file\n";
-         }},
-    };
+    std::vector<testing_support::LockFileChange> cases = {{"left as it is", [](const std::filesystem::path&) {}}};
+    for (const auto& change : testing_support::LockFileChanges()) cases.push_back(change);
+
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string why;
