@@ -39,6 +39,14 @@ protected:
         return Editor();
     }
     std::string Folder() const { return (tempDir() / "maps").string(); }
+    // A new, empty map holding one target (record 0), its controller.
+    EditMoveTargetController* MapWithOneTarget() {
+        LoadEditor();
+        EditMapEditor* e = OpenMap("999999");
+        e->OnClickAddObj("test_1");
+        Frames(2);
+        return e->Record(0)->component.get();
+    }
     // A new, empty map holding one boss with a shield of two pieces (records 0, 1 and 2).
     EditMapEditor* MapWithAShieldedBoss() {
         LoadEditor();

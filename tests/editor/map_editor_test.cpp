@@ -312,11 +312,7 @@ TEST_F(EditorTest, ShieldLevelsGivePiecesToBossesAndMarkersToAll) {
 }
 
 TEST_F(EditorTest, TrackPointsAreAddedBesideTheSelectedOneAndNeverBelowNone) {
-    LoadEditor();
-    EditMapEditor* e = OpenMap("999999");
-    e->OnClickAddObj("test_1");
-    Frames(2);
-    auto* t = e->Record(0)->component.get();
+    auto* t = MapWithOneTarget();
     ASSERT_EQ(t->lis_TrackPoint.size(), 2u);
     SceneObject* one = t->lis_TrackPoint[1].ObjTrack.get();
     t->OnClickDragTract(one);
@@ -336,11 +332,7 @@ TEST_F(EditorTest, TrackPointsAreAddedBesideTheSelectedOneAndNeverBelowNone) {
 // A track's points get their labels the first time it shows, numbered as they stand then; a
 // point added after that is labelled at once.
 TEST_F(EditorTest, TrackPointLabelsAreMadeWhenTheTrackFirstShows) {
-    LoadEditor();
-    EditMapEditor* e = OpenMap("999999");
-    e->OnClickAddObj("test_1");
-    Frames(2);
-    auto* t = e->Record(0)->component.get();
+    auto* t = MapWithOneTarget();
     t->OnClickDragTract(t->lis_TrackPoint[0].ObjTrack.get());
     t->OnClickLeftAdd();  // movement type 0: the track is hidden
     ASSERT_EQ(t->lis_TrackPoint.size(), 3u);

@@ -89,11 +89,7 @@ TEST_F(PropertyPanel, LayoutsShowEveryValueButAPieceHasNoLoadOrShieldLevel) {
 }
 
 TEST_F(EditorTest, TypedValuesReachTheObjectAndBadOnesKeepTheOldValue) {
-    LoadEditor();
-    EditMapEditor* e = OpenMap("999999");
-    e->OnClickAddObj("test_1");
-    Frames(2);
-    auto* t = e->Record(0)->component.get();
+    auto* t = MapWithOneTarget();
     EditorLis* p = t->sEditorLis.get();
     p->Input("Input_Angle_01")->SetText("12");
     p->Input("Rotate_direction")->onEndEdit("1");
@@ -171,11 +167,8 @@ TEST_F(EditorTest, NumberFieldsTakeATypedValueShowItGreyedAndRefuseAShieldLevelP
 // A refused entry never looks taken: its field shows the value that holds again, and the reason
 // shows where a panel has a line for it.
 TEST_F(EditorTest, RefusedEntriesSetTheirFieldBackToTheValueThatHolds) {
-    LoadEditor();
-    EditMapEditor* e = OpenMap("999999");
-    e->OnClickAddObj("test_1");
-    Frames(2);
-    auto* t = e->Record(0)->component.get();
+    auto* t = MapWithOneTarget();
+    EditMapEditor* e = Editor();
     EditorLis* p = t->sEditorLis.get();
     auto placeholder = [&](const char* field) {
         return QelUtils::FindComponent<Text>(&p->Input(field)->gameObject(), "Placeholder")->text();
