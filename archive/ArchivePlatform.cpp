@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/services/ServiceReset.h"
-#include "platform/GameApplication.h"
 
 using namespace engine;
 
@@ -22,25 +21,32 @@ void SetLeaderboardSupported(std::optional<bool> supported) {
     LeaderboardOverride() = supported;
 }
 
-void EngineAnalyticsCustom(const std::string& name, const AnalyticsParams& params) {
-    GameApplication::Instance()->EngineAnalyticsCustom(name, params);
-}
-void EngineAnalyticsCustom(const std::string& name, const std::optional<AnalyticsParams>& params) {
-    GameApplication::Instance()->EngineAnalyticsCustom(name, params);
+Answers& Platform() {
+    static constinit Answers answers;
+    return answers;
 }
 
-bool IsAndroid() { return !QelApplicationImp::UsesStandalone(); }
+void EngineAnalyticsCustom(const std::string& name, const AnalyticsParams& params) {
+    if (Platform().analytics) Platform().analytics(name, params);
+}
+void EngineAnalyticsCustom(const std::string& name, const std::optional<AnalyticsParams>& params) {
+    if (Platform().analytics) Platform().analytics(name, params);
+}
+
+bool IsAndroid() { return Platform().isAndroid && Platform().isAndroid(); }
 
 bool LeaderboardSupported() {
     if (LeaderboardOverride()) return *LeaderboardOverride();
-    return GameApplication::Instance()->leaderboardSupported();
+    return Platform().leaderboardSupported && Platform().leaderboardSupported();
 }
 
 void ReportScoreToLeaderboard(int64_t score, const std::string& identifier) {
-    GameApplication::Instance()->ReportScoreToLeaderboard(score, identifier);
+    if (Platform().reportScore) Platform().reportScore(score, identifier);
 }
 
-void HideBanner() { GameApplication::Instance()->HideBanner(); }
+void HideBanner() {
+    if (Platform().hideBanner) Platform().hideBanner();
+}
 
 void PopupTopTip(const std::string& icon, const std::string& text) {
     Log::Info(Str("Top tip ", icon, " ", text));

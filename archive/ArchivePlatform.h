@@ -1,6 +1,7 @@
 // What the player archive asks of the application object: analytics, the leaderboard
 // service, the banner advert and the top banner of achievement tips. One place, so the
-// archive does not care how the application reaches the platform.
+// archive does not care how the application reaches the platform. The application object
+// stands a floor up and gives its answers (Answers) as the program starts.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,16 @@
 #include "framework/EventDelegates.h"
 
 namespace ArchivePlatform {
+// Unset ones do nothing and answer false.
+struct Answers {
+    void (*analytics)(const std::string& name, const std::optional<engine::AnalyticsParams>& params) = nullptr;
+    bool (*isAndroid)() = nullptr;
+    bool (*leaderboardSupported)() = nullptr;
+    void (*reportScore)(int64_t score, const std::string& identifier) = nullptr;
+    void (*hideBanner)() = nullptr;
+};
+Answers& Platform();
+
 void EngineAnalyticsCustom(const std::string& name, const engine::AnalyticsParams& params);
 // The same with a map the caller keeps (nothing copied on the way).
 void EngineAnalyticsCustom(const std::string& name, const std::optional<engine::AnalyticsParams>& params);

@@ -12,6 +12,7 @@
 #include "engine/services/PlayerPrefs.h"
 #include "engine/services/ServiceReset.h"
 #include "engine/services/Social.h"
+#include "framework/SceneBase.h"
 #include "framework/TimerManager.h"
 #include "framework/tables/AchievementTemplate.h"
 #include "framework/tables/ExpTemplate.h"
@@ -29,6 +30,9 @@ ED_Void& GameArchives::ED_OnNewLoginDay() {
     static ED_Void event;
     return event;
 }
+
+// The record is read when the first scene wakes, before anything of the scene runs.
+static const bool kInitsWithTheFirstScene = (SceneBase::ED_OnSceneAwake() += [] { GameArchives::Init(); }, true);
 
 bool GameArchives::IsParkingOpen() {
     const char* setting = std::getenv("GOLDSHOT_PARKING_OPEN");

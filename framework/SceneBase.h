@@ -1,6 +1,7 @@
-// SceneBase: the base of a playable scene's controller. When it wakes it makes sure the
-// player archive and the run-long pool and timer services exist; each frame it ticks its
-// scene-mode machine. A scene mode is a SceneModeProxy<Controller> on an object of its own:
+// SceneBase: the base of a playable scene's controller. When it wakes it raises ED_OnSceneAwake
+// (the player archive sets itself up on it) and makes sure the run-long pool and timer services
+// exist; each frame it ticks its scene-mode machine. A scene mode is a SceneModeProxy<Controller>
+// on an object of its own:
 //   AddSceneModeProxy<AimMode, GameScene>();   SwitchSceneMode<AimMode>();  // entered next frame
 // Subclasses that override a lifecycle call call the base version.
 #pragma once
@@ -11,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "framework/EventDelegates.h"
 #include "framework/LiteFSM.h"
 
 template <typename T>
@@ -31,6 +33,9 @@ private:
 
 class SceneBase : public engine::Component {
 public:
+    // Raised first when a scene controller wakes; the player archive listens from the start.
+    static ED_Void& ED_OnSceneAwake();
+
     void Awake() override;
     void Start() override {}
     void Update() override;

@@ -1,5 +1,6 @@
 #include "platform/GameApplication.h"
 
+#include "archive/ArchivePlatform.h"
 #include "archive/GameArchives.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -15,6 +16,20 @@
 using namespace engine;
 
 REGISTER_COMPONENT(GameApplication);
+
+// What the player archive asks of the platform, answered by the application object (made on
+// first use, as every other caller makes it).
+static const bool kAnswersTheArchive = (ArchivePlatform::Platform() = {
+    .analytics = [](const std::string& name, const std::optional<AnalyticsParams>& params) {
+        GameApplication::Instance()->EngineAnalyticsCustom(name, params);
+    },
+    .isAndroid = [] { return !QelApplicationImp::UsesStandalone(); },
+    .leaderboardSupported = [] { return GameApplication::Instance()->leaderboardSupported(); },
+    .reportScore = [](int64_t score, const std::string& identifier) {
+        GameApplication::Instance()->ReportScoreToLeaderboard(score, identifier);
+    },
+    .hideBanner = [] { GameApplication::Instance()->HideBanner(); },
+}, true);
 
 GameApplication* GameApplication::Instance() {
     if (auto* app = _instance.get()) return app;
