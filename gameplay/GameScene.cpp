@@ -1,6 +1,5 @@
 #include "gameplay/GameScene.h"
 
-#include "archive/screens/AchievementPanel.h"
 #include "archive/GameArchives.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
@@ -372,19 +371,16 @@ void GameScene::OnClickOpenAchievementPanel() {
     if (sAchievementPanel) return;  // one list at a time
     if (TouchPanel* touch = sTouchPanel.get()) touch->IsShopping = true;
     IsCanStartGame = false;
-    sAchievementPanel = PanelManager::Create<AchievementPanel>(
-        AchievementPanel::kPrefab, SceneObject::Find("Canvas"),
-        [this](AchievementPanel* p) {
-            p->ED_OnClickClose += ED_Void::Listener(this, &GameScene::OnClickAchievementPanelClose);
-        },
-        PanelManager::CloseType::FadeIn, 0.9f, Ease::InOutSine);
+    if (OpenAchievementList)
+        sAchievementPanel = OpenAchievementList(SceneObject::Find("Canvas"),
+                                                ED_Void::Listener(this, &GameScene::OnClickAchievementPanelClose));
     if (!sAchievementPanel) OnClickAchievementPanelClose();  // nothing to wait for
 }
 
 void GameScene::OnClickAchievementPanelClose() {
     if (TouchPanel* touch = sTouchPanel.get()) touch->IsShopping = false;
     IsCanStartGame = true;
-    if (AchievementPanel* list = sAchievementPanel.get()) list->FadeOutAndDestroy({}, 0.3f, Ease::Linear);
+    if (EffectWidget* list = sAchievementPanel.get()) list->FadeOutAndDestroy({}, 0.3f, Ease::Linear);
     sAchievementPanel = nullptr;
 }
 

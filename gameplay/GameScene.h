@@ -75,7 +75,7 @@ class HomePanel;
 class HellPanel;
 class TimdDownPanel;
 class ModeSelectionPanel;
-class AchievementPanel;
+class EffectWidget;
 class TouchPanel;
 class SkinPanel;
 class GamePanel;
@@ -97,6 +97,9 @@ public:
     static ED_Void& ED_OnModeScreensBuilt();
     static ED_Void& ED_OnModeEnded();
     static ED_Void& ED_OnLobbyWanted();
+    // Opens the achievement list (one of the economy's screens, a floor up, which set this): the
+    // panel on `canvas`, with `onClose` on its close button; null when none opened.
+    static inline EffectWidget* (*OpenAchievementList)(engine::SceneObject* canvas, ED_Void::Listener onClose) = nullptr;
 
     template <typename T>
     using Ref = engine::Ref<T>;
@@ -108,7 +111,7 @@ public:
     Ref<HellPanel> sHellPanel;
     Ref<TimdDownPanel> sTimdDownPanel;
     Ref<ModeSelectionPanel> sModeSelectionPanel;
-    Ref<AchievementPanel> sAchievementPanel;
+    Ref<EffectWidget> sAchievementPanel;
     Ref<TouchPanel> sTouchPanel;
     Ref<SkinPanel> sSkinPanel;
     Ref<GamePanel> sGamePanel;

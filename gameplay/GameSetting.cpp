@@ -6,9 +6,16 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "panels/TouchPanel.h"
 
 using namespace engine;
 using nlohmann::json;
+
+// The aiming layer steers the camera by these two.
+static const bool kSteersTheAim = (TouchPanel::SteeringTuning = [] {
+    const GameSetting& setting = *GameSetting::Instance();
+    return TouchPanel::Steering{setting.CamareMaxAngle, setting.CamareSmoothFactor};
+}, true);
 
 namespace {
 std::unique_ptr<GameSetting> gInstance;

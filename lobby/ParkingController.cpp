@@ -4,7 +4,6 @@
 #include "archive/CurrencyController.h"
 #include "archive/GameArchives.h"
 #include "archive/LargeNumberController.h"
-#include "archive/screens/WheelSurf.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -35,6 +34,7 @@
 #include "lobby/ParkingPlayerPrefs.h"
 #include "panels/GemFlyPanel.h"
 #include "panels/GoldPanel.h"
+#include "panels/LiveLobby.h"
 
 using namespace engine;
 using Parking::ParkingPlayerPrefs;
@@ -65,6 +65,15 @@ const bool kListensToScene = [] {
     GameScene::ED_OnLobbyWanted() += [] { OpenOrShow(); };
     return true;
 }();
+// ... and answers the panels below it about its live panel.
+const bool kSeenByThePanels = (LiveLobby::answers = {
+    .exists = [] { return static_cast<bool>(ParkingController::instance); },
+    .show = ShowAfterMode,
+    .silverIcon = []() -> Image* {
+        const ParkingController* lobby = ParkingController::instance.get();
+        return lobby ? lobby->sp_SilverIcon.get() : nullptr;
+    },
+}, true);
 constexpr float kDialogPoll = 0.5f;   // seconds between two looks for a free lobby
 constexpr float kNewWeaponDelay = 1.0f;
 constexpr float kIncomeTick = 4.0f;
@@ -171,6 +180,11 @@ void ParkingController::SuperOnAwake() {
     RegisterMethod("UpdateCacheObject", &ParkingController::UpdateCacheObject);
 }
 
+ED_Void& ParkingController::ED_OnBoardLoaded() {
+    static ED_Void event;
+    return event;
+}
+
 void ParkingController::OnEnable() { UpdateBtnText(); }
 
 void ParkingController::SuperOnStart() {
@@ -179,7 +193,7 @@ void ParkingController::SuperOnStart() {
     InitGame();
     LoadGame();
     WarmSpares();
-    WheelSurf::PayPendingPrize();
+    ED_OnBoardLoaded()();
     LoadData();
     LoadGuidance();
     TimingGiveBox();

@@ -60,6 +60,9 @@ public:
     static constexpr int kOfflineDialogSeconds = 300;
 
     static inline engine::Ref<ParkingController> instance;
+    // Raised as the panel starts, once its board is loaded and before its income is read (the
+    // lucky wheel pays a prize the game stopped in).
+    static ED_Void& ED_OnBoardLoaded();
 
     // Found by name when the panel wakes.
     engine::Ref<RawImageMove> planeBgMove;

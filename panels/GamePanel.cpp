@@ -18,10 +18,10 @@
 #include "framework/TimerManager.h"
 #include "framework/UGUIAtlas.h"
 #include "framework/tables/StringTemplate.h"
-#include "lobby/ParkingController.h"
 #include "panels/GodGauge.h"
 #include "panels/GoldPanel.h"
 #include "panels/LevelStrip.h"
+#include "panels/LiveLobby.h"
 
 using namespace engine;
 
@@ -220,7 +220,7 @@ void GamePanel::OnClickResetGame() {
 
 void GamePanel::OnClickBack() {
     if (ED_OnClickReset) ED_OnClickReset(true);
-    if (ParkingController* lobby = ParkingController::instance.get()) lobby->SetActivePanel(true);
+    LiveLobby::Show();
 }
 
 void GamePanel::OnClickAds() {}

@@ -17,8 +17,8 @@
 #include "framework/TimerManager.h"
 #include "framework/ZebTools.h"
 #include "framework/ui/PanelManager.h"
-#include "lobby/ParkingController.h"
 #include "panels/GoldPanel.h"
+#include "panels/LiveLobby.h"
 
 using namespace engine;
 
@@ -33,7 +33,7 @@ constexpr float kCountSeconds = 1.0f;
 Transform* TargetOf(GemFlyPanel::Icon kind) {
     Image* image = nullptr;
     if (kind == GemFlyPanel::Icon::Silver) {
-        if (const ParkingController* lobby = ParkingController::instance.get()) image = lobby->sp_SilverIcon.get();
+        image = LiveLobby::SilverIcon();
     } else if (kind == GemFlyPanel::Icon::Gold) {
         if (const GoldPanel* counter = GoldPanel::Instance.get()) image = counter->image.get();
     } else if (const GemPanel* counter = GemPanel::Instance.get()) {
@@ -81,8 +81,7 @@ void GemFlyPanel::SuperOnAwake() {
 
 void GemFlyPanel::SuperOnStart() {
     if (GameArchives::IsParkingOpen()) {
-        const ParkingController* lobby = ParkingController::instance.get();
-        if (lobby && lobby->sp_SilverIcon && SilverCount > 0) {
+        if (LiveLobby::SilverIcon() && SilverCount > 0) {
             const int icons = std::min(kMaxIcons, static_cast<int>(std::ceil(std::min(SilverCount, 1e6f))));
             for (int i = 0; i < icons; ++i) SilverFly();
         }

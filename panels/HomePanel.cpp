@@ -20,9 +20,9 @@
 #include "framework/tables/ModeTemplate.h"
 #include "framework/tables/SkinTemplate.h"
 #include "framework/tables/StringTemplate.h"
-#include "lobby/ParkingController.h"
 #include "panels/GoldPanel.h"
 #include "panels/LevelStrip.h"
+#include "panels/LiveLobby.h"
 
 using namespace engine;
 
@@ -126,7 +126,7 @@ void HomePanel::HandToLobby() {
     if (GameArchives::LevelIndex() < kLobbyLevel) return;
     if (CPlayerPrefs::GetInt("GA-UnlockParkingController", 0) != 0) {
         // The lobby is made once; a live one is left as it is.
-        if (!ParkingController::instance && ED_OnClickSkin) ED_OnClickSkin();
+        if (!LiveLobby::Exists() && ED_OnClickSkin) ED_OnClickSkin();
         return;
     }
     SceneObject* hint = QelUtils::InstantiateDump("UI/Prefabs/GuidanceParkingPanel", SceneObject::Find("Canvas"));

@@ -1,6 +1,5 @@
 #include "panels/SkinPanel.h"
 
-#include "archive/screens/CommodityItem.h"
 #include "archive/GameArchives.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -16,6 +15,7 @@
 #include "framework/tables/StringTemplate.h"
 #include "framework/ui/ListScrollRect.h"
 #include "panels/GoldPanel.h"
+#include "panels/GunCell.h"
 #include "platform/GameApplication.h"
 
 using namespace engine;
@@ -27,8 +27,8 @@ void SkinPanel::SuperOnAwake() {
     SceneObject* root = &gameObject();
     if (auto* close = QelUtils::FindComponent<Button>(root, "btn_close"))
         close->onClick += Event<>::Listener(this, &SkinPanel::OnClickClose);
-    Model_Commodity = QelUtils::FindComponent<CommodityItem>(root, "commodity");
-    if (CommodityItem* model = Model_Commodity.get()) {
+    Model_Commodity = QelUtils::FindComponent<GunCell>(root, "commodity");
+    if (GunCell* model = Model_Commodity.get()) {
         model->gameObject().SetActive(false);
     } else {
         Log::Error("SkinPanel: the template has no cell \"commodity\"");
@@ -54,7 +54,7 @@ void SkinPanel::SuperOnStart() {
 }
 
 Transform* SkinPanel::InstantiateItem(int modelIndex, int) {
-    CommodityItem* model = Model_Commodity.get();
+    GunCell* model = Model_Commodity.get();
     ListScrollRect* list = sListScrollRect.get();
     if (!model || !list) return nullptr;
     // A clone is built afresh from the template: its labels and its "new" badge (a sprite named
@@ -63,7 +63,7 @@ Transform* SkinPanel::InstantiateItem(int modelIndex, int) {
     if (auto* badge = QelUtils::FindComponent<Image>(cell, "new"))
         badge->sprite = UGUIAtlas::GetSprite(UGUIAtlas::AtlasType::Game, StringTemplate::TextOf("@1005"));
     cell->SetActive(true);
-    auto* item = cell->GetComponent<CommodityItem>();
+    auto* item = cell->GetComponent<GunCell>();
     item->ED_OnClickSelect.Clear();
     item->ED_OnClickSelect += ED_Void_S::Listener(this, &SkinPanel::OnSelectSkin);
     mDic_CommodityItem[modelIndex] = item;
@@ -72,14 +72,14 @@ Transform* SkinPanel::InstantiateItem(int modelIndex, int) {
 
 void SkinPanel::UpdateItemInfo(int modelIndex, int dataIndex) {
     auto it = mDic_CommodityItem.find(modelIndex);
-    CommodityItem* cell = it == mDic_CommodityItem.end() ? nullptr : it->second.get();
+    GunCell* cell = it == mDic_CommodityItem.end() ? nullptr : it->second.get();
     if (cell && dataIndex >= 0 && dataIndex < static_cast<int>(lis_SkinTemplate.size()))
         cell->SetSkinData(lis_SkinTemplate[dataIndex]);
 }
 
-CommodityItem* SkinPanel::CellOf(const std::string& key) const {
+GunCell* SkinPanel::CellOf(const std::string& key) const {
     for (auto& [index, ref] : mDic_CommodityItem)
-        if (CommodityItem* cell = ref.get();
+        if (GunCell* cell = ref.get();
             cell && cell->gameObject().activeSelf() && cell->GetSkinData() && cell->GetSkinData()->key == key)
             return cell;
     return nullptr;

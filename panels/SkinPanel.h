@@ -1,4 +1,4 @@
-// SkinPanel: the gun list, one gun shop cell (CommodityItem) per row of the gun table, where the
+// SkinPanel: the gun list, one gun shop cell (a GunCell) per row of the gun table, where the
 // player buys guns and picks the gun to play with. The game scene opens it from the home menu's
 // gun button and closes it on ED_OnClickClose.
 //   list->ED_OnClickSelectSkin += ED_Void_S::Listener(scene, &GameScene::OnClickSelectSkin);
@@ -17,7 +17,7 @@
 namespace engine {
 class Transform;
 }
-class CommodityItem;
+class GunCell;
 class ListScrollRect;
 class SkinTemplate;
 
@@ -31,7 +31,7 @@ public:
     void OnSelectSkin(std::string key);
     void OnClickClose();
     // The cell showing a gun, when its view is alive.
-    CommodityItem* CellOf(const std::string& key) const;
+    GunCell* CellOf(const std::string& key) const;
 
     void SuperOnAwake() override;
     void SuperOnStart() override;
@@ -40,9 +40,9 @@ private:
     engine::Transform* InstantiateItem(int modelIndex, int dataIndex);
     void UpdateItemInfo(int modelIndex, int dataIndex);
 
-    engine::Ref<CommodityItem> Model_Commodity;
+    engine::Ref<GunCell> Model_Commodity;
     engine::Ref<ListScrollRect> sListScrollRect;
-    std::map<int, engine::Ref<CommodityItem>> mDic_CommodityItem;
+    std::map<int, engine::Ref<GunCell>> mDic_CommodityItem;
     std::string tempItemKey;
     bool mIsClosing = false;
 };

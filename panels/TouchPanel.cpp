@@ -23,7 +23,6 @@
 #include "framework/tables/StringTemplate.h"
 #include "framework/ui/UGUIDrag.h"
 #include "framework/ui/UGUIEvent.h"
-#include "gameplay/GameSetting.h"
 #include "platform/GameApplication.h"
 
 using namespace engine;
@@ -215,10 +214,10 @@ void TouchPanel::FixedUpdate() {
     if (!cam) return;
     Vector2 p = crosshair ? RectTransform::Of(crosshair->gameObject())->anchoredPosition() : Vector2{};
     auto sway = [](float v) { return std::fabs(v) < kSwayRange ? v / kSwayRange : v / std::fabs(v); };
-    const GameSetting& setting = *GameSetting::Instance();
-    const Quaternion target = Quaternion::Euler(-sway(p.y) * setting.CamareMaxAngle, sway(p.x) * setting.CamareMaxAngle, 0);
+    const Steering setting = SteeringTuning ? SteeringTuning() : Steering{};
+    const Quaternion target = Quaternion::Euler(-sway(p.y) * setting.maxAngle, sway(p.x) * setting.maxAngle, 0);
     Transform& camTran = cam->transform();
-    const float factor = Mathf::Clamp01(Time::fixedDeltaTime() * setting.CamareSmoothFactor);
+    const float factor = Mathf::Clamp01(Time::fixedDeltaTime() * setting.smoothFactor);
     camTran.SetLocalRotation(Quaternion::Lerp(camTran.localRotation(), target, factor));
     AimMarkerAt(StartScreenPoint);
     RaycastHit hit;

@@ -36,6 +36,14 @@ public:
     static constexpr int kMinGunMs = 50;         // stands in for a charge interval or fire period <= 0
     static constexpr float kRestFov = 60.0f;     // the camera's field of view when not aiming
 
+    // The camera steering's tuning, read each physics step: the gameplay's tuning asset (a floor
+    // up) answers it. Unset, the asset's own defaults.
+    struct Steering {
+        float maxAngle = 10;
+        float smoothFactor = 3;
+    };
+    static inline Steering (*SteeringTuning)() = nullptr;
+
     // Written by the game scene.
     SkinTemplate* SkinTemp = nullptr;
     engine::Ref<engine::SceneObject> Tager;  // the aim marker

@@ -7,9 +7,8 @@
 #pragma once
 #include <string>
 
-#include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "framework/EventDelegates.h"
+#include "panels/GunCell.h"
 #include "panels/RewardedVideo.h"
 
 namespace engine {
@@ -20,16 +19,12 @@ class Text;
 }  // namespace engine
 class SkinTemplate;
 
-class CommodityItem : public engine::Component {
+class CommodityItem : public GunCell {
     COMPONENT(CommodityItem)
 public:
     static constexpr int kEffectMs = 2000;
 
-    // Raised with the gun key when an owned gun is tapped or a purchase succeeds.
-    ED_Void_S ED_OnClickSelect;
-
-    SkinTemplate* GetSkinData() const { return mSkinData; }
-    void SetSkinData(SkinTemplate* data);
+    void SetSkinData(SkinTemplate* data) override;
     // Owned: unlocked, or of a currency type owned without purchase (4, 6).
     static bool IsOwned(const SkinTemplate& gun);
     // One more video watched toward the gun; true when that unlocked it.
@@ -49,7 +44,6 @@ private:
     // A pooled effect over the canvas at `at`'s place, back in the pool 2000 ms later.
     static void PlayShopEffect(const char* path, engine::SceneObject* at);
 
-    SkinTemplate* mSkinData = nullptr;  // table rows live as long as their table
     int AdsTimes = 0;
     RewardedVideo mVideo;
     engine::Ref<engine::Image> sp_0, sp_1, sp_2, sp_icon, is_equip, isnew;

@@ -31,6 +31,8 @@ using Parking::ParkingPlayerPrefs;
 
 REGISTER_COMPONENT(WheelSurf);
 
+static const bool kPaysWithTheLobby = (ParkingController::ED_OnBoardLoaded() += [] { WheelSurf::PayPendingPrize(); }, true);
+
 namespace {
 enum GiftType { kSilver = 1, kGold = 2, kSpeedX2 = 3, kGainX5 = 4, kGiftBoxes = 5 };
 

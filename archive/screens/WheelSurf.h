@@ -42,7 +42,7 @@ public:
     static float SilverOf(const DialTemplate& row);
     // The board earns silver (both spins wait while it does not).
     static bool BoardEarns();
-    // Pays the prize of a spin the game stopped in (the lobby calls it when it starts).
+    // Pays the prize of a spin the game stopped in (when the lobby has loaded its board).
     static void PayPendingPrize();
     // The spin of a video that finished after the wheel closed: spent, its prize drawn, paid and
     // told by the toast.

@@ -33,7 +33,7 @@ protected:
                                                 };
                                             }));
         Frames(2);
-        cell = list->CellOf("1001");
+        cell = dynamic_cast<CommodityItem*>(list->CellOf("1001"));
         ASSERT_NE(cell, nullptr);
     }
     void TearDown() override {
@@ -115,7 +115,7 @@ TEST_F(ShopCell, AGoldGunWithExactlyItsPriceIsBoughtAndEquippedByATapOnItsIcon) 
     EXPECT_TRUE(GameArchives::IsUnlockModel("1002"));
     EXPECT_EQ(picked, std::vector<std::string>{"1002"});
     Frames(1);
-    cell = list->CellOf("1002");
+    cell = dynamic_cast<CommodityItem*>(list->CellOf("1002"));
     ASSERT_NE(cell, nullptr);
     EXPECT_TRUE(Shown("is_equip", &cell->gameObject()));
     EXPECT_TRUE(PriceButtons().empty());
