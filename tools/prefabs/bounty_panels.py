@@ -17,11 +17,11 @@ assets/UI/Anim/:
 
   python3 tools/prefabs/bounty_panels.py      (from the repository root)
 
-The building blocks are the lobby's (lobby_panels.py); sizes are canvas units of the 1080 x 1920
+The building blocks are ui_blocks.py's, as the lobby's; sizes are canvas units of the 1080 x 1920
 reference, inside the 978 units of the narrowest phone. Nothing of the count-in, the display or
 the ribbon takes a touch: the player aims through them.
 """
-from lobby_panels import WHITE, curve, image, label, node, rect, text, write_anim, write_prefab
+from ui_blocks import WHITE, curve, image, label, node, rect, text, write_anim, write_prefab
 
 GOLD = "#FFD54F"
 CARD = [0.13, 0.15, 0.22, 1]

@@ -11,7 +11,7 @@ and, for lobby_panels.py, the lobby's dialogs WheelSurf (the lucky wheel), Achie
 OfflineEarnings, SpeedUp and TimeProps (LOBBY_DIALOGS). The achievement buttons of the home menu
 and of the Hell display get their badge "newa". lobby_panels.py writes all of it:
 
-  python3 tools/prefabs/lobby_panels.py      (or this file, which runs it)
+  python3 tools/prefabs/lobby_panels.py
 
 Sizes are canvas units of the 1080 x 1920 reference, as in lobby_dialogs.py.
 """
@@ -19,8 +19,7 @@ import json
 import os
 
 import lobby_dialogs as ld
-import lobby_panels as lp
-from lobby_panels import WHITE, image, label, node, rect, text
+from ui_blocks import WHITE, button, curve, image, label, node, rect, text
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 GOLD_TEXT = "#F2C14E"
@@ -66,10 +65,6 @@ def controller(name, states, clips=None):
         write_json(f"UI/Anim/{name}_{state}.json", c)
     write_json(f"UI/Anim/{name}.json", {"defaultState": states[0][0], "states": [
         {"name": s, "clip": c or f"UI/Anim/{name}_{s}"} for s, c in states]})
-
-
-def curve(path, prop, keys, interpolation=None):
-    return lp.curve(path, prop, keys, interpolation)
 
 
 def holder(name, fields, card_node, animator="UI/Anim/LobbyDialog"):
@@ -197,7 +192,7 @@ BUTTON_X = -BUTTON[0] / 2 - 24
 
 
 def reward_button(name, sprite, icon_name, text_name, active=True):
-    b = lp.button(name, (BUTTON_X, 0), BUTTON, sprite, anchor=(1, 0.5), children=[
+    b = button(name, (BUTTON_X, 0), BUTTON, sprite, anchor=(1, 0.5), children=[
         ld.icon(icon_name, (42, 0), (56, 56), "UI/Game/icon_gold", anchor=(0, 0.5)),
         node(text_name, [ld.inset(80, 12), text("", 38, WHITE)]),
     ])
@@ -432,6 +427,3 @@ def write():
     patch("HomePanel", home_panel)
     patch("HellPanel", hell_panel)
 
-
-if __name__ == "__main__":
-    lp.main()

@@ -8,8 +8,7 @@ with the event "ActiveToOFF"), a dim layer that keeps taps off the lobby and a c
 dialog's parts, named as the code looks them up. Cards stay inside
 978 x 1663 canvas units, the part of the 1080 x 1920 reference every screen shape shows.
 """
-import lobby_panels as lp
-from lobby_panels import WHITE, INK, image, label, node, rect, text
+from ui_blocks import INK, WHITE, button, curve, image, label, node, rect, text, write_anim
 
 GOLD_TEXT = "#F2C14E"
 GREY_TEXT = "#B8C2CF"
@@ -48,7 +47,7 @@ def title(key, top, width=CARD_WIDTH - 280):
 
 
 def close_x(name="btn_close"):
-    return lp.button(name, (-60, -60), (96, 96), "UI/Game/Btn_close", anchor=(1, 1))
+    return button(name, (-60, -60), (96, 96), "UI/Game/Btn_close", anchor=(1, 1))
 
 
 def icon(name, pos, size, sprite, anchor=(0.5, 0.5), color=None):
@@ -56,7 +55,7 @@ def icon(name, pos, size, sprite, anchor=(0.5, 0.5), color=None):
 
 
 def wide_button(name, pos, size, sprite, children, anchor=(0.5, 0.5)):
-    return lp.button(name, pos, size, sprite, anchor=anchor, children=children)
+    return button(name, pos, size, sprite, anchor=anchor, children=children)
 
 
 def marked_button(name, pos, size, sprite, mark, mark_size, label_name, value="", anchor=(0.5, 0.5), font=40):
@@ -124,7 +123,7 @@ def firearms_item():
         hidden(price_button("Btn_gold", row_buttons_x(), b, "UI/Parking/Btn_orange", "UI/Game/icon_gold", "tx_price2",
                             anchor=(1, 0.5))),
         hidden(video_button("Btn_ads", row_buttons_x(), b, "tx_ads", "UI/Parking/Btn_blue", anchor=(1, 0.5), font=32)),
-        hidden(lp.button("Btn_no", row_buttons_x(), b, "UI/Parking/sp_tab_off", anchor=(1, 0.5), children=[
+        hidden(button("Btn_no", row_buttons_x(), b, "UI/Parking/sp_tab_off", anchor=(1, 0.5), children=[
             icon("sp_lock", (-b[0] / 2 + 40, 0), (52, 52), "UI/Parking/sp_lock"),
             node("tx_need", [rect((28, 0), (b[0] - 80, b[1] - 16)), text("", 28, WHITE)]),
         ])),
@@ -143,7 +142,7 @@ def privilege_item():
         left_label("tx_data", (165, -28), (370, 50), 26, GREY_TEXT),
         price_button("Btn_gold", row_buttons_x(), b, "UI/Parking/Btn_green", "UI/Parking/icon_silver", "tx_price",
                      anchor=(1, 0.5)),
-        hidden(lp.button("Btn_no", row_buttons_x(), b, "UI/Parking/sp_tab_off", anchor=(1, 0.5), children=[
+        hidden(button("Btn_no", row_buttons_x(), b, "UI/Parking/sp_tab_off", anchor=(1, 0.5), children=[
             icon("sp_lock", (0, 0), (64, 64), "UI/Parking/sp_lock"),
         ])),
         hidden(text_button("Btn_un", row_buttons_x(), b, "UI/Parking/sp_tab_off", "@1404", 36, anchor=(1, 0.5))),
@@ -341,15 +340,15 @@ def parachute_plane():
 
 def animations():
     # The card slides rather than scales: the lists inside take their window from where it stands.
-    lp.write_anim("LobbyDialog_Open", {"length": 0.3, "loop": False, "curves": [
-        lp.curve("card", "anchoredPosition", [[0, 0, -120], [0.2, 0, 10], [0.3, 0, 0]], "smooth"),
-        lp.curve("", "alpha", [[0, 0], [0.18, 1]]),
+    write_anim("LobbyDialog_Open", {"length": 0.3, "loop": False, "curves": [
+        curve("card", "anchoredPosition", [[0, 0, -120], [0.2, 0, 10], [0.3, 0, 0]], "smooth"),
+        curve("", "alpha", [[0, 0], [0.18, 1]]),
     ]})
-    lp.write_anim("LobbyDialog_Close", {"length": 0.3, "loop": False, "curves": [
-        lp.curve("card", "anchoredPosition", [[0, 0, 0], [0.25, 0, -120]]),
-        lp.curve("", "alpha", [[0, 1], [0.25, 0]]),
+    write_anim("LobbyDialog_Close", {"length": 0.3, "loop": False, "curves": [
+        curve("card", "anchoredPosition", [[0, 0, 0], [0.25, 0, -120]]),
+        curve("", "alpha", [[0, 1], [0.25, 0]]),
     ], "events": [{"time": 0.28, "function": "DoCallBackEvent", "string": "ActiveToOFF"}]})
-    lp.write_anim("LobbyDialog", {"defaultState": "open", "states": [
+    write_anim("LobbyDialog", {"defaultState": "open", "states": [
         {"name": "open", "clip": "UI/Anim/LobbyDialog_Open"},
         {"name": "close", "clip": "UI/Anim/LobbyDialog_Close"},
     ]})
