@@ -21,31 +21,26 @@ void SetLeaderboardSupported(std::optional<bool> supported) {
     LeaderboardOverride() = supported;
 }
 
-Answers& Platform() {
-    static constinit Answers answers;
-    return answers;
-}
-
 void EngineAnalyticsCustom(const std::string& name, const AnalyticsParams& params) {
-    if (Platform().analytics) Platform().analytics(name, params);
+    if (answers.analytics) answers.analytics(name, params);
 }
 void EngineAnalyticsCustom(const std::string& name, const std::optional<AnalyticsParams>& params) {
-    if (Platform().analytics) Platform().analytics(name, params);
+    if (answers.analytics) answers.analytics(name, params);
 }
 
-bool IsAndroid() { return Platform().isAndroid && Platform().isAndroid(); }
+bool IsAndroid() { return answers.isAndroid && answers.isAndroid(); }
 
 bool LeaderboardSupported() {
     if (LeaderboardOverride()) return *LeaderboardOverride();
-    return Platform().leaderboardSupported && Platform().leaderboardSupported();
+    return answers.leaderboardSupported && answers.leaderboardSupported();
 }
 
 void ReportScoreToLeaderboard(int64_t score, const std::string& identifier) {
-    if (Platform().reportScore) Platform().reportScore(score, identifier);
+    if (answers.reportScore) answers.reportScore(score, identifier);
 }
 
 void HideBanner() {
-    if (Platform().hideBanner) Platform().hideBanner();
+    if (answers.hideBanner) answers.hideBanner();
 }
 
 void PopupTopTip(const std::string& icon, const std::string& text) {

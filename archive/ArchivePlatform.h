@@ -19,7 +19,7 @@ struct Answers {
     void (*reportScore)(int64_t score, const std::string& identifier) = nullptr;
     void (*hideBanner)() = nullptr;
 };
-Answers& Platform();
+inline constinit Answers answers;
 
 void EngineAnalyticsCustom(const std::string& name, const engine::AnalyticsParams& params);
 // The same with a map the caller keeps (nothing copied on the way).

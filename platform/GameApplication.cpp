@@ -19,7 +19,7 @@ REGISTER_COMPONENT(GameApplication);
 
 // What the player archive asks of the platform, answered by the application object (made on
 // first use, as every other caller makes it).
-static const bool kAnswersTheArchive = (ArchivePlatform::Platform() = {
+static const bool kAnswersTheArchive = (ArchivePlatform::answers = {
     .analytics = [](const std::string& name, const std::optional<AnalyticsParams>& params) {
         GameApplication::Instance()->EngineAnalyticsCustom(name, params);
     },
